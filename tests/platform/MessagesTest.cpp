@@ -1,0 +1,209 @@
+#include "platform/Messages.h"
+#include "platform/qt/QtWindow.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A worker thread that owns a queue and pumps it until stopped.
+struct Worker {
+    std::shared_ptr<MessageQueue> queue = std::make_shared<MessageQueue>();
+    std::vector<Message> received;  // thread messages, in arrival order
+    std::jthread thread;
+
+    void Start()
+    {
+        std::atomic<bool> adopted{false};
+        thread = std::jthread([this, &adopted](std::stop_token st) {
+            queue->AdoptCurrentThread();
+            adopted = true;
+            Message m;
+            while (queue->GetMessage(m, st))
+                received.push_back(m);
+        });
+        while (!adopted)
+            std::this_thread::yield();
+    }
+};
+
+} // namespace
+
+TEST(Messages, HandlesAreUniqueAndIsWindowFollowsRegistration)
+{
+    auto q = std::make_shared<MessageQueue>();
+    HWND a = RegisterWindow(q, [](UINT, WPARAM, LPARAM) { return LRESULT(0); });
+    HWND b = RegisterWindow(q, [](UINT, WPARAM, LPARAM) { return LRESULT(0); });
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(IsWindow(a));
+    EXPECT_FALSE(IsWindow(0));
+    UnregisterWindow(a);
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_TRUE(IsWindow(b));
+    EXPECT_FALSE(PostMessage(a, WM_USER, 0, 0));
+    EXPECT_FALSE(SendMessage(a, WM_USER, 0, 0).has_value());
+    UnregisterWindow(b);
+}
+
+TEST(Messages, PostedMessagesArriveInOrderOnTheOwnerThread)
+{
+    Worker w;
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    std::thread::id handlerThread;
+    HWND h = RegisterWindow(w.queue, [&](UINT msg, WPARAM wp, LPARAM) {
+        handlerThread = std::this_thread::get_id();
+        seen.emplace_back(msg, wp);
+        if (wp == 99)
+            w.queue->PostThreadMessage(WM_USER + 9, 0, 0);  // tells the test all arrived
+        return LRESULT(0);
+    });
+    w.Start();
+    for (WPARAM i = 0; i < 100; ++i)
+        ASSERT_TRUE(PostMessage(h, WM_USER + 1, i, 0));
+    for (int i = 0; i < 500 && w.received.empty(); ++i)
+        std::this_thread::sleep_for(2ms);
+    const auto workerId = w.thread.get_id();
+    w.queue->Shutdown();
+    w.thread.join();
+    ASSERT_EQ(seen.size(), 100u);
+    for (WPARAM i = 0; i < 100; ++i)
+        EXPECT_EQ(seen[i].second, i);
+    EXPECT_EQ(handlerThread, workerId);
+    UnregisterWindow(h);
+}
+
+TEST(Messages, SendRunsOnOwnerThreadAndReturnsResult)
+{
+    Worker w;
+    std::thread::id handlerThread;
+    HWND h = RegisterWindow(w.queue, [&](UINT msg, WPARAM wp, LPARAM lp) {
+        handlerThread = std::this_thread::get_id();
+        return LRESULT(msg + wp + lp);
+    });
+    w.Start();
+    auto r = SendMessage(h, 10, 20, 30);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, 60);
+    EXPECT_EQ(handlerThread, w.thread.get_id());  // still running here
+    w.queue->Shutdown();
+    w.thread.join();
+    UnregisterWindow(h);
+}
+
+TEST(Messages, SendOnOwnThreadIsADirectCall)
+{
+    auto q = std::make_shared<MessageQueue>();
+    HWND h = RegisterWindow(q, [](UINT, WPARAM wp, LPARAM) { return LRESULT(wp * 2); });
+    EXPECT_EQ(SendMessage(h, WM_USER, 21, 0), 42);
+    UnregisterWindow(h);
+}
+
+TEST(Messages, SendToWindowDestroyedMeanwhileReturnsNothing)
+{
+    // The owner thread never pumps; the window goes away while the sender waits.
+    auto q = std::make_shared<MessageQueue>();
+    std::atomic<bool> ran{false};
+    HWND h = RegisterWindow(q, [&](UINT, WPARAM, LPARAM) { ran = true; return LRESULT(1); });
+    std::optional<LRESULT> result = LRESULT(123);
+    std::thread sender([&] { result = SendMessage(h, WM_USER, 0, 0); });
+    std::this_thread::sleep_for(20ms);
+    UnregisterWindow(h);
+    sender.join();
+    EXPECT_FALSE(result.has_value());
+    Message m;
+    q->PeekMessage(m);  // the queued job finds no window and does nothing
+    EXPECT_FALSE(ran);
+}
+
+TEST(Messages, SendWhileReceiverShutsDownReturnsNothing)
+{
+    auto q = std::make_shared<MessageQueue>();
+    HWND h = RegisterWindow(q, [](UINT, WPARAM, LPARAM) { return LRESULT(1); });
+    std::optional<LRESULT> result = LRESULT(123);
+    std::thread sender([&] { result = SendMessage(h, WM_USER, 0, 0); });
+    std::this_thread::sleep_for(20ms);
+    q->Shutdown();
+    sender.join();
+    EXPECT_FALSE(result.has_value());
+    EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0));  // queue refuses after shut-down
+    UnregisterWindow(h);
+}
+
+TEST(Messages, StopTokenReleasesABlockedSender)
+{
+    auto q = std::make_shared<MessageQueue>();
+    std::atomic<bool> ran{false};
+    HWND h = RegisterWindow(q, [&](UINT, WPARAM, LPARAM) { ran = true; return LRESULT(1); });
+    std::stop_source stop;
+    std::optional<LRESULT> result = LRESULT(123);
+    std::thread sender([&] { result = SendMessage(h, WM_USER, 0, 0, stop.get_token()); });
+    std::this_thread::sleep_for(20ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    stop.request_stop();
+    sender.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+    EXPECT_FALSE(result.has_value());
+    Message m;
+    q->PeekMessage(m);  // a cancelled send never runs late
+    EXPECT_FALSE(ran);
+    UnregisterWindow(h);
+}
+
+TEST(Messages, GetMessageTimesOutAndStops)
+{
+    MessageQueue q;
+    Message m;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(q.GetMessageFor(m, 30ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 30ms);
+    q.PostThreadMessage(WM_USER + 5, 7, -1);
+    ASSERT_TRUE(q.GetMessageFor(m, 30ms));
+    EXPECT_EQ(m.msg, WM_USER + 5);
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_EQ(m.lParam, -1);
+    EXPECT_EQ(m.hwnd, 0u);
+
+    std::stop_source stop;
+    std::thread t([&] { std::this_thread::sleep_for(20ms); stop.request_stop(); });
+    EXPECT_FALSE(q.GetMessage(m, stop.get_token()));
+    t.join();
+}
+
+TEST(QtWindow, MessagesRunOnTheContextThread)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    QObject context;
+    std::thread::id handlerThread;
+    std::vector<WPARAM> posted;
+    platform::QtWindow win(&context, [&](UINT msg, WPARAM wp, LPARAM) {
+        handlerThread = std::this_thread::get_id();
+        if (msg == WM_USER + 1)
+            posted.push_back(wp);
+        return LRESULT(wp + 1);
+    });
+    std::optional<LRESULT> sent;
+    std::thread worker([&] {
+        PostMessage(win.Handle(), WM_USER + 1, 1, 0);
+        PostMessage(win.Handle(), WM_USER + 1, 2, 0);
+        sent = SendMessage(win.Handle(), WM_USER + 2, 41, 0);
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(5000, &app, &QCoreApplication::quit);
+    app.exec();
+    worker.join();
+    EXPECT_EQ(posted, (std::vector<WPARAM>{1, 2}));
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(*sent, 42);
+    EXPECT_EQ(handlerThread, std::this_thread::get_id());
+}

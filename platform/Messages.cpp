@@ -232,7 +232,9 @@ bool MessageQueue::IsOwnerThread() const
 
 bool MessageQueue::GetMessageFor(Message& out, std::chrono::milliseconds timeout, std::stop_token stop)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const bool forever = timeout == std::chrono::milliseconds::max();
+    const auto deadline = forever ? std::chrono::steady_clock::time_point::max()
+                                  : std::chrono::steady_clock::now() + timeout;
     std::unique_lock lk(d->m);
     for (;;) {
         if (!d->jobs.empty()) {
@@ -252,7 +254,7 @@ bool MessageQueue::GetMessageFor(Message& out, std::chrono::milliseconds timeout
         if (d->shut || stop.stop_requested())
             return false;
         auto ready = [&] { return d->shut || !d->jobs.empty() || !d->messages.empty(); };
-        if (timeout == std::chrono::milliseconds::max()) {
+        if (forever) {
             d->cv.wait(lk, stop, ready);
         } else if (!d->cv.wait_until(lk, stop, deadline, ready)) {
             if (stop.stop_requested() || std::chrono::steady_clock::now() >= deadline)

@@ -60,17 +60,18 @@ TEST(Messages, PostedMessagesArriveInOrderOnTheOwnerThread)
     Worker w;
     std::vector<std::pair<UINT, WPARAM>> seen;
     std::thread::id handlerThread;
+    std::atomic<bool> allArrived{false};
     HWND h = RegisterWindow(w.queue, [&](UINT msg, WPARAM wp, LPARAM) {
         handlerThread = std::this_thread::get_id();
         seen.emplace_back(msg, wp);
         if (wp == 99)
-            w.queue->PostThreadMessage(WM_USER + 9, 0, 0);  // tells the test all arrived
+            allArrived = true;
         return LRESULT(0);
     });
     w.Start();
     for (WPARAM i = 0; i < 100; ++i)
         ASSERT_TRUE(PostMessage(h, WM_USER + 1, i, 0));
-    for (int i = 0; i < 500 && w.received.empty(); ++i)
+    for (int i = 0; i < 500 && !allArrived; ++i)
         std::this_thread::sleep_for(2ms);
     const auto workerId = w.thread.get_id();
     w.queue->Shutdown();

@@ -1,0 +1,46 @@
+// Pixel arithmetic of a region panel: which edge or corner a mouse-down
+// grabs, the cursor shown over each zone, and the new panel rectangle while
+// dragging, kept inside the program border and snapped to the zoom.
+#pragma once
+
+#include "RegionGeometry.h"
+
+namespace editor {
+
+// -1 no drag; 0 body (move); 1 left, 2 top, 3 right, 4 bottom edge;
+// 5 top-left, 6 top-right, 7 bottom-left, 8 bottom-right corner.
+enum HitZone : int {
+    kHitNone = -1,
+    kHitBody = 0,
+    kHitLeft = 1,
+    kHitTop = 2,
+    kHitRight = 3,
+    kHitBottom = 4,
+    kHitTopLeft = 5,
+    kHitTopRight = 6,
+    kHitBottomLeft = 7,
+    kHitBottomRight = 8,
+};
+
+inline constexpr int kPanelMargin = 3;
+
+// Zone grabbed by a mouse-down at (x, y) in a panel of w x h pixels.
+int HitZoneAt(int x, int y, int w, int h, int margin = kPanelMargin);
+
+enum class PanelCursor { Unchanged, SizeAll, SizeWE, SizeNS, SizeNWSE, SizeNESW };
+// Cursor while hovering at (x, y); the boundary x == margin changes nothing.
+PanelCursor CursorAt(int x, int y, int w, int h, int margin = kPanelMargin);
+
+// Panel rectangle in canvas pixels.
+struct PixelRect {
+    std::int64_t left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// New rectangle for a drag in `zone` started at `start`, the mouse having
+// moved by (dx, dy) pixels; bounds in LEDs, z the zoom. Zones outside 0..8
+// return `start` unchanged.
+PixelRect DragRect(int zone, const PixelRect& start, std::int64_t dx, std::int64_t dy,
+                   const LedBounds& b, int z);
+
+} // namespace editor

@@ -1,0 +1,103 @@
+#include "Base64.h"
+
+#include <array>
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// 0..63 for alphabet characters, -1 otherwise.
+int Sextet(char16_t c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+bool IsSpace(char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+} // namespace
+
+QString Base64Encode(std::span<const std::uint8_t> bytes)
+{
+    QString out;
+    out.reserve(qsizetype((bytes.size() + 2) / 3 * 4));
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v = std::uint32_t(bytes[i]) << 16 | std::uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
+        out += QLatin1Char(kAlphabet[v >> 18]);
+        out += QLatin1Char(kAlphabet[(v >> 12) & 63]);
+        out += QLatin1Char(kAlphabet[(v >> 6) & 63]);
+        out += QLatin1Char(kAlphabet[v & 63]);
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        const std::uint32_t v = std::uint32_t(bytes[i]) << 16 | (rest == 2 ? std::uint32_t(bytes[i + 1]) << 8 : 0);
+        out += QLatin1Char(kAlphabet[v >> 18]);
+        out += QLatin1Char(kAlphabet[(v >> 12) & 63]);
+        out += rest == 2 ? QLatin1Char(kAlphabet[(v >> 6) & 63]) : QLatin1Char('=');
+        out += QLatin1Char('=');
+    }
+    return out;
+}
+
+bool Base64Decode(QStringView text, QByteArray& out)
+{
+    QByteArray result;
+    result.reserve(text.size() / 4 * 3);
+    std::array<char16_t, 4> group{};
+    int filled = 0;
+    bool ended = false; // a padded group was seen: nothing may follow
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (IsSpace(c))
+            continue;
+        if (ended)
+            return false;
+        group[std::size_t(filled++)] = c;
+        if (filled < 4)
+            continue;
+        filled = 0;
+        const int a = Sextet(group[0]), b = Sextet(group[1]);
+        if (a < 0 || b < 0)
+            return false;
+        const bool pad3 = group[2] == '=', pad4 = group[3] == '=';
+        const int c3 = pad3 ? 0 : Sextet(group[2]);
+        const int c4 = pad4 ? 0 : Sextet(group[3]);
+        if (c3 < 0 || c4 < 0 || (pad3 && !pad4))
+            return false;
+        const std::uint32_t v = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c3) << 6 | std::uint32_t(c4);
+        result.append(char(v >> 16));
+        if (!pad3)
+            result.append(char((v >> 8) & 0xFF));
+        if (!pad4)
+            result.append(char(v & 0xFF));
+        ended = pad4;
+    }
+    if (filled != 0)
+        return false;
+    out = std::move(result);
+    return true;
+}
+
+QString StreamToBase64(const NStream& stream)
+{
+    return Base64Encode(std::span<const std::uint8_t>(stream.Data(), std::size_t(stream.Size())));
+}
+
+bool Base64ToStream(NStream& stream, QStringView text)
+{
+    QByteArray bytes;
+    if (!Base64Decode(text, bytes))
+        return false;
+    stream.Assign(std::move(bytes));
+    return true;
+}

@@ -1,0 +1,22 @@
+// RFC 4648 base64 (standard alphabet, "=" padding, no line breaks) for the
+// streams a project file carries as text.
+#pragma once
+
+#include "NStream.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <span>
+
+QString Base64Encode(std::span<const std::uint8_t> bytes);
+// Decodes into `out` (replacing its content). Whitespace between groups is
+// skipped; anything else outside the alphabet, a length that is not a
+// multiple of 4 or misplaced padding is refused: false, `out` untouched.
+bool Base64Decode(QStringView text, QByteArray& out);
+
+// The base64 text of the whole stream, read from its start (empty stream: "").
+QString StreamToBase64(const NStream& stream);
+// Empties the stream and fills it with the decoded text; false (stream
+// unchanged) on text that is not valid base64.
+bool Base64ToStream(NStream& stream, QStringView text);

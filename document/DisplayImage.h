@@ -1,0 +1,23 @@
+// Layout constants of the display image: a 200-byte image head with a table
+// of program offsets, per program an 80-byte head, its border data and its
+// region blocks, per region a 40-byte head and its data, then "HS".
+// Numbers are big-endian; offsets count from the image's first byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace image {
+
+inline constexpr std::size_t kHeadSize = 200;
+inline constexpr std::size_t kProgramHeadSize = 80;
+inline constexpr std::size_t kRegionHeadSize = 40;
+inline constexpr std::size_t kProgramTableOffset = 60;
+inline constexpr std::size_t kRegionTableOffset = 48;
+inline constexpr std::size_t kMaxPrograms = (kHeadSize - kProgramTableOffset) / 4;        // 35
+inline constexpr std::size_t kMaxRegions = (kProgramHeadSize - kRegionTableOffset) / 4;   // 8
+inline constexpr std::size_t kMaxBorderData = 0xFFFF;
+// Byte 19 of a program head when the program has no classic border.
+inline constexpr std::uint8_t kNoClassicEffect = 201;
+
+} // namespace image

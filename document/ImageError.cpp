@@ -1,0 +1,47 @@
+#include "ImageError.h"
+
+#include "NLanguage.h"
+
+QString ImageErrorKey(ImageError error)
+{
+    switch (error) {
+    case ImageError::None: return {};
+    case ImageError::TooManyPrograms: return QStringLiteral("ImageTooManyPrograms");
+    case ImageError::TooManyRegions: return QStringLiteral("ImageTooManyRegions");
+    case ImageError::BorderDataTooLarge: return QStringLiteral("ImageBorderTooLarge");
+    case ImageError::ImageTooLarge: return QStringLiteral("ImageTooLarge");
+    }
+    return {};
+}
+
+namespace {
+
+QString LanguageText(ImageError error, const NLanguage* language)
+{
+    if (language) {
+        switch (error) {
+        case ImageError::None: return {};
+        case ImageError::TooManyPrograms: return language->GetParam("ImageTooManyPrograms");
+        case ImageError::TooManyRegions: return language->GetParam("ImageTooManyRegions");
+        case ImageError::BorderDataTooLarge: return language->GetParam("ImageBorderTooLarge");
+        case ImageError::ImageTooLarge: return language->GetParam("ImageTooLarge");
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString ImageErrorText(ImageError error, const NLanguage* language)
+{
+    if (QString text = LanguageText(error, language); !text.isEmpty())
+        return text;
+    switch (error) {
+    case ImageError::None: return {};
+    case ImageError::TooManyPrograms: return QStringLiteral("The screen has more programs than a display image can hold (35).");
+    case ImageError::TooManyRegions: return QStringLiteral("A program has more regions than a display image can hold (8).");
+    case ImageError::BorderDataTooLarge: return QStringLiteral("A program's border data is too large (65535 bytes at most).");
+    case ImageError::ImageTooLarge: return QStringLiteral("The display image would be larger than 4 GB.");
+    }
+    return {};
+}

@@ -1,0 +1,21 @@
+// Why a display image could not be written. The writer refuses documents
+// whose programs, regions or border data do not fit the image's fixed heads.
+#pragma once
+
+#include <QString>
+
+class NLanguage;
+
+enum class ImageError {
+    None,
+    TooManyPrograms,    // more than 35 programs
+    TooManyRegions,     // more than 8 regions in one program
+    BorderDataTooLarge, // border data of 65536 bytes or more
+    ImageTooLarge,      // offsets or sizes beyond 32 bits
+};
+
+// Language key of the error's text ("" for None).
+QString ImageErrorKey(ImageError error);
+// The text shown to the user: the language text when the language has one,
+// else a plain English text.
+QString ImageErrorText(ImageError error, const NLanguage* language);

@@ -1,0 +1,36 @@
+// The controller model table: what the program knows of each supported
+// controller card. Documents store only the model id; every size limit and
+// every choice of transport is looked up here.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+// Bits of NCARDTYPE::commFlags.
+enum CardCommFlags : std::uint8_t {
+    CardCommSerial = 1,   // serial link
+    CardCommDisk = 2,     // export to a removable disk
+    CardCommEthernet = 4, // Ethernet
+};
+
+struct NCARDTYPE {
+    QString name;              // display name of the model
+    std::uint32_t id = 0;      // model id stored in documents and in image byte 2
+    std::uint32_t maxPixels = 0;
+    QString oneColorRange;     // "height*width" of the largest one-colour panel
+    QString twoColorRange;     // the same for two colours
+    std::uint32_t maxWidth = 0;
+    std::uint32_t maxHeight = 0;
+    std::uint32_t maxRegions = 0;
+    std::uint8_t commFlags = 0;
+    std::uint8_t fontSizeCount = 0;
+    QString picture;           // file name of the model's picture (wizard)
+};
+
+// All rows in table order (the wizard lists follow this order).
+std::span<const NCARDTYPE> CardTable();
+
+// First row whose id matches, or null for an id no model carries (9, > 17).
+const NCARDTYPE* FindCardType(std::uint32_t id);

@@ -1,0 +1,204 @@
+#include "NSetting.h"
+
+#include "XmlValues.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+using xmlvalues::AttributeReader;
+
+NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(appPaths), locale(userLocale)
+{
+    UseDefaultParams();
+    QFile f(paths.configFile);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly)) {
+        loadError = paths.configFile + QStringLiteral(": ") + f.errorString();
+        return;
+    }
+    QString why;
+    if (!LoadFromXml(f.readAll(), &why))
+        loadError = paths.configFile + QStringLiteral(": ") + why;
+}
+
+NSetting::NSetting() : NSetting(AppPaths::FromSystem()) {}
+
+NSetting::~NSetting()
+{
+    Save();
+}
+
+void NSetting::UseDefaultParams()
+{
+    paths.EnsureDirectories();
+    language = LanguageForLocale(locale);
+    exeDir = paths.exeDir;
+    projDir = paths.projDir;
+    tempDir = paths.tempDir;
+    TextScanRange = 30;
+    PicScanRange = 127;
+    Baudrate = 57600;
+    PacketSize = 1020;
+    CommPort = QStringLiteral("/dev/ttyS0");
+    TextFilterColor = 0;
+    PicFilterColor = 16777215;
+    UsePassword = true;
+    module = 11;
+    width = 128;
+    height = 32;
+    dataPola = 1;
+    dataMirror = 0;
+    color = 0;
+    OEPola = 1;
+    scanMode = 6;
+    use138 = 1;
+}
+
+void NSetting::ExtractParams(const QDomNode& node)
+{
+    const QDomElement e = node.toElement();
+    if (!e.isNull()) {
+        const QString tag = e.tagName();
+        // Values that do not convert keep what they had: one bad attribute
+        // must not cost the user every other setting.
+        AttributeReader r(e, nullptr);
+        if (tag == QLatin1String("system")) {
+            r.ReadS32("language", language);
+            r.ReadU32("TextFilterColor", TextFilterColor);
+            r.ReadU32("PicFilterColor", PicFilterColor);
+            r.ReadS32("TextScanRange", TextScanRange);
+            r.ReadS32("PicScanRange", PicScanRange);
+            r.ReadS32("PreviewPos", PreviewPos);
+            r.ReadS32("TextOrder", TextOrder);
+            r.ReadBool("UsePassword", UsePassword);
+            r.ReadText("CommPort", CommPort);
+            r.ReadS32("Baudrate", Baudrate);
+            r.ReadS32("PacketSize", PacketSize);
+        } else if (tag == QLatin1String("NewFile")) {
+            r.ReadS32("module", module);
+            r.ReadS32("width", width);
+            r.ReadS32("height", height);
+            r.ReadS32("dataPola", dataPola);
+            r.ReadS32("dataMirror", dataMirror);
+            r.ReadS32("color", color);
+            r.ReadS32("OEPola", OEPola);
+            r.ReadS32("scanMode", scanMode);
+            r.ReadS32("use138", use138);
+        } else if (tag == QLatin1String("OpenFile")) {
+            const QString text = e.text();
+            if (!text.isEmpty())
+                openFiles.append(text);
+        }
+    }
+    for (QDomElement child = node.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        ExtractParams(child);
+}
+
+bool NSetting::LoadFromXml(const QByteArray& xml, QString* error)
+{
+    QDomDocument doc;
+    if (!xmlvalues::ParseDocument(xml, doc, error))
+        return false;
+    ExtractParams(doc);
+    CorrectValues();
+    return true;
+}
+
+void NSetting::CorrectValues()
+{
+    // Packets must hold the 20 bytes of framing and fit the controller's buffer.
+    PacketSize = std::clamp(PacketSize, kMinPacketSize, kMaxPacketSize);
+    if (language < 0 || language > 7)
+        language = LanguageForLocale(locale);
+}
+
+QByteArray NSetting::ToXml() const
+{
+    QByteArray body;
+    {
+        QBuffer buffer(&body);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter xml(&buffer);
+        const auto num = [&xml](const char* name, auto v) { xml.writeAttribute(QString::fromLatin1(name), QString::number(v)); };
+        xml.writeStartElement(QStringLiteral("root"));
+        xml.writeStartElement(QStringLiteral("system"));
+        num("language", language);
+        num("TextFilterColor", TextFilterColor);
+        num("PicFilterColor", PicFilterColor);
+        num("TextScanRange", TextScanRange);
+        num("PicScanRange", PicScanRange);
+        num("PreviewPos", PreviewPos);
+        num("TextOrder", TextOrder);
+        xml.writeAttribute(QStringLiteral("UsePassword"), xmlvalues::BoolText(UsePassword));
+        xml.writeAttribute(QStringLiteral("CommPort"), CommPort);
+        num("Baudrate", Baudrate);
+        num("PacketSize", PacketSize);
+        xml.writeEndElement();
+        xml.writeStartElement(QStringLiteral("NewFile"));
+        num("module", module);
+        num("width", width);
+        num("height", height);
+        num("dataPola", dataPola);
+        num("dataMirror", dataMirror);
+        num("color", color);
+        num("OEPola", OEPola);
+        num("scanMode", scanMode);
+        num("use138", use138);
+        xml.writeEndElement();
+        for (const QString& file : openFiles)
+            xml.writeTextElement(QStringLiteral("OpenFile"), file);
+        xml.writeEndElement();
+    }
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + body;
+}
+
+bool NSetting::Save(QString* error) const
+{
+    QSaveFile f(paths.configFile);
+    const QByteArray bytes = ToXml();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = paths.configFile + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    return true;
+}
+
+int NSetting::LocaleIdOf(const QLocale& l)
+{
+    if (l.language() == QLocale::Japanese)
+        return 1041;
+    if (l.language() == QLocale::Chinese) {
+        switch (l.territory()) {
+        case QLocale::Taiwan: return 1028;
+        case QLocale::China: return 2052;
+        case QLocale::HongKong: return 3076;
+        case QLocale::Singapore: return 4100;
+        case QLocale::Macao: return 5124;
+        default: return l.script() == QLocale::TraditionalChineseScript ? 1028 : 2052;
+        }
+    }
+    return 1033; // any other locale counts as English
+}
+
+std::int32_t NSetting::LanguageForLocaleId(int localeId)
+{
+    switch (localeId) {
+    case 1028: return 1;
+    case 1041: return 3;
+    case 2052:
+    case 3076: return 0;
+    default: return 2;
+    }
+}
+
+std::int32_t NSetting::LanguageForLocale(const QLocale& l)
+{
+    return LanguageForLocaleId(LocaleIdOf(l));
+}

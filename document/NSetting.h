@@ -1,0 +1,89 @@
+// Application settings, kept in config.xml: interface language, how text and
+// pictures become LED dots, the serial port, the defaults of a new screen and
+// the projects open at the last exit. Members are public.
+#pragma once
+
+#include "AppPaths.h"
+
+#include <QDomNode>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class NSetting {
+public:
+    static constexpr std::int32_t kMinPacketSize = 64;
+    static constexpr std::int32_t kMaxPacketSize = 1020;
+
+    // Takes the defaults (the language from `locale`), creates the program's
+    // directories, then reads paths.configFile when it exists. A file that is
+    // not well-formed leaves every default in place (see loadError).
+    explicit NSetting(const AppPaths& paths, const QLocale& locale = QLocale::system());
+    // Settings beside this process's program (AppPaths::FromSystem).
+    NSetting();
+    // Writes config.xml (errors are dropped: the settings of the run are lost).
+    ~NSetting();
+    NSetting(const NSetting&) = delete;
+    NSetting& operator=(const NSetting&) = delete;
+
+    QStringList openFiles;
+    std::int32_t language = 2;
+    std::int32_t TextScanRange = 30;
+    std::int32_t PicScanRange = 127;
+    std::int32_t PreviewPos = 0;
+    std::int32_t Baudrate = 57600;
+    std::int32_t PacketSize = 1020;
+    QString exeDir;
+    QString projDir;
+    QString tempDir;
+    QString CommPort = QStringLiteral("/dev/ttyS0");
+    std::int32_t TextOrder = 0;
+    std::uint32_t TextFilterColor = 0;
+    std::uint32_t PicFilterColor = 16777215;
+    bool UsePassword = true;
+    // Defaults of a new screen.
+    std::int32_t module = 11;
+    std::int32_t width = 128;
+    std::int32_t height = 32;
+    std::int32_t dataPola = 1;
+    std::int32_t dataMirror = 0;
+    std::int32_t color = 0;
+    std::int32_t OEPola = 1;
+    std::int32_t scanMode = 6;
+    std::int32_t use138 = 1;
+
+    AppPaths paths;
+    QLocale locale;
+    // Why config.xml was not read (empty when it was, or did not exist).
+    QString loadError;
+
+    void UseDefaultParams();
+    // Reads `system`, `NewFile` and `OpenFile` elements at any depth below
+    // `node`. Attributes that do not convert keep their current value.
+    void ExtractParams(const QDomNode& node);
+    // Reads the file's text; false (nothing changed) when it is not well-formed.
+    bool LoadFromXml(const QByteArray& xml, QString* error = nullptr);
+    QByteArray ToXml() const;
+    // Writes config.xml atomically.
+    bool Save(QString* error = nullptr) const;
+
+    void AddFile(const QString& path) { openFiles.append(path); }
+    void ItemClear() { openFiles.clear(); }
+    int GetItemCount() const { return int(openFiles.size()); }
+    QString IndexOf(int index) const { return openFiles.value(index); }
+    // Payload bytes of one serial file packet.
+    std::int32_t GetPacket() const { return PacketSize - 20; }
+
+    // Interface language (0..7) for a locale: traditional Chinese for
+    // Taiwan, simplified Chinese for mainland China and Hong Kong, Japanese,
+    // English for every other locale.
+    static std::int32_t LanguageForLocale(const QLocale& locale);
+    static std::int32_t LanguageForLocaleId(int localeId);
+    static int LocaleIdOf(const QLocale& locale);
+
+private:
+    // Brings values a hand-edited file may hold back into range.
+    void CorrectValues();
+};

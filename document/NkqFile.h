@@ -1,0 +1,141 @@
+// The document of one screen: panel parameters, power and brightness
+// schedules, how its controller is reached over Ethernet, and up to 20
+// programs. Stored as a ".kq3" project file and compiled into one display
+// image. Members are public; the editor and the compiler use them directly.
+#pragma once
+
+#include "ImageError.h"
+#include "NStream.h"
+
+#include <QDomNode>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class NkqProgram;
+class QXmlStreamWriter;
+
+struct NETHERNETTYPE {
+    std::int32_t mode = 0; // 0 UDP broadcast, 1 TCP to hostAddr
+    QString hostAddr = QStringLiteral("192.168.0.200");
+    QString routerAddr = QStringLiteral("192.168.0.1");
+    QString netMark = QStringLiteral("255.255.255.0");
+
+    friend bool operator==(const NETHERNETTYPE&, const NETHERNETTYPE&) = default;
+};
+
+class NkqFile {
+public:
+    static constexpr unsigned kMaxPrograms = 20;
+
+    // A new screen with the defaults and a fresh image id; path, dir and
+    // fileName stay empty.
+    NkqFile();
+    ~NkqFile();
+    NkqFile(const NkqFile&) = delete;
+    NkqFile& operator=(const NkqFile&) = delete;
+
+    // Opens the screen at `path`: when a file exists there it is read without
+    // applying the defaults first (attributes the file lacks are 0); when none
+    // exists the screen takes the defaults and is written there on first save.
+    // Returns null and sets *error (naming the file and line) when the file
+    // cannot be read, is not well-formed or holds a value that does not convert.
+    static std::unique_ptr<NkqFile> Open(const QString& path, QString* error = nullptr);
+    // Reads a project file's text as if it were stored at `path`.
+    static std::unique_ptr<NkqFile> FromXml(const QByteArray& xml, const QString& path, QString* error = nullptr);
+
+    QString path;
+    std::vector<std::unique_ptr<NkqProgram>> programs;
+    std::uint32_t type = 11;
+    std::uint32_t preview = 3;
+    std::uint32_t width = 128;
+    std::uint32_t height = 32;
+    std::uint32_t imageId = 0;
+    QString dir;      // ends with a separator
+    QString fileName; // with extension
+    NETHERNETTYPE ethernet;
+    bool use138 = true;
+    std::uint8_t color = 0; // 0 one colour, 1 two colours
+    bool dataPola = false;
+    bool dataMirror = false;
+    bool OEPola = true;
+    bool useTiming = false;
+    bool lumiUse0 = false;
+    bool lumiUse1 = false;
+    bool lumiUse2 = false;
+    std::uint32_t scanMode = 5;
+    std::uint32_t startTime = 21600;
+    std::uint32_t stopTime = 79200;
+    std::uint32_t lumiTime0 = 0;
+    std::uint32_t lumiTime1 = 0;
+    std::uint32_t lumiTime2 = 0;
+    std::uint32_t lumiMode = 0;
+    std::uint32_t lumiDef = 49;
+    std::uint32_t lumiValue0 = 49;
+    std::uint32_t lumiValue1 = 49;
+    std::uint32_t lumiValue2 = 49;
+    std::uint32_t ghosting = 50;
+    std::uint32_t frequency = 0;
+    std::uint32_t optimize = 3;
+    std::uint32_t btnSetting = 0;
+    std::uint32_t clkdelay = 0;
+    std::uint32_t strdelay = 0;
+
+    // Sets every default of a new screen (lumiUse0..2 keep their values).
+    void UseDefaultParams();
+
+    // Reads a project file's element tree into this document. Returns false
+    // with *error set on a value that does not convert; the document may then
+    // hold part of the file, so callers read into a fresh document.
+    bool ExtractParams(const QDomNode& node, QString* error = nullptr);
+
+    // The project file's bytes (UTF-8 XML).
+    QByteArray ToXml() const;
+    // Writes the project file atomically; an existing file is replaced only
+    // when the whole new one has been written.
+    bool SaveToFile(const QString& filePath, QString* error = nullptr) const;
+    bool Save(QString* error = nullptr) const { return SaveToFile(dir + fileName, error); }
+    // Saves under a new name in `dir`, then deletes the old file. False, with
+    // nothing changed, when that name exists already (or is the current one)
+    // or the save fails.
+    bool Rename(const QString& newName, QString* error = nullptr);
+
+    // Appends the whole display image at the stream's position. Region data
+    // and border data must be compiled already. Writes nothing and returns
+    // false when the document does not fit the image layout.
+    bool CreateData(NStream& out, ImageError* error = nullptr) const;
+
+    unsigned GetProgramCount() const { return unsigned(programs.size()); }
+    // Appends a new program with the defaults, or returns null at 20 programs.
+    NkqProgram* AddProgram();
+    NkqProgram* GetProgram(unsigned index) const;
+    void SwapProgram(unsigned a, unsigned b);
+    // Takes the program out of the list and hands it back (null when absent);
+    // discarding the result destroys it.
+    std::unique_ptr<NkqProgram> RemoveProgram(NkqProgram* program);
+    int IndexOf(const NkqProgram* program) const;
+
+    // Clamp to the model's limits (see NkqFile.cpp).
+    void SetWidth(std::uint32_t w);
+    void SetHeight(std::uint32_t h);
+
+    // Lookups in the controller model table for `type`; empty/0 when unknown.
+    QString GetCardName() const;
+    std::uint32_t GetMaxPixels() const;
+    std::uint32_t GetMaxWidth() const;
+    std::uint32_t GetMaxHeight() const;
+    std::uint32_t GetMaxRegions() const;
+    std::uint8_t GetCommFlags() const;
+    std::uint8_t GetFontSizeCount() const;
+
+    // A fresh image id 0..65534 from the one per-process generator; two calls
+    // in a row never give the same id.
+    static std::uint32_t NextImageId();
+
+private:
+    struct PathOnly {};
+    NkqFile(const QString& filePath, PathOnly);
+    void SetPath(const QString& filePath);
+};

@@ -1,0 +1,415 @@
+// The ".kq3" project file: UTF-8 XML with root `kqfile` holding one `screen`
+// element (its `ethernet` element and one `program` element per program,
+// each with `magic_border` and `region` elements; each region with `Item`,
+// `Attribute` and `Content` elements). Attribute order is fixed, so the
+// writer uses QXmlStreamWriter; the reader walks a QDomDocument.
+#include "Base64.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+#include "XmlValues.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+using xmlvalues::AttributeReader;
+using xmlvalues::BoolText;
+
+namespace {
+
+const QString kRoot = QStringLiteral("kqfile");
+const QString kNotice = QStringLiteral("generator");
+const QString kNoticeText = QStringLiteral("Tavrel");
+
+void Attr(QXmlStreamWriter& xml, const char* name, std::uint32_t v)
+{
+    xml.writeAttribute(QString::fromLatin1(name), QString::number(v));
+}
+
+void AttrSigned(QXmlStreamWriter& xml, const char* name, std::int32_t v)
+{
+    xml.writeAttribute(QString::fromLatin1(name), QString::number(v));
+}
+
+void AttrBool(QXmlStreamWriter& xml, const char* name, bool v)
+{
+    xml.writeAttribute(QString::fromLatin1(name), BoolText(v));
+}
+
+void AttrText(QXmlStreamWriter& xml, const char* name, const QString& v)
+{
+    xml.writeAttribute(QString::fromLatin1(name), v);
+}
+
+bool DecodeInto(NStream& stream, const QDomElement& element, QString* error)
+{
+    if (Base64ToStream(stream, element.text()))
+        return true;
+    if (error)
+        *error = xmlvalues::AtElement(element, QStringLiteral("<%1> does not hold valid base64 text").arg(element.tagName()));
+    return false;
+}
+
+QString WithFile(const QString& path, const QString& message)
+{
+    return QStringLiteral("%1: %2").arg(path, message);
+}
+
+} // namespace
+
+// ---- region ----
+
+void NkqRegion::WriteParams(QXmlStreamWriter& xml) const
+{
+    xml.writeStartElement(QStringLiteral("region"));
+    AttrText(xml, "name", name);
+    Attr(xml, "Type", Type);
+    Attr(xml, "RegionX", RegionX);
+    Attr(xml, "RegionY", RegionY);
+    Attr(xml, "RegionW", RegionW);
+    Attr(xml, "RegionH", RegionH);
+    Attr(xml, "DispEffect", DispEffect);
+    Attr(xml, "DispSpeed", DispSpeed);
+    Attr(xml, "ClearEffect", ClearEffect);
+    Attr(xml, "ClearSpeed", ClearSpeed);
+    Attr(xml, "DwellTime", DwellTime);
+    Attr(xml, "VAlign", VAlign);
+    for (const NKQITEM& item : items) {
+        xml.writeStartElement(QStringLiteral("Item"));
+        AttrSigned(xml, "dispEffect", item.dispEffect);
+        AttrSigned(xml, "dispSpeed", item.dispSpeed);
+        AttrSigned(xml, "clearEffect", item.clearEffect);
+        AttrSigned(xml, "clearSpeed", item.clearSpeed);
+        AttrSigned(xml, "dwellTime", item.dwellTime);
+        AttrSigned(xml, "valign", item.valign);
+        AttrSigned(xml, "type", item.type);
+        xml.writeCharacters(item.text);
+        xml.writeEndElement();
+    }
+    for (const NKQATTRIBUTE& a : attributes) {
+        if (a.name.isEmpty())
+            continue;
+        xml.writeStartElement(QStringLiteral("Attribute"));
+        AttrText(xml, "name", a.name);
+        AttrText(xml, "value", a.value);
+        xml.writeEndElement();
+    }
+    xml.writeTextElement(QStringLiteral("Content"), StreamToBase64(content));
+    xml.writeEndElement();
+}
+
+std::unique_ptr<NkqRegion> NkqRegion::FromElement(NkqProgram* owner, const QDomElement& element, QString* error)
+{
+    auto region = std::make_unique<NkqRegion>(owner, std::uint32_t(RegionText));
+    AttributeReader r(element, error);
+    r.ReadText("name", region->name);
+    r.ReadU32("Type", region->Type);
+    r.ReadU32("RegionX", region->RegionX);
+    r.ReadU32("RegionY", region->RegionY);
+    r.ReadU32("RegionW", region->RegionW);
+    r.ReadU32("RegionH", region->RegionH);
+    r.ReadU32("DispEffect", region->DispEffect);
+    r.ReadU32("DispSpeed", region->DispSpeed);
+    r.ReadU32("ClearEffect", region->ClearEffect);
+    r.ReadU32("ClearSpeed", region->ClearSpeed);
+    r.ReadU32("DwellTime", region->DwellTime);
+    r.ReadU32("VAlign", region->VAlign);
+    if (!r.ok())
+        return nullptr;
+
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("Item")) {
+            // Numbers the element lacks are 0.
+            NKQITEM item;
+            item.text = child.text();
+            AttributeReader ir(child, error);
+            ir.ReadS32("dispEffect", item.dispEffect);
+            ir.ReadS32("dispSpeed", item.dispSpeed);
+            ir.ReadS32("clearEffect", item.clearEffect);
+            ir.ReadS32("clearSpeed", item.clearSpeed);
+            ir.ReadS32("dwellTime", item.dwellTime);
+            ir.ReadS32("valign", item.valign);
+            ir.ReadS32("type", item.type);
+            if (!ir.ok())
+                return nullptr;
+            region->items.push_back(std::move(item));
+        } else if (tag == QLatin1String("Attribute")) {
+            region->attributes.push_back(NKQATTRIBUTE{child.attribute(QStringLiteral("name")),
+                                                      child.attribute(QStringLiteral("value"))});
+        } else if (tag == QLatin1String("Content")) {
+            if (!DecodeInto(region->content, child, error))
+                return nullptr;
+        }
+    }
+    return region;
+}
+
+// ---- program ----
+
+void NkqProgram::WriteParams(QXmlStreamWriter& xml) const
+{
+    xml.writeStartElement(QStringLiteral("program"));
+    AttrText(xml, "name", name);
+    Attr(xml, "playMode", playMode);
+    Attr(xml, "fixedTime", fixedTime);
+    Attr(xml, "playWeek", playWeek);
+    AttrSigned(xml, "BorderMode", std::int32_t(BorderMode));
+    Attr(xml, "BorderWidth", BorderWidth);
+    Attr(xml, "classic_effect", classic_effect);
+    Attr(xml, "classic_color", classic_color);
+    Attr(xml, "classic_speed", classic_speed);
+    Attr(xml, "classic_direction", classic_direction);
+    Attr(xml, "magic_mode", magic_mode);
+    Attr(xml, "magic_length", magic_length);
+    Attr(xml, "magic_purity_id", magic_purity_id);
+    Attr(xml, "magic_purity_color", magic_purity_color);
+    Attr(xml, "magic_motley_id", magic_motley_id);
+    Attr(xml, "magic_speed", magic_speed);
+    Attr(xml, "magic_effect", magic_effect);
+    Attr(xml, "useSpecifiedTime", useSpecifiedTime);
+    Attr(xml, "timeStart", timeStart);
+    Attr(xml, "timeEnd", timeEnd);
+    xml.writeTextElement(QStringLiteral("magic_border"), StreamToBase64(magicBorder));
+    for (const auto& region : regions)
+        region->WriteParams(xml);
+    xml.writeEndElement();
+}
+
+std::unique_ptr<NkqProgram> NkqProgram::FromElement(NkqFile* owner, const QDomElement& element, QString* error)
+{
+    auto program = std::make_unique<NkqProgram>(owner);
+    AttributeReader r(element, error);
+    r.ReadText("name", program->name);
+    r.ReadS8("playMode", program->playMode);
+    r.ReadU32("fixedTime", program->fixedTime);
+    r.ReadU32("playWeek", program->playWeek);
+    r.ReadU32("BorderMode", program->BorderMode);
+    r.ReadByte("BorderWidth", program->BorderWidth);
+    r.ReadByte("classic_effect", program->classic_effect);
+    r.ReadByte("classic_color", program->classic_color);
+    r.ReadByte("classic_speed", program->classic_speed);
+    r.ReadByte("classic_direction", program->classic_direction);
+    r.ReadByte("magic_mode", program->magic_mode);
+    r.ReadByte("magic_length", program->magic_length);
+    r.ReadByte("magic_purity_id", program->magic_purity_id);
+    r.ReadByte("magic_purity_color", program->magic_purity_color);
+    r.ReadByte("magic_motley_id", program->magic_motley_id);
+    r.ReadByte("magic_speed", program->magic_speed);
+    r.ReadByte("magic_effect", program->magic_effect);
+    r.ReadU32("useSpecifiedTime", program->useSpecifiedTime);
+    r.ReadU32("timeStart", program->timeStart);
+    r.ReadU32("timeEnd", program->timeEnd);
+    if (!r.ok())
+        return nullptr;
+
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("region")) {
+            auto region = NkqRegion::FromElement(program.get(), child, error);
+            if (!region)
+                return nullptr;
+            program->regions.push_back(std::move(region));
+        } else if (tag == QLatin1String("magic_border")) {
+            if (!DecodeInto(program->magicBorder, child, error))
+                return nullptr;
+        }
+    }
+    return program;
+}
+
+// ---- screen ----
+
+QByteArray NkqFile::ToXml() const
+{
+    QByteArray body;
+    {
+        QBuffer buffer(&body);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter xml(&buffer);
+        xml.setAutoFormatting(false);
+        xml.writeStartElement(kRoot);
+        xml.writeStartElement(QStringLiteral("screen"));
+        Attr(xml, "preview", preview);
+        Attr(xml, "type", type);
+        Attr(xml, "ghosting", ghosting);
+        Attr(xml, "frequency", frequency);
+        Attr(xml, "optimize", optimize);
+        Attr(xml, "width", width);
+        Attr(xml, "height", height);
+        Attr(xml, "scanMode", scanMode);
+        Attr(xml, "startTime", startTime);
+        Attr(xml, "stopTime", stopTime);
+        AttrBool(xml, "lumiUse0", lumiUse0);
+        AttrBool(xml, "lumiUse1", lumiUse1);
+        AttrBool(xml, "lumiUse2", lumiUse2);
+        Attr(xml, "lumiTime0", lumiTime0);
+        Attr(xml, "lumiTime1", lumiTime1);
+        Attr(xml, "lumiTime2", lumiTime2);
+        Attr(xml, "lumiMode", lumiMode);
+        Attr(xml, "lumiDef", lumiDef);
+        Attr(xml, "lumiValue0", lumiValue0);
+        Attr(xml, "lumiValue1", lumiValue1);
+        Attr(xml, "lumiValue2", lumiValue2);
+        AttrBool(xml, "use138", use138);
+        AttrBool(xml, "color", color != 0);
+        AttrBool(xml, "dataPola", dataPola);
+        AttrBool(xml, "dataMirror", dataMirror);
+        AttrBool(xml, "OEPola", OEPola);
+        AttrBool(xml, "useTiming", useTiming);
+        Attr(xml, "btnSetting", btnSetting);
+        Attr(xml, "clkdelay", clkdelay);
+        Attr(xml, "strdelay", strdelay);
+
+        xml.writeStartElement(QStringLiteral("ethernet"));
+        AttrSigned(xml, "mode", ethernet.mode);
+        AttrText(xml, "routerAddr", ethernet.routerAddr);
+        AttrText(xml, "netMark", ethernet.netMark);
+        AttrText(xml, "hostAddr", ethernet.hostAddr);
+        xml.writeEndElement();
+
+        for (const auto& program : programs)
+            program->WriteParams(xml);
+        xml.writeEndElement(); // screen
+        xml.writeTextElement(kNotice, kNoticeText);
+        xml.writeEndElement(); // kqfile
+    }
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + body;
+}
+
+bool NkqFile::ExtractParams(const QDomNode& node, QString* error)
+{
+    const QDomElement element = node.toElement();
+    if (element.isNull() || element.tagName() != QLatin1String("screen")) {
+        // Look for `screen` elements at any depth.
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            if (child.isElement() && !ExtractParams(child, error))
+                return false;
+        return true;
+    }
+
+    AttributeReader r(element, error);
+    r.ReadLowByte("preview", preview);
+    r.ReadU32("type", type);
+    r.ReadU32("ghosting", ghosting);
+    r.ReadU32("frequency", frequency);
+    r.ReadU32("optimize", optimize);
+    r.ReadU32("width", width);
+    r.ReadU32("height", height);
+    r.ReadU32("scanMode", scanMode);
+    r.ReadU32("startTime", startTime);
+    r.ReadU32("stopTime", stopTime);
+    r.ReadBool("lumiUse0", lumiUse0);
+    r.ReadBool("lumiUse1", lumiUse1);
+    r.ReadBool("lumiUse2", lumiUse2);
+    r.ReadU32("lumiTime0", lumiTime0);
+    r.ReadU32("lumiTime1", lumiTime1);
+    r.ReadU32("lumiTime2", lumiTime2);
+    r.ReadLowByte("lumiMode", lumiMode);
+    r.ReadLowByte("lumiDef", lumiDef);
+    r.ReadLowByte("lumiValue0", lumiValue0);
+    r.ReadLowByte("lumiValue1", lumiValue1);
+    r.ReadLowByte("lumiValue2", lumiValue2);
+    r.ReadBool("use138", use138);
+    bool twoColours = color != 0;
+    r.ReadBool("color", twoColours);
+    color = twoColours ? 1 : 0;
+    r.ReadBool("dataPola", dataPola);
+    r.ReadBool("dataMirror", dataMirror);
+    r.ReadBool("OEPola", OEPola);
+    r.ReadBool("useTiming", useTiming);
+    r.ReadU32("btnSetting", btnSetting);
+    r.ReadU32("clkdelay", clkdelay);
+    r.ReadU32("strdelay", strdelay);
+    if (!r.ok())
+        return false;
+
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("ethernet")) {
+            AttributeReader er(child, error);
+            er.ReadS32("mode", ethernet.mode);
+            er.ReadText("routerAddr", ethernet.routerAddr);
+            er.ReadText("netMark", ethernet.netMark);
+            er.ReadText("hostAddr", ethernet.hostAddr);
+            if (!er.ok())
+                return false;
+        } else if (tag == QLatin1String("program")) {
+            auto program = NkqProgram::FromElement(this, child, error);
+            if (!program)
+                return false;
+            programs.push_back(std::move(program));
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<NkqFile> NkqFile::FromXml(const QByteArray& xml, const QString& filePath, QString* error)
+{
+    QDomDocument doc;
+    QString why;
+    if (!xmlvalues::ParseDocument(xml, doc, &why)) {
+        if (error)
+            *error = WithFile(filePath, why);
+        return nullptr;
+    }
+    std::unique_ptr<NkqFile> file(new NkqFile(filePath, PathOnly{}));
+    if (!file->ExtractParams(doc, &why)) {
+        if (error)
+            *error = WithFile(filePath, why);
+        return nullptr;
+    }
+    return file;
+}
+
+std::unique_ptr<NkqFile> NkqFile::Open(const QString& filePath, QString* error)
+{
+    QFile f(filePath);
+    if (!f.exists()) {
+        std::unique_ptr<NkqFile> file(new NkqFile(filePath, PathOnly{}));
+        file->UseDefaultParams();
+        return file;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = WithFile(filePath, f.errorString());
+        return nullptr;
+    }
+    return FromXml(f.readAll(), filePath, error);
+}
+
+bool NkqFile::SaveToFile(const QString& filePath, QString* error) const
+{
+    QSaveFile f(filePath);
+    const QByteArray bytes = ToXml();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = WithFile(filePath, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool NkqFile::Rename(const QString& newName, QString* error)
+{
+    const bool plainName = !newName.isEmpty() && !newName.contains(QLatin1Char('/')) && newName != QLatin1String(".")
+                           && newName != QLatin1String("..");
+    if (!plainName || newName == fileName || QFileInfo::exists(dir + newName)) {
+        if (error)
+            *error = WithFile(dir + newName, QStringLiteral("a file of that name exists or the name is not valid"));
+        return false;
+    }
+    // Save under the new name first: when that fails the old file is kept.
+    if (!SaveToFile(dir + newName, error))
+        return false;
+    const QString oldPath = dir + fileName;
+    if (!fileName.isEmpty() && QFileInfo::exists(oldPath))
+        QFile::remove(oldPath);
+    fileName = newName;
+    path = dir + fileName;
+    return true;
+}

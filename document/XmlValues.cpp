@@ -1,0 +1,147 @@
+#include "XmlValues.h"
+
+#include <QDomDocument>
+
+#include <limits>
+
+namespace xmlvalues {
+
+std::optional<std::int64_t> ParseInteger(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || t.size() > 20)
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return std::int64_t(v);
+}
+
+std::optional<std::uint32_t> ParseUnsigned(QStringView text)
+{
+    const auto v = ParseInteger(text);
+    if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return std::uint32_t(std::uint64_t(*v) & 0xFFFFFFFFu);
+}
+
+std::optional<std::int32_t> ParseSigned(QStringView text)
+{
+    const auto v = ParseInteger(text);
+    if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return std::int32_t(*v);
+}
+
+std::optional<bool> ParseBool(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.compare(u"true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(u"false", Qt::CaseInsensitive) == 0)
+        return false;
+    if (const auto v = ParseInteger(t))
+        return *v != 0;
+    return std::nullopt;
+}
+
+QString AtElement(const QDomNode& node, const QString& message)
+{
+    if (node.lineNumber() > 0)
+        return QStringLiteral("line %1: %2").arg(node.lineNumber()).arg(message);
+    return message;
+}
+
+bool ParseDocument(const QByteArray& xml, QDomDocument& doc, QString* error)
+{
+    QString msg;
+    int line = 0, column = 0;
+    if (doc.setContent(xml, false, &msg, &line, &column))
+        return true;
+    if (error)
+        *error = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(msg);
+    return false;
+}
+
+std::optional<QString> AttributeReader::Value(const char* name) const
+{
+    const QString key = QString::fromLatin1(name);
+    if (!element_.hasAttribute(key))
+        return std::nullopt;
+    return element_.attribute(key);
+}
+
+void AttributeReader::Fail(const char* name, const QString& value, const char* what)
+{
+    if (ok_ && error_)
+        *error_ = AtElement(element_, QStringLiteral("attribute %1 of <%2>: \"%3\" is not %4")
+                                          .arg(QString::fromLatin1(name), element_.tagName(), value.left(40),
+                                               QString::fromLatin1(what)));
+    ok_ = false;
+}
+
+void AttributeReader::ReadU32(const char* name, std::uint32_t& out)
+{
+    if (const auto v = Value(name)) {
+        if (const auto n = ParseUnsigned(*v))
+            out = *n;
+        else
+            Fail(name, *v, "a number");
+    }
+}
+
+void AttributeReader::ReadS32(const char* name, std::int32_t& out)
+{
+    if (const auto v = Value(name)) {
+        if (const auto n = ParseSigned(*v))
+            out = *n;
+        else
+            Fail(name, *v, "a number");
+    }
+}
+
+void AttributeReader::ReadByte(const char* name, std::uint8_t& out)
+{
+    std::uint32_t n = out;
+    ReadU32(name, n);
+    out = std::uint8_t(n & 0xFF);
+}
+
+void AttributeReader::ReadLowByte(const char* name, std::uint32_t& out)
+{
+    if (const auto v = Value(name)) {
+        if (const auto n = ParseUnsigned(*v))
+            out = *n & 0xFF;
+        else
+            Fail(name, *v, "a number");
+    }
+}
+
+void AttributeReader::ReadS8(const char* name, std::uint32_t& out)
+{
+    if (const auto v = Value(name)) {
+        if (const auto n = ParseUnsigned(*v))
+            out = std::uint32_t(std::int32_t(std::int8_t(std::uint8_t(*n & 0xFF))));
+        else
+            Fail(name, *v, "a number");
+    }
+}
+
+void AttributeReader::ReadBool(const char* name, bool& out)
+{
+    if (const auto v = Value(name)) {
+        if (const auto b = ParseBool(*v))
+            out = *b;
+        else
+            Fail(name, *v, "a boolean");
+    }
+}
+
+void AttributeReader::ReadText(const char* name, QString& out)
+{
+    if (const auto v = Value(name))
+        out = *v;
+}
+
+} // namespace xmlvalues

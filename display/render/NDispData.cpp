@@ -1,0 +1,336 @@
+#include "render/NDispData.h"
+
+#include "render/RichPages.h"
+#include "richtext/RichContent.h"
+
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
+
+namespace display {
+
+namespace {
+
+// Floor modulo 8 for any sign.
+std::int32_t Mod8(std::int64_t v) { return std::int32_t(((v % 8) + 8) % 8); }
+
+std::int32_t ClampNonNegative(std::int32_t v) { return v < 0 ? 0 : v; }
+
+QImage BlackImage(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    return img;
+}
+
+}  // namespace
+
+NDispData::NDispData(SettingsSource settings) : settings_(std::move(settings)) {}
+
+NDispData::~NDispData() = default;
+
+ConversionSettings NDispData::Settings() const
+{
+    return settings_ ? settings_() : ConversionSettings{};
+}
+
+void NDispData::SetRegion(const RenderRegion& region)
+{
+    auto lock = Lock();
+    SetRegionRect(region.x, region.y, region.width, region.height);
+    vAlign = region.vAlign;
+    hMove = region.dispEffect == 202 || region.dispEffect == 203;
+    vMove = region.dispEffect == 204 || region.dispEffect == 205;
+    twoColor = region.twoColor ? 1 : 0;
+}
+
+void NDispData::SetRegionRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+{
+    auto lock = Lock();
+    x = ClampNonNegative(x);
+    y = ClampNonNegative(y);
+    width = ClampNonNegative(width);
+    height = ClampNonNegative(height);
+    // Keep right/bottom representable.
+    width = std::int32_t(std::min<std::int64_t>(width, std::int64_t(INT32_MAX) - x));
+    height = std::int32_t(std::min<std::int64_t>(height, std::int64_t(INT32_MAX) - y));
+    regionRect = {x, y, x + width, y + height};
+}
+
+std::int32_t NDispData::PaddedWidth(std::int32_t x, std::int32_t width)
+{
+    if (width <= 0)
+        return 0;
+    const std::int32_t lead = Mod8(x);
+    const std::int32_t tail = Mod8(std::int64_t(x) + width);
+    const std::int64_t fw = std::int64_t(width) + lead + (tail ? 8 - tail : 0);
+    return std::int32_t(std::min<std::int64_t>(fw, INT32_MAX & ~7));
+}
+
+std::int32_t NDispData::PaddedWidth() const
+{
+    return PaddedWidth(regionRect.left, regionRect.Width());
+}
+
+qsizetype NDispData::FrameSize() const
+{
+    const qsizetype plane = qsizetype(PaddedWidth()) * regionRect.Height() / 8;
+    return twoColor ? 2 * plane : plane;
+}
+
+ColorRef NDispData::ColorOfIndex(std::int32_t index)
+{
+    switch (index) {
+    case 0: return 0x0000FF;
+    case 1: return 0x00FF00;
+    default: return 0x00FFFF;
+    }
+}
+
+QColor NDispData::QColorOfIndex(std::int32_t index)
+{
+    const ColorRef c = ColorOfIndex(index);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+bool NDispData::BitmapToPlanes(const QImage& bitmap, std::span<std::uint8_t> buffer,
+                               std::int32_t threshold, ColorRef filterColor) const
+{
+    const int w = bitmap.width();
+    const int h = bitmap.height();
+    if (w < 8 || h < 8 || w % 8 != 0)
+        return false;
+    const std::size_t rowBytes = std::size_t(w) / 8;
+    const std::size_t plane = rowBytes * std::size_t(h);
+    const bool two = twoColor != 0;
+    if (buffer.size() < (two ? 2 * plane : plane))
+        return false;
+
+    QImage converted;
+    const QImage* src = &bitmap;
+    if (bitmap.format() != QImage::Format_RGB32 && bitmap.format() != QImage::Format_ARGB32) {
+        converted = bitmap.convertToFormat(QImage::Format_RGB32);
+        src = &converted;
+    }
+
+    // Pixels are 0xAARRGGBB; the filter colour is 0x00BBGGRR.
+    const std::uint32_t filter = ((filterColor & 0xFF) << 16) | (filterColor & 0xFF00) | ((filterColor >> 16) & 0xFF);
+    // Byte values compare against the threshold; anything at or below 0
+    // always passes, anything above 255 never does.
+    const std::uint32_t t = std::uint32_t(std::clamp<std::int32_t>(threshold, 0, 256));
+    // A channel value v >= t exactly when v + (256 - t) carries into bit 8.
+    const std::uint32_t bias = 256 - t;
+
+    std::uint8_t* red = buffer.data();
+    std::uint8_t* green = red + plane;
+    for (int r = 0; r < h; ++r) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(src->constScanLine(r));
+        std::uint8_t* redRow = red + std::size_t(r) * rowBytes;
+        std::uint8_t* greenRow = green + std::size_t(r) * rowBytes;
+        for (std::size_t k = 0; k < rowBytes; ++k) {
+            const std::uint32_t* px = line + 8 * k;
+            std::uint32_t rb = 0;
+            std::uint32_t gb = 0;
+            for (int b = 0; b < 8; ++b) {
+                const std::uint32_t p = px[b] & 0xFFFFFF;
+                const std::uint32_t keep = std::uint32_t(p != filter);
+                const std::uint32_t rOn = (((p >> 16) + bias) >> 8) & keep;
+                const std::uint32_t gOn = ((((p >> 8) & 0xFF) + bias) >> 8) & keep;
+                rb |= rOn << (7 - b);
+                gb |= gOn << (7 - b);
+            }
+            redRow[k] = std::uint8_t(rb);
+            if (two)
+                greenRow[k] = std::uint8_t(gb);
+        }
+    }
+    return true;
+}
+
+std::int32_t NDispData::VerticalOffset(std::int32_t align, std::int32_t box, std::int32_t endAt)
+{
+    switch (align) {
+    case 0: return 0;
+    case 1: return box - endAt;
+    default: return (box - endAt) / 2;  // C++ division truncates toward zero
+    }
+}
+
+void NDispData::AppendFrame(const QImage& image, std::int32_t threshold, ColorRef filter)
+{
+    std::vector<std::uint8_t> buffer(std::size_t(FrameSize()), 0);
+    if (!BitmapToPlanes(image, buffer, threshold, filter))
+        std::fill(buffer.begin(), buffer.end(), 0);  // a failed conversion gives a dark frame
+    outStream.Write(buffer);
+}
+
+int NDispData::RenderText(const NStream& content, const RenderRegion* region)
+{
+    return RenderText(content.Bytes(), region);
+}
+
+int NDispData::RenderText(const QByteArray& content, const RenderRegion* region)
+{
+    auto lock = Lock();
+    if (region)
+        SetRegion(*region);
+    workStream.Assign(content);
+    outStream.Clear();
+
+    const std::int32_t W = regionRect.Width();
+    const std::int32_t H = regionRect.Height();
+    if (W <= 0 || H <= 0)
+        return 0;
+    const ConversionSettings s = Settings();
+    const std::int32_t FW = PaddedWidth();
+    const int left = Mod8(regionRect.left);
+
+    if (hMove) {
+        // One unwrapped layout: the strip is the smallest multiple of the
+        // region width holding the widest line, at most 1001 widths.
+        RichPages pages(workStream.Bytes(), 0);
+        const auto paged = pages.Paginate(H);
+        const RichPages::Page first = paged.front();
+        const std::int64_t natural = std::max(1, pages.NaturalWidth());
+        const std::int64_t count = std::min<std::int64_t>((natural + W - 1) / W, 1001);
+        const double top = VerticalOffset(vAlign, H, first.endAt);
+        QImage slice = BlackImage(FW, H);
+        for (std::int64_t k = 0; k < count; ++k) {
+            slice.fill(Qt::black);
+            {
+                QPainter p(&slice);
+                const QRectF clip(left, 0, W, H);
+                pages.Draw(p, double(left) - double(k) * W, top, first.top, first.endAt, clip);
+            }
+            AppendFrame(slice, s.textScanRange, s.textFilterColor);
+        }
+        return int(count);
+    }
+
+    RichPages pages(workStream.Bytes(), W);
+    if (vMove) {
+        // The strip is the smallest multiple of the region height holding
+        // all content; each frame is one region height of it.
+        const std::int64_t content = pages.ContentHeight();
+        const std::int64_t count = std::max<std::int64_t>(1, (content + H - 1) / H);
+        const std::int64_t stripH = count * H;
+        const double top = double(VerticalOffset(vAlign, std::int32_t(std::min<std::int64_t>(stripH, INT32_MAX)),
+                                                 std::int32_t(content)));
+        QImage slice = BlackImage(FW, H);
+        for (std::int64_t k = 0; k < count; ++k) {
+            slice.fill(Qt::black);
+            {
+                QPainter p(&slice);
+                const QRectF clip(left, 0, W, H);
+                pages.Draw(p, left, top - double(k) * H, 0, double(content), clip);
+            }
+            AppendFrame(slice, s.textScanRange, s.textFilterColor);
+        }
+        return int(count);
+    }
+
+    const auto paged = pages.Paginate(H);
+    QImage page = BlackImage(FW, H);
+    for (const RichPages::Page& pg : paged) {
+        page.fill(Qt::black);
+        {
+            QPainter p(&page);
+            const QRectF clip(left, 0, W, H);
+            pages.DrawPage(p, left, VerticalOffset(vAlign, H, pg.endAt), pg, clip);
+        }
+        AppendFrame(page, s.textScanRange, s.textFilterColor);
+    }
+    return int(paged.size());
+}
+
+int NDispData::RenderPicture(const QString& path, const QImage* bitmap)
+{
+    auto lock = Lock();
+    const ConversionSettings s = Settings();
+    const std::int32_t W = regionRect.Width();
+    const std::int32_t H = regionRect.Height();
+    const std::int32_t FW = PaddedWidth();
+    const QRect target(Mod8(regionRect.left), 0, W, H);
+
+    std::vector<QImage> frames;
+    if (path.isEmpty()) {
+        if (bitmap && !bitmap->isNull())
+            frames.push_back(*bitmap);
+        else
+            frames.push_back(QImage());
+    } else {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        const bool animated = QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
+        QImage first = reader.read();
+        if (first.isNull())
+            throw RenderError(QStringLiteral("Cannot read picture \"%1\": %2").arg(path, reader.errorString()).toStdString());
+        frames.push_back(first.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        if (animated) {
+            // Each later image is drawn over the composition of the earlier ones.
+            QImage work = frames.front();
+            while (reader.canRead()) {
+                const QImage next = reader.read();
+                if (next.isNull())
+                    break;
+                QPainter p(&work);
+                p.drawImage(0, 0, next);
+                p.end();
+                frames.push_back(work);
+            }
+        }
+    }
+
+    outStream.Clear();
+    if (W <= 0 || H <= 0)
+        return int(frames.size());
+    QImage frame = BlackImage(FW, H);
+    for (const QImage& picture : frames) {
+        frame.fill(Qt::black);
+        if (!picture.isNull()) {
+            QPainter p(&frame);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawImage(target, picture);
+        }
+        AppendFrame(frame, s.picScanRange, s.picFilterColor);
+    }
+    return int(frames.size());
+}
+
+int NDispData::RenderItem(const RenderRegion& region, const RenderItemSpec& item)
+{
+    auto lock = Lock();
+    lastError_.clear();
+    outStream.Clear();  // never leave an earlier render's frames behind
+    const QFileInfo info(item.path);
+    if (item.path.isEmpty() || !info.isFile()) {
+        lastError_ = QStringLiteral("File not found: \"%1\"").arg(item.path);
+        return -1;
+    }
+    RenderRegion r = region;
+    r.vAlign = item.valign;
+    r.dispEffect = item.dispEffect;
+    SetRegion(r);
+
+    const QString ext = info.suffix().toLower();
+    static const QStringList pictures{"jpg", "jpeg", "gif", "png", "bmp"};
+    if (pictures.contains(ext))
+        return RenderPicture(item.path);
+    if (ext == QLatin1String("hf")) {
+        QFile f(item.path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw RenderError(QStringLiteral("Cannot read page file \"%1\": %2").arg(item.path, f.errorString()).toStdString());
+        const QByteArray bytes = f.readAll();
+        if (!richtext::IsRichContent(bytes))
+            throw RenderError(QStringLiteral("Page file \"%1\" is not a rich page").arg(item.path).toStdString());
+        return RenderText(bytes, nullptr);
+    }
+    return 0;
+}
+
+}  // namespace display

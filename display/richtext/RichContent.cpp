@@ -1,0 +1,653 @@
+#include "richtext/RichContent.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+#include <QVariant>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace richtext {
+
+namespace {
+
+const QLatin1String kRoot("tavrel-rich");
+const QLatin1String kVersion("1");
+
+// ---- small value codecs ---------------------------------------------------
+
+QString Num(double v) { return QString::number(v, 'g', 12); }
+
+QString ColorText(const QColor& c)
+{
+    return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb);
+}
+
+QString LengthText(const QTextLength& l)
+{
+    switch (l.type()) {
+    case QTextLength::FixedLength: return QStringLiteral("f:") + Num(l.rawValue());
+    case QTextLength::PercentageLength: return QStringLiteral("p:") + Num(l.rawValue());
+    default: return QStringLiteral("v");
+    }
+}
+
+bool ParseLength(const QString& s, QTextLength& out)
+{
+    if (s == QLatin1String("v")) {
+        out = QTextLength();
+        return true;
+    }
+    bool ok = false;
+    const double v = s.mid(2).toDouble(&ok);
+    if (!ok)
+        return false;
+    if (s.startsWith(QLatin1String("f:")))
+        out = QTextLength(QTextLength::FixedLength, v);
+    else if (s.startsWith(QLatin1String("p:")))
+        out = QTextLength(QTextLength::PercentageLength, v);
+    else
+        return false;
+    return true;
+}
+
+QString AlignText(Qt::Alignment a)
+{
+    switch (int(a)) {
+    case Qt::AlignLeft: return QStringLiteral("left");
+    case Qt::AlignRight: return QStringLiteral("right");
+    case Qt::AlignHCenter: return QStringLiteral("center");
+    case Qt::AlignJustify: return QStringLiteral("justify");
+    default: return QString::number(int(a));
+    }
+}
+
+bool ParseAlign(const QString& s, Qt::Alignment& out)
+{
+    if (s == QLatin1String("left")) out = Qt::AlignLeft;
+    else if (s == QLatin1String("right")) out = Qt::AlignRight;
+    else if (s == QLatin1String("center")) out = Qt::AlignHCenter;
+    else if (s == QLatin1String("justify")) out = Qt::AlignJustify;
+    else {
+        bool ok = false;
+        const int v = s.toInt(&ok);
+        if (!ok)
+            return false;
+        out = Qt::Alignment(v);
+    }
+    return true;
+}
+
+// Characters XML 1.0 cannot carry (or would normalise) travel as <c v="hex"/>.
+bool NeedsEscape(char16_t ch)
+{
+    return (ch < 0x20 && ch != u'\t') || ch == 0xFFFE || ch == 0xFFFF || QChar::isSurrogate(ch);
+}
+
+// ---- writer -----------------------------------------------------------------
+
+class Writer {
+public:
+    Writer(const QTextDocument& doc, QByteArray* out) : doc_(doc), w_(out) {}
+
+    void Run()
+    {
+        w_.setAutoFormatting(false);
+        w_.writeStartDocument();
+        w_.writeStartElement(kRoot);
+        w_.writeAttribute(QStringLiteral("version"), kVersion);
+        FrameContent(doc_.rootFrame()->begin());
+        w_.writeEndElement();
+        w_.writeEndDocument();
+    }
+
+private:
+    void FrameContent(QTextFrame::iterator it)
+    {
+        for (; !it.atEnd(); ++it) {
+            if (QTextFrame* child = it.currentFrame()) {
+                if (auto* table = qobject_cast<QTextTable*>(child))
+                    Table(*table);
+                else
+                    FrameContent(child->begin());
+            } else {
+                Block(it.currentBlock());
+            }
+        }
+    }
+
+    void CharAttributes(const QTextCharFormat& f)
+    {
+        const QStringList families = f.fontFamilies().toStringList();
+        if (!families.isEmpty())
+            w_.writeAttribute(QStringLiteral("font"), families.join(QLatin1Char(',')));
+        if (f.hasProperty(QTextFormat::FontPixelSize))
+            w_.writeAttribute(QStringLiteral("size"), QString::number(f.intProperty(QTextFormat::FontPixelSize)));
+        if (f.hasProperty(QTextFormat::FontPointSize))
+            w_.writeAttribute(QStringLiteral("pt"), Num(f.fontPointSize()));
+        if (f.hasProperty(QTextFormat::FontWeight))
+            w_.writeAttribute(QStringLiteral("weight"), QString::number(f.fontWeight()));
+        if (f.hasProperty(QTextFormat::FontItalic))
+            w_.writeAttribute(QStringLiteral("italic"), f.fontItalic() ? QStringLiteral("true") : QStringLiteral("false"));
+        if (f.hasProperty(QTextFormat::TextUnderlineStyle))
+            w_.writeAttribute(QStringLiteral("underline"), QString::number(int(f.underlineStyle())));
+        if (f.hasProperty(QTextFormat::ForegroundBrush))
+            w_.writeAttribute(QStringLiteral("color"), ColorText(f.foreground().color()));
+        if (f.hasProperty(QTextFormat::BackgroundBrush))
+            w_.writeAttribute(QStringLiteral("bg"), ColorText(f.background().color()));
+        if (f.hasProperty(QTextFormat::FontLetterSpacing)) {
+            w_.writeAttribute(QStringLiteral("spacing"), Num(f.fontLetterSpacing()));
+            w_.writeAttribute(QStringLiteral("spacingtype"), QString::number(int(f.fontLetterSpacingType())));
+        }
+    }
+
+    static bool HasCharAttributes(const QTextCharFormat& f)
+    {
+        for (int p : {int(QTextFormat::FontFamilies), int(QTextFormat::FontPixelSize), int(QTextFormat::FontPointSize),
+                      int(QTextFormat::FontWeight), int(QTextFormat::FontItalic), int(QTextFormat::TextUnderlineStyle),
+                      int(QTextFormat::ForegroundBrush), int(QTextFormat::BackgroundBrush),
+                      int(QTextFormat::FontLetterSpacing)})
+            if (f.hasProperty(p))
+                return true;
+        return false;
+    }
+
+    void Text(const QString& text)
+    {
+        QString plain;
+        for (QChar ch : text) {
+            if (NeedsEscape(ch.unicode())) {
+                if (!plain.isEmpty())
+                    w_.writeCharacters(plain);
+                plain.clear();
+                w_.writeEmptyElement(QStringLiteral("c"));
+                w_.writeAttribute(QStringLiteral("v"), QString::number(ch.unicode(), 16));
+            } else {
+                plain.append(ch);
+            }
+        }
+        if (!plain.isEmpty())
+            w_.writeCharacters(plain);
+    }
+
+    void Image(const QTextImageFormat& f)
+    {
+        w_.writeStartElement(QStringLiteral("img"));
+        w_.writeAttribute(QStringLiteral("name"), f.name());
+        if (f.hasProperty(QTextFormat::ImageWidth))
+            w_.writeAttribute(QStringLiteral("width"), Num(f.width()));
+        if (f.hasProperty(QTextFormat::ImageHeight))
+            w_.writeAttribute(QStringLiteral("height"), Num(f.height()));
+        CharAttributes(f);
+        const QVariant res = doc_.resource(QTextDocument::ImageResource, QUrl(f.name()));
+        QByteArray data;
+        if (res.typeId() == QMetaType::QByteArray) {
+            data = res.toByteArray();
+        } else if (res.canConvert<QImage>()) {
+            const QImage img = res.value<QImage>();
+            QBuffer buf(&data);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "PNG");
+        }
+        w_.writeCharacters(QString::fromLatin1(data.toBase64()));
+        w_.writeEndElement();
+    }
+
+    void Block(const QTextBlock& block)
+    {
+        const QTextBlockFormat bf = block.blockFormat();
+        w_.writeStartElement(QStringLiteral("p"));
+        if (bf.hasProperty(QTextFormat::BlockAlignment))
+            w_.writeAttribute(QStringLiteral("align"), AlignText(bf.alignment()));
+        if (bf.hasProperty(QTextFormat::LayoutDirection))
+            w_.writeAttribute(QStringLiteral("dir"), bf.layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl")
+                                                   : bf.layoutDirection() == Qt::LeftToRight ? QStringLiteral("ltr")
+                                                                                              : QStringLiteral("auto"));
+        if (bf.hasProperty(QTextFormat::LineHeight)) {
+            w_.writeAttribute(QStringLiteral("lineheight"), Num(bf.lineHeight()));
+            w_.writeAttribute(QStringLiteral("linetype"), QString::number(bf.lineHeightType()));
+        }
+        if (HasCharAttributes(block.charFormat())) {
+            w_.writeEmptyElement(QStringLiteral("pf"));
+            CharAttributes(block.charFormat());
+        }
+        // Neighbouring fragments of one format are written as one run.
+        QString pending;
+        QTextCharFormat pendingFormat;
+        bool havePending = false;
+        auto flush = [&] {
+            if (!havePending)
+                return;
+            w_.writeStartElement(QStringLiteral("r"));
+            CharAttributes(pendingFormat);
+            Text(pending);
+            w_.writeEndElement();
+            pending.clear();
+            havePending = false;
+        };
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            const QTextCharFormat cf = frag.charFormat();
+            if (cf.isImageFormat()) {
+                flush();
+                for (int i = 0; i < frag.length(); ++i)
+                    Image(cf.toImageFormat());
+                continue;
+            }
+            if (havePending && !(cf == pendingFormat))
+                flush();
+            pendingFormat = cf;
+            havePending = true;
+            pending += frag.text();
+        }
+        flush();
+        w_.writeEndElement();
+    }
+
+    void Table(QTextTable& table)
+    {
+        const QTextTableFormat tf = table.format();
+        w_.writeStartElement(QStringLiteral("table"));
+        w_.writeAttribute(QStringLiteral("rows"), QString::number(table.rows()));
+        w_.writeAttribute(QStringLiteral("cols"), QString::number(table.columns()));
+        if (tf.hasProperty(QTextFormat::FrameBorder))
+            w_.writeAttribute(QStringLiteral("border"), Num(tf.border()));
+        if (tf.hasProperty(QTextFormat::FrameBorderStyle))
+            w_.writeAttribute(QStringLiteral("borderstyle"), QString::number(int(tf.borderStyle())));
+        if (tf.hasProperty(QTextFormat::FrameBorderBrush))
+            w_.writeAttribute(QStringLiteral("bordercolor"), ColorText(tf.borderBrush().color()));
+        if (tf.hasProperty(QTextFormat::TableCellSpacing))
+            w_.writeAttribute(QStringLiteral("spacing"), Num(tf.cellSpacing()));
+        if (tf.hasProperty(QTextFormat::TableCellPadding))
+            w_.writeAttribute(QStringLiteral("padding"), Num(tf.cellPadding()));
+        if (tf.hasProperty(QTextFormat::BlockAlignment))
+            w_.writeAttribute(QStringLiteral("align"), AlignText(tf.alignment()));
+        if (tf.hasProperty(QTextFormat::FrameWidth))
+            w_.writeAttribute(QStringLiteral("width"), LengthText(tf.width()));
+        if (tf.hasProperty(QTextFormat::BackgroundBrush))
+            w_.writeAttribute(QStringLiteral("bg"), ColorText(tf.background().color()));
+        if (tf.hasProperty(QTextFormat::TableBorderCollapse))
+            w_.writeAttribute(QStringLiteral("collapse"), tf.borderCollapse() ? QStringLiteral("true") : QStringLiteral("false"));
+        if (tf.hasProperty(QTextFormat::TableColumnWidthConstraints)) {
+            for (const QTextLength& l : tf.columnWidthConstraints()) {
+                w_.writeEmptyElement(QStringLiteral("col"));
+                w_.writeAttribute(QStringLiteral("width"), LengthText(l));
+            }
+        }
+        for (int r = 0; r < table.rows(); ++r) {
+            for (int c = 0; c < table.columns(); ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                w_.writeStartElement(QStringLiteral("cell"));
+                w_.writeAttribute(QStringLiteral("row"), QString::number(r));
+                w_.writeAttribute(QStringLiteral("col"), QString::number(c));
+                if (cell.rowSpan() != 1)
+                    w_.writeAttribute(QStringLiteral("rowspan"), QString::number(cell.rowSpan()));
+                if (cell.columnSpan() != 1)
+                    w_.writeAttribute(QStringLiteral("colspan"), QString::number(cell.columnSpan()));
+                if (cf.hasProperty(QTextFormat::TextVerticalAlignment))
+                    w_.writeAttribute(QStringLiteral("valign"), QString::number(int(cf.verticalAlignment())));
+                if (cf.hasProperty(QTextFormat::BackgroundBrush))
+                    w_.writeAttribute(QStringLiteral("bg"), ColorText(cf.background().color()));
+                FrameContent(cell.begin());
+                w_.writeEndElement();
+            }
+        }
+        w_.writeEndElement();
+    }
+
+    const QTextDocument& doc_;
+    QXmlStreamWriter w_;
+};
+
+// ---- reader -----------------------------------------------------------------
+
+class Reader {
+public:
+    Reader(const QByteArray& bytes, QTextDocument& doc) : r_(bytes), doc_(doc), cursor_(&doc) {}
+
+    bool Run(QString* error)
+    {
+        if (!r_.readNextStartElement() || r_.name() != kRoot) {
+            Fail(QStringLiteral("not a rich document"));
+        } else if (r_.attributes().value(QLatin1String("version")) != kVersion) {
+            Fail(QStringLiteral("unsupported version \"%1\"").arg(r_.attributes().value(QLatin1String("version"))));
+        } else {
+            freshBlock_ = true;
+            Content(kRoot);
+        }
+        if (!error_.isEmpty() || r_.hasError()) {
+            if (error)
+                *error = !error_.isEmpty() ? error_ : r_.errorString();
+            doc_.clear();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void Fail(const QString& why)
+    {
+        if (error_.isEmpty())
+            error_ = QStringLiteral("%1 (line %2)").arg(why).arg(r_.lineNumber());
+        r_.raiseError(why);
+    }
+
+    int IntAttr(const QXmlStreamAttributes& a, QLatin1String name, int fallback)
+    {
+        if (!a.hasAttribute(name))
+            return fallback;
+        bool ok = false;
+        const int v = a.value(name).toInt(&ok);
+        if (!ok)
+            Fail(QStringLiteral("bad number in %1").arg(name));
+        return v;
+    }
+
+    double DoubleAttr(const QXmlStreamAttributes& a, QLatin1String name)
+    {
+        bool ok = false;
+        const double v = a.value(name).toDouble(&ok);
+        if (!ok)
+            Fail(QStringLiteral("bad number in %1").arg(name));
+        return v;
+    }
+
+    QColor ColorAttr(const QXmlStreamAttributes& a, QLatin1String name)
+    {
+        const QColor c = QColor::fromString(a.value(name));
+        if (!c.isValid())
+            Fail(QStringLiteral("bad colour in %1").arg(name));
+        return c;
+    }
+
+    void CharFormat(const QXmlStreamAttributes& a, QTextCharFormat& f)
+    {
+        if (a.hasAttribute(QLatin1String("font")))
+            f.setFontFamilies(a.value(QLatin1String("font")).toString().split(QLatin1Char(',')));
+        if (a.hasAttribute(QLatin1String("size")))
+            f.setProperty(QTextFormat::FontPixelSize, IntAttr(a, QLatin1String("size"), 0));
+        if (a.hasAttribute(QLatin1String("pt")))
+            f.setFontPointSize(DoubleAttr(a, QLatin1String("pt")));
+        if (a.hasAttribute(QLatin1String("weight")))
+            f.setFontWeight(IntAttr(a, QLatin1String("weight"), 400));
+        if (a.hasAttribute(QLatin1String("italic")))
+            f.setFontItalic(a.value(QLatin1String("italic")) == QLatin1String("true"));
+        if (a.hasAttribute(QLatin1String("underline")))
+            f.setUnderlineStyle(QTextCharFormat::UnderlineStyle(IntAttr(a, QLatin1String("underline"), 0)));
+        if (a.hasAttribute(QLatin1String("color")))
+            f.setForeground(ColorAttr(a, QLatin1String("color")));
+        if (a.hasAttribute(QLatin1String("bg")))
+            f.setBackground(ColorAttr(a, QLatin1String("bg")));
+        if (a.hasAttribute(QLatin1String("spacing"))) {
+            f.setFontLetterSpacingType(QFont::SpacingType(IntAttr(a, QLatin1String("spacingtype"), 0)));
+            f.setFontLetterSpacing(DoubleAttr(a, QLatin1String("spacing")));
+        }
+    }
+
+    // Reads <p> and <table> children until the end of the element `end`.
+    void Content(QLatin1String end)
+    {
+        while (!r_.hasError() && r_.readNextStartElement()) {
+            if (r_.name() == QLatin1String("p"))
+                Paragraph();
+            else if (r_.name() == QLatin1String("table"))
+                Table();
+            else
+                Fail(QStringLiteral("unexpected element <%1> in <%2>").arg(r_.name(), end));
+        }
+    }
+
+    void Paragraph()
+    {
+        const QXmlStreamAttributes a = r_.attributes();
+        QTextBlockFormat bf;
+        if (a.hasAttribute(QLatin1String("align"))) {
+            Qt::Alignment al;
+            if (!ParseAlign(a.value(QLatin1String("align")).toString(), al))
+                Fail(QStringLiteral("bad alignment"));
+            bf.setAlignment(al);
+        }
+        if (a.hasAttribute(QLatin1String("dir"))) {
+            const auto d = a.value(QLatin1String("dir"));
+            bf.setLayoutDirection(d == QLatin1String("rtl") ? Qt::RightToLeft
+                                  : d == QLatin1String("ltr") ? Qt::LeftToRight : Qt::LayoutDirectionAuto);
+        }
+        if (a.hasAttribute(QLatin1String("lineheight")))
+            bf.setLineHeight(DoubleAttr(a, QLatin1String("lineheight")), IntAttr(a, QLatin1String("linetype"), 0));
+        if (freshBlock_) {
+            cursor_.setBlockFormat(bf);
+            cursor_.setBlockCharFormat(QTextCharFormat());
+            freshBlock_ = false;
+        } else {
+            cursor_.insertBlock(bf, QTextCharFormat());
+        }
+        while (!r_.hasError() && r_.readNextStartElement()) {
+            if (r_.name() == QLatin1String("pf")) {
+                QTextCharFormat cf;
+                CharFormat(r_.attributes(), cf);
+                cursor_.setBlockCharFormat(cf);
+                r_.skipCurrentElement();
+            } else if (r_.name() == QLatin1String("r")) {
+                RunElement();
+            } else if (r_.name() == QLatin1String("img")) {
+                ImageElement();
+            } else {
+                Fail(QStringLiteral("unexpected element <%1> in <p>").arg(r_.name()));
+            }
+        }
+    }
+
+    void RunElement()
+    {
+        QTextCharFormat cf;
+        CharFormat(r_.attributes(), cf);
+        QString text;
+        while (!r_.hasError()) {
+            const auto token = r_.readNext();
+            if (token == QXmlStreamReader::Characters) {
+                text += r_.text();
+            } else if (token == QXmlStreamReader::StartElement && r_.name() == QLatin1String("c")) {
+                bool ok = false;
+                const uint v = r_.attributes().value(QLatin1String("v")).toUInt(&ok, 16);
+                if (!ok || v > 0xFFFF)
+                    Fail(QStringLiteral("bad character"));
+                text += QChar(char16_t(v));
+                r_.skipCurrentElement();
+            } else if (token == QXmlStreamReader::EndElement) {
+                break;
+            } else if (token == QXmlStreamReader::StartElement) {
+                Fail(QStringLiteral("unexpected element <%1> in <r>").arg(r_.name()));
+            }
+        }
+        if (!text.isEmpty())
+            cursor_.insertText(text, cf);
+    }
+
+    void ImageElement()
+    {
+        const QXmlStreamAttributes a = r_.attributes();
+        QTextImageFormat f;
+        CharFormat(a, f);
+        f.setName(a.value(QLatin1String("name")).toString());
+        if (a.hasAttribute(QLatin1String("width")))
+            f.setWidth(DoubleAttr(a, QLatin1String("width")));
+        if (a.hasAttribute(QLatin1String("height")))
+            f.setHeight(DoubleAttr(a, QLatin1String("height")));
+        const QByteArray data = QByteArray::fromBase64(r_.readElementText().toLatin1());
+        doc_.addResource(QTextDocument::ImageResource, QUrl(f.name()), data);
+        cursor_.insertImage(f);
+    }
+
+    void Table()
+    {
+        const QXmlStreamAttributes a = r_.attributes();
+        const int rows = IntAttr(a, QLatin1String("rows"), 0);
+        const int cols = IntAttr(a, QLatin1String("cols"), 0);
+        if (rows < 1 || cols < 1 || rows > 10000 || cols > 1000 || qint64(rows) * cols > 100000) {
+            Fail(QStringLiteral("bad table size"));
+            return;
+        }
+        QTextTableFormat tf;
+        // insertTable starts from a format carrying Qt's own defaults; keep
+        // only what the file says.
+        tf.clearProperty(QTextFormat::FrameBorder);
+        if (a.hasAttribute(QLatin1String("border")))
+            tf.setBorder(DoubleAttr(a, QLatin1String("border")));
+        if (a.hasAttribute(QLatin1String("borderstyle")))
+            tf.setBorderStyle(QTextFrameFormat::BorderStyle(IntAttr(a, QLatin1String("borderstyle"), 0)));
+        if (a.hasAttribute(QLatin1String("bordercolor")))
+            tf.setBorderBrush(ColorAttr(a, QLatin1String("bordercolor")));
+        if (a.hasAttribute(QLatin1String("spacing")))
+            tf.setCellSpacing(DoubleAttr(a, QLatin1String("spacing")));
+        if (a.hasAttribute(QLatin1String("padding")))
+            tf.setCellPadding(DoubleAttr(a, QLatin1String("padding")));
+        if (a.hasAttribute(QLatin1String("align"))) {
+            Qt::Alignment al;
+            if (!ParseAlign(a.value(QLatin1String("align")).toString(), al))
+                Fail(QStringLiteral("bad alignment"));
+            tf.setAlignment(al);
+        }
+        if (a.hasAttribute(QLatin1String("width"))) {
+            QTextLength l;
+            if (!ParseLength(a.value(QLatin1String("width")).toString(), l))
+                Fail(QStringLiteral("bad width"));
+            tf.setWidth(l);
+        }
+        if (a.hasAttribute(QLatin1String("bg")))
+            tf.setBackground(ColorAttr(a, QLatin1String("bg")));
+        if (a.hasAttribute(QLatin1String("collapse")))
+            tf.setBorderCollapse(a.value(QLatin1String("collapse")) == QLatin1String("true"));
+        if (r_.hasError())
+            return;
+
+        freshBlock_ = false;
+        QTextTable* table = cursor_.insertTable(rows, cols, tf);
+        QTextTableFormat exact = table->format();
+        QList<QTextLength> widths;
+        bool haveWidths = false;
+        while (!r_.hasError() && r_.readNextStartElement()) {
+            if (r_.name() == QLatin1String("col")) {
+                QTextLength l;
+                if (!ParseLength(r_.attributes().value(QLatin1String("width")).toString(), l))
+                    Fail(QStringLiteral("bad column width"));
+                widths.append(l);
+                haveWidths = true;
+                r_.skipCurrentElement();
+            } else if (r_.name() == QLatin1String("cell")) {
+                Cell(*table);
+            } else {
+                Fail(QStringLiteral("unexpected element <%1> in <table>").arg(r_.name()));
+            }
+        }
+        if (haveWidths) {
+            exact.setColumnWidthConstraints(widths);
+            table->setFormat(exact);
+        }
+        // Continue after the table, in the block that follows it.
+        cursor_ = table->lastCursorPosition();
+        cursor_.movePosition(QTextCursor::NextBlock);
+        freshBlock_ = true;
+    }
+
+    void Cell(QTextTable& table)
+    {
+        const QXmlStreamAttributes a = r_.attributes();
+        const int row = IntAttr(a, QLatin1String("row"), -1);
+        const int col = IntAttr(a, QLatin1String("col"), -1);
+        const int rowSpan = IntAttr(a, QLatin1String("rowspan"), 1);
+        const int colSpan = IntAttr(a, QLatin1String("colspan"), 1);
+        if (row < 0 || col < 0 || row >= table.rows() || col >= table.columns() || rowSpan < 1 || colSpan < 1 ||
+            row + rowSpan > table.rows() || col + colSpan > table.columns()) {
+            Fail(QStringLiteral("bad cell position"));
+            return;
+        }
+        if (rowSpan > 1 || colSpan > 1)
+            table.mergeCells(row, col, rowSpan, colSpan);
+        QTextTableCell cell = table.cellAt(row, col);
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        bool changed = false;
+        if (a.hasAttribute(QLatin1String("valign"))) {
+            cf.setVerticalAlignment(QTextCharFormat::VerticalAlignment(IntAttr(a, QLatin1String("valign"), 0)));
+            changed = true;
+        }
+        if (a.hasAttribute(QLatin1String("bg"))) {
+            cf.setBackground(ColorAttr(a, QLatin1String("bg")));
+            changed = true;
+        }
+        if (changed)
+            cell.setFormat(cf);
+        const QTextCursor outer = cursor_;
+        cursor_ = cell.firstCursorPosition();
+        freshBlock_ = true;
+        Content(QLatin1String("cell"));
+        cursor_ = outer;
+        freshBlock_ = false;
+    }
+
+    QXmlStreamReader r_;
+    QTextDocument& doc_;
+    QTextCursor cursor_;
+    bool freshBlock_ = true;
+    QString error_;
+};
+
+}  // namespace
+
+bool IsRichContent(const QByteArray& bytes)
+{
+    QXmlStreamReader r(bytes.left(512));
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        if (t == QXmlStreamReader::StartElement)
+            return r.name() == kRoot;
+        if (t == QXmlStreamReader::Invalid)
+            return false;
+    }
+    return false;
+}
+
+bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error)
+{
+    doc.clear();
+    Reader reader(bytes, doc);
+    return reader.Run(error);
+}
+
+QByteArray Write(const QTextDocument& doc)
+{
+    QByteArray out;
+    Writer(doc, &out).Run();
+    return out;
+}
+
+QByteArray FromPlainText(const QString& text, const QString& family, int pixelSize, unsigned rgb)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextCharFormat cf;
+    cf.setFontFamilies({family});
+    cf.setProperty(QTextFormat::FontPixelSize, pixelSize);
+    cf.setForeground(QColor::fromRgb(rgb));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock(QTextBlockFormat(), cf);
+        else
+            cursor.setBlockCharFormat(cf);
+        cursor.insertText(lines[i], cf);
+    }
+    return Write(doc);
+}
+
+}  // namespace richtext

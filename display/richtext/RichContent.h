@@ -1,0 +1,35 @@
+// RichContent: the one storage format of rich documents (region content and
+// ".hf" page files). UTF-8 XML under a versioned magic root, pictures
+// embedded, lossless: Write(Read(Write(doc))) gives the same bytes as
+// Write(doc).
+//
+// <tavrel-rich version="1">
+//   <p align=".." dir=".." lineheight=".." ...><r font=".." size=".." ...>text</r>
+//      <img name=".." width=".." height="..">base64</img></p>
+//   <table rows=".." cols=".." ...><col width=".."/>
+//      <cell row=".." col=".." rowspan=".." colspan=".." valign=".." bg=".."><p>..</p></cell></table>
+// </tavrel-rich>
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+namespace richtext {
+
+// True when bytes start (after an optional XML declaration) with our root.
+bool IsRichContent(const QByteArray& bytes);
+
+// Replaces doc's content with the stored document. Returns false (doc left
+// empty) when the bytes are not in our format or are damaged; error explains.
+bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error = nullptr);
+
+// Serialises doc. The same document always gives the same bytes.
+QByteArray Write(const QTextDocument& doc);
+
+// A document holding plain text in one run (font family, pixel size, colour
+// 0xRRGGBB), one paragraph per line; for new regions and tests.
+QByteArray FromPlainText(const QString& text, const QString& family, int pixelSize, unsigned rgb);
+
+}  // namespace richtext

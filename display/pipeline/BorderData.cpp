@@ -1,0 +1,49 @@
+#include "BorderData.h"
+
+#include "document/NStream.h"
+
+#include <QByteArray>
+
+namespace pipeline {
+
+bool BuildBorderData(const BorderSettings& border, IBorderPatternSource& library, NStream& picture,
+                     NStream& out, QString& error)
+{
+    out.Clear();
+    if (border.borderMode != kPatternBorder)
+        return true;
+
+    if (border.magicMode == kCustomPattern) {
+        picture.Seek(0);
+        if (!library.MagicDataFromBmp(picture, out, error)) {
+            out.Clear();
+            return false;
+        }
+        out.Seek(out.Size());
+        return true;
+    }
+    if (border.magicMode > 1)
+        return true;   // no pattern source: no border data
+
+    const bool motley = border.magicMode == 1;
+    NStream delivered;
+    const int n = library.MagicData(border.magicMode, motley ? border.motleyId : border.purityId, delivered, error);
+    if (n < 0)
+        return false;
+    // The library promises at least n bytes; a short delivery is padded with
+    // dark LEDs rather than read past its end.
+    QByteArray plane = delivered.Bytes().left(n);
+    if (plane.size() < n)
+        plane.append(QByteArray(n - plane.size(), '\0'));
+
+    if (motley) {
+        out.Write(plane);
+    } else {
+        const QByteArray dark(n, '\0');
+        out.Write((border.purityColor & 1) ? plane : dark);
+        out.Write((border.purityColor & 2) ? plane : dark);
+    }
+    return true;
+}
+
+} // namespace pipeline

@@ -1,0 +1,12 @@
+// The renderers draw with Qt's font machinery, which needs a GUI application
+// (the tests run on the offscreen platform).
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

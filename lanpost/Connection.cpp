@@ -1,0 +1,507 @@
+#include "lanpost/Connection.h"
+
+#include "lanpost/Engine.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace lanpost {
+
+namespace {
+
+constexpr int kStopped = -1;
+constexpr auto kIdleWait = std::chrono::milliseconds(500);
+
+bool IsFileCommand(std::uint32_t command)
+{
+    const auto c = command & 0xFF;
+    return c == 8 || c == 11;
+}
+
+sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = address;
+    sa.sin_port = htons(port);
+    return sa;
+}
+
+} // namespace
+
+Fd& Fd::operator=(Fd&& o) noexcept
+{
+    if (this != &o) {
+        Reset(o.fd_);
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+void Fd::Reset(int fd)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+Connection::Connection(Engine& engine, std::uint32_t transport, std::uint32_t address)
+    : engine_(engine), transport_(transport), address_(address)
+{
+}
+
+std::unique_ptr<Connection> Connection::Create(Engine& engine, std::uint32_t transport, std::uint32_t address,
+                                               int& err)
+{
+    std::unique_ptr<Connection> c(new Connection(engine, transport, address));
+    c->wake_.Reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!c->wake_) {
+        err = errno;
+        return nullptr;
+    }
+    if (transport == KQP_TRANSPORT_UDP) {
+        if ((err = c->OpenUdp()) != 0)
+            return nullptr;
+    }
+    try {
+        c->worker_ = std::jthread([conn = c.get()](std::stop_token st) { conn->Run(st); });
+    } catch (const std::system_error& e) {
+        err = e.code().value();
+        return nullptr;
+    }
+    return c;
+}
+
+Connection::~Connection()
+{
+    RequestStop();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void Connection::RequestStop()
+{
+    worker_.request_stop();
+    if (wake_) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wake_.Get(), &one, sizeof one);
+    }
+}
+
+void Connection::Enqueue(std::unique_ptr<PacketNode> packet)
+{
+    queue_.push_back(std::move(packet));
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_.Get(), &one, sizeof one);
+}
+
+std::uint32_t Connection::Destination(std::uint32_t address) const
+{
+    return address == 0xFFFFFFFFu ? engine_.GetConfig().broadcastAddress : address;
+}
+
+// ------------------------------------------------------------------ sockets
+
+int Connection::OpenUdp()
+{
+    const auto& cfg = engine_.GetConfig();
+    Fd s(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!s)
+        return errno;
+    const int on = 1;
+    ::setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::setsockopt(s.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+        return errno;
+    const auto local = MakeAddress(cfg.localAddress, cfg.localUdpPort);
+    if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+        return errno;
+    socket_ = std::move(s);
+    return 0;
+}
+
+int Connection::Connect(Clock::time_point deadline, std::stop_token stop)
+{
+    const auto& cfg = engine_.GetConfig();
+    Fd s(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!s)
+        return errno;
+    const int on = 1;
+    ::setsockopt(s.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (cfg.localAddress != 0) {
+        const auto local = MakeAddress(cfg.localAddress, 0);
+        if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+            return errno;
+    }
+    const auto peer = MakeAddress(Destination(address_), cfg.controllerPort);
+    if (::connect(s.Get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+        if (errno != EINPROGRESS)
+            return errno;
+        switch (WaitFor(s.Get(), POLLOUT, deadline, stop)) {
+        case Wake::Stopped: return kStopped;
+        case Wake::Timeout: return ETIMEDOUT;
+        case Wake::Ready: break;
+        }
+        int soErr = 0;
+        socklen_t len = sizeof soErr;
+        if (::getsockopt(s.Get(), SOL_SOCKET, SO_ERROR, &soErr, &len) != 0)
+            return errno;
+        if (soErr != 0)
+            return soErr;
+    }
+    socket_ = std::move(s);
+    assembler_.Reset();
+    return 0;
+}
+
+void Connection::CloseTcp()
+{
+    if (transport_ == KQP_TRANSPORT_TCP) {
+        socket_.Reset();
+        assembler_.Reset();
+    }
+}
+
+bool Connection::SendFrame(const PacketNode& packet, Clock::time_point deadline, std::stop_token stop)
+{
+    const std::size_t len = BuildFrame(packet, sendBuffer_);
+    if (len == 0)
+        return false;
+    if (transport_ == KQP_TRANSPORT_UDP) {
+        const auto peer = MakeAddress(Destination(address_), engine_.GetConfig().controllerPort);
+        if (::sendto(socket_.Get(), sendBuffer_.data(), len, 0, reinterpret_cast<const sockaddr*>(&peer),
+                     sizeof peer) < 0) {
+            engine_.SetLastError(errno);
+            return false;
+        }
+        return true;
+    }
+    std::size_t sent = 0;
+    while (sent < len) {
+        const ssize_t n = ::send(socket_.Get(), sendBuffer_.data() + sent, len - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            if (WaitFor(socket_.Get(), POLLOUT, deadline, stop) != Wake::Ready)
+                return false;
+        } else if (n < 0 && errno != EINTR) {
+            engine_.SetLastError(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Connection::DrainWake()
+{
+    std::uint64_t v;
+    while (::read(wake_.Get(), &v, sizeof v) > 0) {
+    }
+}
+
+Connection::Wake Connection::WaitFor(int fd, short events, Clock::time_point deadline, std::stop_token stop,
+                                     bool wakeIsReady)
+{
+    for (;;) {
+        if (stop.stop_requested())
+            return Wake::Stopped;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return Wake::Timeout;
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+        timespec ts{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+        pollfd fds[2] = {{wake_.Get(), POLLIN, 0}, {fd, events, 0}};
+        const int rc = ::ppoll(fds, fd >= 0 ? 2 : 1, &ts, nullptr);
+        if (stop.stop_requested())
+            return Wake::Stopped;
+        if (rc < 0) {
+            if (errno == EINTR)
+                continue;
+            engine_.SetLastError(errno);
+            return Wake::Timeout;
+        }
+        if (fds[0].revents & POLLIN) {
+            DrainWake();
+            if (wakeIsReady)
+                return Wake::Ready;
+        }
+        if (fd >= 0 && fds[1].revents)
+            return Wake::Ready;
+    }
+}
+
+bool Connection::Sleep(Clock::duration d, std::stop_token stop)
+{
+    return WaitFor(-1, 0, Clock::now() + d, stop) != Wake::Stopped;
+}
+
+// ------------------------------------------------------------------ worker
+
+void Connection::Run(std::stop_token stop)
+{
+    while (!stop.stop_requested()) {
+        std::unique_ptr<PacketNode> request;
+        PacketNode* head = nullptr;
+        {
+            std::lock_guard lk(engine_.Lock());
+            if (!transfer_ && !queue_.empty() && IsFileCommand(queue_.front()->command)) {
+                request = std::move(queue_.front());
+                queue_.pop_front();
+                transferRunning_ = true;  // keeps the connection active while the transfer is set up
+            } else if (!queue_.empty()) {
+                head = queue_.front().get();
+            }
+        }
+        if (request)
+            StartTransfer(*request, stop);
+        else if (head)
+            Exchange(*head, stop);
+        else
+            Idle(stop);
+    }
+}
+
+void Connection::Idle(std::stop_token stop)
+{
+    const int fd = socket_ ? socket_.Get() : -1;
+    if (WaitFor(fd, POLLIN, Clock::now() + kIdleWait, stop, true) != Wake::Ready || fd < 0)
+        return;
+    // Nothing is waiting for these bytes: drop them; a closed TCP peer is
+    // noticed here so that the next request connects anew.
+    const ssize_t n = ::recv(fd, receiveBuffer_.data(), receiveBuffer_.size(), MSG_DONTWAIT);
+    if (transport_ == KQP_TRANSPORT_TCP) {
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            CloseTcp();
+        else
+            assembler_.Reset();
+    }
+}
+
+void Connection::StartTransfer(const PacketNode& request, std::stop_token stop)
+{
+    auto opened = Transfer::Open(request);
+    if (const int* err = std::get_if<int>(&opened)) {
+        engine_.SetLastError(*err);
+        {
+            std::lock_guard lk(engine_.Lock());
+            transferRunning_ = false;
+        }
+        engine_.Notify(request.window, WM_KQP_ERROR, static_cast<std::uintptr_t>(*err), request.tag, stop);
+        return;
+    }
+    transfer_.emplace(std::move(std::get<Transfer>(opened)));
+    auto first = std::make_unique<PacketNode>(transfer_->PhasePacket());
+    std::lock_guard lk(engine_.Lock());
+    queue_.push_front(std::move(first));
+}
+
+void Connection::RemoveHead()
+{
+    std::lock_guard lk(engine_.Lock());
+    if (!queue_.empty())
+        queue_.pop_front();
+}
+
+void Connection::GiveUp(PacketNode& head, std::stop_token stop)
+{
+    KQP_Reply reply{};
+    reply.address = head.address;
+    reply.command = head.command;
+    reply.status = KQP_STATUS_NO_ANSWER;
+    engine_.Notify(head.window, WM_KQP_REPLY, reinterpret_cast<std::uintptr_t>(&reply), head.tag, stop);
+    CloseTcp();
+    transfer_.reset();
+    std::lock_guard lk(engine_.Lock());
+    transferRunning_ = false;
+    queue_.pop_front();
+}
+
+// Sends the head packet and waits for its reply. UDP: up to one send per
+// step of the ladder, each wait measured from its send. TCP: one send; the
+// whole request, connecting included, is bounded by the TCP time-out. Frames
+// that are not the reply never extend a wait.
+void Connection::Exchange(PacketNode& head, std::stop_token stop)
+{
+    const auto& cfg = engine_.GetConfig();
+    const bool tcp = transport_ == KQP_TRANSPORT_TCP;
+    auto deadline = Clock::now() + (tcp ? cfg.tcpTimeout : cfg.udpLadder[0]);
+    std::size_t sends = 0;
+    bool needSend = true;
+    bool connectErrorReported = false;
+
+    for (;;) {
+        if (stop.stop_requested())
+            return;
+        if (needSend) {
+            if (tcp && !socket_) {
+                const int err = Connect(deadline, stop);
+                if (err == kStopped)
+                    return;
+                if (err != 0) {
+                    engine_.SetLastError(err);
+                    if (Clock::now() >= deadline) {
+                        GiveUp(head, stop);
+                        return;
+                    }
+                    // Report the first failure only; then retry after a pause
+                    // until the request's time is up.
+                    if (!connectErrorReported) {
+                        connectErrorReported = true;
+                        engine_.Notify(head.window, WM_KQP_ERROR, static_cast<std::uintptr_t>(err), head.tag, stop);
+                    }
+                    const auto pause = std::min<Clock::duration>(cfg.reconnectPause, deadline - Clock::now());
+                    if (!Sleep(pause, stop))
+                        return;
+                    continue;
+                }
+            }
+            const bool ok = SendFrame(head, deadline, stop);
+            if (stop.stop_requested())
+                return;
+            if (!ok && tcp) {
+                CloseTcp();
+                if (!Sleep(std::min<Clock::duration>(cfg.reconnectPause, deadline - Clock::now()), stop))
+                    return;
+                if (Clock::now() >= deadline) {
+                    GiveUp(head, stop);
+                    return;
+                }
+                continue;
+            }
+            ++sends;
+            needSend = false;
+            if (!tcp)
+                deadline = Clock::now() + cfg.udpLadder[sends - 1];
+        }
+
+        switch (WaitFor(socket_ ? socket_.Get() : -1, POLLIN, deadline, stop)) {
+        case Wake::Stopped: return;
+        case Wake::Timeout:
+            if (!tcp && sends < cfg.udpLadder.size()) {
+                needSend = true;
+                continue;
+            }
+            GiveUp(head, stop);
+            return;
+        case Wake::Ready: break;
+        }
+
+        switch (Receive(head, stop)) {
+        case Step::Done: return;
+        case Step::Continue: break;
+        case Step::Reconnect:
+            // The controller closed the connection: connect again and resend
+            // after a pause, still within the request's time.
+            if (!Sleep(std::min<Clock::duration>(cfg.reconnectPause, deadline - Clock::now()), stop))
+                return;
+            if (Clock::now() >= deadline) {
+                GiveUp(head, stop);
+                return;
+            }
+            needSend = true;
+            break;
+        }
+    }
+}
+
+Connection::Step Connection::Receive(PacketNode& head, std::stop_token stop)
+{
+    const ssize_t n = ::recv(socket_.Get(), receiveBuffer_.data(), receiveBuffer_.size(), MSG_DONTWAIT);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EINTR)
+            return Step::Continue;
+        const int err = errno;
+        engine_.SetLastError(err);
+        engine_.Notify(head.window, WM_KQP_ERROR, static_cast<std::uintptr_t>(err), head.tag, stop);
+        if (transport_ == KQP_TRANSPORT_TCP) {
+            CloseTcp();
+            return Step::Reconnect;
+        }
+        return Step::Continue;
+    }
+    const auto bytes = std::span<const std::uint8_t>(receiveBuffer_.data(), static_cast<std::size_t>(n));
+    if (transport_ == KQP_TRANSPORT_UDP)
+        return HandleFrame(head, bytes, stop);  // one datagram, one frame
+    if (n == 0) {
+        CloseTcp();
+        return Step::Reconnect;
+    }
+    assembler_.Append(bytes);
+    while (auto frame = assembler_.Next()) {
+        if (HandleFrame(head, *frame, stop) == Step::Done)
+            return Step::Done;
+    }
+    return Step::Continue;
+}
+
+Connection::Step Connection::HandleFrame(PacketNode& head, std::span<const std::uint8_t> frame, std::stop_token stop)
+{
+    KQP_Reply reply{};
+    reply.address = head.address;
+    if (!CheckFrame(reply, frame) || !(reply.command & kReplyBit))
+        return Step::Continue;
+    reply.command &= 0x7F;
+    if (reply.command != (head.command & 0xFF))
+        return Step::Continue;
+
+    if (transfer_)
+        return HandleTransferReply(head, reply, stop);
+
+    if (reply.command == 17) {
+        // A controller answered the search: remember its MAC address so that
+        // repeats of the broadcast tell it not to answer again, and go on
+        // gathering until the ladder ends.
+        if (reply.status == 0 && reply.length >= 6 && head.data.size() + 6 <= KQP_MAX_DATA) {
+            const auto* mac = static_cast<const std::uint8_t*>(reply.data);
+            bool known = false;
+            for (std::size_t at = 0; at + 6 <= head.data.size() && !known; at += 6)
+                known = std::equal(mac, mac + 6, head.data.begin() + static_cast<std::ptrdiff_t>(at));
+            if (!known)
+                head.data.insert(head.data.end(), mac, mac + 6);
+        }
+        engine_.Notify(head.window, WM_KQP_REPLY, reinterpret_cast<std::uintptr_t>(&reply), head.tag, stop);
+        return Step::Continue;
+    }
+
+    engine_.Notify(head.window, WM_KQP_REPLY, reinterpret_cast<std::uintptr_t>(&reply), head.tag, stop);
+    RemoveHead();
+    return Step::Done;
+}
+
+Connection::Step Connection::HandleTransferReply(PacketNode& head, KQP_Reply& reply, std::stop_token stop)
+{
+    const auto outcome = transfer_->Acknowledge(static_cast<std::uint8_t>(reply.command), reply.status, reply.word2);
+    if (outcome.ignored)
+        return Step::Continue;
+    reply.status = outcome.status;
+    engine_.Notify(head.window, WM_KQP_REPLY, reinterpret_cast<std::uintptr_t>(&reply), head.tag, stop);
+
+    if (outcome.ended) {
+        transfer_.reset();
+        std::lock_guard lk(engine_.Lock());
+        transferRunning_ = false;
+        queue_.pop_front();
+        return Step::Done;
+    }
+    if (outcome.busy) {
+        CloseTcp();
+        if (!Sleep(engine_.GetConfig().controllerBusyWait, stop))
+            return Step::Done;
+    } else if (!Sleep(engine_.GetConfig().phasePause, stop)) {
+        return Step::Done;
+    }
+    auto next = std::make_unique<PacketNode>(transfer_->PhasePacket());
+    std::lock_guard lk(engine_.Lock());
+    queue_.front() = std::move(next);  // replaces the acknowledged phase packet
+    return Step::Done;
+}
+
+} // namespace lanpost

@@ -1,0 +1,109 @@
+// One connection to a controller (transport and address): its socket, its
+// queue of packets and the worker thread that sends them one at a time,
+// waits for each reply with the time-out ladder, and runs block transfers.
+#pragma once
+
+#include "lanpost/EthFrame.h"
+#include "lanpost/PacketNode.h"
+#include "lanpost/Transfer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+namespace lanpost {
+
+class Engine;
+
+// An owned file descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    Fd& operator=(Fd&& o) noexcept;
+    int Get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void Reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+class Connection {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Opens the socket (UDP: bound to the local port) and starts the worker.
+    // Null with `err` set when either fails.
+    static std::unique_ptr<Connection> Create(Engine& engine, std::uint32_t transport, std::uint32_t address,
+                                              int& err);
+    ~Connection();  // stops and joins the worker, then closes the socket
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    std::uint32_t Transport() const { return transport_; }
+    std::uint32_t Address() const { return address_; }
+
+    // The engine's lock must be held for these two.
+    void Enqueue(std::unique_ptr<PacketNode> packet);
+    bool IsIdle() const { return queue_.empty() && !transferRunning_; }
+
+    // Asks the worker to stop without waiting (the destructor waits).
+    void RequestStop();
+
+private:
+    enum class Step { Continue, Done, Reconnect };
+    enum class Wake { Ready, Timeout, Stopped };
+
+    Connection(Engine& engine, std::uint32_t transport, std::uint32_t address);
+
+    void Run(std::stop_token stop);
+    void StartTransfer(const PacketNode& request, std::stop_token stop);
+    void Exchange(PacketNode& head, std::stop_token stop);
+    Step Receive(PacketNode& head, std::stop_token stop);
+    Step HandleFrame(PacketNode& head, std::span<const std::uint8_t> frame, std::stop_token stop);
+    Step HandleTransferReply(PacketNode& head, KQP_Reply& reply, std::stop_token stop);
+    void GiveUp(PacketNode& head, std::stop_token stop);
+    void RemoveHead();
+    void Idle(std::stop_token stop);
+
+    int OpenUdp();
+    int Connect(Clock::time_point deadline, std::stop_token stop);
+    bool SendFrame(const PacketNode& packet, Clock::time_point deadline, std::stop_token stop);
+    void CloseTcp();
+    // Waits until `fd` (may be -1) has `events`, the deadline passes or the
+    // worker is stopped; a wake by a newly queued packet returns Ready only
+    // when `wakeIsReady`.
+    Wake WaitFor(int fd, short events, Clock::time_point deadline, std::stop_token stop, bool wakeIsReady = false);
+    bool Sleep(Clock::duration d, std::stop_token stop);
+    void DrainWake();
+    std::uint32_t Destination(std::uint32_t address) const;
+
+    Engine& engine_;
+    const std::uint32_t transport_;
+    const std::uint32_t address_;
+
+    // Guarded by the engine's lock.
+    std::deque<std::unique_ptr<PacketNode>> queue_;
+    bool transferRunning_ = false;
+
+    // The worker's own.
+    std::optional<Transfer> transfer_;
+    StreamAssembler assembler_;
+    FrameBuffer sendBuffer_{};
+    FrameBuffer receiveBuffer_{};
+
+    Fd socket_;
+    Fd wake_;  // eventfd: a packet was queued, or the worker is being stopped
+    std::jthread worker_;  // last: stopped and joined before the descriptors close
+};
+
+} // namespace lanpost

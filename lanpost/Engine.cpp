@@ -1,0 +1,246 @@
+#include "lanpost/Engine.h"
+
+#include "lanpost/Connection.h"
+#include "platform/Messages.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace lanpost {
+
+namespace {
+
+bool IsValidRequest(const KQP_Packet& p)
+{
+    return (p.transport == KQP_TRANSPORT_TCP || p.transport == KQP_TRANSPORT_UDP) && p.command >= 1 &&
+           p.command <= 127 && p.length <= KQP_MAX_DATA && (p.data != nullptr || p.length == 0);
+}
+
+} // namespace
+
+Engine::Engine(Config config) : config_(std::move(config)) {}
+
+Engine::~Engine()
+{
+    Release();
+}
+
+bool Engine::IsStarted() const
+{
+    std::lock_guard lk(startLock_);
+    return started_;
+}
+
+bool Engine::Startup(KQP_HWND defaultWindow)
+{
+    std::lock_guard sl(startLock_);
+    if (started_)
+        return true;
+    defaultWindow_.store(platform::IsWindow(defaultWindow) ? defaultWindow : 0);
+    {
+        std::lock_guard lk(lock_);
+        accepting_ = true;
+    }
+    try {
+        dispatcher_ = std::jthread([this](std::stop_token st) { Dispatcher(st); });
+    } catch (const std::system_error& e) {
+        lastError_.store(e.code().value());
+        std::lock_guard lk(lock_);
+        accepting_ = false;
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+int Engine::Release()
+{
+    std::lock_guard sl(startLock_);
+    if (!started_)
+        return 0;
+    {
+        std::lock_guard lk(lock_);
+        accepting_ = false;
+    }
+    dispatcher_.request_stop();
+    if (dispatcher_.joinable())
+        dispatcher_.join();
+    DestroyAll();
+    {
+        std::lock_guard lk(lock_);
+        inbox_.clear();
+    }
+    started_ = false;
+    return 0;
+}
+
+void Engine::DestroyAll()
+{
+    std::vector<std::unique_ptr<Connection>> all;
+    {
+        std::lock_guard lk(lock_);
+        for (auto* lists : {active_, idle_})
+            for (int t = 0; t < 2; ++t) {
+                for (auto& c : lists[t])
+                    all.push_back(std::move(c));
+                lists[t].clear();
+            }
+    }
+    // Stop every worker first so that they wind down together, then wait.
+    for (auto& c : all)
+        c->RequestStop();
+    all.clear();
+}
+
+void Engine::Notify(KQP_HWND window, std::uint32_t msg, std::uintptr_t wParam, std::uint32_t tag,
+                    std::stop_token stop) const
+{
+    KQP_HWND target = window;
+    if (!platform::IsWindow(target))
+        target = defaultWindow_.load();
+    if (!platform::IsWindow(target))
+        return;
+    platform::SendMessage(target, msg, wParam, static_cast<platform::LPARAM>(tag), stop);
+}
+
+void Engine::PostPacket(const KQP_Packet* packet)
+{
+    if (!packet)
+        return;
+    if (!IsStarted()) {
+        Notify(packet->window, WM_KQP_ERROR, static_cast<std::uintptr_t>(lastError_.load()), packet->tag);
+        return;
+    }
+    if (!IsValidRequest(*packet)) {
+        Notify(packet->window, WM_KQP_ERROR, EINVAL, packet->tag);
+        return;
+    }
+    auto node = std::make_unique<PacketNode>();
+    node->transport = packet->transport;
+    node->address = packet->address;
+    node->command = packet->command;
+    node->word1 = packet->word1;
+    node->word2 = packet->word2;
+    if (packet->length > 0) {
+        const auto* bytes = static_cast<const std::uint8_t*>(packet->data);
+        node->data.assign(bytes, bytes + packet->length);
+    }
+    node->window = packet->window;
+    node->tag = packet->tag;
+    {
+        std::lock_guard lk(lock_);
+        if (accepting_) {
+            inbox_.push_back(std::move(node));
+            inboxCv_.notify_all();
+            return;
+        }
+    }
+    // Released between the check above and now.
+    Notify(packet->window, WM_KQP_ERROR, ESHUTDOWN, packet->tag);
+}
+
+// One request per turn at most, so bursts are routed at a steady pace; idle
+// connections are swept every turn.
+void Engine::Dispatcher(std::stop_token stop)
+{
+    auto lastRoute = Connection::Clock::now() - config_.dispatcherTurn;
+    for (;;) {
+        std::unique_ptr<PacketNode> next;
+        {
+            std::unique_lock lk(lock_);
+            // Keep the pace first, then wait for work (or a turn's time, for the sweep).
+            inboxCv_.wait_until(lk, stop, lastRoute + config_.dispatcherTurn, [] { return false; });
+            if (stop.stop_requested())
+                return;
+            inboxCv_.wait_for(lk, stop, config_.dispatcherTurn, [this] { return !inbox_.empty(); });
+            if (stop.stop_requested())
+                return;
+            if (!inbox_.empty()) {
+                next = std::move(inbox_.front());
+                inbox_.pop_front();
+            }
+        }
+        if (next) {
+            Route(std::move(next), stop);
+            lastRoute = Connection::Clock::now();
+        }
+        Sweep();
+    }
+}
+
+void Engine::Route(std::unique_ptr<PacketNode> packet, std::stop_token stop)
+{
+    const std::uint32_t t = packet->transport;
+    const std::size_t limit = t == KQP_TRANSPORT_TCP ? config_.maxTcpConnections : config_.maxUdpConnections;
+    auto sameAddress = [&](const std::unique_ptr<Connection>& c) { return c->Address() == packet->address; };
+
+    std::unique_ptr<Connection> victim;
+    bool full = false;
+    {
+        std::lock_guard lk(lock_);
+        auto& act = active_[t];
+        auto& idl = idle_[t];
+        if (auto it = std::find_if(act.begin(), act.end(), sameAddress); it != act.end()) {
+            (*it)->Enqueue(std::move(packet));
+            return;
+        }
+        if (auto it = std::find_if(idl.begin(), idl.end(), sameAddress); it != idl.end()) {
+            act.splice(act.begin(), idl, it);
+            act.front()->Enqueue(std::move(packet));
+            return;
+        }
+        if (act.size() + idl.size() >= limit) {
+            if (idl.empty()) {
+                full = true;
+            } else {
+                victim = std::move(idl.front());
+                idl.pop_front();
+            }
+        }
+    }
+    if (full) {
+        // Every connection of this transport is busy: refuse rather than drop silently.
+        lastError_.store(EBUSY);
+        Notify(packet->window, WM_KQP_ERROR, EBUSY, packet->tag, stop);
+        return;
+    }
+    victim.reset();  // its worker is stopped and joined outside the lock
+
+    int err = 0;
+    auto conn = Connection::Create(*this, t, packet->address, err);
+    if (!conn) {
+        lastError_.store(err);
+        Notify(packet->window, WM_KQP_ERROR, static_cast<std::uintptr_t>(err), packet->tag, stop);
+        return;
+    }
+    std::lock_guard lk(lock_);
+    conn->Enqueue(std::move(packet));
+    active_[t].push_front(std::move(conn));
+}
+
+void Engine::Sweep()
+{
+    std::lock_guard lk(lock_);
+    for (int t = 0; t < 2; ++t) {
+        for (auto it = active_[t].begin(); it != active_[t].end();) {
+            auto cur = it++;
+            if ((*cur)->IsIdle())
+                idle_[t].splice(idle_[t].begin(), active_[t], cur);
+        }
+    }
+}
+
+Engine::Lists Engine::Connections() const
+{
+    Lists out;
+    std::lock_guard lk(lock_);
+    for (int t = 0; t < 2; ++t) {
+        for (auto& c : active_[t])
+            out.active[t].push_back(c->Address());
+        for (auto& c : idle_[t])
+            out.idle[t].push_back(c->Address());
+    }
+    return out;
+}
+
+} // namespace lanpost

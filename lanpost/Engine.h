@@ -1,0 +1,79 @@
+// lanpost's engine: the dispatcher thread, the connections and their workers.
+// The C exports drive one engine made from the environment; tests make their
+// own with an injected configuration.
+#pragma once
+
+#include "lanpost/Config.h"
+#include "lanpost/PacketNode.h"
+#include "lanpost/lanpost.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+namespace lanpost {
+
+class Connection;
+
+class LANPOST_INTERNAL Engine {
+public:
+    explicit Engine(Config config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    bool Startup(KQP_HWND defaultWindow);
+    void PostPacket(const KQP_Packet* packet);
+    int Release();
+
+    bool IsStarted() const;
+    int LastError() const { return lastError_.load(); }
+
+    // Addresses (network order) of the connections, front of each list first.
+    struct Lists {
+        std::vector<std::uint32_t> active[2];  // indexed by transport
+        std::vector<std::uint32_t> idle[2];
+    };
+    Lists Connections() const;
+
+    // For the connections' workers.
+    const Config& GetConfig() const { return config_; }
+    std::mutex& Lock() { return lock_; }
+    void SetLastError(int err) { lastError_.store(err); }
+    // Sends a notification to `window`, or to the default window when that is
+    // gone; gives up when `stop` fires. Never called with the lock held.
+    void Notify(KQP_HWND window, std::uint32_t msg, std::uintptr_t wParam, std::uint32_t tag,
+                std::stop_token stop = {}) const;
+
+private:
+    using ConnList = std::list<std::unique_ptr<Connection>>;
+
+    void Dispatcher(std::stop_token stop);
+    void Route(std::unique_ptr<PacketNode> packet, std::stop_token stop);
+    void Sweep();
+    void DestroyAll();
+
+    const Config config_;
+    mutable std::mutex startLock_;  // serialises Startup and Release
+    bool started_ = false;
+    std::atomic<int> lastError_{0};
+    std::atomic<KQP_HWND> defaultWindow_{0};
+
+    // The library-wide lock: the inbox, the lists and every connection's queue.
+    mutable std::mutex lock_;
+    std::condition_variable_any inboxCv_;
+    std::deque<std::unique_ptr<PacketNode>> inbox_;
+    bool accepting_ = false;
+    ConnList active_[2];
+    ConnList idle_[2];
+    std::jthread dispatcher_;
+};
+
+} // namespace lanpost

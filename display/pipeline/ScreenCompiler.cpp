@@ -1,0 +1,223 @@
+#include "ScreenCompiler.h"
+
+#include "pipeline/DataHeads.h"
+
+#include "platform/Messages.h"
+
+#include "NLanguage.h"
+#include "NStream.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace pipeline {
+namespace {
+
+AttributeReader AttributesOf(const NkqRegion& region)
+{
+    return [&region](const QString& name) { return region.GetAttribute(name); };
+}
+
+void Append(NStream& out, const HeadBytes& head)
+{
+    out.Write(std::span<const std::uint8_t>(head));
+}
+
+void CheckStop(const CompileServices& services)
+{
+    if (services.stop.stop_requested())
+        throw CompileError(QStringLiteral("The build was stopped."));
+}
+
+IRegionRenderer& Renderer(const CompileServices& services)
+{
+    if (!services.renderer)
+        throw CompileError(QStringLiteral("No renderer for the display data."));
+    return *services.renderer;
+}
+
+QString Text(const CompileServices& services, const QString& key, const QString& english)
+{
+    const QString text = services.language ? services.language->GetParam(key) : QString();
+    return text.isEmpty() ? english : text;
+}
+
+void CompileHypertext(NkqRegion& region, IRegionRenderer& renderer, NStream& out)
+{
+    for (int i = 0; i < region.GetItemCount(); ++i) {
+        const NKQITEM item = *region.GetItem(i);
+        ItemFrames rendered = renderer.Item(region, i);
+        if (rendered.count < 0) {
+            // Never let the previous item's frames stand in for a missing file.
+            throw CompileError(rendered.error.isEmpty()
+                                   ? QStringLiteral("The file \"%1\" does not exist.").arg(item.text)
+                                   : rendered.error);
+        }
+        if (rendered.count == 0)
+            continue;   // a file kind that is not rendered: the item is left out
+        if (rendered.count > 0xFFFF)
+            throw CompileError(QStringLiteral("\"%1\" gives more than 65535 frames.").arg(item.text));
+        const ItemHeadFields fields{item.dispEffect, item.clearEffect, item.dispSpeed, item.clearSpeed,
+                                    item.dwellTime, rendered.count, IsGifPath(item.text)};
+        Append(out, ItemHead(fields));
+        out.Write(rendered.frames);
+    }
+}
+
+bool AnyOverlap(const NkqProgram& program, const CompileServices& services)
+{
+    return services.hasOverlap ? services.hasOverlap(program) : RegionsOverlap(program);
+}
+
+} // namespace
+
+PagesSink DeliverPagesOn(std::shared_ptr<platform::Executor> executor, PagesSink sink)
+{
+    return [executor = std::move(executor), sink = std::move(sink)](NkqRegion& region, const QByteArray& pages) {
+        if (!sink)
+            return;
+        if (!executor || executor->IsOwnerThread()) {
+            sink(region, pages);
+            return;
+        }
+        executor->Enqueue([sink, region = &region, pages] { sink(*region, pages); });
+    };
+}
+
+bool RegionsOverlap(const NkqProgram& program)
+{
+    const auto& regions = program.regions;
+    for (std::size_t a = 0; a < regions.size(); ++a) {
+        const NkqRegion& r = *regions[a];
+        for (std::size_t b = a + 1; b < regions.size(); ++b) {
+            const NkqRegion& s = *regions[b];
+            // Half-open LED rectangles in 64 bits: no wrap for any stored value.
+            const std::int64_t left = std::max<std::int64_t>(r.RegionX, s.RegionX);
+            const std::int64_t right = std::min<std::int64_t>(std::int64_t(r.RegionX) + r.RegionW,
+                                                              std::int64_t(s.RegionX) + s.RegionW);
+            const std::int64_t top = std::max<std::int64_t>(r.RegionY, s.RegionY);
+            const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(r.RegionY) + r.RegionH,
+                                                               std::int64_t(s.RegionY) + s.RegionH);
+            if (left < right && top < bottom)
+                return true;
+        }
+    }
+    return false;
+}
+
+void CompileRegion(NkqRegion& region, const CompileServices& services)
+{
+    NStream& out = region.data;
+    out.Clear();
+    try {
+        switch (region.Type) {
+        case RegionText: {
+            const QByteArray pages = Renderer(services).Text(region);
+            out.Write(pages);
+            if (services.pagesCompiled)
+                services.pagesCompiled(region, pages);
+            break;
+        }
+        case RegionHypertext:
+            CompileHypertext(region, Renderer(services), out);
+            break;
+        case RegionTime:
+            Append(out, TimeHead(AttributesOf(region)));
+            break;
+        case RegionClock: {
+            const HeadBytes head = ClockHead(AttributesOf(region), std::int32_t(std::min<std::uint32_t>(region.RegionW, INT32_MAX)),
+                                             std::int32_t(std::min<std::uint32_t>(region.RegionH, INT32_MAX)));
+            const QByteArray dial = Renderer(services).ClockDial(region);
+            Append(out, head);
+            out.Write(dial);
+            break;
+        }
+        case RegionCountDown: {
+            const QByteArray background = Renderer(services).CountDownBackground(region);
+            Append(out, CountDownHead(AttributesOf(region)));
+            out.Write(background);
+            break;
+        }
+        case RegionTemperature: {
+            const QByteArray background = Renderer(services).TemperatureBackground(region);
+            Append(out, TemperatureHead(AttributesOf(region)));
+            out.Write(background);
+            break;
+        }
+        default:
+            break;   // an unknown kind carries no data
+        }
+    } catch (...) {
+        out.Clear();
+        throw;
+    }
+}
+
+void CompileProgram(NkqProgram& program, const CompileServices& services)
+{
+    CheckStop(services);
+    const BorderSettings border{program.BorderMode, program.magic_mode, program.magic_purity_id,
+                                program.magic_purity_color, program.magic_motley_id};
+    if (border.borderMode == kPatternBorder && border.magicMode <= kCustomPattern && !services.patterns)
+        throw CompileError(QStringLiteral("No border-pattern library."));
+    QString error;
+    if (services.patterns) {
+        if (!BuildBorderData(border, *services.patterns, program.magicBorder, program.borderData, error))
+            throw CompileError(QStringLiteral("%1 : %2").arg(program.name, error));
+    } else {
+        program.borderData.Clear();
+    }
+    for (const auto& region : program.regions) {
+        CheckStop(services);
+        CompileRegion(*region, services);
+    }
+}
+
+bool CompileProgram(NkqProgram& program, const CompileServices& services, QString& error)
+{
+    try {
+        CompileProgram(program, services);
+        return true;
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+    } catch (...) {
+        error = QStringLiteral("The display data could not be compiled.");
+    }
+    return false;
+}
+
+QString OverlapMessage(const NkqFile& file, const CompileServices& services)
+{
+    for (const auto& program : file.programs) {
+        if (AnyOverlap(*program, services)) {
+            return program->name + QStringLiteral(" : ")
+                   + Text(services, QStringLiteral("ContainOverlappingRegions"),
+                          QStringLiteral("contains overlapping regions"));
+        }
+    }
+    return {};
+}
+
+bool CompileScreen(NkqFile& file, NStream& out, QString& error, const CompileServices& services)
+{
+    error = OverlapMessage(file, services);
+    if (!error.isEmpty())
+        return false;
+    for (const auto& program : file.programs) {
+        if (!CompileProgram(*program, services, error))
+            return false;
+    }
+    NStream image;
+    ImageError imageError = ImageError::None;
+    if (!file.CreateData(image, &imageError)) {
+        error = ImageErrorText(imageError, services.language);
+        return false;
+    }
+    out.Write(image.Bytes());
+    return true;
+}
+
+} // namespace pipeline

@@ -1,0 +1,341 @@
+#include "display/pipeline/ScreenCompiler.h"
+
+#include "display/pipeline/DataHeads.h"
+
+#include "NStream.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using pipeline::CompileServices;
+
+QByteArray Frames(char fill, int count, int frameSize = 4) { return QByteArray(count * frameSize, fill); }
+
+QByteArray HeadOf(const pipeline::HeadBytes& head)
+{
+    return QByteArray(reinterpret_cast<const char*>(head.data()), int(head.size()));
+}
+
+// Renders each region kind as recognisable filler and records every call.
+class FakeRenderer : public pipeline::IRegionRenderer {
+public:
+    std::map<QString, pipeline::ItemFrames> items;   // by item path
+    std::vector<QString> calls;
+    QString throwFor;                                // item path whose file cannot be read
+
+    QByteArray Text(const NkqRegion& region) override
+    {
+        calls.push_back(QStringLiteral("text ") + region.name);
+        return Frames('T', 2);
+    }
+    pipeline::ItemFrames Item(const NkqRegion& region, int index) override
+    {
+        const QString path = region.GetItem(index)->text;
+        calls.push_back(QStringLiteral("item ") + path);
+        if (path == throwFor)
+            throw std::runtime_error(("cannot read " + path).toStdString());
+        auto it = items.find(path);
+        return it == items.end() ? pipeline::ItemFrames{} : it->second;
+    }
+    QByteArray ClockDial(const NkqRegion& region) override
+    {
+        calls.push_back(QStringLiteral("clock ") + region.name);
+        return Frames('C', 1);
+    }
+    QByteArray CountDownBackground(const NkqRegion& region) override
+    {
+        calls.push_back(QStringLiteral("countdown ") + region.name);
+        return Frames('D', 1);
+    }
+    QByteArray TemperatureBackground(const NkqRegion& region) override
+    {
+        calls.push_back(QStringLiteral("temperature ") + region.name);
+        return Frames('P', 1);
+    }
+};
+
+class NoPatterns : public pipeline::IBorderPatternSource {
+public:
+    int MagicData(int, int, NStream& out, QString&) override
+    {
+        out.Write(QByteArray("\x81\x42", 2));
+        return 2;
+    }
+    bool MagicDataFromBmp(NStream&, NStream&, QString& error) override
+    {
+        error = QStringLiteral("library missing: rimbrel");
+        return false;
+    }
+};
+
+NkqRegion& AddRegion(NkqProgram& program, std::uint32_t type, const char* name, int x, int y, int w, int h)
+{
+    program.regions.push_back(std::make_unique<NkqRegion>(&program, type));
+    NkqRegion& r = *program.regions.back();
+    r.name = QString::fromLatin1(name);
+    r.RegionX = std::uint32_t(x);
+    r.RegionY = std::uint32_t(y);
+    r.RegionW = std::uint32_t(w);
+    r.RegionH = std::uint32_t(h);
+    return r;
+}
+
+class ScreenCompilerTest : public ::testing::Test {
+protected:
+    ScreenCompilerTest()
+    {
+        services.renderer = &renderer;
+        services.patterns = &patterns;
+    }
+    NkqProgram& AddProgram(const char* name)
+    {
+        NkqProgram* p = file.AddProgram();
+        p->name = QString::fromLatin1(name);
+        return *p;
+    }
+
+    NkqFile file;
+    FakeRenderer renderer;
+    NoPatterns patterns;
+    CompileServices services;
+};
+
+TEST_F(ScreenCompilerTest, EveryKindCompilesToItsHeadAndFrames)
+{
+    NkqProgram& p = AddProgram("P1");
+    NkqRegion& text = AddRegion(p, RegionText, "text", 0, 0, 32, 16);
+    NkqRegion& time = AddRegion(p, RegionTime, "time", 32, 0, 32, 16);
+    time.SetAttribute(QStringLiteral("showTime"), 1);
+    time.SetAttribute(QStringLiteral("timeStyle"), 2);
+    NkqRegion& clock = AddRegion(p, RegionClock, "clock", 64, 0, 32, 16);
+    clock.SetAttribute(QStringLiteral("HourRadius"), 1);
+    NkqRegion& countDown = AddRegion(p, RegionCountDown, "countdown", 96, 0, 16, 16);
+    countDown.SetAttribute(QStringLiteral("PosHMiddle"), 1);
+    NkqRegion& temperature = AddRegion(p, RegionTemperature, "temperature", 112, 0, 16, 16);
+    temperature.SetAttribute(QStringLiteral("TempAdjust"), -3);
+    NkqRegion& unknown = AddRegion(p, '9', "unknown", 0, 16, 16, 16);
+    unknown.data.Write(QByteArray("old"));
+
+    std::vector<std::pair<QString, QByteArray>> panels;
+    services.pagesCompiled = [&](NkqRegion& r, const QByteArray& pages) { panels.emplace_back(r.name, pages); };
+    pipeline::CompileProgram(p, services);
+
+    auto attrs = [](const NkqRegion& r) {
+        return pipeline::AttributeReader([&r](const QString& n) { return r.GetAttribute(n); });
+    };
+    EXPECT_EQ(text.data.Bytes(), Frames('T', 2));
+    EXPECT_EQ(time.data.Bytes(), HeadOf(pipeline::TimeHead(attrs(time))));
+    EXPECT_EQ(time.data.Bytes().left(6), QByteArray("\0\0\0\xFF\xFF\x02", 6));
+    EXPECT_EQ(clock.data.Bytes(), HeadOf(pipeline::ClockHead(attrs(clock), 32, 16)) + Frames('C', 1));
+    EXPECT_EQ(clock.data.Bytes().left(2), QByteArray("\0\x06", 2));   // e = 14, R = 6
+    EXPECT_EQ(countDown.data.Bytes(), HeadOf(pipeline::CountDownHead(attrs(countDown))) + Frames('D', 1));
+    EXPECT_EQ(temperature.data.Bytes(), HeadOf(pipeline::TemperatureHead(attrs(temperature))) + Frames('P', 1));
+    EXPECT_EQ(std::uint8_t(temperature.data.Bytes()[8]), 0x83);
+    EXPECT_EQ(unknown.data.Size(), 0);
+
+    // Only the text region's pages go to its panel.
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].first, QStringLiteral("text"));
+    EXPECT_EQ(panels[0].second, Frames('T', 2));
+    // The controller draws the time itself: no render for it.
+    EXPECT_EQ(renderer.calls, (std::vector<QString>{"text text", "clock clock", "countdown countdown",
+                                                    "temperature temperature"}));
+}
+
+TEST_F(ScreenCompilerTest, HypertextItemsAreHeadsFollowedByTheirFrames)
+{
+    NkqProgram& p = AddProgram("P1");
+    NkqRegion& r = AddRegion(p, RegionHypertext, "pages", 0, 0, 32, 16);
+    r.AddItem(QStringLiteral("/items/anim.gif"), 1);
+    r.AddItem(QStringLiteral("/items/notes.txt"), 0);   // not a kind that renders
+    r.AddItem(QStringLiteral("/items/page.hf"), 0);
+    r.AddItem(QStringLiteral("/items/STILL.GIF"), 1);
+    r.AddItem(QStringLiteral("/items/MOVE.GIF"), 1);
+    r.GetItem(0)->dispEffect = 7;
+    r.GetItem(0)->dwellTime = 9;
+    r.GetItem(2)->clearSpeed = 0x1234;
+    renderer.items[QStringLiteral("/items/anim.gif")] = {3, Frames('g', 3)};
+    renderer.items[QStringLiteral("/items/page.hf")] = {1, Frames('h', 1)};
+    renderer.items[QStringLiteral("/items/STILL.GIF")] = {1, Frames('s', 1)};
+    renderer.items[QStringLiteral("/items/MOVE.GIF")] = {2, Frames('m', 2)};
+
+    pipeline::CompileRegion(r, services);
+
+    auto head = [&](int i, int frames, bool gif) {
+        const NKQITEM& it = *r.GetItem(i);
+        return HeadOf(pipeline::ItemHead(
+            {it.dispEffect, it.clearEffect, it.dispSpeed, it.clearSpeed, it.dwellTime, frames, gif}));
+    };
+    const QByteArray expected = head(0, 3, true) + Frames('g', 3) + head(2, 1, false) + Frames('h', 1)
+                                + head(3, 1, false) + Frames('s', 1) + head(4, 2, true) + Frames('m', 2);
+    EXPECT_EQ(r.data.Bytes(), expected);
+    EXPECT_EQ(QByteArray(r.data.Bytes().constData() + 7, 3), QByteArray("\0\x03\x01", 3));
+}
+
+TEST_F(ScreenCompilerTest, MissingOrUnreadableItemFailsTheBuildNamingTheFile)
+{
+    struct Case {
+        const char* label;
+        pipeline::ItemFrames second;
+        bool unreadable;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"missing with the renderer's text", {-1, {}, QStringLiteral("file missing: /items/gone.png")}, false,
+         QStringLiteral("file missing: /items/gone.png")},
+        {"missing without a text", {-1, {}, {}}, false, QStringLiteral("/items/gone.png")},
+        {"unreadable", {}, true, QStringLiteral("cannot read /items/gone.png")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        NkqFile doc;
+        NkqProgram* p = doc.AddProgram();
+        NkqRegion& r = AddRegion(*p, RegionHypertext, "pages", 0, 0, 32, 16);
+        r.AddItem(QStringLiteral("/items/first.png"), 1);
+        r.AddItem(QStringLiteral("/items/gone.png"), 1);
+        FakeRenderer fake;
+        fake.items[QStringLiteral("/items/first.png")] = {1, Frames('f', 1)};
+        if (c.unreadable)
+            fake.throwFor = QStringLiteral("/items/gone.png");
+        else
+            fake.items[QStringLiteral("/items/gone.png")] = c.second;
+        CompileServices s = services;
+        s.renderer = &fake;
+
+        NStream out;
+        out.Write(QByteArray("keep"));
+        QString error;
+        EXPECT_FALSE(pipeline::CompileScreen(doc, out, error, s));
+        EXPECT_TRUE(error.contains(c.expected)) << error.toStdString();
+        EXPECT_EQ(out.Bytes(), QByteArray("keep"));
+        EXPECT_EQ(r.data.Size(), 0);   // no half-compiled region is left behind
+    }
+}
+
+TEST_F(ScreenCompilerTest, OverlappingRegionsStopTheBuildBeforeAnythingIsCompiled)
+{
+    NkqProgram& first = AddProgram("Morning");
+    AddRegion(first, RegionText, "a", 0, 0, 64, 16);
+    AddRegion(first, RegionText, "b", 64, 0, 64, 16);
+    NkqProgram& second = AddProgram("Evening");
+    // Two regions that cross: neither has a corner inside the other.
+    AddRegion(second, RegionText, "wide", 0, 8, 128, 8);
+    AddRegion(second, RegionText, "tall", 60, 0, 8, 32);
+    first.regions[0]->data.Write(QByteArray("previous build"));
+
+    NStream out;
+    QString error;
+    EXPECT_FALSE(pipeline::CompileScreen(file, out, error, services));
+    EXPECT_EQ(error, QStringLiteral("Evening : contains overlapping regions"));
+    EXPECT_TRUE(renderer.calls.empty());
+    EXPECT_EQ(first.regions[0]->data.Bytes(), QByteArray("previous build"));
+    EXPECT_EQ(out.Size(), 0);
+
+    // The editor's own overlap test takes precedence when given.
+    services.hasOverlap = [](const NkqProgram& p) { return p.name == QStringLiteral("Morning"); };
+    EXPECT_EQ(pipeline::OverlapMessage(file, services), QStringLiteral("Morning : contains overlapping regions"));
+}
+
+TEST(RegionsOverlap, TrueRectangleIntersection)
+{
+    struct Case {
+        const char* label;
+        int a[4];
+        int b[4];
+        bool overlap;
+    };
+    const Case cases[] = {
+        {"cross", {0, 8, 128, 8}, {60, 0, 8, 32}, true},
+        {"contained", {0, 0, 64, 32}, {8, 8, 8, 8}, true},
+        {"corner inside", {0, 0, 16, 16}, {15, 15, 16, 16}, true},
+        {"side by side", {0, 0, 64, 16}, {64, 0, 64, 16}, false},
+        {"one above the other", {0, 0, 64, 16}, {0, 16, 64, 16}, false},
+        {"apart", {0, 0, 8, 8}, {100, 20, 8, 8}, false},
+        {"empty region", {10, 10, 0, 0}, {0, 0, 64, 32}, false},
+        {"huge sizes do not wrap", {0, 0, -1, -1}, {100, 20, 8, 8}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        NkqFile doc;
+        NkqProgram& p = *doc.AddProgram();
+        AddRegion(p, RegionText, "a", c.a[0], c.a[1], c.a[2], c.a[3]);
+        AddRegion(p, RegionText, "b", c.b[0], c.b[1], c.b[2], c.b[3]);
+        EXPECT_EQ(pipeline::RegionsOverlap(p), c.overlap);
+    }
+}
+
+TEST_F(ScreenCompilerTest, ProgramBorderDataComesFromThePatternLibrary)
+{
+    NkqProgram& purity = AddProgram("purity");
+    purity.BorderMode = 2;
+    purity.magic_mode = 0;
+    purity.magic_purity_color = 2;
+    NkqProgram& plain = AddProgram("plain");
+    plain.borderData.Write(QByteArray("stale"));
+    NkqProgram& custom = AddProgram("custom");
+    custom.BorderMode = 2;
+    custom.magic_mode = 2;
+
+    pipeline::CompileProgram(purity, services);
+    EXPECT_EQ(purity.borderData.Bytes(), QByteArray("\0\0\x81\x42", 4));   // red dark, green the pattern
+    pipeline::CompileProgram(plain, services);
+    EXPECT_EQ(plain.borderData.Size(), 0);
+
+    QString error;
+    EXPECT_FALSE(pipeline::CompileProgram(custom, services, error));
+    EXPECT_EQ(error, QStringLiteral("custom : library missing: rimbrel"));
+}
+
+TEST_F(ScreenCompilerTest, SuccessfulBuildAppendsTheWholeImage)
+{
+    NkqProgram& p = AddProgram("P1");
+    AddRegion(p, RegionText, "text", 0, 0, 32, 16);
+    AddRegion(p, RegionTime, "time", 32, 0, 32, 16);
+    NStream out;
+    QString error;
+    ASSERT_TRUE(pipeline::CompileScreen(file, out, error, services)) << error.toStdString();
+    // head, program head, two region heads with 8 bytes of frames and a time head, "HS"
+    EXPECT_EQ(out.Size(), 200 + 80 + 40 + 8 + 40 + 20 + 2);
+    EXPECT_EQ(out.Bytes().left(2), QByteArray("HS"));
+    EXPECT_EQ(out.Bytes().right(2), QByteArray("HS"));
+}
+
+TEST_F(ScreenCompilerTest, StopRequestEndsTheBuild)
+{
+    NkqProgram& p = AddProgram("P1");
+    AddRegion(p, RegionText, "text", 0, 0, 32, 16);
+    std::stop_source stop;
+    stop.request_stop();
+    services.stop = stop.get_token();
+    NStream out;
+    QString error;
+    EXPECT_FALSE(pipeline::CompileScreen(file, out, error, services));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(renderer.calls.empty());
+}
+
+TEST_F(ScreenCompilerTest, ImageLayoutRefusalIsReported)
+{
+    for (int i = 0; i < 10; ++i) {
+        NkqProgram& p = AddProgram("P");
+        AddRegion(p, RegionTime, "t", 0, 0, 16, 16);
+    }
+    NkqProgram& crowded = *file.GetProgram(0);
+    for (int i = 1; i < 9; ++i)
+        AddRegion(crowded, RegionTime, "t", 16 * i, 0, 16, 16);   // nine regions: more than the head holds
+    NStream out;
+    QString error;
+    EXPECT_FALSE(pipeline::CompileScreen(file, out, error, services));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(out.Size(), 0);
+}
+
+} // namespace

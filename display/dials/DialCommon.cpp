@@ -1,0 +1,163 @@
+#include "dials/DialCommon.h"
+
+#include "document/NkqRegion.h"
+#include "render/RichPages.h"
+#include "richtext/RichContent.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace dials {
+
+namespace {
+
+constexpr CellMetrics kMetrics[3] = {{6, 12, 12}, {8, 16, 16}, {10, 20, 20}};
+
+std::int32_t ToInt32(std::uint32_t v)
+{
+    return std::int32_t(std::min<std::uint32_t>(v, std::uint32_t(std::numeric_limits<std::int32_t>::max())));
+}
+
+// The fixed font at the line height of a size, narrowed when its digits are
+// wider than the half-width cell.
+QFont CellFont(int size)
+{
+    const CellMetrics m = MetricsOfSize(size);
+    QFont font(QStringLiteral("SimSun"));
+    font.setPixelSize(m.L);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferBitmap));
+    font.setHintingPreference(QFont::PreferFullHinting);
+    const int advance = QFontMetrics(font).horizontalAdvance(QLatin1Char('0'));
+    if (advance > m.h)
+        font.setStretch(std::max(1, 100 * m.h / advance));
+    return font;
+}
+
+}  // namespace
+
+QDateTime SystemClock()
+{
+    return QDateTime::currentDateTime();
+}
+
+DialRegion DialRegionOf(const NkqRegion& region, bool twoColor)
+{
+    DialRegion d;
+    d.geometry.x = ToInt32(region.RegionX);
+    d.geometry.y = ToInt32(region.RegionY);
+    d.geometry.width = ToInt32(region.RegionW);
+    d.geometry.height = ToInt32(region.RegionH);
+    d.geometry.vAlign = ToInt32(region.VAlign);
+    d.geometry.dispEffect = ToInt32(region.DispEffect);
+    d.geometry.twoColor = twoColor;
+    d.attr = [&region](const QString& name) { return region.GetAttribute(name); };
+    d.content = region.content.Bytes();
+    return d;
+}
+
+int SizeIndex(int size)
+{
+    return size < 1 ? 0 : (size < 2 ? 1 : 2);
+}
+
+CellMetrics MetricsOfSize(int size)
+{
+    return kMetrics[SizeIndex(size)];
+}
+
+QImage BlackImage(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    return img;
+}
+
+void DrawCellText(QImage& canvas, const QString& text, int x, int y, int size, QColor colour)
+{
+    if (canvas.isNull() || text.isEmpty())
+        return;
+    const CellMetrics m = MetricsOfSize(size);
+    const QFont font = CellFont(size);
+    const QFontMetrics fm(font);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(font);
+    p.setPen(colour);
+    const int baseline = y + std::min(fm.ascent(), m.L - std::min(fm.descent(), m.L / 4));
+    int cellX = x;
+    for (const QChar c : text) {
+        if (!c.isSpace()) {
+            const int advance = fm.horizontalAdvance(c);
+            p.setClipRect(cellX, y, m.h, m.L);
+            p.drawText(cellX + (m.h - advance) / 2, baseline, QString(c));
+        }
+        cellX += m.h;
+    }
+}
+
+void DrawRunText(QImage& canvas, const QString& text, int x, int y, int width, int size, QColor colour)
+{
+    if (canvas.isNull() || text.isEmpty() || width <= 0)
+        return;
+    const CellMetrics m = MetricsOfSize(size);
+    QFont font(QStringLiteral("SimSun"));
+    font.setPixelSize(m.L);
+    font.setStyleStrategy(QFont::NoAntialias);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(font);
+    p.setPen(colour);
+    p.setClipRect(x, y, width, m.L);
+    p.drawText(QRect(x, y, width, m.L), Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+std::uint32_t LocalSeconds(const QDateTime& now)
+{
+    // The wall clock of the moment, read as if it were UTC.
+    const QDateTime wall(now.date(), now.time(), Qt::UTC);
+    const std::int64_t ms = wall.toMSecsSinceEpoch();
+    const std::int64_t secs = (ms + 500) / 1000;
+    if (ms < 0 || secs < 0)
+        return 0;
+    return std::uint32_t(std::min<std::int64_t>(secs, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void DrawBackground(QImage& canvas, const QByteArray& content, int x, int y, int vAlign)
+{
+    if (canvas.isNull() || content.isEmpty())
+        return;
+    display::RichPages pages(content, canvas.width());
+    const auto list = pages.Paginate(canvas.height());
+    if (list.empty())
+        return;
+    const auto& first = list.front();
+    // Bottom (1) and middle (2) move the page; any other value keeps it on top.
+    const int top = (vAlign == 1 || vAlign == 2)
+        ? display::NDispData::VerticalOffset(vAlign, canvas.height(), first.endAt) : 0;
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    pages.DrawPage(p, x, double(y) + top, first, QRectF(0, 0, canvas.width(), canvas.height()));
+}
+
+void BlitClipped(QImage& dst, const QImage& src, int x, int y)
+{
+    if (dst.isNull() || src.isNull())
+        return;
+    const QRect target = QRect(x, y, src.width(), src.height()).intersected(dst.rect());
+    if (target.isEmpty())
+        return;
+    QPainter p(&dst);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(target.topLeft(), src, target.translated(-x, -y));
+}
+
+}  // namespace dials

@@ -1,0 +1,100 @@
+#include "DispDataRenderer.h"
+
+#include "dials/ClockDial.h"
+#include "dials/CountDown.h"
+
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace pipeline {
+namespace {
+
+std::int32_t Signed(std::uint32_t v)
+{
+    return std::int32_t(std::min<std::uint32_t>(v, INT32_MAX));
+}
+
+// The frames of the last render: a shallow copy of the output stream.
+QByteArray Frames(const display::NDispData& disp)
+{
+    return disp.OutStream().Bytes();
+}
+
+} // namespace
+
+bool IsTwoColorScreen(const NkqRegion& region)
+{
+    return region.program && region.program->file && region.program->file->color != 0;
+}
+
+display::RenderRegion RenderRegionOf(const NkqRegion& region)
+{
+    display::RenderRegion r;
+    r.x = Signed(region.RegionX);
+    r.y = Signed(region.RegionY);
+    r.width = Signed(region.RegionW);
+    r.height = Signed(region.RegionH);
+    r.vAlign = Signed(region.VAlign);
+    r.dispEffect = Signed(region.DispEffect);
+    r.twoColor = IsTwoColorScreen(region);
+    return r;
+}
+
+DispDataRenderer::DispDataRenderer(display::NDispData& disp, dials::Clock clock)
+    : disp_(disp), clock_(std::move(clock))
+{
+}
+
+QByteArray DispDataRenderer::Text(const NkqRegion& region)
+{
+    const display::RenderRegion r = RenderRegionOf(region);
+    auto lock = disp_.Lock();
+    disp_.RenderText(region.content, &r);
+    return Frames(disp_);
+}
+
+ItemFrames DispDataRenderer::Item(const NkqRegion& region, int index)
+{
+    const NKQITEM* item = region.GetItem(index);
+    if (!item)
+        return {};
+    const display::RenderRegion r = RenderRegionOf(region);
+    auto lock = disp_.Lock();
+    ItemFrames result;
+    result.count = disp_.RenderItem(r, display::RenderItemSpec{item->text, item->dispEffect, item->valign});
+    if (result.count < 0)
+        result.error = disp_.LastError();
+    else if (result.count > 0)
+        result.frames = Frames(disp_);
+    return result;
+}
+
+QByteArray DispDataRenderer::ClockDial(const NkqRegion& region)
+{
+    const dials::DialRegion dial = dials::DialRegionOf(region, IsTwoColorScreen(region));
+    auto lock = disp_.Lock();
+    dials::RenderClock(disp_, dial, nullptr, false, clock_);
+    return Frames(disp_);
+}
+
+QByteArray DispDataRenderer::CountDownBackground(const NkqRegion& region)
+{
+    const dials::DialRegion dial = dials::DialRegionOf(region, IsTwoColorScreen(region));
+    auto lock = disp_.Lock();
+    dials::RenderCountDown(disp_, dial, nullptr, false, clock_);
+    return Frames(disp_);
+}
+
+QByteArray DispDataRenderer::TemperatureBackground(const NkqRegion& region)
+{
+    const dials::DialRegion dial = dials::DialRegionOf(region, IsTwoColorScreen(region));
+    auto lock = disp_.Lock();
+    dials::RenderTemperature(disp_, dial, nullptr, false);
+    return Frames(disp_);
+}
+
+} // namespace pipeline

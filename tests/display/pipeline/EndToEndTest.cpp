@@ -1,0 +1,388 @@
+// A project file holding every region kind is saved, reopened and compiled on
+// the build thread with the real renderers and pattern library; a reader of
+// its own walks the resulting display image.
+#include "display/pipeline/DispDataRenderer.h"
+#include "display/pipeline/NCreateDataThread.h"
+#include "display/pipeline/PatternLibrarySource.h"
+#include "display/pipeline/ScreenCompiler.h"
+
+#include "display/pattern/BorderLibrary.h"
+#include "display/render/NDispData.h"
+#include "display/richtext/RichContent.h"
+
+#include "NStream.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// --- fixtures --------------------------------------------------------------
+
+// A GIF89a of `frames` images, w x h, two-colour table (black, red); image f
+// lights its column f only, keeping the earlier images in place. LZW codes
+// stay 3 bits wide: a clear code before every pixel.
+QByteArray MovingDotGif(int w, int h, int frames)
+{
+    QByteArray g("GIF89a");
+    auto le16 = [&g](int v) { g.append(char(v & 0xFF)).append(char(v >> 8)); };
+    le16(w);
+    le16(h);
+    g.append(char(0x81)).append(char(0)).append(char(0));   // global table of 4 entries
+    g.append(QByteArray("\0\0\0\xFF\0\0\0\0\0\0\0\0", 12));
+    for (int f = 0; f < frames; ++f) {
+        g.append(QByteArray("\x21\xF9\x04\x05\x0A\x00\x00\x00", 8));   // keep in place, index 0 transparent
+        g.append(char(0x2C));
+        le16(0);
+        le16(0);
+        le16(w);
+        le16(h);
+        g.append(char(0)).append(char(2));
+        QByteArray lzw;
+        std::uint32_t acc = 0;
+        int bits = 0;
+        auto code = [&](int c) {
+            acc |= std::uint32_t(c) << bits;
+            for (bits += 3; bits >= 8; bits -= 8, acc >>= 8)
+                lzw.append(char(acc & 0xFF));
+        };
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                code(4);
+                code(x == f ? 1 : 0);
+            }
+        }
+        code(5);
+        if (bits > 0)
+            lzw.append(char(acc & 0xFF));
+        for (qsizetype i = 0; i < lzw.size(); i += 255) {
+            const qsizetype n = std::min<qsizetype>(255, lzw.size() - i);
+            g.append(char(n)).append(lzw.mid(i, n));
+        }
+        g.append(char(0));
+    }
+    g.append(char(0x3B));
+    return g;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+NkqRegion& Region(NkqProgram& p, std::uint32_t type, int x, int y, int w, int h)
+{
+    p.regions.push_back(std::make_unique<NkqRegion>(&p, type));
+    NkqRegion& r = *p.regions.back();
+    r.RegionX = std::uint32_t(x);
+    r.RegionY = std::uint32_t(y);
+    r.RegionW = std::uint32_t(w);
+    r.RegionH = std::uint32_t(h);
+    return r;
+}
+
+// --- an independent reader of display images ------------------------------
+
+class ImageReader {
+public:
+    explicit ImageReader(const QByteArray& bytes) : b_(bytes) {}
+    std::uint32_t U8(qsizetype at) const { return Check(at, 1) ? std::uint8_t(b_[at]) : 0; }
+    std::uint32_t U16(qsizetype at) const { return U8(at) << 8 | U8(at + 1); }
+    std::uint32_t U24(qsizetype at) const { return U8(at) << 16 | U16(at + 1); }
+    std::uint32_t U32(qsizetype at) const { return U16(at) << 16 | U16(at + 2); }
+    QByteArray Bytes(qsizetype at, qsizetype n) const { return Check(at, n) ? b_.mid(at, n) : QByteArray(); }
+    qsizetype Size() const { return b_.size(); }
+
+private:
+    bool Check(qsizetype at, qsizetype n) const
+    {
+        const bool inside = at >= 0 && n >= 0 && at + n <= b_.size();
+        EXPECT_TRUE(inside) << "read of " << n << " bytes at " << at << " past the image (" << b_.size() << ")";
+        return inside;
+    }
+    QByteArray b_;
+};
+
+struct RegionBlock {
+    std::uint32_t type, x, y, w, h, size, offset;
+};
+
+// Frame bytes of a region: whole bytes of the screen row it touches, by H,
+// both planes on a two-colour screen.
+qsizetype FrameBytes(const RegionBlock& r, bool twoColour)
+{
+    const qsizetype fw = ((qsizetype(r.x) + r.w + 7) / 8 - r.x / 8) * 8;
+    return fw * r.h / 8 * (twoColour ? 2 : 1);
+}
+
+// A compiling screen as the editor's screen provides it.
+class DocumentScreen : public IScreenCompiler {
+public:
+    DocumentScreen(NkqFile& file, pipeline::CompileServices services) : file_(file), services_(std::move(services)) {}
+    bool CompileImage(NStream& stream, QString& error, std::stop_token stop) override
+    {
+        pipeline::CompileServices s = services_;
+        s.stop = stop;
+        return pipeline::CompileScreen(file_, stream, error, s);
+    }
+
+private:
+    NkqFile& file_;
+    pipeline::CompileServices services_;
+};
+
+// Builds on the build thread and returns the answer.
+std::unique_ptr<CreateDataParams> BuildOnThread(IScreenCompiler& screen, platform::UINT& answer)
+{
+    auto inbox = std::make_shared<platform::MessageQueue>();
+    std::unique_ptr<CreateDataParams> result;
+    const platform::HWND window = platform::RegisterWindow(inbox, [&](platform::UINT msg, platform::WPARAM w, platform::LPARAM) {
+        answer = msg;
+        result = NCreateDataThread::TakeAnswer(w);
+        return platform::LRESULT(0);
+    });
+    NCreateDataThread thread;
+    auto request = std::make_unique<CreateDataParams>();
+    request->file = &screen;
+    request->window = window;
+    request->index = 4;
+    EXPECT_TRUE(thread.Post(std::move(request)));
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!result && std::chrono::steady_clock::now() < deadline) {
+        platform::Message m;
+        inbox->GetMessageFor(m, 20ms);
+    }
+    platform::UnregisterWindow(window);
+    return result;
+}
+
+TEST(EndToEnd, ProjectWithEveryRegionKindCompilesToAWalkableImage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("red.png"));
+    {
+        QImage red(12, 6, QImage::Format_RGB32);
+        red.fill(QColor(255, 0, 0));
+        ASSERT_TRUE(red.save(png));
+    }
+    const QString gif = dir.filePath(QStringLiteral("dot.gif"));
+    WriteFile(gif, MovingDotGif(4, 4, 3));
+    const QString page = dir.filePath(QStringLiteral("page.hf"));
+    WriteFile(page, richtext::FromPlainText(QStringLiteral("Hi"), QStringLiteral("Arial"), 12, 0xFF0000));
+
+    pattern::SetBorderLibraryPath({});
+    ASSERT_TRUE(pattern::LoadBorderLibrary()) << pattern::BorderLibraryError().toStdString();
+    const int border = pattern::get_magic_border_width(1, 0);
+    const int patternLength = pattern::get_magic_border_length(1, 0);
+    ASSERT_GT(border, 0);
+    ASSERT_GT(patternLength, 0);
+
+    const QString projectPath = dir.filePath(QStringLiteral("every-kind.kq3"));
+    {
+        NkqFile doc;
+        doc.width = 256;
+        doc.height = 64;
+        doc.color = 1;
+        NkqProgram& words = *doc.AddProgram();
+        words.name = QStringLiteral("words");
+        NkqRegion& text = Region(words, RegionText, 3, 0, 93, 32);
+        text.content.Assign(richtext::FromPlainText(QStringLiteral("Good morning\nand welcome"),
+                                                    QStringLiteral("Arial"), 14, 0x00FF00));
+        NkqRegion& pages = Region(words, RegionHypertext, 96, 0, 64, 32);
+        pages.AddItem(png, 1);
+        pages.AddItem(gif, 1);
+        pages.AddItem(page, 0);
+        NkqRegion& time = Region(words, RegionTime, 160, 0, 96, 32);
+        time.SetAttribute(QStringLiteral("showTime"), 1);
+        time.SetAttribute(QStringLiteral("timeStyle"), 1);
+        time.SetAttribute(QStringLiteral("timeColor"), 2);
+
+        NkqProgram& dials = *doc.AddProgram();
+        dials.name = QStringLiteral("dials");
+        dials.BorderMode = 2;
+        dials.magic_mode = 1;
+        dials.BorderWidth = std::uint8_t(border);
+        dials.magic_length = std::uint8_t(patternLength);
+        NkqRegion& clock = Region(dials, RegionClock, border, border, 64, 64 - 2 * border);
+        clock.SetAttribute(QStringLiteral("HourRadius"), 1);
+        NkqRegion& count = Region(dials, RegionCountDown, 80, border, 80, 32);
+        count.SetAttribute(QStringLiteral("Unit"), 12);
+        count.SetAttribute(QStringLiteral("PosVMiddle"), 1);
+        NkqRegion& temp = Region(dials, RegionTemperature, 165, border, 70, 32);
+        temp.SetAttribute(QStringLiteral("TempAdjust"), -3);
+        QString error;
+        ASSERT_TRUE(doc.SaveToFile(projectPath, &error)) << error.toStdString();
+    }
+
+    QString error;
+    std::unique_ptr<NkqFile> file = NkqFile::Open(projectPath, &error);
+    ASSERT_TRUE(file) << error.toStdString();
+
+    display::NDispData disp;
+    pipeline::DispDataRenderer renderer(disp);
+    pipeline::PatternLibrarySource patterns;
+    int panelsUpdated = 0;
+    pipeline::CompileServices services;
+    services.renderer = &renderer;
+    services.patterns = &patterns;
+    services.pagesCompiled = [&](NkqRegion&, const QByteArray&) { ++panelsUpdated; };
+    DocumentScreen screen(*file, services);
+
+    platform::UINT answer = 0;
+    const std::unique_ptr<CreateDataParams> built = BuildOnThread(screen, answer);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(answer, WM_DATA_CREATED) << built->error.toStdString();
+    EXPECT_EQ(panelsUpdated, 1);
+
+    // --- walk the image --------------------------------------------------
+    const ImageReader img(built->stream->Bytes());
+    ASSERT_GT(img.Size(), 202);
+    EXPECT_EQ(img.Bytes(0, 2), QByteArray("HS"));
+    EXPECT_EQ(img.U16(18), 256u);
+    EXPECT_EQ(img.U16(20), 64u);
+    EXPECT_EQ(img.U8(22), 1u);
+    ASSERT_EQ(img.U8(59), 2u);
+    EXPECT_EQ(img.U32(60 + 2 * 4), 0u);
+
+    const std::vector<std::vector<std::uint32_t>> kinds{{'0', '1', '2'}, {'3', '4', '5'}};
+    qsizetype expectedOffset = 200;
+    for (std::uint32_t p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        const qsizetype at = img.U32(60 + 4 * p);
+        ASSERT_EQ(at, expectedOffset);
+        const std::uint32_t borderSize = img.U16(at + 5);
+        if (p == 0) {
+            EXPECT_EQ(img.U8(at), 0u);
+            EXPECT_EQ(borderSize, 0u);
+        } else {
+            EXPECT_EQ(img.U8(at), 2u);
+            EXPECT_EQ(img.U8(at + 1), std::uint32_t(border));
+            EXPECT_EQ(img.U8(at + 2), std::uint32_t(patternLength));
+            // red and green planes of BorderWidth rows of whole bytes
+            EXPECT_EQ(borderSize, std::uint32_t(2 * border * ((patternLength + 7) / 8)));
+            EXPECT_NE(img.Bytes(at + 80, borderSize), QByteArray(int(borderSize), '\0'));
+        }
+        const std::uint32_t regionCount = img.U8(at + 47);
+        ASSERT_EQ(regionCount, 3u);
+        qsizetype next = at + 80 + borderSize;
+        for (std::uint32_t r = 0; r < regionCount; ++r) {
+            const qsizetype rat = img.U32(at + 48 + 4 * r);
+            ASSERT_EQ(rat, next);
+            const RegionBlock block{img.U8(rat + 1), img.U16(rat + 2), img.U16(rat + 4), img.U16(rat + 6),
+                                    img.U16(rat + 8), img.U32(rat + 32), img.U32(rat + 36)};
+            SCOPED_TRACE(char(block.type));
+            EXPECT_EQ(block.type, kinds[p][r]);
+            ASSERT_EQ(block.offset, std::uint32_t(rat + 40));
+            const qsizetype frame = FrameBytes(block, true);
+            const qsizetype data = block.offset;
+            switch (block.type) {
+            case '0':
+                EXPECT_GT(block.size, 0u);
+                EXPECT_EQ(block.size % frame, 0);
+                break;
+            case '1': {
+                // item heads, each followed by its frames
+                struct Item {
+                    std::uint32_t frames, gif;
+                };
+                std::vector<Item> items;
+                qsizetype pos = data;
+                while (pos < data + qsizetype(block.size)) {
+                    const Item item{img.U16(pos + 7), img.U8(pos + 9)};
+                    items.push_back(item);
+                    if (items.size() == 1) {   // the red picture lights its red plane
+                        const QByteArray red = img.Bytes(pos + 20, frame / 2);
+                        EXPECT_GT(red.count(char(0xFF)), 0);
+                        EXPECT_EQ(img.Bytes(pos + 20 + frame / 2, frame / 2), QByteArray(frame / 2, '\0'));
+                    }
+                    pos += 20 + qsizetype(item.frames) * frame;
+                }
+                EXPECT_EQ(pos, data + qsizetype(block.size));
+                ASSERT_EQ(items.size(), 3u);
+                EXPECT_EQ(items[0].frames, 1u);
+                EXPECT_EQ(items[0].gif, 0u);
+                EXPECT_EQ(items[1].frames, 3u);
+                EXPECT_EQ(items[1].gif, 1u);
+                EXPECT_GE(items[2].frames, 1u);
+                EXPECT_EQ(items[2].gif, 0u);
+                break;
+            }
+            case '2':
+                ASSERT_EQ(block.size, 20u);
+                EXPECT_EQ(img.Bytes(data + 3, 6), QByteArray("\xFF\xFF\x01\0\0\x02", 6));
+                break;
+            case '3':
+                ASSERT_EQ(block.size, std::uint32_t(20 + frame));
+            {
+                const int e = std::min<int>(block.w, block.h) - 2;   // "HourRadius" 1
+                EXPECT_EQ(img.U16(data), std::uint32_t(e % 2 == 0 ? e / 2 - 1 : e / 2));
+            }
+                EXPECT_NE(img.Bytes(data + 20, frame), QByteArray(frame, '\0'));   // the dial marks
+                break;
+            case '4':
+                ASSERT_EQ(block.size, std::uint32_t(20 + frame));
+                EXPECT_EQ(img.U8(data), 12u);
+                EXPECT_EQ(img.U16(data + 10), 0xFFFFu);
+                break;
+            case '5':
+                ASSERT_EQ(block.size, std::uint32_t(20 + frame));
+                EXPECT_EQ(img.U8(data + 8), 0x83u);
+                break;
+            }
+            next = data + block.size;
+        }
+        expectedOffset = next;
+    }
+    EXPECT_EQ(img.Bytes(expectedOffset, 2), QByteArray("HS"));
+    EXPECT_EQ(img.Size(), expectedOffset + 2);
+}
+
+TEST(EndToEnd, DeletedItemFileFailsTheBuildOnTheThread)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("gone.png"));
+    NkqFile doc;
+    NkqProgram& p = *doc.AddProgram();
+    NkqRegion& pages = Region(p, RegionHypertext, 0, 0, 64, 32);
+    pages.AddItem(dir.filePath(QStringLiteral("first.png")), 1);
+    pages.AddItem(png, 1);
+    {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("first.png"))));
+    }
+
+    display::NDispData disp;
+    pipeline::DispDataRenderer renderer(disp);
+    pipeline::PatternLibrarySource patterns;
+    pipeline::CompileServices services;
+    services.renderer = &renderer;
+    services.patterns = &patterns;
+    DocumentScreen screen(doc, services);
+    platform::UINT answer = 0;
+    const auto built = BuildOnThread(screen, answer);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(answer, WM_DATA_FAILED);
+    EXPECT_TRUE(built->error.contains(QStringLiteral("gone.png"))) << built->error.toStdString();
+    EXPECT_EQ(built->stream->Size(), 0);
+}
+
+} // namespace

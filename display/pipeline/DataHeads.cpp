@@ -1,5 +1,7 @@
 #include "DataHeads.h"
 
+#include "dials/ClockDial.h"
+
 #include <algorithm>
 
 namespace pipeline {
@@ -52,9 +54,8 @@ std::uint8_t SignMagnitude(std::int32_t value)
 
 std::int32_t DialRadius(std::int32_t width, std::int32_t height, std::int32_t hourRadius)
 {
-    const std::int64_t e = std::int64_t(std::min(width, height)) - 2 * std::int64_t(hourRadius);
-    const std::int64_t r = (e % 2 == 0) ? e / 2 - 1 : e / 2;
-    return std::int32_t(std::clamp<std::int64_t>(r, 0, 0xFFFF));
+    // The same dial the background is drawn with.
+    return std::clamp(dials::DialGeometryOf(width, height, hourRadius).radius, 0, 0xFFFF);
 }
 
 HeadBytes ItemHead(const ItemHeadFields& item)

@@ -28,8 +28,7 @@ std::uint16_t PositionField(std::int32_t position, bool centred);
 // 0x80 | magnitude for negative values; magnitudes beyond 127 are clamped.
 std::uint8_t SignMagnitude(std::int32_t value);
 
-// Dial radius of an analogue clock: e := min(w, h) - 2 * hourRadius;
-// e / 2 - 1 for even e, e / 2 for odd e; never below 0.
+// Dial radius of an analogue clock (the dial's own rule), 0..0xFFFF.
 std::int32_t DialRadius(std::int32_t width, std::int32_t height, std::int32_t hourRadius);
 
 // One hypertext item as the head needs it.

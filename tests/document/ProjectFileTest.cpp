@@ -1,0 +1,347 @@
+#include "Base64.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+std::unique_ptr<NkqFile> Parse(const QByteArray& xml, QString* error = nullptr)
+{
+    return NkqFile::FromXml(xml, QStringLiteral("/p/x.kq3"), error);
+}
+
+// A screen that uses every kind of value the file carries.
+std::unique_ptr<NkqFile> RichScreen()
+{
+    auto f = std::make_unique<NkqFile>();
+    f->type = 12;
+    f->color = 1;
+    f->lumiUse2 = true;
+    f->lumiTime1 = 3600;
+    f->btnSetting = 1;
+    f->ethernet.mode = 1;
+    f->ethernet.hostAddr = QStringLiteral("10.1.2.3");
+    NkqProgram* p = f->AddProgram();
+    p->name = QStringLiteral("Program <1> & \"quotes\" 'x'");
+    p->BorderMode = 2;
+    p->BorderWidth = 3;
+    p->magic_speed = 17;
+    p->magic_effect = 4;
+    p->playMode = 1;
+    p->magicBorder.Assign(QByteArray("BM\x00\x01\xff", 5));
+    p->borderData.Assign(QByteArray("never stored"));
+    NkqRegion* r = p->AddRegion(RegionHypertext);
+    r->name = QStringLiteral("区域 one\ttab");
+    r->DwellTime = 9;
+    r->AddItem(QStringLiteral("/home/u/Pages/a b.hf"), 0);
+    r->AddItem(QStringLiteral("/home/u/pic.png"), 1);
+    r->SetAttribute(QStringLiteral("Color"), 2);
+    r->SetAttribute(QStringLiteral("Offset"), -7);
+    r->content.Assign(QByteArray("\x00\x10\x83rich", 7));
+    r->data.Assign(QByteArray("compiled"));
+    p->AddRegion(RegionTemperature);
+    f->AddProgram()->name = QStringLiteral("second");
+    return f;
+}
+
+void ExpectSameDocument(const NkqFile& a, const NkqFile& b)
+{
+    // The file's bytes cover every stored field; compare through them.
+    EXPECT_EQ(a.ToXml(), b.ToXml());
+    ASSERT_EQ(a.GetProgramCount(), b.GetProgramCount());
+    for (unsigned i = 0; i < a.GetProgramCount(); ++i)
+        EXPECT_EQ(b.GetProgram(i)->file, &b);
+}
+
+TEST(ProjectFile, NewScreenIsWrittenInTheFixedAttributeOrder)
+{
+    NkqFile f;
+    f.AddProgram()->AddRegion(RegionText)->attributes.push_back({QStringLiteral("a"), QStringLiteral("1")});
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><kqfile>"
+        "<screen preview=\"3\" type=\"11\" ghosting=\"50\" frequency=\"0\" optimize=\"3\" width=\"128\" height=\"32\" "
+        "scanMode=\"5\" startTime=\"21600\" stopTime=\"79200\" lumiUse0=\"false\" lumiUse1=\"false\" lumiUse2=\"false\" "
+        "lumiTime0=\"0\" lumiTime1=\"0\" lumiTime2=\"0\" lumiMode=\"0\" lumiDef=\"49\" lumiValue0=\"49\" "
+        "lumiValue1=\"49\" lumiValue2=\"49\" use138=\"true\" color=\"false\" dataPola=\"false\" dataMirror=\"false\" "
+        "OEPola=\"true\" useTiming=\"false\" btnSetting=\"0\" clkdelay=\"0\" strdelay=\"0\">"
+        "<ethernet mode=\"0\" routerAddr=\"192.168.0.1\" netMark=\"255.255.255.0\" hostAddr=\"192.168.0.200\"/>"
+        "<program name=\"\" playMode=\"0\" fixedTime=\"600\" playWeek=\"255\" BorderMode=\"0\" BorderWidth=\"0\" "
+        "classic_effect=\"200\" classic_color=\"0\" classic_speed=\"4\" classic_direction=\"0\" magic_mode=\"0\" "
+        "magic_length=\"0\" magic_purity_id=\"0\" magic_purity_color=\"1\" magic_motley_id=\"0\" magic_speed=\"9\" "
+        "magic_effect=\"0\" useSpecifiedTime=\"0\" timeStart=\"0\" timeEnd=\"86399\">"
+        "<magic_border></magic_border>"
+        "<region name=\"\" Type=\"48\" RegionX=\"0\" RegionY=\"0\" RegionW=\"128\" RegionH=\"32\" DispEffect=\"200\" "
+        "DispSpeed=\"30\" ClearEffect=\"200\" ClearSpeed=\"20\" DwellTime=\"3\" VAlign=\"0\">"
+        "<Attribute name=\"a\" value=\"1\"/><Content></Content></region></program></screen>"
+        "<generator>Tavrel</generator></kqfile>";
+    EXPECT_EQ(QString::fromUtf8(f.ToXml()), QString::fromUtf8(expected));
+}
+
+TEST(ProjectFile, SaveLoadSaveGivesIdenticalBytes)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("screen.kq3"));
+    auto original = RichScreen();
+    ASSERT_TRUE(original->SaveToFile(path));
+    const QByteArray first = ReadAll(path);
+
+    QString error;
+    auto loaded = NkqFile::Open(path, &error);
+    ASSERT_NE(loaded, nullptr) << error.toStdString();
+    EXPECT_EQ(loaded->path, path);
+    EXPECT_EQ(loaded->fileName, QStringLiteral("screen.kq3"));
+    EXPECT_EQ(loaded->dir, tmp.path() + QLatin1Char('/'));
+    ASSERT_TRUE(loaded->Save());
+    EXPECT_EQ(ReadAll(path), first);
+    ExpectSameDocument(*original, *loaded);
+
+    // Values read back, including the ones the file escapes or encodes.
+    const NkqProgram* p = loaded->GetProgram(0);
+    EXPECT_EQ(p->name, original->GetProgram(0)->name);
+    EXPECT_EQ(p->magicBorder.Bytes(), QByteArray("BM\x00\x01\xff", 5));
+    EXPECT_EQ(p->borderData.Size(), 0); // compiled data is not stored
+    const NkqRegion* r = p->GetRegion(0);
+    EXPECT_EQ(r->program, p);
+    EXPECT_EQ(r->name, QStringLiteral("区域 one\ttab"));
+    EXPECT_EQ(r->content.Bytes(), QByteArray("\x00\x10\x83rich", 7));
+    EXPECT_EQ(r->data.Size(), 0);
+    EXPECT_EQ(r->GetAttribute(QStringLiteral("Offset")), -7);
+    ASSERT_EQ(r->GetItemCount(), 2);
+    EXPECT_EQ(r->GetItem(0)->dwellTime, 9);
+    EXPECT_EQ(r->GetItem(1)->type, 1);
+    EXPECT_EQ(loaded->color, 1);
+    EXPECT_EQ(loaded->ethernet.hostAddr, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(loaded->ethernet.mode, 1);
+    EXPECT_FALSE(first.contains("imageId"));
+}
+
+TEST(ProjectFile, MissingFileGivesDefaultsAndFileLackingAttributesGivesZero)
+{
+    QTemporaryDir tmp;
+    QString error;
+    auto fresh = NkqFile::Open(tmp.filePath(QStringLiteral("new.kq3")), &error);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->ghosting, 50u);
+    EXPECT_EQ(fresh->ethernet.hostAddr, QStringLiteral("192.168.0.200"));
+    EXPECT_EQ(fresh->fileName, QStringLiteral("new.kq3"));
+
+    auto sparse = Parse("<kqfile><screen width=\"64\"/></kqfile>");
+    ASSERT_NE(sparse, nullptr);
+    EXPECT_EQ(sparse->width, 64u);
+    EXPECT_EQ(sparse->ghosting, 0u);
+    EXPECT_EQ(sparse->type, 0u);
+    EXPECT_FALSE(sparse->use138);
+    EXPECT_TRUE(sparse->ethernet.hostAddr.isEmpty());
+    EXPECT_EQ(sparse->GetProgramCount(), 0u);
+}
+
+TEST(ProjectFile, ReaderFindsScreensAtAnyDepthAndOnlyDirectChildren)
+{
+    auto f = Parse("<?xml version=\"1.0\"?><kqfile><wrap><screen width=\"40\" color=\"True\" use138=\"1\" OEPola=\"0\">"
+                   "<other><program name=\"deep\"/><ethernet mode=\"1\"/></other>"
+                   "<program name=\"a\"><x><region/></x><region Type=\"50\"/></program>"
+                   "<Program name=\"case\"/>"
+                   "</screen></wrap>"
+                   "<screen height=\"24\"><program name=\"b\"/></screen></kqfile>");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->width, 40u);
+    EXPECT_EQ(f->height, 24u);
+    EXPECT_EQ(f->color, 1);
+    EXPECT_TRUE(f->use138);
+    EXPECT_FALSE(f->OEPola);
+    EXPECT_EQ(f->ethernet.mode, 0);
+    ASSERT_EQ(f->GetProgramCount(), 2u);
+    EXPECT_EQ(f->GetProgram(0)->name, QStringLiteral("a"));
+    EXPECT_EQ(f->GetProgram(1)->name, QStringLiteral("b"));
+    ASSERT_EQ(f->GetProgram(0)->GetRegionCount(), 1u);
+    EXPECT_EQ(f->GetProgram(0)->GetRegion(0)->Type, 50u);
+}
+
+TEST(ProjectFile, ReaderKeepsNoLimitOnProgramsAndRegions)
+{
+    QByteArray xml = "<kqfile><screen type=\"6\">";
+    for (int i = 0; i < 25; ++i)
+        xml += "<program><region/><region/><region/></program>";
+    xml += "</screen></kqfile>";
+    auto f = Parse(xml);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetProgramCount(), 25u);
+    EXPECT_EQ(f->GetProgram(24)->GetRegionCount(), 3u);
+}
+
+TEST(ProjectFile, ValueConversions)
+{
+    auto f = Parse("<kqfile><screen preview=\"259\" lumiDef=\"305\" btnSetting=\"-1\" lumiUse0=\"TRUE\" lumiUse1=\"7\" "
+                   "lumiUse2=\"false\" useTiming=\"FaLsE\">"
+                   "<program playMode=\"255\" BorderWidth=\"258\" BorderMode=\"-1\">"
+                   "<region name=\"r\" Type=\"51\"><Item dwellTime=\"-4\">/a.hf</Item>"
+                   "<Attribute value=\"3\"/><Attribute name=\"n\"/></region></program></screen></kqfile>");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->preview, 3u);
+    EXPECT_EQ(f->lumiDef, 49u);
+    EXPECT_EQ(f->btnSetting, 0xFFFFFFFFu);
+    EXPECT_TRUE(f->lumiUse0);
+    EXPECT_TRUE(f->lumiUse1);
+    EXPECT_FALSE(f->lumiUse2);
+    EXPECT_FALSE(f->useTiming);
+    const NkqProgram* p = f->GetProgram(0);
+    EXPECT_EQ(p->playMode, 0xFFFFFFFFu); // read as a signed byte
+    EXPECT_EQ(p->BorderWidth, 2);
+    EXPECT_EQ(p->BorderMode, 0xFFFFFFFFu);
+    const NkqRegion* r = p->GetRegion(0);
+    ASSERT_EQ(r->GetItemCount(), 1);
+    EXPECT_EQ(r->GetItem(0)->text, QStringLiteral("/a.hf"));
+    EXPECT_EQ(r->GetItem(0)->dwellTime, -4);
+    EXPECT_EQ(r->GetItem(0)->type, 0);
+    ASSERT_EQ(r->attributes.size(), 2u);
+    EXPECT_TRUE(r->attributes[0].name.isEmpty());
+    EXPECT_TRUE(r->attributes[1].value.isEmpty());
+
+    // An attribute with an empty name is not written back.
+    auto again = Parse(f->ToXml());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetProgram(0)->GetRegion(0)->attributes.size(), 1u);
+    EXPECT_EQ(again->ToXml(), Parse(again->ToXml())->ToXml());
+}
+
+TEST(ProjectFile, MalformedFilesAreRefusedWithFileAndLine)
+{
+    const struct {
+        const char* what;
+        QByteArray xml;
+        const char* mention;
+    } cases[] = {
+        {"not XML", "this is not xml", "line 1"},
+        {"truncated", "<kqfile><screen width=\"1\">\n<program>", "line 2"},
+        {"word in a number", "<kqfile>\n<screen\n width=\"abc\"/></kqfile>", "width"},
+        {"number too large", "<kqfile><screen height=\"4294967296\"/></kqfile>", "height"},
+        {"bad boolean", "<kqfile><screen color=\"maybe\"/></kqfile>", "color"},
+        {"bad program byte", "<kqfile><screen><program BorderWidth=\"x\"/></screen></kqfile>", "BorderWidth"},
+        {"bad region number", "<kqfile><screen><program>\n\n<region RegionX=\"1.5\"/></program></screen></kqfile>", "line 3"},
+        {"bad item number", "<kqfile><screen><program><region><Item type=\"pic\"/></region></program></screen></kqfile>", "type"},
+        {"bad ethernet mode", "<kqfile><screen><ethernet mode=\"tcp\"/></screen></kqfile>", "mode"},
+        {"bad base64 content", "<kqfile><screen><program><region><Content>@@@@</Content></region></program></screen></kqfile>", "Content"},
+        {"bad base64 border", "<kqfile><screen><program><magic_border>QUJD=</magic_border></program></screen></kqfile>", "magic_border"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_EQ(Parse(c.xml, &error), nullptr) << c.what;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("/p/x.kq3: "))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.mention))) << c.what << ": " << error.toStdString();
+    }
+}
+
+TEST(ProjectFile, FailedOpenAndFailedSaveTouchNothing)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("bad.kq3"));
+    const QByteArray bad = "<kqfile><screen width=\"abc\"/></kqfile>";
+    ASSERT_TRUE(WriteAll(path, bad));
+    QString error;
+    EXPECT_EQ(NkqFile::Open(path, &error), nullptr);
+    EXPECT_TRUE(error.contains(path));
+    EXPECT_EQ(ReadAll(path), bad);
+
+    // A directory that does not exist: nothing is written, an error is given.
+    NkqFile f;
+    error.clear();
+    EXPECT_FALSE(f.SaveToFile(tmp.filePath(QStringLiteral("missing/dir/x.kq3")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("bad.kq3")});
+}
+
+TEST(ProjectFile, Rename)
+{
+    QTemporaryDir tmp;
+    auto f = NkqFile::Open(tmp.filePath(QStringLiteral("a.kq3")));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Save());
+    ASSERT_TRUE(WriteAll(tmp.filePath(QStringLiteral("taken.kq3")), "other"));
+
+    for (const char* refused : {"taken.kq3", "a.kq3", "", "sub/x.kq3", ".."}) {
+        EXPECT_FALSE(f->Rename(QString::fromLatin1(refused))) << refused;
+        EXPECT_EQ(f->fileName, QStringLiteral("a.kq3"));
+    }
+    EXPECT_EQ(ReadAll(tmp.filePath(QStringLiteral("taken.kq3"))), QByteArray("other"));
+    EXPECT_TRUE(QFile::exists(tmp.filePath(QStringLiteral("a.kq3"))));
+
+    f->width = 64;
+    ASSERT_TRUE(f->Rename(QStringLiteral("b.kq3")));
+    EXPECT_EQ(f->fileName, QStringLiteral("b.kq3"));
+    EXPECT_EQ(f->path, tmp.filePath(QStringLiteral("b.kq3")));
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("a.kq3"))));
+    auto reopened = NkqFile::Open(tmp.filePath(QStringLiteral("b.kq3")));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->width, 64u);
+}
+
+TEST(ProjectFile, RenameKeepsTheOldFileWhenTheNewOneCannotBeWritten)
+{
+    QTemporaryDir tmp;
+    auto f = NkqFile::Open(tmp.filePath(QStringLiteral("a.kq3")));
+    ASSERT_TRUE(f->Save());
+    const QByteArray before = ReadAll(tmp.filePath(QStringLiteral("a.kq3")));
+    // A directory stands where the new file would go... under a name that
+    // does not exist yet: its parent is missing.
+    f->dir = tmp.filePath(QStringLiteral("gone/"));
+    EXPECT_FALSE(f->Rename(QStringLiteral("b.kq3")));
+    EXPECT_EQ(f->fileName, QStringLiteral("a.kq3"));
+    EXPECT_EQ(ReadAll(tmp.filePath(QStringLiteral("a.kq3"))), before);
+}
+
+TEST(Base64, EncodesAndDecodesTheStandardAlphabet)
+{
+    const struct {
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {QByteArray("\xfb\xff\x00", 3), "+/8A"},
+    };
+    for (const auto& c : cases) {
+        NStream s(c.bytes);
+        s.Seek(s.Size()); // the whole stream is encoded, wherever its position
+        EXPECT_EQ(StreamToBase64(s), QString::fromLatin1(c.text));
+        NStream back(QByteArray("old"));
+        ASSERT_TRUE(Base64ToStream(back, QString::fromLatin1(c.text)));
+        EXPECT_EQ(back.Bytes(), c.bytes);
+    }
+}
+
+TEST(Base64, RefusesBadTextAndKeepsTheStream)
+{
+    for (const char* bad : {"Zg", "Zg=", "Zm9", "Z===", "=Zm9", "Zg==Zg==", "Zm9v!A==", "Zm 9", "Zm9v\x01" "AAA", "Z=g="}) {
+        NStream s(QByteArray("keep"));
+        EXPECT_FALSE(Base64ToStream(s, QString::fromLatin1(bad))) << bad;
+        EXPECT_EQ(s.Bytes(), QByteArray("keep"));
+    }
+    NStream s;
+    EXPECT_TRUE(Base64ToStream(s, u"Zm9v\r\nYmFy"));
+    EXPECT_EQ(s.Bytes(), QByteArray("foobar"));
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "NSetting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(Settings, FreshDirectoryGetsDefaultsDirectoriesAndFileAtExit)
+{
+    QTemporaryDir tmp;
+    const AppPaths paths = AppPaths::ForProgramDir(tmp.path());
+    {
+        NSetting s(paths, kEnglish);
+        EXPECT_TRUE(s.loadError.isEmpty());
+        EXPECT_EQ(s.exeDir, tmp.path() + QLatin1Char('/'));
+        EXPECT_EQ(s.projDir, tmp.path() + QStringLiteral("/ProjFile/"));
+        EXPECT_EQ(s.tempDir, tmp.path() + QStringLiteral("/temp/"));
+        EXPECT_EQ(s.GetPacket(), 1000);
+        EXPECT_EQ(s.GetItemCount(), 0);
+        for (const char* dir : {"ProjFile", "temp", "language"})
+            EXPECT_TRUE(QDir(tmp.filePath(QString::fromLatin1(dir))).exists()) << dir;
+        EXPECT_FALSE(QFile::exists(paths.configFile)); // written at exit
+    }
+    EXPECT_EQ(QString::fromUtf8(ReadAll(paths.configFile)),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
+                             "<system language=\"2\" TextFilterColor=\"0\" PicFilterColor=\"16777215\" TextScanRange=\"30\" "
+                             "PicScanRange=\"127\" PreviewPos=\"0\" TextOrder=\"0\" UsePassword=\"true\" "
+                             "CommPort=\"/dev/ttyS0\" Baudrate=\"57600\" PacketSize=\"1020\"/>"
+                             "<NewFile module=\"11\" width=\"128\" height=\"32\" dataPola=\"1\" dataMirror=\"0\" color=\"0\" "
+                             "OEPola=\"1\" scanMode=\"6\" use138=\"1\"/></root>"));
+}
+
+TEST(Settings, SaveAndLoadKeepEveryValueAndTheOpenFilesInOrder)
+{
+    QTemporaryDir tmp;
+    const AppPaths paths = AppPaths::ForProgramDir(tmp.path());
+    {
+        NSetting s(paths, kEnglish);
+        s.language = 6;
+        s.CommPort = QStringLiteral("/dev/ttyUSB0");
+        s.PicFilterColor = 0xFFFFFFFFu;
+        s.UsePassword = false;
+        s.scanMode = 3;
+        s.AddFile(QStringLiteral("/p/b.kq3"));
+        s.AddFile(QStringLiteral("/p/a & <c>.kq3"));
+    }
+    const QByteArray first = ReadAll(paths.configFile);
+    NSetting s(paths, kEnglish);
+    EXPECT_EQ(s.language, 6);
+    EXPECT_EQ(s.CommPort, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(s.PicFilterColor, 0xFFFFFFFFu);
+    EXPECT_FALSE(s.UsePassword);
+    EXPECT_EQ(s.scanMode, 3);
+    ASSERT_EQ(s.GetItemCount(), 2);
+    EXPECT_EQ(s.IndexOf(0), QStringLiteral("/p/b.kq3"));
+    EXPECT_EQ(s.IndexOf(1), QStringLiteral("/p/a & <c>.kq3"));
+    EXPECT_EQ(s.ToXml(), first);
+    s.ItemClear();
+    EXPECT_EQ(s.GetItemCount(), 0);
+}
+
+TEST(Settings, PartialAndOddFiles)
+{
+    struct Case {
+        const char* what;
+        QByteArray xml;
+        void (*check)(const NSetting&);
+    };
+    const Case cases[] = {
+        {"only Baudrate", "<root><system Baudrate=\"9600\"/></root>",
+         [](const NSetting& s) {
+             EXPECT_EQ(s.Baudrate, 9600);
+             EXPECT_EQ(s.PacketSize, 1020);
+             EXPECT_EQ(s.CommPort, QStringLiteral("/dev/ttyS0"));
+             EXPECT_EQ(s.module, 11);
+         }},
+        {"elements at any depth, empty OpenFile skipped",
+         "<root><a><system UsePassword=\"FALSE\"/></a><OpenFile></OpenFile><b><OpenFile>/x.kq3</OpenFile></b>"
+         "<NewFile module=\"6\" color=\"1\"/></root>",
+         [](const NSetting& s) {
+             EXPECT_FALSE(s.UsePassword);
+             EXPECT_EQ(s.openFiles, QStringList{QStringLiteral("/x.kq3")});
+             EXPECT_EQ(s.module, 6);
+             EXPECT_EQ(s.color, 1);
+         }},
+        {"a word in a number keeps that default only", "<root><system Baudrate=\"fast\" TextScanRange=\"12\"/></root>",
+         [](const NSetting& s) {
+             EXPECT_EQ(s.Baudrate, 57600);
+             EXPECT_EQ(s.TextScanRange, 12);
+         }},
+        {"packet size too small", "<root><system PacketSize=\"10\"/></root>",
+         [](const NSetting& s) {
+             EXPECT_EQ(s.PacketSize, 64);
+             EXPECT_GT(s.GetPacket(), 0);
+         }},
+        {"packet size too large", "<root><system PacketSize=\"4096\"/></root>",
+         [](const NSetting& s) { EXPECT_EQ(s.PacketSize, 1020); }},
+        {"packet size in range", "<root><system PacketSize=\"512\"/></root>",
+         [](const NSetting& s) { EXPECT_EQ(s.PacketSize, 512); }},
+        {"language out of range", "<root><system language=\"8\"/></root>",
+         [](const NSetting& s) { EXPECT_EQ(s.language, 2); }},
+        {"negative language", "<root><system language=\"-1\"/></root>",
+         [](const NSetting& s) { EXPECT_EQ(s.language, 2); }},
+        {"language in range", "<root><system language=\"7\"/></root>",
+         [](const NSetting& s) { EXPECT_EQ(s.language, 7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        const AppPaths paths = AppPaths::ForProgramDir(tmp.path());
+        WriteAll(paths.configFile, c.xml);
+        NSetting s(paths, kEnglish);
+        EXPECT_TRUE(s.loadError.isEmpty()) << s.loadError.toStdString();
+        c.check(s);
+    }
+}
+
+TEST(Settings, MalformedFileFallsBackToDefaultsAndIsReplacedAtExit)
+{
+    QTemporaryDir tmp;
+    const AppPaths paths = AppPaths::ForProgramDir(tmp.path());
+    WriteAll(paths.configFile, "<root><system Baudrate=\"9600\"></root>");
+    {
+        NSetting s(paths, kEnglish);
+        EXPECT_TRUE(s.loadError.contains(paths.configFile));
+        EXPECT_EQ(s.Baudrate, 57600);
+        EXPECT_EQ(s.GetItemCount(), 0);
+    }
+    NSetting again(paths, kEnglish);
+    EXPECT_TRUE(again.loadError.isEmpty());
+}
+
+TEST(Settings, DefaultLanguageFollowsTheLocale)
+{
+    const struct {
+        QLocale locale;
+        std::int32_t language;
+    } cases[] = {
+        {QLocale(QLocale::Chinese, QLocale::Taiwan), 1},
+        {QLocale(QLocale::Chinese, QLocale::China), 0},
+        {QLocale(QLocale::Chinese, QLocale::HongKong), 0},
+        {QLocale(QLocale::Japanese, QLocale::Japan), 3},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), 2},
+        {QLocale(QLocale::Russian, QLocale::Russia), 2},
+        {QLocale::c(), 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NSetting::LanguageForLocale(c.locale), c.language) << c.locale.name().toStdString();
+    const std::pair<int, std::int32_t> ids[] = {{1028, 1}, {1041, 3}, {2052, 0}, {3076, 0}, {1033, 2}, {4100, 2}, {0, 2}};
+    for (const auto& [id, language] : ids)
+        EXPECT_EQ(NSetting::LanguageForLocaleId(id), language) << id;
+
+    QTemporaryDir tmp;
+    NSetting s(AppPaths::ForProgramDir(tmp.path()), QLocale(QLocale::Chinese, QLocale::Taiwan));
+    EXPECT_EQ(s.language, 1);
+}
+
+} // namespace

@@ -34,6 +34,8 @@ public:
     int Release();
 
     bool IsStarted() const;
+    KQP_HWND DefaultWindow() const { return defaultWindow_.load(); }
+    void SetDefaultWindow(KQP_HWND window) { defaultWindow_.store(window); }
     int LastError() const { return lastError_.load(); }
 
     // Addresses (network order) of the connections, front of each list first.

@@ -10,7 +10,9 @@ namespace {
 
 std::mutex g_lock;
 std::shared_ptr<lanpost::Engine> g_engine;
-int g_lastError = 0;  // kept across a release, for requests posted afterwards
+// Kept across a release, for requests posted afterwards.
+int g_lastError = 0;
+KQP_HWND g_defaultWindow = 0;
 
 } // namespace
 
@@ -23,6 +25,7 @@ LANPOST_API uint8_t KQP_Startup(KQP_HWND window)
         return 1;
     g_engine = std::make_shared<lanpost::Engine>(lanpost::Config::FromEnvironment());
     const bool ok = g_engine->Startup(window);
+    g_defaultWindow = g_engine->DefaultWindow();
     if (!ok) {
         g_lastError = g_engine->LastError();
         g_engine.reset();
@@ -45,7 +48,11 @@ LANPOST_API int32_t KQP_PostPacket(const KQP_Packet* packet)
     }
     // Not started: answered at once on the caller's thread.
     lanpost::Engine idle{lanpost::Config{}};
-    idle.SetLastError(g_lastError);
+    {
+        std::lock_guard lk(g_lock);
+        idle.SetLastError(g_lastError);
+        idle.SetDefaultWindow(g_defaultWindow);
+    }
     idle.PostPacket(packet);
     return 0;
 }

@@ -1,0 +1,61 @@
+// The C exports, configured through the environment at start-up.
+#include "Fixture.h"
+
+#include "lanpost/lanpost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace lanpost_test;
+using sim::EthernetSim;
+
+TEST(Exports, LifecycleWithTheEnvironmentPointingAtTheSimulator)
+{
+    EthernetSim net(2);
+    Recorder win;
+
+    KQP_Packet early{KQP_TRANSPORT_TCP, 1, 0, 0, net.Address(0), nullptr, 0, win.Handle(), 11};
+    EXPECT_EQ(KQP_PostPacket(&early), 0);
+    ASSERT_EQ(win.Count(), 1u) << "answered before the call returned";
+    EXPECT_EQ(win.Notes()[0].msg, static_cast<std::uint32_t>(WM_KQP_ERROR));
+    EXPECT_EQ(win.Notes()[0].error, 0u) << "no call has failed yet";
+    EXPECT_EQ(win.Notes()[0].tag, 11u);
+
+    char local[INET_ADDRSTRLEN];
+    char bcast[INET_ADDRSTRLEN];
+    in_addr a{net.ClientAddress()}, b{net.BroadcastAddress()};
+    ::inet_ntop(AF_INET, &a, local, sizeof local);
+    ::inet_ntop(AF_INET, &b, bcast, sizeof bcast);
+    ::setenv("LANPOST_BROADCAST_ADDR", bcast, 1);
+    ::setenv("LANPOST_LOCAL_ADDR", local, 1);
+    ::setenv("LANPOST_CONTROLLER_PORT", std::to_string(net.Port()).c_str(), 1);
+    ::setenv("LANPOST_LOCAL_UDP_PORT", "0", 1);
+    ::setenv("LANPOST_TIME_SCALE", "0.05", 1);
+
+    ASSERT_EQ(KQP_Startup(win.Handle()), 1);
+    ASSERT_EQ(KQP_Startup(win.Handle()), 1);
+
+    // A search broadcast reaches both controllers through the redirected target.
+    KQP_Packet search{KQP_TRANSPORT_UDP, 17, 0, 0, kBroadcast, nullptr, 0, win.Handle(), 12};
+    KQP_PostPacket(&search);
+    ASSERT_TRUE(win.WaitForFinal());
+    std::size_t answers = 0;
+    for (auto& n : win.Notes())
+        answers += n.tag == 12 && n.reply.status == 0;
+    EXPECT_EQ(answers, 2u);
+
+    // A request whose window is gone goes to the start-up window.
+    KQP_Packet tcp{KQP_TRANSPORT_TCP, 5, 0, 0, net.Address(1), nullptr, 0, 0, 13};
+    KQP_PostPacket(&tcp);
+    ASSERT_TRUE(win.WaitUntil([](auto& v) { return v.back().tag == 13; }));
+    EXPECT_EQ(win.Notes().back().reply.status, 0);
+    EXPECT_EQ(win.Notes().back().data, (std::vector<std::uint8_t>{'V', '1', '.', '0', '0'}));
+
+    EXPECT_EQ(KQP_Release(), 0);
+    EXPECT_EQ(KQP_Release(), 0);
+    const auto count = win.Count();
+    KQP_PostPacket(&tcp);
+    ASSERT_EQ(win.Count(), count + 1);
+    EXPECT_EQ(win.Notes().back().msg, static_cast<std::uint32_t>(WM_KQP_ERROR));
+}

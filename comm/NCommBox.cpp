@@ -1,0 +1,635 @@
+#include "NCommBox.h"
+
+#include "BaudRate.h"
+#include "NLanguage.h"
+#include "NSetting.h"
+#include "NStream.h"
+#include "lanpost/FirmwareHead.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void AppendU32BE(QByteArray& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((v >> shift) & 0xFF));
+}
+
+void AppendU32LE(QByteArray& out, std::uint32_t v)
+{
+    for (int shift = 0; shift <= 24; shift += 8)
+        out.append(char((v >> shift) & 0xFF));
+}
+
+// Seconds from 1970-01-01 00:00 to `t`, both read as local wall-clock times,
+// rounded to the nearest second.
+std::int64_t LocalSecondsSince1970(const QDateTime& t)
+{
+    const QDateTime local = t.toLocalTime();
+    const QDateTime wall(local.date(), local.time(), QTimeZone::utc());
+    const std::int64_t ms = wall.toMSecsSinceEpoch();
+    return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 499) / 1000);
+}
+
+} // namespace
+
+NCommBox::NCommBox(QSerialPort* port, QObject* parent)
+    : QObject(parent), port_(port), portName_(port ? port->portName() : QString())
+{
+    replyTimer_.setSingleShot(true);
+    replyTimer_.setInterval(kReplyTimeoutMs);
+    connect(&replyTimer_, &QTimer::timeout, this, [this] { ReplyTimeout(); });
+    if (port_) {
+        connect(port_, &QSerialPort::readyRead, this, [this] { CommRxChar(); });
+        connect(port_, &QSerialPort::errorOccurred, this,
+                [this](QSerialPort::SerialPortError e) { OnPortError(e); });
+    }
+    window_ = std::make_unique<platform::QtWindow>(
+        this, [this](platform::UINT msg, platform::WPARAM w, platform::LPARAM) -> platform::LRESULT {
+            if (msg == WM_COMM_TEST_ATTEMPT)
+                return CommTest(int(w)) ? 1 : 0;
+            return 0;
+        });
+    ResetReceiver();
+    thread_ = std::make_unique<NCommThread>(*this);
+}
+
+NCommBox::~NCommBox()
+{
+    // The worker may be waiting for this thread; its stop releases it.
+    thread_->Stop();
+    window_.reset();
+}
+
+// ------------------------------------------------------------------ port
+
+bool NCommBox::GetActive() const
+{
+    return port_ && port_->isOpen();
+}
+
+bool NCommBox::SetActive(bool active)
+{
+    if (!port_)
+        return false;
+    if (active == port_->isOpen())
+        return true;
+    if (active) {
+        port_->setPortName(portName_);
+        if (port_->open(QIODevice::ReadWrite)) {
+            port_->clearError();
+            return true;
+        }
+        port_->clearError();
+    } else {
+        port_->close();
+        if (!port_->isOpen())
+            return true;
+    }
+    if (OnMessageBox)
+        OnMessageBox(GetParam("SerialPortIsOccupied"));
+    return false;
+}
+
+void NCommBox::SetPort(const QString& name)
+{
+    portName_ = name;
+    if (port_ && !port_->isOpen())
+        port_->setPortName(name);
+}
+
+int NCommBox::GetBaudrate() const
+{
+    return port_ ? NormalizeBaudRate(int(port_->baudRate())) : 57600;
+}
+
+void NCommBox::SetBaudrate(int rate)
+{
+    if (port_)
+        port_->setBaudRate(NormalizeBaudRate(rate));
+}
+
+void NCommBox::DetectBaudrate()
+{
+    thread_->Post(WM_COMM_DETECT);
+}
+
+void NCommBox::UseLanguage(const NLanguage* language)
+{
+    if (language)
+        getParam_ = [language](const QString& key) { return language->GetParam(key); };
+    else
+        getParam_ = nullptr;
+}
+
+void NCommBox::UseSettings(const NSetting* settings)
+{
+    if (settings)
+        packetData_ = [settings] { return int(settings->GetPacket()); };
+    else
+        packetData_ = nullptr;
+}
+
+void NCommBox::SetMakerMarkerPath(const QString& path)
+{
+    std::lock_guard lk(requestMutex_);
+    makerMarker_ = path;
+}
+
+// ------------------------------------------------------------------ requests
+
+QByteArray NCommBox::BuildPacket(const std::function<void(SerialRequest&)>& fill)
+{
+    std::lock_guard lk(requestMutex_);
+    request_.Reset();
+    fill(request_);
+    request_.serial = DrawSerialNumber();
+    return BuildSerialFrame(request_);
+}
+
+void NCommBox::Send(const std::function<void(SerialRequest&)>& fill)
+{
+    thread_->PostFrame(BuildPacket(fill));
+}
+
+void NCommBox::SetTime(const QDateTime& t)
+{
+    const auto secs = std::uint32_t(LocalSecondsSince1970(t));
+    Send([&](SerialRequest& r) {
+        r.command = SC_SetTime;
+        AppendU32BE(r.payload, secs);
+        if (QFileInfo::exists(makerMarker_))  // read under the request lock
+            r.payload.append(char(0xAA));
+    });
+}
+
+void NCommBox::SetLuminance(std::span<const std::uint8_t> bytes)
+{
+    Send([&](SerialRequest& r) {
+        r.command = SC_SetLuminance;
+        r.payload = QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    });
+}
+
+void NCommBox::SetTimeSwitch(std::span<const std::uint8_t> bytes)
+{
+    Send([&](SerialRequest& r) {
+        r.command = SC_SetTimeSwitch;
+        r.payload = QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    });
+}
+
+void NCommBox::GetParameters()
+{
+    Send([](SerialRequest& r) { r.command = SC_GetParameters; });
+}
+
+void NCommBox::GetFirmwareVersion()
+{
+    Send([](SerialRequest& r) { r.command = SC_GetFirmwareVersion; });
+}
+
+void NCommBox::GetMfrDate()
+{
+    Send([](SerialRequest& r) { r.command = SC_GetMfrDate; });
+}
+
+void NCommBox::ClearData()
+{
+    Send([](SerialRequest& r) { r.command = SC_ClearData; });
+}
+
+void NCommBox::TestScreen(std::uint32_t code)
+{
+    Send([&](SerialRequest& r) {
+        r.command = SC_TestScreen;
+        AppendU32LE(r.payload, code);
+    });
+}
+
+void NCommBox::SetDeviceBaudrate(int rateOrCode)
+{
+    Send([&](SerialRequest& r) {
+        r.command = SC_SetBaudrate;
+        r.payload.append(char(BaudCodeOf(rateOrCode)));
+    });
+}
+
+bool NCommBox::CommTest(int code)
+{
+    SetBaudrate(BaudRateOfCode(BaudCodeOf(code)));
+    const QByteArray frame = BuildPacket([](SerialRequest& r) {
+        r.command = SC_CommTest;
+        r.payload = QByteArrayLiteral("baudrate");
+    });
+    if (port_ && !port_->isOpen()) {
+        port_->setPortName(portName_);
+        if (!port_->open(QIODevice::ReadWrite)) {
+            port_->clearError();
+            Report(GetParam("SerialPortOpenError"), clReportRed);
+            return false;
+        }
+    }
+    SendPacket(frame);
+    return true;
+}
+
+// ------------------------------------------------------------------ transfers
+
+std::int32_t NCommBox::SendFile(const NStream& image)
+{
+    return SendFile(image.Bytes());
+}
+
+std::int32_t NCommBox::SendFile(const QByteArray& image)
+{
+    if (image.size() < kImageHeadSize) {
+        // Too short to hold the head the controller is told about.
+        Report(QStringLiteral("Error ( download )"), clReportRed);
+        return 0;
+    }
+    const int packetData = packetData_ ? packetData_() : 1000;
+    transfer_.body = image;
+    transfer_.count = ImagePacketCount(image.size(), packetData > 0 ? packetData : 1000);
+    transfer_.fileId = ImageIdOf(image);
+    transfer_.active = true;
+    const std::int32_t count = transfer_.count;
+    const std::uint16_t id = transfer_.fileId;
+    Send([&](SerialRequest& r) {
+        r.command = SC_FileStart;
+        r.index = std::uint16_t(count);
+        r.fileId = id;
+    });
+    if (OnMainProgress)
+        OnMainProgress(-count);
+    return count;
+}
+
+void NCommBox::SendFilePacket(std::int32_t n)
+{
+    if (!transfer_.active || n < 0 || n > transfer_.count)
+        return;
+    const int packetData = packetData_ ? packetData_() : 1000;
+    const std::uint16_t id = transfer_.fileId;
+    QByteArray data = n == 0 ? transfer_.body.left(kImageHeadSize)
+                             : ImagePacket(transfer_.body, n, packetData > 0 ? packetData : 1000);
+    Send([&](SerialRequest& r) {
+        r.command = n == 0 ? SC_FileHead : SC_FilePacket;
+        r.index = std::uint16_t(n);
+        r.fileId = id;
+        r.payload = std::move(data);
+    });
+    ReportPosition(n);
+}
+
+std::int32_t NCommBox::UpdateFirmware(const NStream& file)
+{
+    return UpdateFirmware(file.Bytes());
+}
+
+std::int32_t NCommBox::UpdateFirmware(const QByteArray& file)
+{
+    const auto head = lanpost::FirmwareHead::Parse(
+        std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())));
+    if (!head || !head->HasMagic()) {
+        Report(GetParam("FirmwareMismatching"), clReportRed);
+        return 0;
+    }
+    auto text = [](std::string_view v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); };
+    Report(QStringLiteral("Version :") + text(head->VersionText()) + QStringLiteral("    Time : ") +
+               text(head->DateText()),
+           clReportOrange);
+    Report(QStringLiteral("Module Type :") + QString::number(head->moduleType), clReportOrange);
+
+    transfer_.fileId = DrawFirmwareKey();
+    transfer_.moduleType = head->moduleType;
+    transfer_.cpuType = head->cpuType;
+    transfer_.body = file.mid(qsizetype(lanpost::FirmwareHead::kSize));
+    transfer_.count = FirmwarePacketCount(transfer_.body.size());
+    transfer_.active = true;
+    SendUpdateTag();
+    if (OnMainProgress)
+        OnMainProgress(-transfer_.count);
+    return transfer_.count;
+}
+
+void NCommBox::SendUpdateTag()
+{
+    const auto secs = std::uint32_t(LocalSecondsSince1970(QDateTime::currentDateTime()));
+    const int module = transfer_.moduleType;
+    const int cpu = transfer_.cpuType;
+    Send([&](SerialRequest& r) {
+        r.command = SC_UpdateTag;
+        r.index = std::uint16_t(module);
+        r.extra = std::uint8_t(cpu);
+        AppendU32LE(r.payload, secs);
+    });
+}
+
+void NCommBox::SendFirmwarePacket(std::int32_t n)
+{
+    const std::int32_t count = transfer_.count;
+    const std::uint16_t key = transfer_.fileId;
+    if (n == 0 && transfer_.active) {
+        const auto length = std::uint32_t(transfer_.body.size());
+        const int cpu = transfer_.cpuType;
+        Send([&](SerialRequest& r) {
+            r.command = SC_FirmwareStart;
+            r.index = std::uint16_t(count);
+            r.fileId = key;
+            r.extra = std::uint8_t(cpu);
+            AppendU32BE(r.payload, length);
+        });
+        return;
+    }
+    // An acknowledgement without data names no packet (index 0x0FFFFFFF).
+    if (!transfer_.active || n < 0 || n > count + 1)
+        return;
+    ReportPosition(n - 1);
+    if (n > count)
+        return;
+    QByteArray data = FirmwarePacket(transfer_.body, n, key);
+    Send([&](SerialRequest& r) {
+        r.command = SC_FirmwarePacket;
+        r.index = std::uint16_t(n);
+        r.fileId = key;
+        r.payload = std::move(data);
+    });
+}
+
+void NCommBox::ReportPosition(std::int32_t position)
+{
+    // Acknowledgements may name a packet past the last one; the display's
+    // maximum is the packet count.
+    position = std::clamp(position, 0, std::max(transfer_.count, 0));
+    if (OnProgress)
+        OnProgress(position);
+    else if (OnMainProgress)
+        OnMainProgress(position);
+}
+
+// ------------------------------------------------------------------ engine thread
+
+void NCommBox::QueueOnEngine(std::function<void()> job)
+{
+    QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
+}
+
+void NCommBox::SendPacket(const QByteArray& frame)
+{
+    replyTimer_.stop();
+    ResetReceiver();
+    frame_ = frame;
+    if (GetActive()) {
+        port_->write(frame_);
+        replyTimer_.start();
+    } else {
+        Report(GetParam("SerialPortIsClosed"), clReportRed);
+    }
+}
+
+void NCommBox::ResendPacket()
+{
+    SendPacket(frame_);
+}
+
+void NCommBox::ResetReceiver()
+{
+    receiver_.Reset();
+}
+
+void NCommBox::CommRxChar()
+{
+    if (!port_)
+        return;
+    const QByteArray bytes = port_->readAll();
+    for (char c : bytes)
+        ParseByte(std::uint8_t(c));
+}
+
+void NCommBox::ParseByte(std::uint8_t b)
+{
+    if (receiver_.ParseByte(b)) {
+        replyTimer_.stop();
+        HandleReply(receiver_.LastReply());
+    }
+}
+
+std::int32_t NCommBox::GetReplyIndex() const
+{
+    const QByteArray& d = GetRecvData();
+    if (d.size() < 2)
+        return 0x0FFFFFFF;
+    return (std::uint8_t(d[0]) << 8) | std::uint8_t(d[1]);
+}
+
+void NCommBox::ReplyTimeout()
+{
+    replyTimer_.stop();
+    transfer_.active = false;
+    Report(GetParam("SendTimeOut"), clReportRed);
+    ResetReceiver();
+}
+
+void NCommBox::DetectFailed()
+{
+    Report(GetParam("DetectFail"), clReportRed);
+    replyTimer_.stop();
+}
+
+void NCommBox::OnPortError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::UnknownError:
+        break;
+    default:
+        return;
+    }
+    if (!port_->isOpen())
+        return;
+    // The device is gone (an unplugged adapter) or broken: close it so that a
+    // later open starts afresh, and end whatever was in flight.
+    port_->close();
+    port_->clearError();
+    replyTimer_.stop();
+    ResetReceiver();
+    transfer_.active = false;
+    Report(GetParam("SerialPortIsClosed"), clReportRed);
+}
+
+void NCommBox::Report(const QString& text, TColor color)
+{
+    if (OnReport)
+        OnReport(text, color);
+    else if (OnMainReport)
+        OnMainReport(text, color);
+}
+
+QString NCommBox::GetParam(const char* key) const
+{
+    const QString k = QString::fromLatin1(key);
+    return getParam_ ? getParam_(k) : k;
+}
+
+void NCommBox::HandleReply(const SerialReply& reply)
+{
+    using namespace SerialResult;
+    const int res = reply.result;
+    auto red = [this](const QString& t) { Report(t, clReportRed); };
+    auto green = [this](const QString& t) { Report(t, clReportGreen); };
+    auto byResult = [&](std::initializer_list<std::pair<int, QString>> texts, const char* other) {
+        for (const auto& [code, text] : texts)
+            if (code == res) {
+                red(text);
+                return;
+            }
+        red(QString::fromLatin1(other));
+    };
+    auto endTransfer = [this] { transfer_.active = false; };
+
+    switch (reply.command) {
+    case SC_ProtocolError:
+        if (res == ChecksumError) {
+            red(GetParam("ChecksumError"));
+            thread_->Post(WM_COMM_RESEND);
+        } else if (res == ProtocolTypeError) {
+            red(GetParam("ProtocolTypeError"));
+        } else {
+            red(QStringLiteral("Error ( unknow )"));
+        }
+        break;
+    case SC_SetTime:
+        res == Success ? green(GetParam("TimeSettingSuccess")) : red(QStringLiteral("Error( set time )"));
+        break;
+    case SC_SetLuminance:
+        res == Success ? green(GetParam("LuminanceSettingSuccess")) : red(QStringLiteral("Error ( set luminance )"));
+        break;
+    case SC_SetTimeSwitch:
+        res == Success ? green(GetParam("TimeSwitchSettingSuccess")) : red(QStringLiteral("Error ( time switch )"));
+        break;
+    case SC_GetParameters:
+        res == Success ? green(GetParam("ParametersReadbackSuccess")) : red(QStringLiteral("Error ( get parameters )"));
+        break;
+    case SC_FileStart:
+        if (res == Success) {
+            green(GetParam("InitializeSuccess"));
+            SendFilePacket(0);
+        } else {
+            endTransfer();
+            red(QStringLiteral("Error ( download )"));
+        }
+        break;
+    case SC_FileHead:
+        if (res == Success) {
+            green(GetParam("SendingData"));
+            SendFilePacket(1);
+        } else {
+            endTransfer();
+            byResult({{DataLengthError, GetParam("DataLengthError")}, {FileDoesNotMatch, GetParam("FileDoesNotMatch")},
+                      {FileParametersError, GetParam("FileParametersError")}, {PacketError, GetParam("PacketError")},
+                      {ModuleMismatching, GetParam("ModuleMismatching")}},
+                     "Error ( file config )");
+        }
+        break;
+    case SC_FilePacket:
+        if (res == Success) {
+            SendFilePacket(GetReplyIndex() + 1);
+        } else if (res == FileComplete) {
+            endTransfer();
+            Report(GetParam("FileSendComplete"), clReportOrange);
+        } else {
+            endTransfer();
+            byResult({{DataLengthError, GetParam("DataLengthError")}, {FileDoesNotMatch, GetParam("FileDoesNotMatch")},
+                      {PacketError, GetParam("PacketError")}},
+                     "Error ( file packet )");
+        }
+        break;
+    case SC_GetFirmwareVersion:
+        if (res == Success) {
+            green(GetParam("FirmwareVersion") + QStringLiteral(" : ") + GetRecvText());
+            GetMfrDate();
+        } else {
+            red(QStringLiteral("Error ( get firmware version )"));
+        }
+        break;
+    case SC_CommTest:
+        if (res == Success) {
+            const QString text = GetRecvText();
+            green(text);
+            if (text == QLatin1String("baudrate"))
+                thread_->Post(WM_COMM_DETECTED);
+        } else {
+            red(QStringLiteral("Error ( comm test )"));
+        }
+        break;
+    case SC_GetMfrDate:
+        if (res == Success) {
+            const QByteArray& d = GetRecvData();
+            std::uint32_t secs = 0;
+            for (int i = 0; i < 4 && i < d.size(); ++i)
+                secs = (secs << 8) | std::uint8_t(d[i]);
+            const QDate date = QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).date();
+            green(GetParam("MFRDate") + QStringLiteral(" : ") + QLocale().toString(date, QLocale::ShortFormat));
+        } else {
+            red(QStringLiteral("Error ( get MFR date )"));
+        }
+        break;
+    case SC_ClearData:
+        if (res == Success)
+            green(GetParam("DataClearSuccess"));
+        break;
+    case SC_TestScreen:
+        if (res == Success)
+            green(GetParam("OperationSuccess"));
+        break;
+    case SC_SetBaudrate:
+        res == Success ? green(GetParam("SetTheBaudrateSuccessfully")) : red(QStringLiteral("Error ( set baudrate )"));
+        break;
+    case SC_UpdateTag:
+        if (res == Success) {
+            green(GetParam("ConnectionSuccessful"));
+            SendFirmwarePacket(0);
+        } else {
+            endTransfer();
+            if (res == ModuleTypeError)
+                red(QStringLiteral("Error ( Modle Type )"));
+            else if (res == CpuTypeError)
+                red(QStringLiteral("Error ( CPU Type )"));
+        }
+        break;
+    case SC_FirmwareStart:
+        if (res == Success) {
+            green(GetParam("SendingData"));
+            SendFirmwarePacket(1);
+        } else {
+            endTransfer();
+            red(QStringLiteral("Error ( update init )"));
+        }
+        break;
+    case SC_FirmwarePacket:
+        if (res == Success) {
+            SendFirmwarePacket(GetReplyIndex() + 1);
+        } else if (res == FirmwareComplete) {
+            endTransfer();
+            ReportPosition(transfer_.count);
+            Report(GetParam("UpdateFirmwareFinished"), clReportOrange);
+        } else {
+            endTransfer();
+            byResult({{DataLengthError, GetParam("DataLengthError")}, {FileDoesNotMatch, GetParam("FileDoesNotMatch")},
+                      {PacketError, GetParam("PacketError")}},
+                     "Error ( update packet )");
+        }
+        break;
+    default:
+        break;
+    }
+}

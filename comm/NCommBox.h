@@ -1,0 +1,153 @@
+// NCommBox: the program's serial protocol engine.
+//
+// Threads: the engine lives on the thread that creates it (the UI thread) and
+// so does its QSerialPort: that thread writes frames, receives and parses
+// replies, runs the reply timer and calls the report and progress callbacks.
+// Command operations build their frame at once, under a lock, on the calling
+// thread and post a copy to the worker (NCommThread), which passes frames back
+// for writing in order and runs the baud-rate detection. Nothing here blocks
+// the UI thread. SendFile and UpdateFirmware, and the reply accessors, are for
+// the engine's own thread.
+#pragma once
+
+#include "NCommThread.h"
+#include "ReportColors.h"
+#include "SerialCommand.h"
+#include "SerialFrame.h"
+#include "SerialTransfer.h"
+
+#include "platform/qt/QtWindow.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+
+class NLanguage;
+class NSetting;
+class NStream;
+
+using TReportEvent = std::function<void(const QString& text, TColor color)>;
+using TProgressEvent = std::function<void(std::int32_t value)>;
+
+class NCommBox : public QObject {
+public:
+    inline static constexpr int kReplyTimeoutMs = 3000;
+    inline static const QString kDefaultMakerMarker = QStringLiteral("/etc/qaro.bin");
+
+    // `port` is not owned and must outlive the engine; it has to live on the
+    // calling thread.
+    explicit NCommBox(QSerialPort* port, QObject* parent = nullptr);
+    ~NCommBox() override;
+
+    // ---- port
+    bool GetActive() const;
+    // Opens or closes the port; on failure OnMessageBox gets the text of
+    // "SerialPortIsOccupied" and false is returned.
+    bool SetActive(bool active);
+    QString GetPort() const { return portName_; }
+    void SetPort(const QString& name);
+    int GetBaudrate() const;
+    void SetBaudrate(int rate);
+    void DetectBaudrate();
+
+    // ---- commands (results arrive through the callbacks)
+    void SetTime(const QDateTime& t);
+    void SetLuminance(std::span<const std::uint8_t> bytes);
+    void SetTimeSwitch(std::span<const std::uint8_t> bytes);
+    void GetParameters();
+    std::int32_t SendFile(const NStream& image);
+    std::int32_t SendFile(const QByteArray& image);
+    void GetFirmwareVersion();
+    void GetMfrDate();
+    void TestScreen(std::uint32_t code);
+    void ClearData();
+    void SetDeviceBaudrate(int rateOrCode);
+    std::int32_t UpdateFirmware(const NStream& file);
+    std::int32_t UpdateFirmware(const QByteArray& file);
+    // One detection attempt: selects the rate of `code`, opens the port when
+    // it is closed and writes command 161. False when the port won't open.
+    bool CommTest(int code);
+
+    // ---- the last reply (valid until the next frame is written)
+    const QByteArray& GetRecvData() const { return receiver_.LastReply().data; }
+    QString GetRecvText() const { return QString::fromLatin1(GetRecvData()); }
+    std::int32_t GetReplyIndex() const;
+
+    // ---- callbacks, assigned directly by their owners
+    TReportEvent OnReport;
+    TReportEvent OnMainReport;
+    TProgressEvent OnProgress;
+    TProgressEvent OnMainProgress;
+    // Shows a message box (the engine has no widgets of its own).
+    std::function<void(const QString& text)> OnMessageBox;
+
+    // ---- wiring to the rest of the program
+    // Looks a report text up by key (the main window's language); without it
+    // the key itself is reported.
+    void SetLanguage(std::function<QString(const QString& key)> getParam) { getParam_ = std::move(getParam); }
+    // Data bytes per image packet (the packet size setting less 20).
+    void SetPacketSource(std::function<int()> packetData) { packetData_ = std::move(packetData); }
+    // The same two, from the program's language and settings objects (which
+    // must outlive the engine).
+    void UseLanguage(const NLanguage* language);
+    void UseSettings(const NSetting* settings);
+    // The file whose presence turns maker mode on.
+    void SetMakerMarkerPath(const QString& path);
+
+    void Report(const QString& text, TColor color);
+    QString GetParam(const char* key) const;
+    bool ReplyPending() const { return replyTimer_.isActive(); }
+    const SerialTransfer& Transfer() const { return transfer_; }
+
+private:
+    friend class NCommThread;
+
+    // Fills the request under the lock (after resetting it), builds the frame
+    // and posts it to the worker.
+    void Send(const std::function<void(SerialRequest&)>& fill);
+    QByteArray BuildPacket(const std::function<void(SerialRequest&)>& fill);
+
+    // Engine thread.
+    void SendPacket(const QByteArray& frame);
+    void ResendPacket();
+    void CommRxChar();
+    void ParseByte(std::uint8_t b);
+    void HandleReply(const SerialReply& reply);
+    void ReplyTimeout();
+    void ResetReceiver();
+    void ReportPosition(std::int32_t position);
+    void SendFilePacket(std::int32_t n);
+    void SendUpdateTag();
+    void SendFirmwarePacket(std::int32_t n);
+    void OnPortError(QSerialPort::SerialPortError error);
+    void DetectFailed();
+
+    // From the worker: run on the engine's thread.
+    void QueueOnEngine(std::function<void()> job);
+
+    QSerialPort* port_;
+    QString portName_;
+    QTimer replyTimer_;
+    QString makerMarker_ = kDefaultMakerMarker;
+    std::function<QString(const QString&)> getParam_;
+    std::function<int()> packetData_;
+
+    std::mutex requestMutex_;
+    SerialRequest request_;
+
+    QByteArray frame_;  // the last frame written
+    SerialReceiver receiver_;
+    SerialTransfer transfer_;
+
+    std::unique_ptr<platform::QtWindow> window_;  // the worker's synchronous calls
+    std::unique_ptr<NCommThread> thread_;
+};

@@ -1,0 +1,60 @@
+// The serial engine's worker thread. It receives the engine's thread messages,
+// hands each built frame to the engine's own thread for writing, and runs the
+// baud-rate detection (five attempts, 500 ms apart) without blocking the UI.
+#pragma once
+
+#include "platform/Messages.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class NCommBox;
+
+inline constexpr platform::UINT WM_COMM_SEND = platform::WM_USER + 1;
+inline constexpr platform::UINT WM_COMM_DETECT = platform::WM_USER + 2;
+inline constexpr platform::UINT WM_COMM_DETECTED = platform::WM_USER + 3;
+inline constexpr platform::UINT WM_COMM_RESEND = platform::WM_USER + 4;
+// Internal: the worker asks the engine's window for one detection attempt.
+inline constexpr platform::UINT WM_COMM_TEST_ATTEMPT = platform::WM_USER + 10;
+
+class NCommThread {
+public:
+    inline static constexpr int kDetectAttempts = 5;
+    inline static constexpr std::chrono::milliseconds kDetectInterval{500};
+
+    // Starts the thread; its queue accepts messages before this returns.
+    explicit NCommThread(NCommBox& box);
+    ~NCommThread();  // stops and joins
+    NCommThread(const NCommThread&) = delete;
+    NCommThread& operator=(const NCommThread&) = delete;
+
+    // WM_COMM_SEND carrying its own frame, built by the thread that posts it.
+    bool PostFrame(QByteArray frame);
+    // A message without a frame (WM_COMM_DETECT, WM_COMM_DETECTED, WM_COMM_RESEND).
+    bool Post(platform::UINT msg);
+    // Ends the thread and waits for it. Safe to call twice.
+    void Stop();
+
+    bool Detecting() const { return detecting_.load(); }
+
+private:
+    void Execute(std::stop_token stop);
+    void Detect(std::stop_token stop);
+    // Takes every waiting message; true when one of them was WM_COMM_DETECTED.
+    bool DrainForDetected();
+    QByteArray TakeFrame();
+
+    NCommBox& box_;
+    std::shared_ptr<platform::MessageQueue> queue_;
+    std::mutex framesMutex_;
+    std::deque<QByteArray> frames_;  // one per WM_COMM_SEND waiting in the queue
+    std::atomic<bool> detecting_{false};
+    int attempt_ = 0;
+    std::jthread thread_;
+};

@@ -1,0 +1,35 @@
+// The running image download or firmware update of the serial engine, and the
+// arithmetic that cuts an image or a firmware body into packets.
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+inline constexpr int kImageHeadSize = 200;
+inline constexpr int kFirmwarePacketSize = 1000;
+
+struct SerialTransfer {
+    int moduleType = 0;
+    int cpuType = 0;
+    std::int32_t count = 0;   // packets after the head / size packet
+    std::uint16_t fileId = 0; // image id of a download, key of an update
+    bool active = false;
+    QByteArray body;          // the whole image, or the firmware without its head
+};
+
+// Packets of P data bytes that carry an image of `imageSize` bytes after its
+// 200-byte head.
+std::int32_t ImagePacketCount(qsizetype imageSize, int packetData);
+// Packet n (1..count) of an image; empty outside that range.
+QByteArray ImagePacket(const QByteArray& image, std::int32_t n, int packetData);
+// The image id: big-endian head bytes 16-17.
+std::uint16_t ImageIdOf(const QByteArray& image);
+
+std::int32_t FirmwarePacketCount(qsizetype bodySize);
+// Packet n (1..count) of a firmware body, scrambled with `key`.
+QByteArray FirmwarePacket(const QByteArray& body, std::int32_t n, std::uint16_t key);
+// The byte every firmware data byte is XORed with.
+std::uint8_t FirmwareXorByte(std::uint16_t key);
+// A fresh key, 0 to 65534, from a generator seeded from the clock.
+std::uint16_t DrawFirmwareKey();

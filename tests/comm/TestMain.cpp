@@ -1,0 +1,12 @@
+// The serial engine needs a Qt event loop on the test's thread: one
+// QCoreApplication for the whole program.
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

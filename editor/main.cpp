@@ -1,12 +1,12 @@
+#include "widgets/TMainForm.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Tavrel"));
-    w.resize(1024, 700);
-    w.show();
+    TMainForm form;
+    form.show();
+    form.OpenStartupProjects(app.arguments().mid(1));
     return app.exec();
 }

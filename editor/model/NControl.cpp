@@ -1,0 +1,245 @@
+#include "NControl.h"
+
+#include "NFile.h"
+#include "NProgram.h"
+#include "NRegion.h"
+#include "TreeNodes.h"
+#include "widgets/TG_NWindow.h"
+
+#include "NSetting.h"
+#include "NkqFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+NControl::NControl(QTreeView* view, NEditorHost& h, editor::BorderSource& b, NParamsFrames* f)
+    : treeView(view), host(h), borders(b), frames(f)
+{
+    TreeUpdateGuard guard(host);
+    if (treeView && !qobject_cast<QStandardItemModel*>(treeView->model()))
+        treeView->setModel(new QStandardItemModel(treeView));
+}
+
+NControl::~NControl()
+{
+    TreeUpdateGuard guard(host);
+    // Screens go in opening order; each is saved by its destructor, and a
+    // failure there is reported without stopping the others.
+    for (auto& f : files) {
+        host.Settings().AddFile(f->document->dir + f->document->fileName);
+        f.reset();
+    }
+    files.clear();
+}
+
+bool NControl::NewFile()
+{
+    auto file = std::make_unique<NFile>(this);
+    if (host.RunScreenWizard(*file)) {
+        file->Attach();
+        files.push_back(std::move(file));
+        return true;
+    }
+    // The destructor saves as always; remove the file so nothing is left.
+    const QString path = file->document->dir + file->document->fileName;
+    file.reset();
+    QFile::remove(path);
+    return false;
+}
+
+int NControl::FindOpenFile(const QString& path) const
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return -1;
+    for (int i = 0; i < GetFileCount(); ++i) {
+        const NkqFile& d = *files[size_t(i)]->document;
+        if (QFileInfo(d.dir + d.fileName).canonicalFilePath() == wanted)
+            return i;
+    }
+    return -1;
+}
+
+NFile* NControl::OpenFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    // Two screens on one file would be saved over each other at exit.
+    if (const int open = FindOpenFile(path); open >= 0) {
+        TreeUpdateGuard guard(host);
+        SelectFile(open);
+        treenodes::SelectNode(treeView, files[size_t(open)]->node);
+        return files[size_t(open)].get();
+    }
+    QString error;
+    std::unique_ptr<NkqFile> doc = NkqFile::Open(path, &error);
+    if (!doc) {
+        // Never written back: the screen is not opened at all.
+        host.ReportError(error.isEmpty() ? path : error);
+        return nullptr;
+    }
+    files.push_back(std::make_unique<NFile>(this, std::move(doc)));
+    return files.back().get();
+}
+
+void NControl::CloseFile(int i)
+{
+    if (i < 0 || i >= GetFileCount())
+        return;
+    TreeUpdateGuard guard(host);
+    std::unique_ptr<NFile> closing = std::move(files[size_t(i)]);
+    files.erase(files.begin() + i);
+    closing.reset(); // saves, removes window and node
+    for (int k = 0; k < GetFileCount(); ++k)
+        treenodes::SetStateIndex(files[size_t(k)]->node, k);
+    if (files.empty()) {
+        current = -1;
+        host.SetParamsFrame(nullptr);
+        host.onFrameRefresh = nullptr;
+        return;
+    }
+    const int next = std::min(i, GetFileCount() - 1);
+    SelectFile(next);
+    treenodes::SelectNode(treeView, files[size_t(next)]->node);
+}
+
+NFile* NControl::GetFile(int index) const
+{
+    return index >= 0 && index < GetFileCount() ? files[size_t(index)].get() : nullptr;
+}
+
+NFile* NControl::GetCurrentFile() const { return GetFile(current); }
+
+NProgram* NControl::GetCurrentProgram() const
+{
+    NFile* f = GetCurrentFile();
+    return f ? f->GetProgram(f->currentProgram) : nullptr;
+}
+
+NRegion* NControl::GetCurrentRegion() const
+{
+    NProgram* p = GetCurrentProgram();
+    return p ? p->GetRegion(p->currentRegion) : nullptr;
+}
+
+int NControl::IndexOfFile(const NFile* file) const
+{
+    for (int i = 0; i < GetFileCount(); ++i)
+        if (files[size_t(i)].get() == file)
+            return i;
+    return -1;
+}
+
+void NControl::AddProgram()
+{
+    if (NFile* f = GetCurrentFile())
+        f->AddProgram();
+    else
+        host.ShowBalloon(host.GetParam("PleaseSelectAFile"));
+}
+
+void NControl::AddRegion(std::uint32_t type)
+{
+    if (NProgram* p = GetCurrentProgram())
+        p->AddRegion(type);
+    else
+        host.ShowBalloon(host.GetParam("PleaseSelectAProgram"));
+}
+
+void NControl::DeleteProgram()
+{
+    NFile* f = GetCurrentFile();
+    NProgram* p = GetCurrentProgram();
+    if (!f || !p)
+        return;
+    TreeUpdateGuard guard(host);
+    f->currentProgram = -1;
+    std::unique_ptr<NProgram> gone = f->RemoveProgram(p);
+    gone.reset();
+}
+
+void NControl::DeleteRegion()
+{
+    NProgram* p = GetCurrentProgram();
+    NRegion* r = GetCurrentRegion();
+    if (!p || !r)
+        return;
+    TreeUpdateGuard guard(host);
+    p->SelectRegion(-1);
+    std::unique_ptr<NRegion> gone = p->RemoveRegion(r);
+    gone.reset();
+}
+
+void NControl::SelectFile(int i)
+{
+    NFile* f = GetFile(i);
+    if (!f)
+        return;
+    current = i;
+    f->currentProgram = -1;
+    f->ShowFrame();
+    if (f->window) {
+        f->window->SetProgramPanel(nullptr);
+        f->window->ClearRegionClosures();
+        f->window->BringToFront();
+    }
+}
+
+void NControl::SelectProgram(int i, int j)
+{
+    NFile* f = GetFile(i);
+    NProgram* p = f ? f->GetProgram(j) : nullptr;
+    if (!p)
+        return;
+    current = i;
+    f->currentProgram = j;
+    if (f->window)
+        f->window->BringToFront();
+    p->ShowFrame();
+    p->SelectRegion(-1);
+    p->DrawBorder();
+}
+
+void NControl::SelectRegion(int i, int j, int k)
+{
+    NFile* f = GetFile(i);
+    NProgram* p = f ? f->GetProgram(j) : nullptr;
+    if (!p || !p->GetRegion(k))
+        return;
+    current = i;
+    if (f->window)
+        f->window->BringToFront();
+    f->currentProgram = j;
+    if (TG_NWindow* w = f->window) {
+        w->SetProgramPanel(p->canvas.get());
+        w->OnMoveLeft = [p] { p->MoveRegionLeft(); };
+        w->OnMoveRight = [p] { p->MoveRegionRight(); };
+        w->OnMoveUp = [p] { p->MoveRegionUp(); };
+        w->OnMoveDown = [p] { p->MoveRegionDown(); };
+        w->OnPrevPage = [p] { p->PrevPage(); };
+        w->OnNextPage = [p] { p->NextPage(); };
+        w->closureOwner = p;
+    }
+    p->DrawBorder();
+    p->SelectRegion(k);
+}
+
+QString NControl::NewFileName() const
+{
+    const QString prefix = host.Settings().projDir + host.GetParam("screen");
+    for (int n = 1;; ++n) {
+        const QString candidate = prefix + QStringLiteral("-%1.kq3").arg(n);
+        if (!QFileInfo::exists(candidate) && IsNameFree(candidate))
+            return QFileInfo(candidate).fileName();
+    }
+}
+
+bool NControl::IsNameFree(const QString& fullPath) const
+{
+    for (const auto& f : files)
+        if (f->document->dir + f->document->fileName == fullPath)
+            return false;
+    return true;
+}

@@ -1,0 +1,71 @@
+// The root of the editor model: the open screens, the current one, and the
+// tree view that shows screens, programs and regions. Owned by the main
+// window for the program's whole run; every other part reaches the open
+// screens through it.
+#pragma once
+
+#include "NEditorHost.h"
+#include "NParamsFrames.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class NFile;
+class NProgram;
+class NRegion;
+class QTreeView;
+
+namespace editor {
+class BorderSource;
+}
+
+class NControl {
+public:
+    // The tree view must carry a QStandardItemModel (one is installed when it
+    // has none). `borders` answers pattern widths and data; `frames` may be
+    // null (no parameter frames are shown).
+    NControl(QTreeView* treeView, NEditorHost& host, editor::BorderSource& borders,
+             NParamsFrames* frames = nullptr);
+    // Saves and closes every screen, noting each in the settings' list of
+    // projects open at exit.
+    virtual ~NControl();
+    NControl(const NControl&) = delete;
+    NControl& operator=(const NControl&) = delete;
+
+    QTreeView* treeView = nullptr;
+    NEditorHost& host;
+    editor::BorderSource& borders;
+    NParamsFrames* frames = nullptr;
+    std::int32_t current = -1;
+    std::vector<std::unique_ptr<NFile>> files;
+
+    // New screen through the screen wizard; true when one was added.
+    bool NewFile();
+    // Opens a project file. A path that does not exist is ignored; a project
+    // that is already open is brought to the front instead of opened twice; a
+    // file that cannot be read is reported and left alone.
+    NFile* OpenFile(const QString& path);
+    void CloseFile(int index);
+    int GetFileCount() const { return int(files.size()); }
+    NFile* GetFile(int index) const;
+    NFile* GetCurrentFile() const;
+    NProgram* GetCurrentProgram() const;
+    NRegion* GetCurrentRegion() const;
+    int IndexOfFile(const NFile* file) const;
+    void AddProgram();
+    void AddRegion(std::uint32_t type);
+    void DeleteProgram();
+    void DeleteRegion();
+    void SelectFile(int i);
+    void SelectProgram(int i, int j);
+    void SelectRegion(int i, int j, int k);
+    // File name (without directory) of the first free "<screen>-n.kq3".
+    QString NewFileName() const;
+    bool IsNameFree(const QString& fullPath) const;
+    // Index of the open screen whose project file is `path` (canonical
+    // comparison), or -1.
+    int FindOpenFile(const QString& path) const;
+};

@@ -1,0 +1,56 @@
+// What the editor model needs from the main window: the tree flag, balloons,
+// the lower panel for parameter frames, the MDI area for screen windows, the
+// screen wizard, language texts, settings and the renderer. TMainForm is the
+// real host; tests use a small fake.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class NFile;
+class NRegion;
+class NSetting;
+class NStream;
+class QWidget;
+class TG_NWindow;
+
+class NEditorHost {
+public:
+    virtual ~NEditorHost() = default;
+
+    // Raised while the model changes the tree itself, so that the tree's
+    // change event does not call back into the model.
+    bool treeUpdating = false;
+    // Re-applies the shown frame's captions (cleared when no frame is shown).
+    std::function<void()> onFrameRefresh;
+
+    virtual void ShowBalloon(const QString& text) = 0;
+    // Errors that must not pass unnoticed (a project that cannot be read or
+    // saved).
+    virtual void ReportError(const QString& text) = 0;
+    virtual QString GetParam(const QString& key) const = 0;
+    virtual NSetting& Settings() = 0;
+    // Shows a parameter frame in the lower panel; null shows none.
+    virtual void SetParamsFrame(QWidget* frame) = 0;
+    // Puts a new screen window into the multiple-document area.
+    virtual void AddScreenWindow(TG_NWindow* window) = 0;
+    // Runs the screen-settings wizard on a new screen; true when confirmed.
+    virtual bool RunScreenWizard(NFile& file) = 0;
+    // Renders the region's pages into `out`; false when nothing was rendered
+    // (the panel then keeps what it shows).
+    virtual bool RenderPreview(NRegion& region, NStream& out) = 0;
+};
+
+// Raises the host's tree flag for a scope and restores the previous value.
+class TreeUpdateGuard {
+public:
+    explicit TreeUpdateGuard(NEditorHost& host) : host_(host), saved_(host.treeUpdating) { host.treeUpdating = true; }
+    ~TreeUpdateGuard() { host_.treeUpdating = saved_; }
+    TreeUpdateGuard(const TreeUpdateGuard&) = delete;
+    TreeUpdateGuard& operator=(const TreeUpdateGuard&) = delete;
+
+private:
+    NEditorHost& host_;
+    bool saved_;
+};

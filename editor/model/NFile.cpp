@@ -1,0 +1,233 @@
+#include "NFile.h"
+
+#include "NControl.h"
+#include "NProgram.h"
+#include "NRegion.h"
+#include "TreeNodes.h"
+#include "widgets/NPanel.h"
+#include "widgets/TG_NWindow.h"
+
+#include "NSetting.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+
+#include <QFileInfo>
+#include <QMdiSubWindow>
+
+NFile::NFile(NControl* c) : control(c), document(std::make_unique<NkqFile>())
+{
+    document->dir = control->host.Settings().projDir;
+    document->fileName = control->NewFileName();
+}
+
+NFile::NFile(NControl* c, std::unique_ptr<NkqFile> doc) : control(c), document(std::move(doc))
+{
+    Build(true);
+}
+
+NFile::~NFile()
+{
+    Save();
+    if (window)
+        window->OnActivate = nullptr;
+    if (control->frames)
+        control->frames->Unbind(this);
+    TreeUpdateGuard guard(control->host);
+    while (!programs.empty()) {
+        std::unique_ptr<NProgram> p = std::move(programs.back());
+        programs.pop_back();
+        p.reset();
+    }
+    if (window) {
+        TG_NWindow* w = window;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            delete sub;
+        else
+            delete w;
+    }
+    treenodes::RemoveNode(node);
+    node = nullptr;
+    document.reset();
+}
+
+void NFile::Attach() { Build(false); }
+
+void NFile::Build(bool withPrograms)
+{
+    TreeUpdateGuard guard(control->host);
+    // A zoom outside 1..3 (a hand-edited or older file) would draw no grid.
+    document->preview = std::clamp<std::uint32_t>(document->preview, 1, 3);
+    window = CreateScreenWindow(document->fileName);
+    control->host.AddScreenWindow(window);
+    window->SetScreen(int(document->preview), int(document->width), int(document->height));
+    window->OnZoom = [this](int z) { SetZoom(z); };
+    window->OnActivate = [this] { Activate(); };
+    node = treenodes::AddNode(control->treeView, nullptr, document->fileName, 0, control->GetFileCount());
+    treenodes::SelectNode(control->treeView, node);
+    if (withPrograms) {
+        for (const auto& doc : document->programs)
+            programs.push_back(std::make_unique<NProgram>(this, doc.get()));
+    }
+    currentProgram = -1;
+    ShowFrame();
+    control->current = control->GetFileCount();
+}
+
+bool NFile::Save()
+{
+    QString error;
+    if (document->Save(&error))
+        return true;
+    control->host.ReportError(error.isEmpty() ? document->dir + document->fileName : error);
+    return false;
+}
+
+bool NFile::SaveAs(const QString& path)
+{
+    QString target = path;
+    if (!target.toLower().endsWith(QStringLiteral(".kq3")))
+        target += QStringLiteral(".kq3");
+    QString error;
+    if (document->SaveToFile(target, &error))
+        return true;
+    control->host.ReportError(error.isEmpty() ? target : error);
+    return false;
+}
+
+bool NFile::Rename(const QString& newName)
+{
+    // A name is a file name in the project's directory, never a path.
+    if (newName.isEmpty() || newName.contains(QLatin1Char('/')) || newName.contains(QLatin1Char('\\'))
+        || newName == QStringLiteral(".") || newName == QStringLiteral(".."))
+        return false;
+    if (!control->IsNameFree(document->dir + newName))
+        return false;
+    if (!document->Rename(newName))
+        return false;
+    if (window)
+        window->setWindowTitle(newName);
+    if (node)
+        node->setText(newName);
+    return true;
+}
+
+void NFile::ShowFrame()
+{
+    NEditorHost& host = control->host;
+    if (NParamsFrames* frames = control->frames) {
+        host.onFrameRefresh = [frames] { frames->ApplyLanguage(); };
+        host.SetParamsFrame(frames->ShowScreen(*this));
+    } else {
+        host.onFrameRefresh = nullptr;
+        host.SetParamsFrame(nullptr);
+    }
+}
+
+void NFile::AddProgram()
+{
+    if (programs.size() >= NkqFile::kMaxPrograms) {
+        control->host.ShowBalloon(control->host.GetParam("NumberOfProgramHasReachedItsMaximum"));
+        return;
+    }
+    programs.push_back(std::make_unique<NProgram>(this));
+    currentProgram = GetProgramCount() - 1;
+}
+
+std::unique_ptr<NProgram> NFile::RemoveProgram(NProgram* program)
+{
+    const int at = IndexOfProgram(program);
+    if (at < 0)
+        return nullptr;
+    std::unique_ptr<NProgram> taken = std::move(programs[size_t(at)]);
+    programs.erase(programs.begin() + at);
+    for (int k = 0; k < GetProgramCount(); ++k)
+        treenodes::SetStateIndex(programs[size_t(k)]->node, k);
+    return taken;
+}
+
+void NFile::SwapProgram(int i, int j)
+{
+    if (!GetProgram(i) || !GetProgram(j) || i == j)
+        return;
+    TreeUpdateGuard guard(control->host);
+    std::swap(programs[size_t(i)], programs[size_t(j)]);
+    document->SwapProgram(unsigned(i), unsigned(j));
+    NProgram* wasAtI = programs[size_t(j)].get();
+    NProgram* nowAtI = programs[size_t(i)].get();
+    treenodes::SetStateIndex(nowAtI->node, i);
+    treenodes::SetStateIndex(wasAtI->node, j);
+    // Node order follows list order: put the lower index's node first.
+    if (i < j)
+        treenodes::MoveBefore(nowAtI->node, wasAtI->node);
+    else
+        treenodes::MoveBefore(wasAtI->node, nowAtI->node);
+}
+
+NProgram* NFile::GetProgram(int index) const
+{
+    return index >= 0 && index < GetProgramCount() ? programs[size_t(index)].get() : nullptr;
+}
+
+int NFile::IndexOfProgram(const NProgram* program) const
+{
+    for (int i = 0; i < GetProgramCount(); ++i)
+        if (programs[size_t(i)].get() == program)
+            return i;
+    return -1;
+}
+
+int NFile::GetFontSizeCount() const { return document->GetFontSizeCount(); }
+
+void NFile::Refresh()
+{
+    if (window) {
+        window->SetScreen(int(document->preview), int(document->width), int(document->height));
+        window->ClearBorder();
+    }
+    for (auto& p : programs)
+        p->CheckBorder(true);
+}
+
+void NFile::Activate()
+{
+    TreeUpdateGuard guard(control->host);
+    control->current = control->IndexOfFile(this);
+    QStandardItem* select = node;
+    if (NProgram* p = GetProgram(currentProgram)) {
+        if (NRegion* r = p->GetRegion(p->currentRegion)) {
+            r->ShowFrame();
+            select = r->node;
+        } else {
+            p->ShowFrame();
+            select = p->node;
+        }
+    } else {
+        ShowFrame();
+    }
+    treenodes::SelectNode(control->treeView, select);
+}
+
+void NFile::SetZoom(int z)
+{
+    document->preview = std::uint32_t(std::clamp(z, 1, 3));
+    for (auto& p : programs)
+        p->Redraw();
+}
+
+bool NFile::CreateData(NStream&, QString& error)
+{
+    error = QStringLiteral("compiler not available");
+    return false;
+}
+
+bool NFile::CheckOverlap(QString* where) const
+{
+    for (const auto& p : programs) {
+        if (p->HasOverlap()) {
+            if (where)
+                *where = p->GetName();
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,66 @@
+// One open screen: its document, its screen window, its tree node and its
+// programs.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class NControl;
+class NProgram;
+class NkqFile;
+class NStream;
+class QStandardItem;
+class TG_NWindow;
+
+class NFile {
+public:
+    // A new screen: default document in the project directory under the
+    // first free name; no window or node until Attach.
+    explicit NFile(NControl* control);
+    // An opened screen: builds window, node and programs from the document.
+    NFile(NControl* control, std::unique_ptr<NkqFile> document);
+    // Saves the document (a failure is reported), then removes programs,
+    // window and node.
+    ~NFile();
+    NFile(const NFile&) = delete;
+    NFile& operator=(const NFile&) = delete;
+
+    std::vector<std::unique_ptr<NProgram>> programs;
+    NControl* control = nullptr;
+    QPointer<TG_NWindow> window;
+    QStandardItem* node = nullptr;
+    std::unique_ptr<NkqFile> document;
+    std::int32_t currentProgram = -1;
+
+    void Attach();
+    bool Save();
+    // Writes a copy (".kq3" appended unless the path ends in it); the screen
+    // keeps its own name.
+    bool SaveAs(const QString& path);
+    // Renames the project file; refused for a name that is taken, that holds
+    // a path separator, or that is empty.
+    bool Rename(const QString& newName);
+    void ShowFrame();
+    void AddProgram();
+    std::unique_ptr<NProgram> RemoveProgram(NProgram* program);
+    void SwapProgram(int i, int j);
+    NProgram* GetProgram(int index) const;
+    int GetProgramCount() const { return int(programs.size()); }
+    int IndexOfProgram(const NProgram* program) const;
+    int GetFontSizeCount() const;
+    void Refresh();
+    void Activate();
+    void SetZoom(int z);
+    // Compiles the screen into a display image; false with a reason when the
+    // compiler is not available or fails.
+    bool CreateData(NStream& out, QString& error);
+    // True when two regions of one program overlap; `where` names the program.
+    bool CheckOverlap(QString* where = nullptr) const;
+
+private:
+    void Build(bool withPrograms);
+};

@@ -1,0 +1,58 @@
+// One region of a program: its document, tree node and panel. Geometry is
+// changed only through the clamping setters (edits, arrow moves) or, from a
+// panel drag that already kept the panel inside the border, SetBounds.
+#pragma once
+
+#include "core/RegionGeometry.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class NPanel;
+class NProgram;
+class NkqRegion;
+class QStandardItem;
+
+class NRegion {
+public:
+    NRegion(NProgram* program, std::uint32_t type);
+    NRegion(NProgram* program, NkqRegion* document);
+    // Unbinds the parameter frame, then removes panel, document and node;
+    // the caller takes the region out of its program first.
+    ~NRegion();
+    NRegion(const NRegion&) = delete;
+    NRegion& operator=(const NRegion&) = delete;
+
+    NProgram* program = nullptr;
+    NkqRegion* document = nullptr; // owned by the program's document
+    QStandardItem* node = nullptr;
+    std::unique_ptr<NPanel> panel;
+
+    std::int64_t GetX() const;
+    std::int64_t GetY() const;
+    std::int64_t GetWidth() const;
+    std::int64_t GetHeight() const;
+    void SetX(std::int64_t x);
+    void SetY(std::int64_t y);
+    void SetWidth(std::int64_t w);
+    void SetHeight(std::int64_t h);
+    void SetBounds(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
+    void FitToScreen();
+    bool Contains(std::int64_t x, std::int64_t y) const;
+    void ShowFrame();
+    bool IsCurrent() const;
+    void RefreshPreview();
+    bool IsTwoColor() const;
+    int GetZoom() const;
+    int GetFontSizeCount() const;
+    bool CreateData(QString& error);
+
+    editor::LedBounds Bounds() const;
+    editor::LedRect Rect() const;
+    std::uint32_t Type() const;
+
+private:
+    bool KnownKind() const;
+};

@@ -1,0 +1,204 @@
+#include "NPanel.h"
+
+#include "core/LedPictures.h"
+#include "core/PanelGeometry.h"
+#include "model/NControl.h"
+#include "model/NFile.h"
+#include "model/NProgram.h"
+#include "model/NRegion.h"
+#include "widgets/TG_NWindow.h"
+
+#include "NSetting.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+const QColor kBorderCurrent(204, 204, 204);
+const QColor kBorderCurrentHover(255, 255, 255);
+const QColor kBorderOther(102, 102, 102);
+const QColor kBorderOtherHover(136, 136, 136);
+const QColor kBackground(34, 34, 34);
+const QColor kBackgroundHover(68, 68, 68);
+} // namespace
+
+NPanel::NPanel(NRegion* owner, QWidget* canvas) : QWidget(canvas), region(owner)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    UpdateBounds();
+    show();
+}
+
+NPanel::~NPanel() = default;
+
+int NPanel::GetZoom() const { return region ? std::max(region->GetZoom(), 1) : 1; }
+int NPanel::GetLedX() const { return x() / GetZoom(); }
+int NPanel::GetLedY() const { return y() / GetZoom(); }
+int NPanel::GetLedWidth() const { return width() / GetZoom(); }
+int NPanel::GetLedHeight() const { return height() / GetZoom(); }
+
+void NPanel::UpdateBounds()
+{
+    SetBorderColor(kBorderOther);
+    if (region) {
+        const int z = GetZoom();
+        setGeometry(int(region->GetX()) * z, int(region->GetY()) * z, int(region->GetWidth()) * z,
+                    int(region->GetHeight()) * z);
+    }
+    DrawPage(page);
+}
+
+void NPanel::SetBorderColor(const QColor& c)
+{
+    if (borderColor_ != c) {
+        borderColor_ = c;
+        update();
+    }
+}
+
+void NPanel::SetColor(const QColor& c)
+{
+    if (color_ != c) {
+        color_ = c;
+        update();
+    }
+}
+
+void NPanel::SetHighlight(bool hovered)
+{
+    const bool current = region && region->IsCurrent();
+    if (hovered)
+        SetBorderColor(current ? kBorderCurrentHover : kBorderOtherHover);
+    else
+        SetBorderColor(current ? kBorderCurrent : kBorderOther);
+    // A panel that holds pages keeps its colour.
+    if (pages.isEmpty())
+        SetColor(hovered ? kBackgroundHover : kBackground);
+}
+
+int NPanel::GetPageSize() const
+{
+    const bool two = region && region->IsTwoColor();
+    return int(editor::PageSize(GetLedX(), GetLedWidth(), GetLedHeight(), two));
+}
+
+void NPanel::LoadPages(const NStream& stream)
+{
+    pages = stream.Bytes();
+    const int size = GetPageSize();
+    pageCount = size > 0 ? int(pages.size() / size) : 0;
+    const bool showLast = region && region->program->file->control->host.Settings().PreviewPos != 0;
+    page = showLast ? pageCount - 1 : 0;
+    DrawPage(page);
+}
+
+void NPanel::PrevPage()
+{
+    if (page > 0)
+        DrawPage(--page);
+}
+
+void NPanel::NextPage()
+{
+    if (page < pageCount - 1)
+        DrawPage(++page);
+}
+
+void NPanel::DrawPage(int n)
+{
+    if (region) {
+        if (TG_NWindow* w = region->program->file->window)
+            platform::PostMessage(w->Handle(), WM_PAGE_CHANGED, platform::WPARAM(pageCount), platform::LPARAM(n));
+    }
+    const qint64 size = GetPageSize();
+    if (n < 0 || size <= 0 || (qint64(n) + 1) * size > pages.size())
+        return;
+    const QByteArray bytes = pages.mid(qsizetype(n * size), qsizetype(size));
+    pageBitmap = editor::DrawPagePicture(bytes, GetZoom(), GetLedX(), GetLedWidth(), GetLedHeight(),
+                                         region && region->IsTwoColor());
+    update();
+}
+
+void NPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), color_);
+    // The page shows inside the one-pixel border, in the same pixel geometry
+    // as the screen window's grid.
+    if (!pageBitmap.isNull() && width() > 2 && height() > 2)
+        p.drawImage(QPoint(1, 1), pageBitmap, QRect(1, 1, width() - 2, height() - 2));
+    p.setPen(borderColor_);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void NPanel::MouseDown(QPoint local, QPoint global)
+{
+    if (region)
+        region->program->SelectRegion(region->program->IndexOfRegion(region));
+    setFocus(Qt::MouseFocusReason);
+    downPos = global;
+    startRect = geometry();
+    hitZone = editor::HitZoneAt(local.x(), local.y(), width(), height(), margin);
+}
+
+void NPanel::MouseMove(QPoint local, QPoint global)
+{
+    SetHighlight(true);
+    switch (editor::CursorAt(local.x(), local.y(), width(), height(), margin)) {
+    case editor::PanelCursor::SizeAll: setCursor(Qt::SizeAllCursor); break;
+    case editor::PanelCursor::SizeWE: setCursor(Qt::SizeHorCursor); break;
+    case editor::PanelCursor::SizeNS: setCursor(Qt::SizeVerCursor); break;
+    case editor::PanelCursor::SizeNWSE: setCursor(Qt::SizeFDiagCursor); break;
+    case editor::PanelCursor::SizeNESW: setCursor(Qt::SizeBDiagCursor); break;
+    case editor::PanelCursor::Unchanged: break;
+    }
+    if (hitZone < editor::kHitBody || hitZone > editor::kHitBottomRight || !region)
+        return;
+    const editor::PixelRect start{startRect.left(), startRect.top(), startRect.width(), startRect.height()};
+    const editor::PixelRect r = editor::DragRect(hitZone, start, global.x() - downPos.x(),
+                                                 global.y() - downPos.y(), region->Bounds(), GetZoom());
+    setGeometry(int(r.left), int(r.top), int(r.width), int(r.height));
+    region->SetBounds(GetLedX(), GetLedY(), GetLedWidth(), GetLedHeight());
+}
+
+void NPanel::MouseUp()
+{
+    hitZone = -1;
+    setCursor(Qt::ArrowCursor);
+    if (region)
+        region->RefreshPreview();
+}
+
+void NPanel::mousePressEvent(QMouseEvent* event)
+{
+    MouseDown(event->position().toPoint(), event->globalPosition().toPoint());
+}
+
+void NPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    MouseMove(event->position().toPoint(), event->globalPosition().toPoint());
+}
+
+void NPanel::mouseReleaseEvent(QMouseEvent*) { MouseUp(); }
+
+void NPanel::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    SetHighlight(false);
+    setCursor(Qt::ArrowCursor);
+}
+
+void NPanel::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    SetHighlight(true);
+}
+
+void NPanel::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    SetHighlight(false);
+}

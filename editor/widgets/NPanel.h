@@ -1,0 +1,67 @@
+// The on-screen rectangle of one region on its program's canvas: shows the
+// region's rendered pages as LED dots at the screen's zoom, moves and resizes
+// the region with the mouse inside the program border, and reports the shown
+// page to the screen window's counter.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+class NRegion;
+class NStream;
+
+class NPanel : public QWidget {
+    Q_OBJECT
+public:
+    NPanel(NRegion* region, QWidget* canvas);
+    ~NPanel() override;
+
+    QPoint downPos;
+    QRect startRect;
+    int hitZone = -1;
+    NRegion* region = nullptr;
+    QByteArray pages;
+    QImage pageBitmap;
+    int margin = 3;
+    int page = 0;
+    int pageCount = 0;
+
+    void UpdateBounds();
+    void SetHighlight(bool hovered);
+    void LoadPages(const NStream& stream);
+    int GetPageSize() const;
+    void PrevPage();
+    void NextPage();
+    void DrawPage(int n);
+    int GetZoom() const;
+    int GetLedX() const;
+    int GetLedY() const;
+    int GetLedWidth() const;
+    int GetLedHeight() const;
+
+    void MouseDown(QPoint local, QPoint global);
+    void MouseMove(QPoint local, QPoint global);
+    void MouseUp();
+
+    QColor BorderColor() const { return borderColor_; }
+    QColor Color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void SetBorderColor(const QColor& c);
+    void SetColor(const QColor& c);
+    QColor borderColor_{102, 102, 102};
+    QColor color_{34, 34, 34};
+};

@@ -109,8 +109,13 @@ void DrawRunText(QImage& canvas, const QString& text, int x, int y, int width, i
         return;
     const CellMetrics m = MetricsOfSize(size);
     QFont font(QStringLiteral("SimSun"));
-    font.setPixelSize(m.L);
     font.setStyleStrategy(QFont::NoAntialias);
+    // The run has a fixed width: take the largest font that fits it.
+    for (int px = m.L; px >= 4; --px) {
+        font.setPixelSize(px);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
+            break;
+    }
     QPainter p(&canvas);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setFont(font);

@@ -52,8 +52,8 @@ QImage BlackImage(int width, int height);
 // Draws text in the fixed font, one character to a half-width cell starting
 // at x (top of the cells at y), without antialiasing.
 void DrawCellText(QImage& canvas, const QString& text, int x, int y, int size, QColor colour);
-// Draws text as one run (for scripts whose letters join) into the box
-// x..x + width - 1, clipped to it.
+// Draws text as one run (for scripts whose letters join) centred in the box
+// x..x + width - 1, in the largest font size up to the line height that fits.
 void DrawRunText(QImage& canvas, const QString& text, int x, int y, int width, int size, QColor colour);
 
 // Wall-clock seconds since 1970-01-01 00:00 of the moment's own local time,

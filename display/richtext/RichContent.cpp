@@ -13,6 +13,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <optional>
+#include <vector>
+
 namespace richtext {
 
 namespace {
@@ -213,7 +216,10 @@ private:
             w_.writeAttribute(QStringLiteral("lineheight"), Num(bf.lineHeight()));
             w_.writeAttribute(QStringLiteral("linetype"), QString::number(bf.lineHeightType()));
         }
-        if (HasCharAttributes(block.charFormat())) {
+        // A block that opens a table cell or follows a table shares its
+        // format with the frame marker (the cell's spans live there): only
+        // free-standing blocks carry a format of their own.
+        if (!block.charFormat().hasProperty(QTextFormat::ObjectIndex) && HasCharAttributes(block.charFormat())) {
             w_.writeEmptyElement(QStringLiteral("pf"));
             CharAttributes(block.charFormat());
         }
@@ -425,18 +431,24 @@ private:
         }
         if (a.hasAttribute(QLatin1String("lineheight")))
             bf.setLineHeight(DoubleAttr(a, QLatin1String("lineheight")), IntAttr(a, QLatin1String("linetype"), 0));
+        // The block that opens a cell or follows a table keeps the frame
+        // marker's format (see the writer).
+        const bool ownFormat = !(freshBlock_ && afterFrame_);
         if (freshBlock_) {
             cursor_.setBlockFormat(bf);
-            cursor_.setBlockCharFormat(QTextCharFormat());
+            if (ownFormat)
+                cursor_.setBlockCharFormat(QTextCharFormat());
             freshBlock_ = false;
         } else {
             cursor_.insertBlock(bf, QTextCharFormat());
         }
+        afterFrame_ = false;
         while (!r_.hasError() && r_.readNextStartElement()) {
             if (r_.name() == QLatin1String("pf")) {
                 QTextCharFormat cf;
                 CharFormat(r_.attributes(), cf);
-                cursor_.setBlockCharFormat(cf);
+                if (ownFormat)
+                    cursor_.setBlockCharFormat(cf);
                 r_.skipCurrentElement();
             } else if (r_.name() == QLatin1String("r")) {
                 RunElement();
@@ -532,6 +544,8 @@ private:
             return;
 
         freshBlock_ = false;
+        std::vector<PendingCellFormat> outerFormats = std::move(cellFormats_);
+        cellFormats_.clear();
         QTextTable* table = cursor_.insertTable(rows, cols, tf);
         QTextTableFormat exact = table->format();
         QList<QTextLength> widths;
@@ -554,10 +568,23 @@ private:
             exact.setColumnWidthConstraints(widths);
             table->setFormat(exact);
         }
+        // Cell formats go on once every merge is done: a merge rewrites the
+        // formats of the cells it touches.
+        for (const PendingCellFormat& p : cellFormats_) {
+            QTextTableCell cell = table->cellAt(p.row, p.col);
+            QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            if (p.valign)
+                cf.setVerticalAlignment(*p.valign);
+            if (p.background)
+                cf.setBackground(*p.background);
+            cell.setFormat(cf);
+        }
+        cellFormats_ = std::move(outerFormats);
         // Continue after the table, in the block that follows it.
         cursor_ = table->lastCursorPosition();
         cursor_.movePosition(QTextCursor::NextBlock);
         freshBlock_ = true;
+        afterFrame_ = true;
     }
 
     void Cell(QTextTable& table)
@@ -575,30 +602,36 @@ private:
         if (rowSpan > 1 || colSpan > 1)
             table.mergeCells(row, col, rowSpan, colSpan);
         QTextTableCell cell = table.cellAt(row, col);
-        QTextTableCellFormat cf = cell.format().toTableCellFormat();
-        bool changed = false;
-        if (a.hasAttribute(QLatin1String("valign"))) {
-            cf.setVerticalAlignment(QTextCharFormat::VerticalAlignment(IntAttr(a, QLatin1String("valign"), 0)));
-            changed = true;
-        }
-        if (a.hasAttribute(QLatin1String("bg"))) {
-            cf.setBackground(ColorAttr(a, QLatin1String("bg")));
-            changed = true;
-        }
-        if (changed)
-            cell.setFormat(cf);
+        PendingCellFormat pending{row, col, {}, {}};
+        if (a.hasAttribute(QLatin1String("valign")))
+            pending.valign = QTextCharFormat::VerticalAlignment(IntAttr(a, QLatin1String("valign"), 0));
+        if (a.hasAttribute(QLatin1String("bg")))
+            pending.background = ColorAttr(a, QLatin1String("bg"));
+        if (pending.valign || pending.background)
+            cellFormats_.push_back(pending);
         const QTextCursor outer = cursor_;
         cursor_ = cell.firstCursorPosition();
         freshBlock_ = true;
+        afterFrame_ = true;
         Content(QLatin1String("cell"));
         cursor_ = outer;
         freshBlock_ = false;
+        afterFrame_ = false;
     }
+
+    struct PendingCellFormat {
+        int row;
+        int col;
+        std::optional<QTextCharFormat::VerticalAlignment> valign;
+        std::optional<QColor> background;
+    };
 
     QXmlStreamReader r_;
     QTextDocument& doc_;
+    std::vector<PendingCellFormat> cellFormats_;
     QTextCursor cursor_;
     bool freshBlock_ = true;
+    bool afterFrame_ = false;  // the fresh block opens a cell or follows a table
     QString error_;
 };
 

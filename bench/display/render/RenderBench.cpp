@@ -1,0 +1,86 @@
+// BitmapToPlanes against a plain copy of the same image, and re-rendering a
+// long moving text after a one-character edit.
+#include "render/NDispData.h"
+#include "richtext/RichContent.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QImage TwoColourFrame()
+{
+    QImage img(512, 800, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    const QRgb palette[] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0)};
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            line[x] = palette[rng.bounded(4)];
+    }
+    return img;
+}
+
+void BM_MemcpyRgb32(benchmark::State& state)
+{
+    const QImage img = TwoColourFrame();
+    std::vector<std::uint8_t> out(std::size_t(img.sizeInBytes()));
+    for (auto _ : state) {
+        std::memcpy(out.data(), img.constBits(), out.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * img.sizeInBytes());
+}
+BENCHMARK(BM_MemcpyRgb32);
+
+void BM_BitmapToPlanes(benchmark::State& state)
+{
+    const QImage img = TwoColourFrame();
+    display::NDispData d;
+    d.SetTwoColor(true);
+    std::vector<std::uint8_t> buf(512 * 800 / 4);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.BitmapToPlanes(img, buf, 127, 0xFFFFFF));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * img.sizeInBytes());
+}
+BENCHMARK(BM_BitmapToPlanes);
+
+void BM_MovingTextAfterEdit(benchmark::State& state)
+{
+    QString text;
+    for (int i = 0; text.size() < 2000; ++i)
+        text += QStringLiteral("Word%1 ").arg(i);
+    text.truncate(2000);
+    display::NDispData d;
+    const display::RenderRegion region{0, 0, 256, 32, 0, 202, true};
+    int edit = 0;
+    for (auto _ : state) {
+        text[1000] = QChar(u'a' + (edit++ % 26));  // one edit, then the region re-renders
+        const QByteArray content = richtext::FromPlainText(text, QStringLiteral("SimSun"), 16, 0xFF0000);
+        benchmark::DoNotOptimize(d.RenderText(content, &region));
+    }
+    state.counters["frames"] = double(d.OutStream().Size() / d.FrameSize());
+}
+BENCHMARK(BM_MovingTextAfterEdit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,216 @@
+#include "render/NDispData.h"
+#include "richtext/RichContent.h"
+
+#include "FrameView.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using display::NDispData;
+using display::RenderItemSpec;
+using display::RenderRegion;
+
+namespace {
+
+// A GIF89a with a 4-colour table (black, red, green, white) and one image per
+// entry of `frames`, each a full-canvas index map. Every frame keeps what the
+// earlier ones drew (disposal "leave in place") and index 0 is transparent in
+// the later frames, so each adds to the picture. LZW codes stay 3 bits wide by
+// clearing the table after every second pixel.
+QByteArray Gif(int w, int h, const std::vector<std::vector<std::uint8_t>>& frames)
+{
+    QByteArray g("GIF89a");
+    auto u16 = [&g](int v) { g.append(char(v & 0xFF)); g.append(char((v >> 8) & 0xFF)); };
+    u16(w);
+    u16(h);
+    g.append(char(0x81));  // global table, 4 entries
+    g.append(char(0));
+    g.append(char(0));
+    const unsigned char table[] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255};
+    g.append(reinterpret_cast<const char*>(table), 12);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const bool transparent = f > 0;
+        const char gce[] = {'\x21', '\xF9', 4, char(0x04 | (transparent ? 1 : 0)), 10, 0, 0, 0};
+        g.append(gce, 8);
+        g.append(char(0x2C));
+        u16(0);
+        u16(0);
+        u16(w);
+        u16(h);
+        g.append(char(0));
+        g.append(char(2));  // minimum code size
+        std::vector<std::uint8_t> data;
+        std::uint32_t acc = 0;
+        int bits = 0;
+        auto put = [&](int code) {
+            acc |= std::uint32_t(code) << bits;
+            bits += 3;
+            while (bits >= 8) {
+                data.push_back(std::uint8_t(acc & 0xFF));
+                acc >>= 8;
+                bits -= 8;
+            }
+        };
+        const auto& px = frames[f];
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            if (i % 2 == 0)
+                put(4);  // clear
+            put(px[i]);
+        }
+        put(5);  // end
+        if (bits > 0)
+            data.push_back(std::uint8_t(acc & 0xFF));
+        for (std::size_t i = 0; i < data.size(); i += 255) {
+            const std::size_t n = std::min<std::size_t>(255, data.size() - i);
+            g.append(char(n));
+            g.append(reinterpret_cast<const char*>(data.data() + i), qsizetype(n));
+        }
+        g.append(char(0));
+    }
+    g.append(char(0x3B));
+    return g;
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray Png(const QImage& img)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+// 2 x 1: left red, right black.
+QImage HalfRed()
+{
+    QImage img(2, 1, QImage::Format_RGB32);
+    img.setPixel(0, 0, qRgb(255, 0, 0));
+    img.setPixel(1, 0, qRgb(0, 0, 0));
+    return img;
+}
+
+}  // namespace
+
+TEST(RenderPicture, StretchedToTheRegionAtXModEight)
+{
+    NDispData d;
+    d.SetRegionRect(3, 0, 16, 8);
+    const QImage img = HalfRed();
+    ASSERT_EQ(d.RenderPicture(QString(), &img), 1);
+    ASSERT_EQ(d.OutStream().Size(), 24);
+    const FrameView v{d.OutStream().Bytes(), 24, 8, false};
+    for (int x = 0; x < 24; ++x)
+        for (int y = 0; y < 8; ++y)
+            EXPECT_EQ(v.Lit(0, x, y), x >= 3 && x < 11) << x << "," << y;
+}
+
+TEST(RenderPicture, GifImagesBecomeFramesComposedOverEachOther)
+{
+    // 5 images of 10 x 8; image k adds a red column at x = 2k.
+    const int w = 10, h = 8;
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (int k = 0; k < 5; ++k) {
+        std::vector<std::uint8_t> px(std::size_t(w * h), 0);
+        for (int y = 0; y < h; ++y)
+            px[std::size_t(y * w + 2 * k)] = 1;
+        frames.push_back(px);
+    }
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("anim.gif"), Gif(w, h, frames));
+    NDispData d;
+    d.SetRegionRect(0, 0, 40, 8);  // each GIF column becomes 4 LEDs
+    ASSERT_EQ(d.RenderPicture(path), 5);
+    const FrameView v{d.OutStream().Bytes(), 40, 8, false};
+    ASSERT_EQ(v.Frames(), 5);
+    for (int f = 0; f < 5; ++f)
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(!v.ColumnDark(f, 8 * k + 1), k <= f) << "frame " << f << " bar " << k;
+}
+
+TEST(RenderItem, PicksTheRendererByExtensionInAnyCase)
+{
+    QTemporaryDir dir;
+    const QByteArray png = Png(HalfRed());
+    const QByteArray page = richtext::FromPlainText(QStringLiteral("A\nB\nC"), QStringLiteral("DejaVu Sans"), 12, 0xFF0000);
+    struct Case { QString name; QByteArray bytes; int frames; };
+    const Case cases[] = {
+        {QStringLiteral("PHOTO.JPG"), png, 1},  // content decides the decoder; the name only routes
+        {QStringLiteral("photo.Png"), png, 1},
+        {QStringLiteral("pic.jpeg"), png, 1},
+        {QStringLiteral("pic.BMP"), png, 1},
+        {QStringLiteral("pages.HF"), page, 3},
+        {QStringLiteral("notes.txt"), QByteArray("text"), 0},
+        {QStringLiteral("noext"), png, 0},
+    };
+    const RenderRegion region{0, 0, 16, 16, 0, 0, false};
+    for (const Case& c : cases) {
+        NDispData d;
+        d.RenderText(QByteArray(), &region);  // leaves one frame behind
+        const QString path = WriteFile(dir, c.name, c.bytes);
+        EXPECT_EQ(d.RenderItem(region, RenderItemSpec{path, 0, 0}), c.frames) << c.name.toStdString();
+        EXPECT_EQ(d.OutStream().Size(), c.frames * 32) << c.name.toStdString();
+    }
+}
+
+TEST(RenderItem, MissingFileFailsNamingItAndDropsEarlierFrames)
+{
+    QTemporaryDir dir;
+    const QString gone = dir.filePath(QStringLiteral("deleted.png"));
+    NDispData d;
+    const RenderRegion region{0, 0, 16, 16, 0, 0, false};
+    const QImage img = HalfRed();
+    d.SetRegion(region);
+    d.RenderPicture(QString(), &img);
+    ASSERT_GT(d.OutStream().Size(), 0);
+    EXPECT_EQ(d.RenderItem(region, RenderItemSpec{gone, 0, 0}), -1);
+    EXPECT_EQ(d.OutStream().Size(), 0);
+    EXPECT_TRUE(d.LastError().contains(gone));
+    EXPECT_EQ(d.RenderItem(region, RenderItemSpec{dir.path(), 0, 0}), -1) << "a folder is no item file";
+}
+
+TEST(RenderItem, UnreadableFileRaisesAnErrorNamingIt)
+{
+    QTemporaryDir dir;
+    const QString names[] = {QStringLiteral("broken.png"), QStringLiteral("broken.gif"), QStringLiteral("broken.hf")};
+    const RenderRegion region{0, 0, 16, 16, 0, 0, false};
+    for (const QString& name : names) {
+        const QString path = WriteFile(dir, name, QByteArray("\x89 not really a picture or a page", 32));
+        NDispData d;
+        try {
+            d.RenderItem(region, RenderItemSpec{path, 0, 0});
+            ADD_FAILURE() << "no error for " << name.toStdString();
+        } catch (const display::RenderError& e) {
+            EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(d.OutStream().Size(), 0);
+    }
+}
+
+TEST(RenderItem, ItemEffectAndAlignmentSteerThePage)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("wide.hf"),
+                                   richtext::FromPlainText(QStringLiteral("a rather long single line"),
+                                                           QStringLiteral("DejaVu Sans"), 12, 0xFF0000));
+    NDispData d;
+    const RenderRegion region{0, 0, 16, 16, 0, 0, false};
+    const int paged = d.RenderItem(region, RenderItemSpec{path, 0, 0});
+    const int moving = d.RenderItem(region, RenderItemSpec{path, 202, 0});
+    EXPECT_GT(moving, 1);
+    EXPECT_NE(moving, paged);
+}

@@ -1,0 +1,225 @@
+#include "render/NDispData.h"
+#include "render/RichPages.h"
+#include "richtext/RichContent.h"
+
+#include "FrameView.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using display::NDispData;
+using display::RenderRegion;
+using display::RichPages;
+
+namespace {
+
+QByteArray Text(const QString& s, int px = 12, unsigned rgb = 0xFF0000)
+{
+    return richtext::FromPlainText(s, QStringLiteral("DejaVu Sans"), px, rgb);
+}
+
+// One run with a red background: every pixel of the line box lights.
+QByteArray Block(const QString& s, int px)
+{
+    QTextDocument doc;
+    QTextCharFormat f;
+    f.setFontFamilies({QStringLiteral("DejaVu Sans")});
+    f.setProperty(QTextFormat::FontPixelSize, px);
+    f.setForeground(QColor(255, 0, 0));
+    f.setBackground(QColor(255, 0, 0));
+    QTextCursor(&doc).insertText(s, f);
+    return richtext::Write(doc);
+}
+
+RenderRegion Region(int x, int w, int h, int effect = 0, int valign = 0, bool two = false)
+{
+    return RenderRegion{x, 0, w, h, valign, effect, two};
+}
+
+}  // namespace
+
+TEST(RenderText, ShortTextIsOneFrameOfTheRegionSize)
+{
+    for (bool two : {false, true}) {
+        NDispData d;
+        const RenderRegion r = Region(0, 64, 16, 0, 0, two);
+        EXPECT_EQ(d.RenderText(Text(QStringLiteral("Hi")), &r), 1);
+        EXPECT_EQ(d.OutStream().Size(), two ? 256 : 128);
+        const FrameView v{d.OutStream().Bytes(), 64, 16, two};
+        EXPECT_FALSE(v.FrameDark(0));
+        if (two) {  // red text lights no green LED
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 64; ++x)
+                    ASSERT_FALSE(v.Lit(0, x, y, 1));
+        }
+    }
+}
+
+TEST(RenderText, EachPageAlignsByItsOwnContentHeight)
+{
+    const QByteArray three = Text(QStringLiteral("H\nH\nH"));
+    int first[3] = {};
+    for (int align : {0, 1, 2}) {
+        NDispData d;
+        const RenderRegion r = Region(0, 32, 16, 0, align);
+        ASSERT_EQ(d.RenderText(three, &r), 3) << "one 12-pixel line per 16-row page";
+        const FrameView v{d.OutStream().Bytes(), 32, 16, false};
+        first[align] = v.FirstLitRow(0);
+        for (int p = 1; p < 3; ++p)
+            EXPECT_EQ(v.FirstLitRow(p), first[align]) << "page " << p << " align " << align;
+    }
+    const int bottomShift = first[1] - first[0];
+    EXPECT_GT(bottomShift, 0);
+    EXPECT_EQ(first[2] - first[0], bottomShift / 2);
+
+    // Two lines on the first page, one on the last: bottom alignment puts
+    // the short last page's line where the first page's second line is.
+    NDispData d;
+    const RenderRegion r = Region(0, 32, 32, 0, 1);
+    ASSERT_EQ(d.RenderText(three, &r), 2);
+    const FrameView v{d.OutStream().Bytes(), 32, 32, false};
+    EXPECT_EQ(v.LastLitRow(1), v.LastLitRow(0));
+    EXPECT_GT(v.FirstLitRow(1), v.FirstLitRow(0));
+}
+
+TEST(RenderText, ContentStandsAtXModEightWithDarkPadding)
+{
+    struct Case { int x, w, fw; };
+    for (const Case c : {Case{5, 40, 48}, Case{13, 20, 32}, Case{16, 24, 24}}) {
+        NDispData d;
+        const RenderRegion r = Region(c.x, c.w, 16);
+        ASSERT_GE(d.RenderText(Block(QStringLiteral("MMMMMMMMMMMMMMMMMMMM"), 12), &r), 1);
+        ASSERT_EQ(d.PaddedWidth(), c.fw);
+        const FrameView v{d.OutStream().Bytes(), c.fw, 16, false};
+        const int left = c.x % 8;
+        for (int x = 0; x < left; ++x)
+            EXPECT_TRUE(v.ColumnDark(0, x)) << "x=" << c.x << " col " << x;
+        EXPECT_FALSE(v.ColumnDark(0, left));
+        for (int x = left + c.w; x < c.fw; ++x)
+            EXPECT_TRUE(v.ColumnDark(0, x)) << "x=" << c.x << " col " << x;
+    }
+}
+
+TEST(RenderText, HorizontalMoveCutsTheLineIntoRegionWidths)
+{
+    const QByteArray line = Block(QStringLiteral("A line of text well wider than the region"), 12);
+    const int natural = RichPages(line, 0).NaturalWidth();
+    const int W = 64;
+    for (int effect : {202, 203}) {
+        NDispData d;
+        const RenderRegion r = Region(3, W, 16, effect);
+        const int frames = d.RenderText(line, &r);
+        ASSERT_EQ(frames, (natural + W - 1) / W);
+        ASSERT_GE(frames, 3);
+        const FrameView v{d.OutStream().Bytes(), 72, 16, false};
+        ASSERT_EQ(v.Frames(), frames);
+        // Joined end to end, the frames show one unbroken lit band from the
+        // strip's left edge to the end of the text, and dark after it.
+        for (int k = 0; k < frames; ++k)
+            for (int c = 0; c < W; ++c) {
+                const int strip = k * W + c;
+                EXPECT_EQ(!v.ColumnDark(k, 3 + c), strip < natural) << "strip column " << strip;
+            }
+        for (int k = 0; k < frames; ++k)
+            for (int x : {0, 1, 2, 67, 68, 71})
+                EXPECT_TRUE(v.ColumnDark(k, x));
+    }
+}
+
+TEST(RenderText, VerticalMoveCutsTheStripIntoRegionHeights)
+{
+    const QByteArray text = Text(QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+    const int height = RichPages(text, 48).ContentHeight();
+    const int H = 16;
+    ASSERT_NE(height % H, 0);
+    NDispData d;
+    const RenderRegion r = Region(0, 48, H, 204);
+    const int frames = d.RenderText(text, &r);
+    EXPECT_EQ(frames, (height + H - 1) / H);
+    const QByteArray top = d.OutStream().Bytes();
+    const FrameView v{top, 48, H, false};
+    EXPECT_EQ(v.Frames(), frames);
+    EXPECT_FALSE(v.FrameDark(0));
+    // The strip's tail past the content is dark.
+    EXPECT_LT(v.LastLitRow(frames - 1), height % H);
+
+    // Centred in the strip: the dark rows are shared above and below.
+    const RenderRegion mid = Region(0, 48, H, 205, 2);
+    ASSERT_EQ(d.RenderText(text, &mid), frames);
+    const FrameView m{d.OutStream().Bytes(), 48, H, false};
+    EXPECT_GT(m.FirstLitRow(0), v.FirstLitRow(0));
+}
+
+TEST(RenderText, TinyRegionGivesDarkFramesNotGarbage)
+{
+    NDispData d;
+    // A previous render leaves lit frames behind in the renderer's buffers.
+    const RenderRegion big = Region(0, 64, 16);
+    d.RenderText(Block(QStringLiteral("MMMMMMMMMM"), 12), &big);
+    for (const RenderRegion r : {Region(0, 16, 4), Region(3, 60, 1), Region(0, 64, 7, 202), Region(0, 16, 5, 204)}) {
+        const int frames = d.RenderText(Block(QStringLiteral("MMMMMMMMMM"), 12), &r);
+        EXPECT_GE(frames, 1);
+        EXPECT_EQ(d.OutStream().Size(), frames * d.FrameSize());
+        for (char b : d.OutStream().Bytes())
+            ASSERT_EQ(b, 0);
+    }
+    const RenderRegion empty = Region(0, 0, 16);
+    EXPECT_EQ(d.RenderText(Text(QStringLiteral("x")), &empty), 0);
+    EXPECT_EQ(d.OutStream().Size(), 0);
+}
+
+TEST(RenderText, EmptyAndForeignContent)
+{
+    NDispData d;
+    const RenderRegion r = Region(0, 32, 16);
+    EXPECT_EQ(d.RenderText(QByteArray(), &r), 1);
+    EXPECT_EQ(d.OutStream().Size(), 64);
+    EXPECT_THROW(d.RenderText(QByteArray("\x01\x02 old binary page", 18), &r), display::RenderError);
+}
+
+TEST(RenderText, SettingsAreReadAtEachRender)
+{
+    display::ConversionSettings s;
+    NDispData d([&s] { return s; });
+    const RenderRegion r = Region(0, 32, 16);
+    const QByteArray red = Block(QStringLiteral("MM"), 12);
+    d.RenderText(red, &r);
+    const QByteArray lit = d.OutStream().Bytes();
+    EXPECT_NE(lit, QByteArray(64, 0));
+    s.textFilterColor = 0x0000FF;  // filter out exactly the text's red
+    d.RenderText(red, &r);
+    EXPECT_EQ(d.OutStream().Bytes(), QByteArray(64, 0));
+}
+
+TEST(RenderText, RendersFromTwoThreadsAreSerialised)
+{
+    NDispData d;
+    const QByteArray a = Text(QStringLiteral("first region\nwith two pages"));
+    const QByteArray b = Block(QStringLiteral("second, moving"), 12);
+    const RenderRegion ra = Region(5, 40, 16);
+    const RenderRegion rb = Region(0, 32, 16, 202, 0, true);
+    d.RenderText(a, &ra);
+    const QByteArray wantA = d.OutStream().Bytes();
+    d.RenderText(b, &rb);
+    const QByteArray wantB = d.OutStream().Bytes();
+
+    auto worker = [&d](const QByteArray& content, const RenderRegion& r, const QByteArray& want, int* bad) {
+        for (int i = 0; i < 15; ++i) {
+            auto lock = d.Lock();
+            d.RenderText(content, &r);
+            if (d.OutStream().Bytes() != want)
+                ++*bad;
+        }
+    };
+    int badA = 0, badB = 0;
+    std::thread t1(worker, std::cref(a), std::cref(ra), std::cref(wantA), &badA);
+    std::thread t2(worker, std::cref(b), std::cref(rb), std::cref(wantB), &badB);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(badA, 0);
+    EXPECT_EQ(badB, 0);
+}

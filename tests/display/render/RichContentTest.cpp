@@ -1,0 +1,204 @@
+#include "richtext/RichContent.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Png(int w, int h, QColor c)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(c);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+// A document using every stored feature: paragraph alignment, direction and
+// line height; runs with font, size, weight, italic, underline, colours and
+// letter spacing; characters XML cannot carry; an inline picture; a table with
+// spans, column widths, cell alignment and colours, and a nested table.
+void BuildRich(QTextDocument& doc)
+{
+    QTextCursor c(&doc);
+    QTextBlockFormat centre;
+    centre.setAlignment(Qt::AlignHCenter);
+    centre.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+    c.setBlockFormat(centre);
+    QTextCharFormat big;
+    big.setFontFamilies({QStringLiteral("Arial")});
+    big.setProperty(QTextFormat::FontPixelSize, 16);
+    big.setFontWeight(QFont::Bold);
+    big.setForeground(QColor(255, 0, 0));
+    c.insertText(QStringLiteral("Hello  "), big);
+    QTextCharFormat odd = big;
+    odd.setFontItalic(true);
+    odd.setFontUnderline(true);
+    odd.setBackground(QColor(0, 0, 255));
+    odd.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    odd.setFontLetterSpacing(2);
+    c.insertText(QString::fromUtf8("wörld \xE4\xB8\xAD\xE6\x96\x87") + QChar(0x2028) + QStringLiteral("a\tb") +
+                     QChar(u'\r') + QChar(u'\x01') + QStringLiteral(" <&> \" "),
+                 odd);
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic1")), Png(3, 2, Qt::green));
+    QTextImageFormat img;
+    img.setName(QStringLiteral("pic1"));
+    img.setWidth(6);
+    img.setHeight(4);
+    c.insertImage(img);
+
+    QTextBlockFormat rtl;
+    rtl.setLayoutDirection(Qt::RightToLeft);
+    rtl.setAlignment(Qt::AlignRight);
+    QTextCharFormat emptyLine;
+    emptyLine.setProperty(QTextFormat::FontPixelSize, 32);
+    c.insertBlock(rtl, emptyLine);
+
+    QTextTableFormat tf;
+    tf.setBorder(1);
+    tf.setBorderBrush(QColor(0, 255, 0));
+    tf.setCellSpacing(0);
+    tf.setCellPadding(1);
+    tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 20),
+                                  QTextLength(QTextLength::PercentageLength, 30), QTextLength()});
+    QTextTable* t = c.insertTable(3, 3, tf);
+    t->mergeCells(0, 0, 1, 2);
+    t->mergeCells(1, 2, 2, 1);
+    QTextTableCell cell = t->cellAt(0, 0);
+    QTextTableCellFormat cf = cell.format().toTableCellFormat();
+    cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    cf.setBackground(QColor(10, 20, 30));
+    cell.setFormat(cf);
+    QTextCursor cc = cell.firstCursorPosition();
+    cc.insertText(QStringLiteral("spans two"), big);
+    cc.insertBlock();
+    cc.insertText(QStringLiteral("second line"));
+    QTextCursor nested = t->cellAt(2, 0).firstCursorPosition();
+    QTextTable* inner = nested.insertTable(1, 2);
+    inner->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("inner"));
+    t->cellAt(1, 2).firstCursorPosition().insertText(QStringLiteral("tall"));
+
+    QTextCursor after = t->lastCursorPosition();
+    after.movePosition(QTextCursor::NextBlock);
+    after.insertText(QStringLiteral("after the table"), big);
+}
+
+}  // namespace
+
+TEST(RichContent, SaveLoadSaveGivesIdenticalBytes)
+{
+    QTextDocument doc;
+    BuildRich(doc);
+    const QByteArray first = richtext::Write(doc);
+    ASSERT_TRUE(richtext::IsRichContent(first));
+
+    QTextDocument loaded;
+    QString error;
+    ASSERT_TRUE(richtext::Read(first, loaded, &error)) << error.toStdString();
+    const QByteArray second = richtext::Write(loaded);
+    qsizetype at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        ++at;
+    EXPECT_EQ(second, first) << "first difference at " << at << ":\n"
+                             << first.mid(at - 80, 200).toStdString() << "\n---\n"
+                             << second.mid(at - 80, 200).toStdString();
+
+    // And once more from the re-read document.
+    QTextDocument again;
+    ASSERT_TRUE(richtext::Read(second, again));
+    EXPECT_EQ(richtext::Write(again), first);
+}
+
+TEST(RichContent, LoadedDocumentKeepsContentAndFormats)
+{
+    QTextDocument doc;
+    BuildRich(doc);
+    QTextDocument loaded;
+    ASSERT_TRUE(richtext::Read(richtext::Write(doc), loaded));
+
+    EXPECT_EQ(loaded.toPlainText(), doc.toPlainText());
+    const QTextBlock first = loaded.begin();
+    EXPECT_EQ(first.blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(first.blockFormat().lineHeight(), 150);
+    auto it = first.begin();
+    const QTextCharFormat run = it.fragment().charFormat();
+    EXPECT_EQ(run.fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")});
+    EXPECT_EQ(run.intProperty(QTextFormat::FontPixelSize), 16);
+    EXPECT_EQ(run.fontWeight(), QFont::Bold);
+    EXPECT_EQ(run.foreground().color(), QColor(255, 0, 0));
+    ++it;
+    const QTextCharFormat odd = it.fragment().charFormat();
+    EXPECT_TRUE(odd.fontItalic());
+    EXPECT_TRUE(odd.fontUnderline());
+    EXPECT_EQ(odd.background().color(), QColor(0, 0, 255));
+    EXPECT_EQ(odd.fontLetterSpacing(), 2);
+
+    // The picture travels inside the document.
+    const QVariant pic = loaded.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic1")));
+    QImage img;
+    img.loadFromData(pic.toByteArray());
+    ASSERT_EQ(img.size(), QSize(3, 2));
+    EXPECT_EQ(QColor(img.pixel(1, 1)), QColor(Qt::green));
+
+    QTextTable* table = nullptr;
+    for (auto f = loaded.rootFrame()->begin(); !f.atEnd(); ++f)
+        if (auto* t = qobject_cast<QTextTable*>(f.currentFrame()))
+            table = t;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->cellAt(0, 1).column(), 0) << "the first row's first two cells are one";
+    EXPECT_EQ(table->cellAt(2, 2).row(), 1) << "the last column's lower cells are one";
+    EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().verticalAlignment(), QTextCharFormat::AlignMiddle);
+    EXPECT_EQ(table->format().columnWidthConstraints().value(1),
+              QTextLength(QTextLength::PercentageLength, 30));
+}
+
+TEST(RichContent, RejectsForeignAndDamagedBytes)
+{
+    QTextDocument doc;
+    BuildRich(doc);
+    const QByteArray good = richtext::Write(doc);
+    const QByteArray cases[] = {
+        QByteArray("-8\x01\x02 binary page stream", 20),
+        QByteArray("<?xml version=\"1.0\"?><html><p>x</p></html>"),
+        QByteArray("<tavrel-rich version=\"9\"><p/></tavrel-rich>"),
+        good.left(good.size() / 2),
+        QByteArray("<tavrel-rich version=\"1\"><table rows=\"100000\" cols=\"1000\"/></tavrel-rich>"),
+        QByteArray("<tavrel-rich version=\"1\"><table rows=\"2\" cols=\"2\"><cell row=\"1\" col=\"1\" colspan=\"2\"/></table></tavrel-rich>"),
+        QByteArray("<tavrel-rich version=\"1\"><p><r color=\"not a colour\">x</r></p></tavrel-rich>"),
+        QByteArray(),
+    };
+    for (const QByteArray& bytes : cases) {
+        QTextDocument target;
+        target.setPlainText(QStringLiteral("old"));
+        QString error;
+        EXPECT_FALSE(richtext::Read(bytes, target, &error)) << bytes.left(60).toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(target.isEmpty());
+    }
+    EXPECT_FALSE(richtext::IsRichContent(cases[0]));
+    EXPECT_FALSE(richtext::IsRichContent(cases[1]));
+}
+
+TEST(RichContent, PlainTextHelperMakesOneRunPerLine)
+{
+    const QByteArray bytes = richtext::FromPlainText(QStringLiteral("one\ntwo"), QStringLiteral("SimSun"), 12, 0x00FF00);
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::Read(bytes, doc));
+    EXPECT_EQ(doc.blockCount(), 2);
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("one\ntwo"));
+    const QTextCharFormat f = doc.lastBlock().begin().fragment().charFormat();
+    EXPECT_EQ(f.foreground().color(), QColor(0, 255, 0));
+    EXPECT_EQ(f.intProperty(QTextFormat::FontPixelSize), 12);
+}

@@ -10,7 +10,12 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace display {
 
@@ -26,6 +31,66 @@ QImage BlackImage(int width, int height)
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(Qt::black);
     return img;
+}
+
+// Bit i of the index moved to bit 7 - i.
+constexpr std::array<std::uint8_t, 256> MakeReverse()
+{
+    std::array<std::uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+        int r = 0;
+        for (int b = 0; b < 8; ++b)
+            if (v & (1 << b))
+                r |= 0x80 >> b;
+        t[std::size_t(v)] = std::uint8_t(r);
+    }
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kReverse = MakeReverse();
+
+// Converts one row of RGB32 pixels (8 * bytes of them) into red and, when
+// green is not null, green bits. filter is 0x00RRGGBB; t in 0..256.
+void ConvertRow(const std::uint32_t* px, std::size_t bytes, std::uint32_t filter, std::uint32_t t,
+                std::uint8_t* red, std::uint8_t* green)
+{
+#if defined(__SSE2__)
+    const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i byteMask = _mm_set1_epi32(0xFF);
+    const __m128i filt = _mm_set1_epi32(std::int32_t(filter));
+    const __m128i below = _mm_set1_epi32(std::int32_t(t) - 1);  // v >= t  <=>  v > t - 1
+    for (std::size_t k = 0; k < bytes; ++k, px += 8) {
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px)), rgbMask);
+        const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4)), rgbMask);
+        const __m128i fa = _mm_cmpeq_epi32(a, filt);
+        const __m128i fb = _mm_cmpeq_epi32(b, filt);
+        const __m128i ra = _mm_andnot_si128(fa, _mm_cmpgt_epi32(_mm_srli_epi32(a, 16), below));
+        const __m128i rb = _mm_andnot_si128(fb, _mm_cmpgt_epi32(_mm_srli_epi32(b, 16), below));
+        const int rbits = _mm_movemask_ps(_mm_castsi128_ps(ra)) | (_mm_movemask_ps(_mm_castsi128_ps(rb)) << 4);
+        red[k] = kReverse[std::size_t(rbits)];
+        if (green) {
+            const __m128i ga = _mm_andnot_si128(fa, _mm_cmpgt_epi32(_mm_and_si128(_mm_srli_epi32(a, 8), byteMask), below));
+            const __m128i gb = _mm_andnot_si128(fb, _mm_cmpgt_epi32(_mm_and_si128(_mm_srli_epi32(b, 8), byteMask), below));
+            const int gbits = _mm_movemask_ps(_mm_castsi128_ps(ga)) | (_mm_movemask_ps(_mm_castsi128_ps(gb)) << 4);
+            green[k] = kReverse[std::size_t(gbits)];
+        }
+    }
+#else
+    // A channel value v >= t exactly when v + (256 - t) carries into bit 8.
+    const std::uint32_t bias = 256 - t;
+    for (std::size_t k = 0; k < bytes; ++k, px += 8) {
+        std::uint32_t rb = 0;
+        std::uint32_t gb = 0;
+        for (int i = 0; i < 8; ++i) {
+            const std::uint32_t p = px[i] & 0xFFFFFF;
+            const std::uint32_t keep = std::uint32_t(p != filter);
+            rb |= ((((p >> 16) + bias) >> 8) & keep) << (7 - i);
+            gb |= (((((p >> 8) & 0xFF) + bias) >> 8) & keep) << (7 - i);
+        }
+        red[k] = std::uint8_t(rb);
+        if (green)
+            green[k] = std::uint8_t(gb);
+    }
+#endif
 }
 
 }  // namespace
@@ -123,31 +188,13 @@ bool NDispData::BitmapToPlanes(const QImage& bitmap, std::span<std::uint8_t> buf
     // Byte values compare against the threshold; anything at or below 0
     // always passes, anything above 255 never does.
     const std::uint32_t t = std::uint32_t(std::clamp<std::int32_t>(threshold, 0, 256));
-    // A channel value v >= t exactly when v + (256 - t) carries into bit 8.
-    const std::uint32_t bias = 256 - t;
 
     std::uint8_t* red = buffer.data();
     std::uint8_t* green = red + plane;
     for (int r = 0; r < h; ++r) {
         const auto* line = reinterpret_cast<const std::uint32_t*>(src->constScanLine(r));
-        std::uint8_t* redRow = red + std::size_t(r) * rowBytes;
-        std::uint8_t* greenRow = green + std::size_t(r) * rowBytes;
-        for (std::size_t k = 0; k < rowBytes; ++k) {
-            const std::uint32_t* px = line + 8 * k;
-            std::uint32_t rb = 0;
-            std::uint32_t gb = 0;
-            for (int b = 0; b < 8; ++b) {
-                const std::uint32_t p = px[b] & 0xFFFFFF;
-                const std::uint32_t keep = std::uint32_t(p != filter);
-                const std::uint32_t rOn = (((p >> 16) + bias) >> 8) & keep;
-                const std::uint32_t gOn = ((((p >> 8) & 0xFF) + bias) >> 8) & keep;
-                rb |= rOn << (7 - b);
-                gb |= gOn << (7 - b);
-            }
-            redRow[k] = std::uint8_t(rb);
-            if (two)
-                greenRow[k] = std::uint8_t(gb);
-        }
+        ConvertRow(line, rowBytes, filter, t, red + std::size_t(r) * rowBytes,
+                   two ? green + std::size_t(r) * rowBytes : nullptr);
     }
     return true;
 }
@@ -167,6 +214,37 @@ void NDispData::AppendFrame(const QImage& image, std::int32_t threshold, ColorRe
     if (!BitmapToPlanes(image, buffer, threshold, filter))
         std::fill(buffer.begin(), buffer.end(), 0);  // a failed conversion gives a dark frame
     outStream.Write(buffer);
+}
+
+void NDispData::AppendStripFrames(int count, bool horizontal,
+                                  const std::function<void(QPainter&, int, const QRectF&)>& draw)
+{
+    // The strip is drawn a tile at a time (a bounded number of frames side
+    // by side), never whole; each frame is then copied out of its tile.
+    const ConversionSettings s = Settings();
+    const int W = regionRect.Width();
+    const int H = regionRect.Height();
+    const int left = Mod8(regionRect.left);
+    const int perTile = std::max(1, kTileExtent / (horizontal ? W : H));
+    QImage frame = BlackImage(PaddedWidth(), H);
+    for (int first = 0; first < count; first += perTile) {
+        const int n = std::min(perTile, count - first);
+        QImage tile = BlackImage(horizontal ? n * W : W, horizontal ? H : n * H);
+        {
+            QPainter p(&tile);
+            draw(p, first * (horizontal ? W : H), QRectF(0, 0, tile.width(), tile.height()));
+        }
+        for (int k = 0; k < n; ++k) {
+            const int sx = horizontal ? k * W : 0;
+            const int sy = horizontal ? 0 : k * H;
+            for (int y = 0; y < H; ++y) {
+                const auto* from = reinterpret_cast<const QRgb*>(tile.constScanLine(sy + y)) + sx;
+                auto* to = reinterpret_cast<QRgb*>(frame.scanLine(y)) + left;
+                std::copy(from, from + W, to);
+            }
+            AppendFrame(frame, s.textScanRange, s.textFilterColor);
+        }
+    }
 }
 
 int NDispData::RenderText(const NStream& content, const RenderRegion* region)
@@ -192,24 +270,17 @@ int NDispData::RenderText(const QByteArray& content, const RenderRegion* region)
 
     if (hMove) {
         // One unwrapped layout: the strip is the smallest multiple of the
-        // region width holding the widest line, at most 1001 widths.
+        // region width holding the widest line, at most 1001 widths. Only the
+        // first page's lines show.
         RichPages pages(workStream.Bytes(), 0);
-        const auto paged = pages.Paginate(H);
-        const RichPages::Page first = paged.front();
+        const RichPages::Page first = pages.Paginate(H).front();
         const std::int64_t natural = std::max(1, pages.NaturalWidth());
-        const std::int64_t count = std::min<std::int64_t>((natural + W - 1) / W, 1001);
+        const int count = int(std::min<std::int64_t>((natural + W - 1) / W, 1001));
         const double top = VerticalOffset(vAlign, H, first.endAt);
-        QImage slice = BlackImage(FW, H);
-        for (std::int64_t k = 0; k < count; ++k) {
-            slice.fill(Qt::black);
-            {
-                QPainter p(&slice);
-                const QRectF clip(left, 0, W, H);
-                pages.Draw(p, double(left) - double(k) * W, top, first.top, first.endAt, clip);
-            }
-            AppendFrame(slice, s.textScanRange, s.textFilterColor);
-        }
-        return int(count);
+        AppendStripFrames(count, true, [&](QPainter& p, int offset, const QRectF& clip) {
+            pages.Draw(p, -double(offset), top, first.top, first.endAt, clip);
+        });
+        return count;
     }
 
     RichPages pages(workStream.Bytes(), W);
@@ -221,16 +292,10 @@ int NDispData::RenderText(const QByteArray& content, const RenderRegion* region)
         const std::int64_t stripH = count * H;
         const double top = double(VerticalOffset(vAlign, std::int32_t(std::min<std::int64_t>(stripH, INT32_MAX)),
                                                  std::int32_t(content)));
-        QImage slice = BlackImage(FW, H);
-        for (std::int64_t k = 0; k < count; ++k) {
-            slice.fill(Qt::black);
-            {
-                QPainter p(&slice);
-                const QRectF clip(left, 0, W, H);
-                pages.Draw(p, left, top - double(k) * H, 0, double(content), clip);
-            }
-            AppendFrame(slice, s.textScanRange, s.textFilterColor);
-        }
+        AppendStripFrames(int(std::min<std::int64_t>(count, INT32_MAX)), false,
+                          [&](QPainter& p, int offset, const QRectF& clip) {
+                              pages.Draw(p, 0, top - double(offset), 0, double(content), clip);
+                          });
         return int(count);
     }
 

@@ -24,6 +24,8 @@
 #include <span>
 #include <stdexcept>
 
+class QPainter;
+class QRectF;
 class QTextDocument;
 
 namespace display {
@@ -158,10 +160,15 @@ public:
     static std::int32_t VerticalOffset(std::int32_t vAlign, std::int32_t box, std::int32_t endAt);
 
 private:
-    int RenderDocument(QTextDocument& doc);
     // Appends one frame made from image (FW x H), or a dark frame when the
     // conversion fails.
     void AppendFrame(const QImage& image, std::int32_t threshold, ColorRef filter);
+    // Appends `count` frames cut from a strip of region widths (horizontal)
+    // or heights. draw paints the strip part starting at `offset` into a
+    // tile whose origin is that offset.
+    void AppendStripFrames(int count, bool horizontal,
+                           const std::function<void(QPainter&, int offset, const QRectF& clip)>& draw);
+    static constexpr int kTileExtent = 2048;
 
     std::recursive_mutex mutex_;
     SettingsSource settings_;

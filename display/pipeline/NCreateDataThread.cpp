@@ -64,7 +64,7 @@ QString DescribeCurrentException()
     try {
         throw;
     } catch (const std::exception& e) {
-        const QString what = QString::fromLocal8Bit(e.what());
+        const QString what = QString::fromUtf8(e.what());
         return what.isEmpty() ? QStringLiteral("build failed") : what;
     } catch (...) {
         return QStringLiteral("build failed: unknown error");

@@ -176,10 +176,13 @@ void CompileProgram(NkqProgram& program, const CompileServices& services)
     }
 }
 
-bool CompileProgram(NkqProgram& program, const CompileServices& services, QString& error)
+namespace {
+
+template <typename Compile>
+bool Reporting(QString& error, Compile&& compile)
 {
     try {
-        CompileProgram(program, services);
+        compile();
         return true;
     } catch (const std::exception& e) {
         error = QString::fromStdString(e.what());
@@ -187,6 +190,18 @@ bool CompileProgram(NkqProgram& program, const CompileServices& services, QStrin
         error = QStringLiteral("The display data could not be compiled.");
     }
     return false;
+}
+
+} // namespace
+
+bool CompileRegion(NkqRegion& region, const CompileServices& services, QString& error)
+{
+    return Reporting(error, [&] { CompileRegion(region, services); });
+}
+
+bool CompileProgram(NkqProgram& program, const CompileServices& services, QString& error)
+{
+    return Reporting(error, [&] { CompileProgram(program, services); });
 }
 
 QString OverlapMessage(const NkqFile& file, const CompileServices& services)

@@ -60,6 +60,9 @@ struct CompileServices {
 // the region cannot be compiled; region.data is then empty.
 void CompileRegion(NkqRegion& region, const CompileServices& services);
 
+// The same, reporting a failure as false with its text instead of throwing.
+bool CompileRegion(NkqRegion& region, const CompileServices& services, QString& error);
+
 // Refills program.borderData, then compiles every region in order. Throws
 // like CompileRegion.
 void CompileProgram(NkqProgram& program, const CompileServices& services);

@@ -35,7 +35,7 @@ public:
             return false;
         case Outcome::Throw:
             stream.Write(QByteArray("partial"));
-            throw std::runtime_error("cannot read /tmp/missing.png");
+            throw std::runtime_error(QStringLiteral("cannot read /tmp/stra\u00DFe.png").toStdString());
         case Outcome::WaitForStop: {
             started = true;
             std::mutex m;
@@ -137,7 +137,7 @@ TEST(NCreateDataThread, FailuresAndExceptionsAnswerFailedWithTheirText)
         QString error;
     };
     for (const Case& c : {Case{ScriptedScreen::Outcome::Fail, QStringLiteral("Program 2 : regions overlap")},
-                          Case{ScriptedScreen::Outcome::Throw, QStringLiteral("cannot read /tmp/missing.png")}}) {
+                          Case{ScriptedScreen::Outcome::Throw, QStringLiteral("cannot read /tmp/stra\u00DFe.png")}}) {
         SCOPED_TRACE(c.error.toStdString());
         NCreateDataThread thread;
         Requester requester;

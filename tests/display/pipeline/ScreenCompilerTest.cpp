@@ -184,15 +184,19 @@ TEST_F(ScreenCompilerTest, MissingOrUnreadableItemFailsTheBuildNamingTheFile)
 {
     struct Case {
         const char* label;
+        QString path;
         pipeline::ItemFrames second;
         bool unreadable;
         QString expected;
     };
+    const QString gone = QStringLiteral("/items/gone.png");
+    const QString accented = QStringLiteral("/items/stra\u00DFe.png");
     const std::vector<Case> cases{
-        {"missing with the renderer's text", {-1, {}, QStringLiteral("file missing: /items/gone.png")}, false,
+        {"missing with the renderer's text", gone, {-1, {}, QStringLiteral("file missing: /items/gone.png")}, false,
          QStringLiteral("file missing: /items/gone.png")},
-        {"missing without a text", {-1, {}, {}}, false, QStringLiteral("/items/gone.png")},
-        {"unreadable", {}, true, QStringLiteral("cannot read /items/gone.png")},
+        {"missing without a text", gone, {-1, {}, {}}, false, gone},
+        {"unreadable", gone, {}, true, QStringLiteral("cannot read /items/gone.png")},
+        {"unreadable, name beyond ASCII", accented, {}, true, QStringLiteral("cannot read ") + accented},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -200,13 +204,13 @@ TEST_F(ScreenCompilerTest, MissingOrUnreadableItemFailsTheBuildNamingTheFile)
         NkqProgram* p = doc.AddProgram();
         NkqRegion& r = AddRegion(*p, RegionHypertext, "pages", 0, 0, 32, 16);
         r.AddItem(QStringLiteral("/items/first.png"), 1);
-        r.AddItem(QStringLiteral("/items/gone.png"), 1);
+        r.AddItem(c.path, 1);
         FakeRenderer fake;
         fake.items[QStringLiteral("/items/first.png")] = {1, Frames('f', 1)};
         if (c.unreadable)
-            fake.throwFor = QStringLiteral("/items/gone.png");
+            fake.throwFor = c.path;
         else
-            fake.items[QStringLiteral("/items/gone.png")] = c.second;
+            fake.items[c.path] = c.second;
         CompileServices s = services;
         s.renderer = &fake;
 
@@ -217,6 +221,13 @@ TEST_F(ScreenCompilerTest, MissingOrUnreadableItemFailsTheBuildNamingTheFile)
         EXPECT_TRUE(error.contains(c.expected)) << error.toStdString();
         EXPECT_EQ(out.Bytes(), QByteArray("keep"));
         EXPECT_EQ(r.data.Size(), 0);   // no half-compiled region is left behind
+
+        // The editor's region compile reports the same.
+        QString regionError;
+        r.data.Write(QByteArray("old"));
+        EXPECT_FALSE(pipeline::CompileRegion(r, s, regionError));
+        EXPECT_EQ(regionError, error);
+        EXPECT_EQ(r.data.Size(), 0);
     }
 }
 

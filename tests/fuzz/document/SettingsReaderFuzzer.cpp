@@ -10,13 +10,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static QTemporaryDir dir;
-    static const AppPaths paths = AppPaths::ForProgramDir(dir.path());
-    NSetting settings(paths, QLocale::c());
+    static NSetting settings(AppPaths::ForProgramDir(dir.path()), QLocale::c());
+    settings.UseDefaultParams();
+    settings.ItemClear();
     settings.LoadFromXml(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (settings.PacketSize < NSetting::kMinPacketSize || settings.PacketSize > NSetting::kMaxPacketSize
         || settings.language < 0 || settings.language > 7)
         std::abort();
     settings.ToXml();
-    settings.ItemClear();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -247,6 +248,8 @@ bool Connection::Sleep(Clock::duration d, std::stop_token stop)
 
 void Connection::Run(std::stop_token stop)
 {
+    // Transfers pause 10 ms between frames; keep the kernel from stretching those waits.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (!stop.stop_requested()) {
         std::unique_ptr<PacketNode> request;
         PacketNode* head = nullptr;
@@ -478,6 +481,7 @@ Connection::Step Connection::HandleFrame(PacketNode& head, std::span<const std::
 
 Connection::Step Connection::HandleTransferReply(PacketNode& head, KQP_Reply& reply, std::stop_token stop)
 {
+    const auto acknowledged = Clock::now();  // the pause before the next frame runs from here
     const auto outcome = transfer_->Acknowledge(static_cast<std::uint8_t>(reply.command), reply.status, reply.word2);
     if (outcome.ignored)
         return Step::Continue;
@@ -495,7 +499,7 @@ Connection::Step Connection::HandleTransferReply(PacketNode& head, KQP_Reply& re
         CloseTcp();
         if (!Sleep(engine_.GetConfig().controllerBusyWait, stop))
             return Step::Done;
-    } else if (!Sleep(engine_.GetConfig().phasePause, stop)) {
+    } else if (WaitFor(-1, 0, acknowledged + engine_.GetConfig().phasePause, stop) == Wake::Stopped) {
         return Step::Done;
     }
     auto next = std::make_unique<PacketNode>(transfer_->PhasePacket());

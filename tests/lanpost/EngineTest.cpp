@@ -333,6 +333,7 @@ TEST(Engine, SearchListStopsAtTheFrameCapacity)
     ASSERT_TRUE(e.Startup(0));
     Request{KQP_TRANSPORT_UDP, 17, kBroadcast, win.Handle(), 1}.PostTo(e);
     ASSERT_TRUE(win.WaitForFinal(20s));
+    ASSERT_TRUE(net.WaitForFrames(0, 5, 5s));
     const auto sends = net.ReceivedBy(0);
     ASSERT_EQ(sends.size(), 5u);
     EXPECT_EQ(sends.back().frame.data.size(), 1488u) << "248 addresses fill the frame";

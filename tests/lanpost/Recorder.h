@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,22 +35,16 @@ public:
     // `onMessage` runs inside the handler, after the note is kept.
     explicit Recorder(std::function<void(const Note&)> onMessage = {}) : onMessage_(std::move(onMessage))
     {
-        std::mutex m;
-        std::condition_variable cv;
-        bool ready = false;
-        pump_ = std::jthread([&, this](std::stop_token st) {
+        std::promise<void> ready;
+        auto started = ready.get_future();
+        pump_ = std::jthread([this, ready = std::move(ready)](std::stop_token st) mutable {
             queue_->AdoptCurrentThread();
-            {
-                std::lock_guard lk(m);
-                ready = true;
-            }
-            cv.notify_all();
+            ready.set_value();
             platform::Message msg;
             while (queue_->GetMessage(msg, st)) {
             }
         });
-        std::unique_lock lk(m);
-        cv.wait(lk, [&] { return ready; });
+        started.wait();
         hwnd_ = platform::RegisterWindow(queue_, [this](platform::UINT msg, platform::WPARAM w, platform::LPARAM l) {
             Keep(msg, w, l);
             return platform::LRESULT(0);

@@ -322,40 +322,12 @@ int NDispData::RenderPicture(const QString& path, const QImage* bitmap)
     const std::int32_t FW = PaddedWidth();
     const QRect target(Mod8(regionRect.left), 0, W, H);
 
-    std::vector<QImage> frames;
-    if (path.isEmpty()) {
-        if (bitmap && !bitmap->isNull())
-            frames.push_back(*bitmap);
-        else
-            frames.push_back(QImage());
-    } else {
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
-        const bool animated = QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
-        QImage first = reader.read();
-        if (first.isNull())
-            throw RenderError(QStringLiteral("Cannot read picture \"%1\": %2").arg(path, reader.errorString()).toStdString());
-        frames.push_back(first.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-        if (animated) {
-            // Each later image is drawn over the composition of the earlier ones.
-            QImage work = frames.front();
-            while (reader.canRead()) {
-                const QImage next = reader.read();
-                if (next.isNull())
-                    break;
-                QPainter p(&work);
-                p.drawImage(0, 0, next);
-                p.end();
-                frames.push_back(work);
-            }
-        }
-    }
-
     outStream.Clear();
-    if (W <= 0 || H <= 0)
-        return int(frames.size());
-    QImage frame = BlackImage(FW, H);
-    for (const QImage& picture : frames) {
+    QImage frame = W > 0 && H > 0 ? BlackImage(FW, H) : QImage();
+    // Stretches one picture over the region's columns and appends its frame.
+    auto appendPicture = [&](const QImage& picture) {
+        if (frame.isNull())
+            return;
         frame.fill(Qt::black);
         if (!picture.isNull()) {
             QPainter p(&frame);
@@ -363,8 +335,36 @@ int NDispData::RenderPicture(const QString& path, const QImage* bitmap)
             p.drawImage(target, picture);
         }
         AppendFrame(frame, s.picScanRange, s.picFilterColor);
+    };
+
+    if (path.isEmpty()) {
+        appendPicture(bitmap ? *bitmap : QImage());
+        return 1;
     }
-    return int(frames.size());
+
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage work = reader.read();
+    if (work.isNull())
+        throw RenderError(QStringLiteral("Cannot read picture \"%1\": %2").arg(path, reader.errorString()).toStdString());
+    work.convertTo(QImage::Format_ARGB32_Premultiplied);
+    appendPicture(work);
+    int count = 1;
+    if (QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
+        // Each later image is drawn over the composition of the earlier ones.
+        while (reader.canRead()) {
+            const QImage next = reader.read();
+            if (next.isNull())
+                break;
+            {
+                QPainter p(&work);
+                p.drawImage(0, 0, next);
+            }
+            appendPicture(work);
+            ++count;
+        }
+    }
+    return count;
 }
 
 int NDispData::RenderItem(const RenderRegion& region, const RenderItemSpec& item)

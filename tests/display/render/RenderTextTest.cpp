@@ -4,6 +4,7 @@
 
 #include "FrameView.h"
 
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -222,4 +223,28 @@ TEST(RenderText, RendersFromTwoThreadsAreSerialised)
     t2.join();
     EXPECT_EQ(badA, 0);
     EXPECT_EQ(badB, 0);
+}
+
+TEST(RenderText, GlyphsAreDrawnWithoutAntialiasing)
+{
+    // Soft glyph edges would cross the low text threshold and widen every
+    // stroke: the drawn page holds only the text colour and black.
+    for (const char* family : {"Arial", "SimSun", "DejaVu Sans"}) {
+        const QByteArray content = richtext::FromPlainText(QString::fromUtf8("Agy 8 \xE4\xB8\xAD\xE6\x96\x87"),
+                                                           QString::fromLatin1(family), 16, 0xFF0000);
+        RichPages pages(content, 128);
+        QImage img(128, 32, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        pages.DrawPage(p, 0, 0, pages.Paginate(32).front());
+        p.end();
+        int lit = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y) & 0xFFFFFF;
+                ASSERT_TRUE(c == 0 || c == 0xFF0000) << family << " pixel " << std::hex << c;
+                lit += c != 0;
+            }
+        EXPECT_GT(lit, 20) << family;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "dials/ClockDial.h"
 #include "dials/CountDown.h"
+#include "pipeline/ScreenCompiler.h"
 
 #include "NkqFile.h"
 #include "NkqProgram.h"
@@ -18,10 +19,16 @@ std::int32_t Signed(std::uint32_t v)
     return std::int32_t(std::min<std::uint32_t>(v, INT32_MAX));
 }
 
-// The frames of the last render: a shallow copy of the output stream.
-QByteArray Frames(const display::NDispData& disp)
+// The frames of the last render (a shallow copy of the output stream),
+// checked against the frame count the render reported: an image whose heads
+// disagree with its frames would play garbage.
+QByteArray Frames(const display::NDispData& disp, int count, const QString& what)
 {
-    return disp.OutStream().Bytes();
+    const QByteArray frames = disp.OutStream().Bytes();
+    if (count < 0 || frames.size() != qsizetype(count) * disp.FrameSize())
+        throw CompileError(QStringLiteral("%1: the renderer gave %2 bytes for %3 frames of %4 bytes.")
+                               .arg(what).arg(frames.size()).arg(count).arg(disp.FrameSize()));
+    return frames;
 }
 
 } // namespace
@@ -53,8 +60,8 @@ QByteArray DispDataRenderer::Text(const NkqRegion& region)
 {
     const display::RenderRegion r = RenderRegionOf(region);
     auto lock = disp_.Lock();
-    disp_.RenderText(region.content, &r);
-    return Frames(disp_);
+    const int count = disp_.RenderText(region.content, &r);
+    return Frames(disp_, count, region.name);
 }
 
 ItemFrames DispDataRenderer::Item(const NkqRegion& region, int index)
@@ -69,7 +76,7 @@ ItemFrames DispDataRenderer::Item(const NkqRegion& region, int index)
     if (result.count < 0)
         result.error = disp_.LastError();
     else if (result.count > 0)
-        result.frames = Frames(disp_);
+        result.frames = Frames(disp_, result.count, item->text);
     return result;
 }
 
@@ -77,24 +84,24 @@ QByteArray DispDataRenderer::ClockDial(const NkqRegion& region)
 {
     const dials::DialRegion dial = dials::DialRegionOf(region, IsTwoColorScreen(region));
     auto lock = disp_.Lock();
-    dials::RenderClock(disp_, dial, nullptr, false, clock_);
-    return Frames(disp_);
+    const int count = dials::RenderClock(disp_, dial, nullptr, false, clock_);
+    return Frames(disp_, count, region.name);
 }
 
 QByteArray DispDataRenderer::CountDownBackground(const NkqRegion& region)
 {
     const dials::DialRegion dial = dials::DialRegionOf(region, IsTwoColorScreen(region));
     auto lock = disp_.Lock();
-    dials::RenderCountDown(disp_, dial, nullptr, false, clock_);
-    return Frames(disp_);
+    const int count = dials::RenderCountDown(disp_, dial, nullptr, false, clock_);
+    return Frames(disp_, count, region.name);
 }
 
 QByteArray DispDataRenderer::TemperatureBackground(const NkqRegion& region)
 {
     const dials::DialRegion dial = dials::DialRegionOf(region, IsTwoColorScreen(region));
     auto lock = disp_.Lock();
-    dials::RenderTemperature(disp_, dial, nullptr, false);
-    return Frames(disp_);
+    const int count = dials::RenderTemperature(disp_, dial, nullptr, false);
+    return Frames(disp_, count, region.name);
 }
 
 } // namespace pipeline

@@ -2,6 +2,7 @@
 // the build thread with the real renderers and pattern library; a reader of
 // its own walks the resulting display image.
 #include "display/pipeline/DispDataRenderer.h"
+#include "display/pipeline/DocumentScreenCompiler.h"
 #include "display/pipeline/NCreateDataThread.h"
 #include "display/pipeline/PatternLibrarySource.h"
 #include "display/pipeline/ScreenCompiler.h"
@@ -131,22 +132,6 @@ qsizetype FrameBytes(const RegionBlock& r, bool twoColour)
     return fw * r.h / 8 * (twoColour ? 2 : 1);
 }
 
-// A compiling screen as the editor's screen provides it.
-class DocumentScreen : public IScreenCompiler {
-public:
-    DocumentScreen(NkqFile& file, pipeline::CompileServices services) : file_(file), services_(std::move(services)) {}
-    bool CompileImage(NStream& stream, QString& error, std::stop_token stop) override
-    {
-        pipeline::CompileServices s = services_;
-        s.stop = stop;
-        return pipeline::CompileScreen(file_, stream, error, s);
-    }
-
-private:
-    NkqFile& file_;
-    pipeline::CompileServices services_;
-};
-
 // Builds on the build thread and returns the answer.
 std::unique_ptr<CreateDataParams> BuildOnThread(IScreenCompiler& screen, platform::UINT& answer)
 {
@@ -243,7 +228,7 @@ TEST(EndToEnd, ProjectWithEveryRegionKindCompilesToAWalkableImage)
     services.renderer = &renderer;
     services.patterns = &patterns;
     services.pagesCompiled = [&](NkqRegion&, const QByteArray&) { ++panelsUpdated; };
-    DocumentScreen screen(*file, services);
+    pipeline::DocumentScreenCompiler screen(*file, services);
 
     platform::UINT answer = 0;
     const std::unique_ptr<CreateDataParams> built = BuildOnThread(screen, answer);
@@ -376,7 +361,7 @@ TEST(EndToEnd, DeletedItemFileFailsTheBuildOnTheThread)
     pipeline::CompileServices services;
     services.renderer = &renderer;
     services.patterns = &patterns;
-    DocumentScreen screen(doc, services);
+    pipeline::DocumentScreenCompiler screen(doc, services);
     platform::UINT answer = 0;
     const auto built = BuildOnThread(screen, answer);
     ASSERT_TRUE(built);

@@ -7,7 +7,6 @@
 namespace {
 
 using dialtest::Attrs;
-using dialtest::EnsureApp;
 using dialtest::Lit;
 
 // Lit pixels of img as rows of '#' and '.'.
@@ -140,7 +139,6 @@ TEST(DrawHand, WideHandOnALargeDialPointingSideways)
 
 TEST(DrawClock, MarksWithoutHandsAreTheSameAtAnyTime)
 {
-    EnsureApp();
     const auto region = dialtest::Region(64, 64, Attrs({{"hourColor", 1}, {"secondColor", 0}}));
     const QImage a = dials::DrawClock(region, false, QTime(1, 2, 3));
     const QImage b = dials::DrawClock(region, false, QTime(17, 40, 0));
@@ -164,7 +162,6 @@ TEST(DrawClock, MarksWithoutHandsAreTheSameAtAnyTime)
 
 TEST(RenderClock, OneFrameAtThePaddedWidth)
 {
-    EnsureApp();
     display::NDispData disp;
     auto region = dialtest::Region(20, 16, Attrs({{"HourRadius", 1}}), 13);
     QImage bitmap;

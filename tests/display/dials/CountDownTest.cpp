@@ -10,7 +10,6 @@
 namespace {
 
 using dialtest::Attrs;
-using dialtest::EnsureApp;
 using dialtest::Lit;
 
 TEST(DigitCount, DigitsAndMinimum)
@@ -95,7 +94,6 @@ TEST(LocalSeconds, WallClockOfTheInjectedTimeZone)
 
 TEST(RenderCountDown, CountsFromTheInjectedClock)
 {
-    EnsureApp();
     const QDateTime now(QDate(2024, 3, 1), QTime(12, 0, 0), QTimeZone(-5 * 3600));
     const std::uint32_t local = dials::LocalSeconds(now);
     auto region = dialtest::Region(64, 16, Attrs({{"TargetTime", int(local + 3661)}, {"Unit", 7},
@@ -120,7 +118,6 @@ TEST(RenderCountDown, CountsFromTheInjectedClock)
 
 TEST(DrawCountDown, BoxIsClippedToTheRegion)
 {
-    EnsureApp();
     const std::uint32_t T = 5000;
     const auto attrAt = [&](int posH, int posV) {
         return Attrs({{"TargetTime", int(T)}, {"Unit", 3}, {"PosH", posH}, {"PosV", posV}, {"UnitColor", 1}});
@@ -140,7 +137,6 @@ TEST(DrawCountDown, BoxIsClippedToTheRegion)
 
 TEST(DrawTemperature, SampleValueAndUnitGlyph)
 {
-    EnsureApp();
     const struct {
         const char* what;
         int unit, adjust;
@@ -167,7 +163,6 @@ TEST(DrawTemperature, SampleValueAndUnitGlyph)
 // moved by its offsets.
 TEST(DrawDialBackground, AlignmentAndOffset)
 {
-    EnsureApp();
     const QByteArray content = richtext::FromPlainText(QStringLiteral("ABC"), QStringLiteral("DejaVu Sans"), 10, 0xFF0000);
     auto extent = [](const QImage& img) {
         QRect r;

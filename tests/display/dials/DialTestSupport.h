@@ -4,7 +4,6 @@
 
 #include "dials/DialCommon.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QMap>
 
@@ -15,17 +14,6 @@
 #include <utility>
 
 namespace dialtest {
-
-// Fonts need a GUI application; one per test program.
-inline void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "dials_tests";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance())
-        app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 inline dials::AttributeReader Attrs(std::initializer_list<std::pair<const char*, int>> values)
 {

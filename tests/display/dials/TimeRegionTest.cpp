@@ -7,7 +7,6 @@
 namespace {
 
 using dialtest::Attrs;
-using dialtest::EnsureApp;
 using dialtest::Wednesday;
 using dials::TimePart;
 
@@ -73,7 +72,6 @@ TEST(TimeText, DayNamesFollowTheDayOfTheWeek)
 
 TEST(DrawTime, MeasuresOneLineAndSeveralLines)
 {
-    EnsureApp();
     const struct {
         const char* what;
         dials::AttributeReader attr;
@@ -95,7 +93,6 @@ TEST(DrawTime, MeasuresOneLineAndSeveralLines)
 // Where the built-in glyphs land in the drawing shows the layout of the parts.
 TEST(DrawTime, GlyphsStandWhereTheLayoutPutsThem)
 {
-    EnsureApp();
     const struct {
         const char* what;
         dials::AttributeReader attr;
@@ -127,7 +124,6 @@ TEST(DrawTime, GlyphsStandWhereTheLayoutPutsThem)
 
 TEST(DrawTime, PartsTakeTheirColours)
 {
-    EnsureApp();
     const auto attr = Attrs({{"showDate", 1}, {"dateStyle", 6}, {"dateColor", 1}, {"showTime", 1},
                              {"timeStyle", 3}, {"timeColor", 2}, {"space", 0}});
     const QImage img = dials::DrawTime(attr, Wednesday());
@@ -167,7 +163,6 @@ TEST(CentreInRegion, SmallDrawingsAreCentredLargeOnesCutEqually)
 
 TEST(RenderTime, WritesOneFrameAndHandsBackTheDrawing)
 {
-    EnsureApp();
     display::NDispData disp;
     auto region = dialtest::Region(128, 16, Attrs({{"showTime", 1}, {"timeColor", 1}}), 13);
     region.geometry.twoColor = true;

@@ -1,6 +1,7 @@
 #include "lanpost/Connection.h"
 
 #include "lanpost/Engine.h"
+#include "lanpost/Reply.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -448,28 +449,16 @@ Connection::Step Connection::Receive(PacketNode& head, std::stop_token stop)
 Connection::Step Connection::HandleFrame(PacketNode& head, std::span<const std::uint8_t> frame, std::stop_token stop)
 {
     KQP_Reply reply{};
-    reply.address = head.address;
-    if (!CheckFrame(reply, frame) || !(reply.command & kReplyBit))
-        return Step::Continue;
-    reply.command &= 0x7F;
-    if (reply.command != (head.command & 0xFF))
+    if (!MatchReply(head, frame, reply))
         return Step::Continue;
 
     if (transfer_)
         return HandleTransferReply(head, reply, stop);
 
     if (reply.command == 17) {
-        // A controller answered the search: remember its MAC address so that
-        // repeats of the broadcast tell it not to answer again, and go on
-        // gathering until the ladder ends.
-        if (reply.status == 0 && reply.length >= 6 && head.data.size() + 6 <= KQP_MAX_DATA) {
-            const auto* mac = static_cast<const std::uint8_t*>(reply.data);
-            bool known = false;
-            for (std::size_t at = 0; at + 6 <= head.data.size() && !known; at += 6)
-                known = std::equal(mac, mac + 6, head.data.begin() + static_cast<std::ptrdiff_t>(at));
-            if (!known)
-                head.data.insert(head.data.end(), mac, mac + 6);
-        }
+        // The search gathers answers until the ladder ends; repeats carry the
+        // MAC addresses found so far so that those controllers stay silent.
+        RememberSearchAnswer(head, reply);
         engine_.Notify(head.window, WM_KQP_REPLY, reinterpret_cast<std::uintptr_t>(&reply), head.tag, stop);
         return Step::Continue;
     }

@@ -6,6 +6,28 @@
 
 namespace pipeline {
 
+int BorderDataSize(const BorderSettings& border)
+{
+    return 2 * int(border.borderWidth) * ((int(border.length) + 7) / 8);
+}
+
+namespace {
+
+bool CheckSize(const BorderSettings& border, NStream& out, QString& error)
+{
+    if (out.Size() == BorderDataSize(border))
+        return true;
+    error = QStringLiteral("The border pattern gives %1 bytes; width %2 and length %3 need %4.")
+                .arg(out.Size())
+                .arg(border.borderWidth)
+                .arg(border.length)
+                .arg(BorderDataSize(border));
+    out.Clear();
+    return false;
+}
+
+} // namespace
+
 bool BuildBorderData(const BorderSettings& border, IBorderPatternSource& library, NStream& picture,
                      NStream& out, QString& error)
 {
@@ -20,7 +42,7 @@ bool BuildBorderData(const BorderSettings& border, IBorderPatternSource& library
             return false;
         }
         out.Seek(out.Size());
-        return true;
+        return CheckSize(border, out, error);
     }
     if (border.magicMode > 1)
         return true;   // no pattern source: no border data
@@ -43,7 +65,7 @@ bool BuildBorderData(const BorderSettings& border, IBorderPatternSource& library
         out.Write((border.purityColor & 1) ? plane : dark);
         out.Write((border.purityColor & 2) ? plane : dark);
     }
-    return true;
+    return CheckSize(border, out, error);
 }
 
 } // namespace pipeline

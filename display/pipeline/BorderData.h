@@ -34,11 +34,18 @@ struct BorderSettings {
     std::uint8_t purityId = 0;
     std::uint8_t purityColor = 1;   // bit 0 red, bit 1 green
     std::uint8_t motleyId = 0;
+    std::uint8_t borderWidth = 0;   // rows of each plane
+    std::uint8_t length = 0;        // LEDs along a side: ceil(length / 8) bytes a row
 };
 
+// Bytes of the red and green planes together: 2 * width * ceil(length / 8).
+int BorderDataSize(const BorderSettings& border);
+
 // Refills `out` (cleared first, left at its end). `picture` is the custom
-// pattern picture, read only for magic mode 2. Returns false with a reason
-// when the library fails; `out` is then empty.
+// pattern picture, read only for magic mode 2. Returns false with a reason,
+// and `out` empty, when the library fails or its data does not have the
+// size the program's border width and pattern length announce (players
+// find the green plane by that size).
 bool BuildBorderData(const BorderSettings& border, IBorderPatternSource& library, NStream& picture,
                      NStream& out, QString& error);
 

@@ -159,8 +159,9 @@ void CompileRegion(NkqRegion& region, const CompileServices& services)
 void CompileProgram(NkqProgram& program, const CompileServices& services)
 {
     CheckStop(services);
-    const BorderSettings border{program.BorderMode, program.magic_mode, program.magic_purity_id,
-                                program.magic_purity_color, program.magic_motley_id};
+    const BorderSettings border{program.BorderMode,      program.magic_mode,      program.magic_purity_id,
+                                program.magic_purity_color, program.magic_motley_id, program.BorderWidth,
+                                program.magic_length};
     if (border.borderMode == kPatternBorder && border.magicMode <= kCustomPattern && !services.patterns)
         throw CompileError(QStringLiteral("No border-pattern library."));
     QString error;

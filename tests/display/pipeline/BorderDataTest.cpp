@@ -51,9 +51,12 @@ QByteArray Bytes(std::initializer_list<int> list)
     return b;
 }
 
-BorderSettings Pattern(int magicMode, int purityColor = 1)
+// Three rows of 8 LEDs a plane unless told otherwise.
+BorderSettings Pattern(int magicMode, int purityColor = 1, int width = 3, int length = 8)
 {
     BorderSettings s;
+    s.borderWidth = std::uint8_t(width);
+    s.length = std::uint8_t(length);
     s.borderMode = 2;
     s.magicMode = std::uint8_t(magicMode);
     s.purityId = 4;
@@ -116,7 +119,7 @@ TEST(BorderData, CustomPatternReadsThePictureFromItsStart)
     picture.Seek(5);
     NStream out;
     QString error;
-    ASSERT_TRUE(pipeline::BuildBorderData(Pattern(2), lib, picture, out, error));
+    ASSERT_TRUE(pipeline::BuildBorderData(Pattern(2, 1, 1, 16), lib, picture, out, error));
     EXPECT_EQ(lib.pictureSeen, QByteArray("BMpicture"));
     EXPECT_EQ(out.Bytes(), Bytes({9, 8, 7, 6}));
     EXPECT_TRUE(lib.calls.empty());
@@ -138,6 +141,36 @@ TEST(BorderData, NoPatternBorderGivesEmptyData)
         EXPECT_EQ(out.Size(), 0);
         EXPECT_TRUE(lib.calls.empty());
     }
+}
+
+TEST(BorderData, DataOfTheWrongSizeFailsRatherThanShiftTheGreenPlane)
+{
+    struct Case {
+        const char* label;
+        int magicMode;
+        QByteArray delivered;
+        int reported;
+        int width, length;
+    };
+    const Case cases[] = {
+        {"unreadable picture gives nothing", 2, {}, 0, 2, 8},
+        {"picture of another size", 2, QByteArray(6, '\x01'), 0, 2, 8},
+        {"single colour pattern of another width", 0, QByteArray(4, '\x01'), 4, 3, 8},
+        {"multicolour pattern of another length", 1, QByteArray(6, '\x01'), 6, 3, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakePatterns lib;
+        lib.delivered = c.delivered;
+        lib.reportedSize = c.reported;
+        NStream picture(QByteArray("BM")), out;
+        QString error;
+        EXPECT_FALSE(pipeline::BuildBorderData(Pattern(c.magicMode, 3, c.width, c.length), lib, picture, out, error));
+        EXPECT_TRUE(error.contains(QString::number(pipeline::BorderDataSize(Pattern(c.magicMode, 3, c.width, c.length)))))
+            << error.toStdString();
+        EXPECT_EQ(out.Size(), 0);
+    }
+    EXPECT_EQ(pipeline::BorderDataSize(Pattern(0, 1, 5, 17)), 2 * 5 * 3);
 }
 
 TEST(BorderData, MissingLibraryFailsWithItsReason)

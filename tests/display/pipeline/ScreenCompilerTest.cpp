@@ -289,6 +289,8 @@ TEST_F(ScreenCompilerTest, ProgramBorderDataComesFromThePatternLibrary)
     purity.BorderMode = 2;
     purity.magic_mode = 0;
     purity.magic_purity_color = 2;
+    purity.BorderWidth = 1;
+    purity.magic_length = 16;
     NkqProgram& plain = AddProgram("plain");
     plain.borderData.Write(QByteArray("stale"));
     NkqProgram& custom = AddProgram("custom");

@@ -121,7 +121,9 @@ void NProgram::AddRegion(std::uint32_t type)
     // The new region is the current one: refresh every panel's look.
     for (auto& r : regions)
         r->panel->SetHighlight(false);
-    regions.back()->panel->raise();
+    NPanel* added = regions.back()->panel.get();
+    added->raise();
+    added->ReportPage(added->page);
 }
 
 void NProgram::ShowFrame()

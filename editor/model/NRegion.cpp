@@ -207,9 +207,7 @@ void NRegion::ShowFrame()
     TreeUpdateGuard guard(control.host);
     treenodes::SelectNode(control.treeView, node);
     program->currentRegion = program->IndexOfRegion(this);
-    if (TG_NWindow* w = program->file->window)
-        platform::PostMessage(w->Handle(), WM_PAGE_CHANGED, platform::WPARAM(panel->pageCount),
-                              platform::LPARAM(panel->page));
+    panel->ReportPage(panel->page);
     if (!KnownKind())
         return;
     if (NParamsFrames* frames = control.frames) {

@@ -108,10 +108,10 @@ void NPanel::NextPage()
 
 void NPanel::DrawPage(int n)
 {
-    if (region) {
-        if (TG_NWindow* w = region->program->file->window)
-            platform::PostMessage(w->Handle(), WM_PAGE_CHANGED, platform::WPARAM(pageCount), platform::LPARAM(n));
-    }
+    // The counter belongs to the current region: other panels redrawing
+    // (after a zoom change, say) must not overwrite it.
+    if (region && region->IsCurrent())
+        ReportPage(n);
     const qint64 size = GetPageSize();
     if (n < 0 || size <= 0 || (qint64(n) + 1) * size > pages.size())
         return;
@@ -119,6 +119,12 @@ void NPanel::DrawPage(int n)
     pageBitmap = editor::DrawPagePicture(bytes, GetZoom(), GetLedX(), GetLedWidth(), GetLedHeight(),
                                          region && region->IsTwoColor());
     update();
+}
+
+void NPanel::ReportPage(int n) const
+{
+    if (TG_NWindow* w = region ? region->program->file->window.data() : nullptr)
+        platform::PostMessage(w->Handle(), WM_PAGE_CHANGED, platform::WPARAM(pageCount), platform::LPARAM(n));
 }
 
 void NPanel::paintEvent(QPaintEvent*)

@@ -37,6 +37,8 @@ public:
     void PrevPage();
     void NextPage();
     void DrawPage(int n);
+    // Posts the page counter message to the screen window.
+    void ReportPage(int n) const;
     int GetZoom() const;
     int GetLedX() const;
     int GetLedY() const;

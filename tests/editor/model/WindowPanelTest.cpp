@@ -229,3 +229,24 @@ TEST_F(EditorTest, PagesLoadIntoLedsAndTheCounter)
     panel->LoadPages(NStream(pages));
     EXPECT_EQ(panel->pageCount, 0);
 }
+
+TEST_F(EditorTest, CounterFollowsTheCurrentRegionOnly)
+{
+    NFile* f = NewScreen(64, 16);
+    control->AddProgram();
+    control->AddRegion(RegionText);
+    control->AddRegion(RegionText);
+    NProgram* p = control->GetCurrentProgram();
+    p->regions[0]->SetWidth(16); // 32-byte pages: two of them
+    p->regions[1]->SetHeight(8);
+    p->regions[1]->SetWidth(16);
+    p->regions[1]->SetX(32);     // 16-byte pages: four of them
+    host->pages = QByteArray(64, '\0');
+    control->SelectRegion(0, 0, 0);
+    Pump();
+    EXPECT_EQ(p->regions[1]->panel->pageCount, 4);
+    EXPECT_TRUE(f->window->PagePanel->text().contains("1/2"));
+    f->SetZoom(1); // every panel redraws
+    Pump();
+    EXPECT_TRUE(f->window->PagePanel->text().contains("1/2")) << f->window->PagePanel->text().toStdString();
+}

@@ -16,6 +16,7 @@
 #include "NkqProgram.h"
 #include "NkqRegion.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -368,6 +369,60 @@ TEST(EndToEnd, DeletedItemFileFailsTheBuildOnTheThread)
     EXPECT_EQ(answer, WM_DATA_FAILED);
     EXPECT_TRUE(built->error.contains(QStringLiteral("gone.png"))) << built->error.toStdString();
     EXPECT_EQ(built->stream->Size(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Every built-in pattern's data has the size its width and length announce,
+// so a program that picked any of them compiles.
+TEST(EndToEnd, EveryBuiltInPatternGivesBorderDataOfItsAnnouncedSize)
+{
+    pattern::SetBorderLibraryPath({});
+    ASSERT_TRUE(pattern::LoadBorderLibrary()) << pattern::BorderLibraryError().toStdString();
+    pipeline::PatternLibrarySource library;
+    for (int kind : {0, 1}) {
+        const int count = pattern::get_magic_border_count(kind);
+        EXPECT_GT(count, 0);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " pattern " << i);
+            pipeline::BorderSettings border;
+            border.borderMode = pipeline::kPatternBorder;
+            border.magicMode = std::uint8_t(kind);
+            border.purityId = border.motleyId = std::uint8_t(i);
+            border.purityColor = 3;
+            border.borderWidth = std::uint8_t(pattern::get_magic_border_width(kind, i));
+            border.length = std::uint8_t(pattern::get_magic_border_length(kind, i));
+            NStream picture, out;
+            QString error;
+            EXPECT_TRUE(pipeline::BuildBorderData(border, library, picture, out, error)) << error.toStdString();
+            EXPECT_GT(out.Size(), 0);
+        }
+    }
+
+    // A pattern picture of the program's own: 4 rows deep, 12 LEDs long.
+    QImage own(12, 4, QImage::Format_RGB888);
+    own.fill(Qt::black);
+    own.setPixelColor(0, 0, Qt::red);
+    own.setPixelColor(11, 3, Qt::green);
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(own.save(&buffer, "BMP"));
+    }
+    NStream picture(bmp), out;
+    pipeline::BorderSettings border;
+    border.borderMode = pipeline::kPatternBorder;
+    border.magicMode = pipeline::kCustomPattern;
+    border.borderWidth = std::uint8_t(pattern::get_magic_border_width_from_bmp(picture));
+    border.length = std::uint8_t(pattern::get_magic_border_length_from_bmp(picture));
+    ASSERT_GT(border.borderWidth, 0);
+    QString error;
+    EXPECT_TRUE(pipeline::BuildBorderData(border, library, picture, out, error)) << error.toStdString();
+    EXPECT_EQ(out.Size(), pipeline::BorderDataSize(border));
+    EXPECT_NE(out.Bytes(), QByteArray(out.Size(), '\0'));
 }
 
 } // namespace

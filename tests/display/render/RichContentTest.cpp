@@ -202,3 +202,39 @@ TEST(RichContent, PlainTextHelperMakesOneRunPerLine)
     EXPECT_EQ(f.foreground().color(), QColor(0, 255, 0));
     EXPECT_EQ(f.intProperty(QTextFormat::FontPixelSize), 12);
 }
+
+TEST(RichContent, DamagedCopiesNeverCrashAndWhatLoadsSavesReadably)
+{
+    // Seeded mutations of a full document: flipped bytes, cut and repeated
+    // pieces. Whatever the reader accepts must write out as bytes it accepts
+    // again, with the same text.
+    QTextDocument doc;
+    BuildRich(doc);
+    const QByteArray good = richtext::Write(doc);
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+    int accepted = 0;
+    for (int i = 0; i < 400; ++i) {
+        QByteArray bytes = good;
+        const int edits = 1 + int(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const qsizetype at = qsizetype(next() % std::uint32_t(bytes.size()));
+            switch (next() % 3) {
+            case 0: bytes[at] = char(next() & 0xFF); break;
+            case 1: bytes.remove(at, qsizetype(next() % 40)); break;
+            default: bytes.insert(at, bytes.mid(qsizetype(next() % std::uint32_t(bytes.size())), 30)); break;
+            }
+        }
+        QTextDocument loaded;
+        if (!richtext::Read(bytes, loaded))
+            continue;
+        ++accepted;
+        const QByteArray written = richtext::Write(loaded);
+        QTextDocument again;
+        QString error;
+        ASSERT_TRUE(richtext::Read(written, again, &error)) << error.toStdString() << "\n" << bytes.toStdString();
+        EXPECT_EQ(again.toPlainText(), loaded.toPlainText());
+        EXPECT_EQ(richtext::Write(again), written);
+    }
+    EXPECT_GT(accepted, 0);
+}

@@ -32,7 +32,8 @@ struct DialRegion {
     QByteArray content;              // rich-text background (may be empty)
 };
 
-// A region of the document on a screen with one or two colours.
+// A region of the document on a screen with one or two colours. Its
+// attribute reader refers to the region, which must outlive the result.
 DialRegion DialRegionOf(const NkqRegion& region, bool twoColor);
 
 // Cells of a font size: half-width h, full-width f, line height L.

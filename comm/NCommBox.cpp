@@ -378,7 +378,27 @@ void NCommBox::ReportPosition(std::int32_t position)
 
 void NCommBox::QueueOnEngine(std::function<void()> job)
 {
-    QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
+    // The jobs travel under our own lock; the queued call only wakes this
+    // thread. Calls still queued when the engine is destroyed are dropped.
+    bool wake;
+    {
+        std::lock_guard lk(jobsMutex_);
+        wake = jobs_.empty();
+        jobs_.push_back(std::move(job));
+    }
+    if (wake)
+        QMetaObject::invokeMethod(this, "RunEngineJobs", Qt::QueuedConnection);
+}
+
+void NCommBox::RunEngineJobs()
+{
+    std::vector<std::function<void()>> jobs;
+    {
+        std::lock_guard lk(jobsMutex_);
+        jobs.swap(jobs_);
+    }
+    for (auto& job : jobs)
+        job();
 }
 
 void NCommBox::SendPacket(const QByteArray& frame)

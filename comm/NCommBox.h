@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 class NLanguage;
 class NSetting;
@@ -39,6 +40,7 @@ using TReportEvent = std::function<void(const QString& text, TColor color)>;
 using TProgressEvent = std::function<void(std::int32_t value)>;
 
 class NCommBox : public QObject {
+    Q_OBJECT
 public:
     inline static constexpr int kReplyTimeoutMs = 3000;
     inline static const QString kDefaultMakerMarker = QStringLiteral("/etc/qaro.bin");
@@ -108,6 +110,9 @@ public:
     bool ReplyPending() const { return replyTimer_.isActive(); }
     const SerialTransfer& Transfer() const { return transfer_; }
 
+private slots:
+    void RunEngineJobs();
+
 private:
     friend class NCommThread;
 
@@ -147,6 +152,9 @@ private:
     QByteArray frame_;  // the last frame written
     SerialReceiver receiver_;
     SerialTransfer transfer_;
+
+    std::mutex jobsMutex_;
+    std::vector<std::function<void()>> jobs_;  // from the worker, for this thread
 
     std::unique_ptr<platform::QtWindow> window_;  // the worker's synchronous calls
     std::unique_ptr<NCommThread> thread_;

@@ -29,6 +29,8 @@ std::int32_t ClampNonNegative(std::int32_t v) { return v < 0 ? 0 : v; }
 QImage BlackImage(int width, int height)
 {
     QImage img(width, height, QImage::Format_RGB32);
+    if (img.isNull())  // too large for memory (a hand-edited region size)
+        throw RenderError(QStringLiteral("Cannot make a %1 x %2 LED image").arg(width).arg(height).toStdString());
     img.fill(Qt::black);
     return img;
 }

@@ -248,3 +248,16 @@ TEST(RenderText, GlyphsAreDrawnWithoutAntialiasing)
         EXPECT_GT(lit, 20) << family;
     }
 }
+
+TEST(RenderText, OversizedRegionFailsWithAnError)
+{
+    // A hand-edited project can carry any size; the render reports it
+    // instead of writing through a missing image.
+    NDispData d;
+    const RenderRegion huge = Region(0, 1 << 30, 1 << 20);
+    EXPECT_THROW(d.RenderText(Text(QStringLiteral("x")), &huge), display::RenderError);
+    EXPECT_EQ(d.OutStream().Size(), 0);
+    const QImage img(8, 8, QImage::Format_RGB32);
+    EXPECT_THROW(d.RenderPicture(QString(), &img), display::RenderError);
+    EXPECT_EQ(d.OutStream().Size(), 0);
+}

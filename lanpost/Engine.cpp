@@ -27,8 +27,7 @@ Engine::~Engine()
 
 bool Engine::IsStarted() const
 {
-    std::lock_guard lk(startLock_);
-    return started_;
+    return started_.load();
 }
 
 bool Engine::Startup(KQP_HWND defaultWindow)

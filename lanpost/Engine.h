@@ -64,7 +64,7 @@ private:
 
     const Config config_;
     mutable std::mutex startLock_;  // serialises Startup and Release
-    bool started_ = false;
+    std::atomic<bool> started_{false};  // written under startLock_, read anywhere
     std::atomic<int> lastError_{0};
     std::atomic<KQP_HWND> defaultWindow_{0};
 

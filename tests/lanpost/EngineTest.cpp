@@ -12,7 +12,7 @@ using sim::EthernetSim;
 using sim::Output;
 using sim::Received;
 
-TEST(Engine, TcpRequestIsAnsweredWithTheReplyFields)
+TEST(LanEngine, TcpRequestIsAnsweredWithTheReplyFields)
 {
     EthernetSim net(1);
     Recorder win;
@@ -46,7 +46,7 @@ TEST(Engine, TcpRequestIsAnsweredWithTheReplyFields)
     EXPECT_EQ(n.data, (std::vector<std::uint8_t>{'V', '2', '.', '1'}));
 }
 
-TEST(Engine, RequestsToOneControllerGoOutOneAfterTheOther)
+TEST(LanEngine, RequestsToOneControllerGoOutOneAfterTheOther)
 {
     EthernetSim net(1);
     Recorder win;
@@ -72,7 +72,7 @@ TEST(Engine, RequestsToOneControllerGoOutOneAfterTheOther)
     }
 }
 
-TEST(Engine, UdpLadderSendsFiveTimesThenReportsNoAnswer)
+TEST(LanEngine, UdpLadderSendsFiveTimesThenReportsNoAnswer)
 {
     EthernetSim net(1);
     net.SetResponder(0, [](const Received&, int, EthernetSim&) { return std::vector<Output>{}; });
@@ -98,7 +98,7 @@ TEST(Engine, UdpLadderSendsFiveTimesThenReportsNoAnswer)
 }
 
 // Frames that are not the reply are ignored and never lengthen the wait.
-TEST(Engine, StrayFramesAreIgnoredAndDoNotExtendTheWait)
+TEST(LanEngine, StrayFramesAreIgnoredAndDoNotExtendTheWait)
 {
     struct Case {
         const char* name;
@@ -140,7 +140,7 @@ TEST(Engine, StrayFramesAreIgnoredAndDoNotExtendTheWait)
     }
 }
 
-TEST(Engine, TcpGiveUpClosesTheConnectionAndTheNextRequestConnectsAnew)
+TEST(LanEngine, TcpGiveUpClosesTheConnectionAndTheNextRequestConnectsAnew)
 {
     EthernetSim net(1);
     std::atomic<bool> silent{true};
@@ -167,7 +167,7 @@ TEST(Engine, TcpGiveUpClosesTheConnectionAndTheNextRequestConnectsAnew)
     EXPECT_EQ(net.AcceptedConnections(0), 2);
 }
 
-TEST(Engine, ControllerClosingTheConnectionIsReconnected)
+TEST(LanEngine, ControllerClosingTheConnectionIsReconnected)
 {
     EthernetSim net(1);
     Recorder win;
@@ -184,7 +184,7 @@ TEST(Engine, ControllerClosingTheConnectionIsReconnected)
     EXPECT_EQ(net.AcceptedConnections(0), 2);
 }
 
-TEST(Engine, RefusedConnectionIsRetriedWithPausesUntilTheDeadline)
+TEST(LanEngine, RefusedConnectionIsRetriedWithPausesUntilTheDeadline)
 {
     EthernetSim net(1);
     net.RefuseTcp(0, true);
@@ -217,7 +217,7 @@ TEST(Engine, RefusedConnectionIsRetriedWithPausesUntilTheDeadline)
     EXPECT_EQ(notes[3].reply.status, 0);
 }
 
-TEST(Engine, SplitAndMergedTcpRepliesAreReassembled)
+TEST(LanEngine, SplitAndMergedTcpRepliesAreReassembled)
 {
     struct Case {
         const char* name;
@@ -260,7 +260,7 @@ TEST(Engine, SplitAndMergedTcpRepliesAreReassembled)
     }
 }
 
-TEST(Engine, SearchGathersEveryControllerOnceAndEndsWithTheLadder)
+TEST(LanEngine, SearchGathersEveryControllerOnceAndEndsWithTheLadder)
 {
     EthernetSim net(3);
     // Controller 0 ignores the list of those already found and answers every
@@ -312,7 +312,7 @@ TEST(Engine, SearchGathersEveryControllerOnceAndEndsWithTheLadder)
     }
 }
 
-TEST(Engine, SearchListStopsAtTheFrameCapacity)
+TEST(LanEngine, SearchListStopsAtTheFrameCapacity)
 {
     EthernetSim net(1);
     // One controller posing as many: a fresh MAC address in every answer, 300 per send.
@@ -339,7 +339,7 @@ TEST(Engine, SearchListStopsAtTheFrameCapacity)
     EXPECT_EQ(sends.back().frame.data.size(), 1488u) << "248 addresses fill the frame";
 }
 
-TEST(Engine, TwentyFirstTcpAddressReplacesAnIdleConnection)
+TEST(LanEngine, TwentyFirstTcpAddressReplacesAnIdleConnection)
 {
     EthernetSim net(21);
     Recorder win;
@@ -362,7 +362,7 @@ TEST(Engine, TwentyFirstTcpAddressReplacesAnIdleConnection)
     EXPECT_EQ(std::count(all.begin(), all.end(), net.Address(20)), 1);
 }
 
-TEST(Engine, RequestsBeyondTheConnectionLimitAreRefused)
+TEST(LanEngine, RequestsBeyondTheConnectionLimitAreRefused)
 {
     // TCP: 20 busy connections, a 21st address is refused.
     {
@@ -411,7 +411,7 @@ TEST(Engine, RequestsBeyondTheConnectionLimitAreRefused)
     }
 }
 
-TEST(Engine, InvalidRequestsAreRefusedOnTheCallersThread)
+TEST(LanEngine, InvalidRequestsAreRefusedOnTheCallersThread)
 {
     EthernetSim net(1);
     Recorder win;
@@ -443,7 +443,7 @@ TEST(Engine, InvalidRequestsAreRefusedOnTheCallersThread)
     EXPECT_TRUE(net.ReceivedBy(0).empty());
 }
 
-TEST(Engine, NotStartedOrReleasedAnswersAtOnceWithAnError)
+TEST(LanEngine, NotStartedOrReleasedAnswersAtOnceWithAnError)
 {
     EthernetSim net(1);
     Recorder win;
@@ -469,7 +469,7 @@ TEST(Engine, NotStartedOrReleasedAnswersAtOnceWithAnError)
     EXPECT_EQ(win.Notes()[3].reply.status, 0);
 }
 
-TEST(Engine, NotificationsFallBackToTheDefaultWindowOrAreDropped)
+TEST(LanEngine, NotificationsFallBackToTheDefaultWindowOrAreDropped)
 {
     EthernetSim net(1);
     Recorder fallback;

@@ -10,7 +10,7 @@
 using namespace lanpost_test;
 using sim::EthernetSim;
 
-TEST(Exports, LifecycleWithTheEnvironmentPointingAtTheSimulator)
+TEST(LanExports, LifecycleWithTheEnvironmentPointingAtTheSimulator)
 {
     EthernetSim net(2);
     Recorder win;

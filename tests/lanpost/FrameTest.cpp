@@ -45,7 +45,7 @@ Bytes Reply(std::uint8_t cmd, std::uint16_t status, std::uint16_t w2, const Byte
 
 } // namespace
 
-TEST(EthFrame, RequestWithoutDataIsTwelveBytesWithTrailerInTheSum)
+TEST(LanEthFrame, RequestWithoutDataIsTwelveBytesWithTrailerInTheSum)
 {
     const Bytes f = Build(0x104, 0x0102, 0x0304, {});  // only the low byte of the command travels
     const Bytes expected = {'K', 'Q', 0x04, 0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00, 0xAA};
@@ -58,7 +58,7 @@ TEST(EthFrame, RequestWithoutDataIsTwelveBytesWithTrailerInTheSum)
     EXPECT_EQ(f[10], sum & 0xFF);
 }
 
-TEST(EthFrame, BuildRoundTripsThroughCheckAndRefusesOversizedData)
+TEST(LanEthFrame, BuildRoundTripsThroughCheckAndRefusesOversizedData)
 {
     Bytes data(KQP_MAX_DATA);
     std::iota(data.begin(), data.end(), std::uint8_t{0});
@@ -75,7 +75,7 @@ TEST(EthFrame, BuildRoundTripsThroughCheckAndRefusesOversizedData)
     EXPECT_EQ(BuildFrame(tooBig, buf), 0u);
 }
 
-TEST(EthFrame, CheckAcceptsValidAndRejectsDamagedFrames)
+TEST(LanEthFrame, CheckAcceptsValidAndRejectsDamagedFrames)
 {
     // Data bytes of 0xFF push the sum well past 65535; only its low 16 bits are stored.
     const Bytes big = Reply(0x88, 0, 3, Bytes(400, 0xFF));
@@ -122,7 +122,7 @@ TEST(EthFrame, CheckAcceptsValidAndRejectsDamagedFrames)
     }
 }
 
-TEST(EthFrame, CheckFillsReplyFieldsKeepingBit7)
+TEST(LanEthFrame, CheckFillsReplyFieldsKeepingBit7)
 {
     KQP_Reply r{};
     const Bytes f = Reply(0x91, 0x0203, 0x0405, {7, 8});
@@ -139,7 +139,7 @@ TEST(EthFrame, CheckFillsReplyFieldsKeepingBit7)
     EXPECT_EQ(empty.length, 0u);
 }
 
-TEST(StreamAssembler, JoinsSplitFramesSeparatesMergedOnesAndResynchronises)
+TEST(LanStreamAssembler, JoinsSplitFramesSeparatesMergedOnesAndResynchronises)
 {
     const Bytes a = Reply(0x88, 0, 1, {1, 2, 3});
     const Bytes b = Reply(0x89, 0, 2, Bytes(30, 0x11));
@@ -170,7 +170,7 @@ TEST(StreamAssembler, JoinsSplitFramesSeparatesMergedOnesAndResynchronises)
     }
 }
 
-TEST(FirmwareHead, EncodesAndParsesTheTwentyByteHead)
+TEST(LanFirmwareHead, EncodesAndParsesTheTwentyByteHead)
 {
     struct Case {
         const char* version;

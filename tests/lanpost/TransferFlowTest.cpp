@@ -34,7 +34,7 @@ std::vector<std::uint8_t> FirmwareFile(std::size_t size, std::uint8_t module)
 
 } // namespace
 
-TEST(Transfers, FramesAndAcknowledgementsOfImagesAndFirmware)
+TEST(LanTransfers, FramesAndAcknowledgementsOfImagesAndFirmware)
 {
     struct Case {
         const char* name;
@@ -124,7 +124,7 @@ TEST(Transfers, FramesAndAcknowledgementsOfImagesAndFirmware)
     }
 }
 
-TEST(Transfers, ControllerStatusesDuringATransfer)
+TEST(LanTransfers, ControllerStatusesDuringATransfer)
 {
     TempDir dir;
     const auto imagePath = dir.Write("image.hs", Pattern(2200));
@@ -192,7 +192,7 @@ TEST(Transfers, ControllerStatusesDuringATransfer)
     }
 }
 
-TEST(Transfers, StaleAcknowledgementIsIgnored)
+TEST(LanTransfers, StaleAcknowledgementIsIgnored)
 {
     TempDir dir;
     const auto path = dir.Write("image.hs", Pattern(3200));  // three blocks
@@ -218,7 +218,7 @@ TEST(Transfers, StaleAcknowledgementIsIgnored)
     EXPECT_EQ(win.Count(), 6u) << "the stale acknowledgement is not reported";
 }
 
-TEST(Transfers, UnusableFilesAreRefusedWithoutSending)
+TEST(LanTransfers, UnusableFilesAreRefusedWithoutSending)
 {
     TempDir dir;
     struct Case {
@@ -251,7 +251,7 @@ TEST(Transfers, UnusableFilesAreRefusedWithoutSending)
     EXPECT_EQ(Commands(net.ReceivedBy(0)), (std::vector<std::uint8_t>{1}));
 }
 
-TEST(Transfers, SilenceDuringATransferEndsItWithNoAnswer)
+TEST(LanTransfers, SilenceDuringATransferEndsItWithNoAnswer)
 {
     TempDir dir;
     const auto path = dir.Write("image.hs", Pattern(3200));
@@ -276,7 +276,7 @@ TEST(Transfers, SilenceDuringATransferEndsItWithNoAnswer)
 
 // With room for one TCP connection, a transfer's connection must stay while
 // the transfer pauses between frames: another address is refused instead.
-TEST(Transfers, RunningTransferKeepsItsConnection)
+TEST(LanTransfers, RunningTransferKeepsItsConnection)
 {
     TempDir dir;
     const auto path = dir.Write("image.hs", Pattern(200 + 5000));
@@ -306,7 +306,7 @@ TEST(Transfers, RunningTransferKeepsItsConnection)
     EXPECT_TRUE(net.ReceivedBy(1).empty());
 }
 
-TEST(Release, FinishesPromptlyDuringTransfersAndWaits)
+TEST(LanRelease, FinishesPromptlyDuringTransfersAndWaits)
 {
     TempDir dir;
     const auto path = dir.Write("image.hs", Pattern(200 + 200000));
@@ -334,7 +334,7 @@ TEST(Release, FinishesPromptlyDuringTransfersAndWaits)
     EXPECT_FALSE(e.IsStarted());
 }
 
-TEST(Release, DoesNotWaitForAWindowThatIsNotHandlingMessages)
+TEST(LanRelease, DoesNotWaitForAWindowThatIsNotHandlingMessages)
 {
     EthernetSim net(1);
     // A window whose thread (this one) is busy releasing: a notification to it

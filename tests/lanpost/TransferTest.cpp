@@ -17,7 +17,7 @@ Transfer Make(std::uint32_t command, std::vector<std::uint8_t> file)
 
 } // namespace
 
-TEST(Transfer, RefusesFilesWithoutABlock)
+TEST(LanTransfer, RefusesFilesWithoutABlock)
 {
     struct Case {
         std::uint32_t command;
@@ -38,7 +38,7 @@ TEST(Transfer, RefusesFilesWithoutABlock)
     }
 }
 
-TEST(Transfer, AcknowledgementsOutOfStepAreIgnored)
+TEST(LanTransfer, AcknowledgementsOutOfStepAreIgnored)
 {
     auto t = Make(8, std::vector<std::uint8_t>(200 + 2500));  // three blocks
     ASSERT_EQ(t.BlockCount(), 3);
@@ -58,7 +58,7 @@ TEST(Transfer, AcknowledgementsOutOfStepAreIgnored)
     EXPECT_EQ(t.PhasePacket().command, 15u);
 }
 
-TEST(Transfer, ErrorStatusesEndTheTransferExceptTheTwoSpecialOnes)
+TEST(LanTransfer, ErrorStatusesEndTheTransferExceptTheTwoSpecialOnes)
 {
     auto image = Make(8, std::vector<std::uint8_t>(1200));
     EXPECT_TRUE(image.Acknowledge(8, 5, 0).ended);

@@ -5,8 +5,9 @@
 // WM_CREATE_DATA with the released pointer to Queue()). The thread compiles
 // the requests strictly in the order posted and posts WM_DATA_CREATED or
 // WM_DATA_FAILED (wParam the record, lParam its index) to the record's window.
-// The receiver adopts the record with TakeAnswer; records whose window closed
-// before the answer was taken are freed by the thread.
+// The receiver adopts the record with TakeAnswer (never by deleting the
+// pointer itself); records whose window closed before the answer was taken
+// are freed by the thread.
 #pragma once
 
 #include "platform/Messages.h"

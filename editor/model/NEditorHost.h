@@ -4,6 +4,8 @@
 // real host; tests use a small fake.
 #pragma once
 
+#include "pipeline/ScreenCompiler.h"
+
 #include <QString>
 
 #include <functional>
@@ -40,6 +42,9 @@ public:
     // Renders the region's pages into `out`; false when nothing was rendered
     // (the panel then keeps what it shows).
     virtual bool RenderPreview(NRegion& region, NStream& out) = 0;
+    // The renderer, pattern library and texts the compiler works with; null
+    // when no compiler is available.
+    virtual const pipeline::CompileServices* CompileServices() { return nullptr; }
 };
 
 // Raises the host's tree flag for a scope and restores the previous value.

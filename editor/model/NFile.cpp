@@ -214,10 +214,14 @@ void NFile::SetZoom(int z)
         p->Redraw();
 }
 
-bool NFile::CreateData(NStream&, QString& error)
+bool NFile::CreateData(NStream& out, QString& error)
 {
-    error = QStringLiteral("compiler not available");
-    return false;
+    const pipeline::CompileServices* services = control->host.CompileServices();
+    if (!services) {
+        error = QStringLiteral("compiler not available");
+        return false;
+    }
+    return pipeline::CompileScreen(*document, out, error, *services);
 }
 
 bool NFile::CheckOverlap(QString* where) const

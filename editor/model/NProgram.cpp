@@ -296,8 +296,12 @@ int NProgram::GetFontSizeCount() const { return file->GetFontSizeCount(); }
 
 bool NProgram::CreateData(QString& error)
 {
-    error = QStringLiteral("compiler not available");
-    return false;
+    const pipeline::CompileServices* services = file->control->host.CompileServices();
+    if (!services) {
+        error = QStringLiteral("compiler not available");
+        return false;
+    }
+    return pipeline::CompileProgram(*document, *services, error);
 }
 
 bool NProgram::IsCurrent() const

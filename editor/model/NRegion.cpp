@@ -239,6 +239,10 @@ int NRegion::GetFontSizeCount() const { return program->GetFontSizeCount(); }
 
 bool NRegion::CreateData(QString& error)
 {
-    error = QStringLiteral("compiler not available");
-    return false;
+    const pipeline::CompileServices* services = program->file->control->host.CompileServices();
+    if (!services) {
+        error = QStringLiteral("compiler not available");
+        return false;
+    }
+    return pipeline::CompileRegion(*document, *services, error);
 }

@@ -14,7 +14,13 @@
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
+#include "dials/ClockDial.h"
+#include "dials/CountDown.h"
+#include "dials/TimeRegion.h"
 #include "pattern/BorderLibrary.h"
+#include "pipeline/DispDataRenderer.h"
+#include "pipeline/PatternLibrarySource.h"
+#include "platform/qt/QtWindow.h"
 #include "render/NDispData.h"
 
 #include <QCheckBox>
@@ -94,6 +100,23 @@ TMainForm::TMainForm()
         c.picFilterColor = settings->PicFilterColor;
         return c;
     });
+
+    renderer_ = std::make_unique<pipeline::DispDataRenderer>(*dispData_);
+    patterns_ = std::make_unique<pipeline::PatternLibrarySource>();
+    services_.renderer = renderer_.get();
+    services_.patterns = patterns_.get();
+    services_.language = language_.get();
+    // A text region's freshly compiled pages go to its panel.
+    services_.pagesCompiled = pipeline::DeliverPagesOn(
+        std::make_shared<platform::QtExecutor>(this), [this](NkqRegion& doc, const QByteArray& pages) {
+            if (!control_)
+                return;
+            for (const auto& f : control_->files)
+                for (const auto& p : f->programs)
+                    for (const auto& r : p->regions)
+                        if (r->document == &doc)
+                            r->panel->LoadPages(NStream(pages));
+        });
 
     treenodes::SetImageProvider(&TreeImage);
     mdiArea = new QMdiArea(this);
@@ -248,26 +271,35 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
     r.twoColor = region.IsTwoColor();
     try {
         auto lock = dispData_->Lock();
+        int frames = 0;
         switch (doc.Type) {
         case RegionText:
-            if (doc.content.Size() == 0 || dispData_->RenderText(doc.content, &r) <= 0)
-                return false;
+            frames = doc.content.Size() == 0 ? 0 : dispData_->RenderText(doc.content, &r);
             break;
         case RegionHypertext: {
-            const int index = doc.GetItemIndex();
-            const NKQITEM* item = doc.GetItem(index);
+            const NKQITEM* item = doc.GetItem(doc.GetItemIndex());
             if (!item)
-                return false;
-            display::RenderItemSpec spec{item->text, item->dispEffect, item->valign};
-            if (dispData_->RenderItem(r, spec) <= 0)
-                return false;
+                return false; // keeps what the panel shows
+            frames = dispData_->RenderItem(r, display::RenderItemSpec{item->text, item->dispEffect, item->valign});
             break;
         }
+        case RegionTime:
+            frames = dials::RenderTime(*dispData_, dials::DialRegionOf(doc, r.twoColor));
+            break;
+        case RegionClock:
+            frames = dials::RenderClock(*dispData_, dials::DialRegionOf(doc, r.twoColor), nullptr, true);
+            break;
+        case RegionCountDown:
+            frames = dials::RenderCountDown(*dispData_, dials::DialRegionOf(doc, r.twoColor), nullptr, true);
+            break;
+        case RegionTemperature:
+            frames = dials::RenderTemperature(*dispData_, dials::DialRegionOf(doc, r.twoColor), nullptr, true);
+            break;
         default:
-            // Time, clock, count-down and temperature previews come with their
-            // renderers.
             return false;
         }
+        if (frames <= 0)
+            return false;
         out.Assign(dispData_->OutStream().Bytes());
         return true;
     } catch (const std::exception& e) {

@@ -47,6 +47,7 @@ public:
     void AddScreenWindow(TG_NWindow* window) override;
     bool RunScreenWizard(NFile& file) override;
     bool RenderPreview(NRegion& region, NStream& out) override;
+    const pipeline::CompileServices* CompileServices() override { return &services_; }
 
     // Opens the projects of the command line, or else those open at the
     // last exit.
@@ -67,6 +68,9 @@ private:
     std::unique_ptr<NLanguage> language_;
     std::unique_ptr<display::NDispData> dispData_;
     PatternLibrarySource borders_;
+    std::unique_ptr<pipeline::IRegionRenderer> renderer_;
+    std::unique_ptr<pipeline::IBorderPatternSource> patterns_;
+    pipeline::CompileServices services_;
     std::unique_ptr<NControl> control_;
     NBalloon* balloon_ = nullptr;
     QWidget* emptyFrame_ = nullptr;

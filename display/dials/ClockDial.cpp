@@ -13,6 +13,9 @@ namespace {
 // the marks stand where the controller puts them.
 constexpr float kPi = 3.1415925f;
 
+// Mark radii beyond this (or below 0) only come from damaged files.
+constexpr int kMaxMarkRadius = 255;
+
 void Plot(QImage& canvas, int x, int y, QRgb colour)
 {
     if (x >= 0 && y >= 0 && x < canvas.width() && y < canvas.height())
@@ -42,7 +45,8 @@ void Column(QImage& canvas, int x, int y1, int y2, QRgb colour)
 
 int RoundTrunc(float v)
 {
-    return int(v);  // truncation toward zero, as the dial arithmetic does
+    // Truncation toward zero, as the dial arithmetic does; kept in int range.
+    return int(std::clamp(v, -1.0e9f, 1.0e9f));
 }
 
 QPoint OnCircle(float angle, float radius, QPoint centre)
@@ -97,18 +101,28 @@ void DrawDisc(QImage& canvas, int x, int y, QColor colour, int radius)
     if (canvas.isNull())
         return;
     const QRgb c = colour.rgb();
+    const std::int64_t r0 = std::max(radius, 0);
+    // A disc wholly off the canvas draws nothing.
+    if (std::int64_t(x) + r0 < 0 || std::int64_t(x) - r0 >= canvas.width() || std::int64_t(y) + r0 < 0
+        || std::int64_t(y) - r0 >= canvas.height())
+        return;
     // A disc reaching past every corner covers the canvas; a larger radius
     // (from a damaged file) would only cost time.
-    const std::int64_t reach = std::int64_t(std::abs(std::int64_t(x)) + canvas.width())
-        + std::abs(std::int64_t(y)) + canvas.height() + 2;
-    int i = 0;
-    int r = int(std::clamp<std::int64_t>(radius, 0, reach));
-    int e = 1 - r;
+    const std::int64_t reach = std::abs(std::int64_t(x)) + canvas.width() + std::abs(std::int64_t(y))
+        + canvas.height() + 2;
+    std::int64_t i = 0;
+    std::int64_t r = std::min(r0, reach);
+    std::int64_t e = 1 - r;
+    auto column = [&](std::int64_t cx, std::int64_t y1, std::int64_t y2) {
+        if (cx < 0 || cx >= canvas.width())
+            return;
+        Column(canvas, int(cx), int(std::max<std::int64_t>(y1, -1)), int(std::min<std::int64_t>(y2, canvas.height())), c);
+    };
     for (;;) {
-        Column(canvas, x + i, y - r, y + r, c);
-        Column(canvas, x - i, y - r, y + r, c);
-        Column(canvas, x + r, y - i, y + i, c);
-        Column(canvas, x - r, y - i, y + i, c);
+        column(x + i, y - r, y + r);
+        column(x - i, y - r, y + r);
+        column(x + r, y - i, y + i);
+        column(x - r, y - i, y + i);
         if (i >= r)
             break;
         if (e < 0) {
@@ -162,7 +176,8 @@ void FillTriangle(QImage& canvas, QPoint p1, QPoint p2, QPoint p3, QColor colour
     auto fill = [&](int yFrom, int yTo, const Edge& e1, const Edge& e2, int vx1, int vx2) {
         if (e1.vertical() && e2.vertical())
             return;
-        for (int y = yFrom; y < yTo; ++y) {
+        // Rows off the canvas draw nothing.
+        for (int y = std::max(yFrom, 0); y < std::min(yTo, canvas.height()); ++y) {
             int xa = e1.vertical() ? vx1 : e1.xAt(y);
             int xb = e2.vertical() ? vx2 : e2.xAt(y);
             if (xa > xb) std::swap(xa, xb);
@@ -221,11 +236,11 @@ QImage DrawClock(const DialRegion& region, bool showHands, const QTime& now)
     const auto& attr = region.attr;
     DrawBackground(surface, region.content, attr(QStringLiteral("bkOffsetX")), attr(QStringLiteral("bkOffsetY")), -1);
 
-    const DialGeometry dial = DialGeometryOf(W, H, attr(QStringLiteral("HourRadius")));
+    const DialGeometry dial = DialGeometryOf(W, H, std::clamp(attr(QStringLiteral("HourRadius")), 0, kMaxMarkRadius));
     const float R = float(dial.radius);
     auto marks = [&](float step, const char* colourName, const char* radiusName) {
         const QColor colour = display::NDispData::QColorOfIndex(attr(QLatin1String(colourName)));
-        const int radius = attr(QLatin1String(radiusName));
+        const int radius = std::clamp(attr(QLatin1String(radiusName)), 0, kMaxMarkRadius);
         for (float a = 0.f; a < 2.f * kPi; a += step) {
             const QPoint p = OnCircle(a, R, dial.centre);
             DrawDisc(surface, p.x(), p.y(), colour, radius);
@@ -235,9 +250,10 @@ QImage DrawClock(const DialRegion& region, bool showHands, const QTime& now)
     marks(kPi / 6.f, "hourColor", "HourRadius");
 
     if (showHands) {
+        // Hand widths travel in one byte of the clock head.
         auto hand = [&](Hand which, const char* widthName, const char* colourName) {
             DrawHand(surface, dial.centre, display::NDispData::QColorOfIndex(attr(QLatin1String(colourName))),
-                     which, attr(QLatin1String(widthName)), dial.radius, now);
+                     which, attr(QLatin1String(widthName)) & 0xFF, dial.radius, now);
         };
         hand(Hand::Hour, "HourHand", "hourHandColor");
         hand(Hand::Minute, "MinuteHand", "minuteHandColor");

@@ -36,6 +36,8 @@ void DrawHand(QImage& canvas, QPoint centre, QColor colour, Hand hand, int width
               const QTime& now);
 
 // The clock at region size: background, marks and, with showHands, the hands.
+// Mark radii are taken in 0..255 and hand widths by their low byte, as the
+// clock head carries them.
 QImage DrawClock(const DialRegion& region, bool showHands, const QTime& now);
 
 // Draws the clock and writes one frame into disp's outStream. When bitmap is

@@ -157,12 +157,17 @@ void BlitClipped(QImage& dst, const QImage& src, int x, int y)
 {
     if (dst.isNull() || src.isNull())
         return;
-    const QRect target = QRect(x, y, src.width(), src.height()).intersected(dst.rect());
-    if (target.isEmpty())
+    // Intersect in 64 bits: positions come from stored attributes.
+    const std::int64_t left = std::max<std::int64_t>(x, 0);
+    const std::int64_t top = std::max<std::int64_t>(y, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t(x) + src.width(), dst.width());
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(y) + src.height(), dst.height());
+    if (left >= right || top >= bottom)
         return;
     QPainter p(&dst);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(target.topLeft(), src, target.translated(-x, -y));
+    p.drawImage(QPoint(int(left), int(top)), src,
+                QRect(int(left - x), int(top - y), int(right - left), int(bottom - top)));
 }
 
 }  // namespace dials

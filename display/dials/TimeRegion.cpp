@@ -228,7 +228,8 @@ int TimeWidth(const AttributeReader& attr, TimePart part, const QDateTime& now)
 
 QImage DrawTime(const AttributeReader& attr, const QDateTime& now)
 {
-    const int space = attr(QStringLiteral("space"));
+    // The controller takes the gap from one byte of the time head.
+    const int space = attr(QStringLiteral("space")) & 0xFF;
     const bool lines = attr(QStringLiteral("display")) != 0;
     const int size = attr(QStringLiteral("size"));
     const CellMetrics m = MetricsOfSize(size);

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <map>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -540,4 +542,68 @@ TEST_F(SerialEngine, VanishedPortEndsTheTransferAndCanBeReopened)
     box->GetParameters();
     ASSERT_TRUE(WaitReport(QStringLiteral("ParametersReadbackSuccess")));
     box.reset();  // before the simulator it talks to
+}
+
+TEST_F(SerialEngine, CommandsFromManyThreadsEachWriteTheirOwnFrame)
+{
+    ASSERT_TRUE(Open());
+    sim->SetSilent(true);  // only the requests matter here
+    constexpr int kPerThread = 25;
+    // Each thread sends one kind of command with data that names it.
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        const std::vector<std::uint8_t> lum(17, 0x11);
+        for (int i = 0; i < kPerThread; ++i)
+            box->SetLuminance(lum);
+    });
+    threads.emplace_back([&] {
+        const std::vector<std::uint8_t> sw(7, 0x22);
+        for (int i = 0; i < kPerThread; ++i)
+            box->SetTimeSwitch(sw);
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < kPerThread; ++i)
+            box->TestScreen(0x33333333);
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < kPerThread; ++i)
+            box->GetParameters();
+    });
+    for (auto& t : threads)
+        t.join();
+    ASSERT_TRUE(RunUntil([&] { return sim->Requests().size() >= 4 * kPerThread; }));
+    EXPECT_EQ(sim->BadFrames(), 0);
+    std::map<int, int> perCommand;
+    for (const auto& r : sim->Requests()) {
+        ++perCommand[r.command];
+        switch (r.command) {
+        case 2: EXPECT_EQ(r.data, QByteArray(17, 0x11)); break;
+        case 3: EXPECT_EQ(r.data, QByteArray(7, 0x22)); break;
+        case 164: EXPECT_EQ(r.data, QByteArray(4, 0x33)); break;
+        case 4: EXPECT_TRUE(r.data.isEmpty()); break;
+        default: ADD_FAILURE() << "unexpected command " << r.command;
+        }
+    }
+    EXPECT_EQ(perCommand, (std::map<int, int>{{2, kPerThread}, {3, kPerThread}, {4, kPerThread}, {164, kPerThread}}));
+}
+
+TEST_F(SerialEngine, DestroyedWhileDetectingOrWaiting)
+{
+    // Mid-detection: the worker is between attempts or waiting for this thread.
+    sim->SetRate(4800);
+    box->DetectBaudrate();
+    RunFor(700);
+    QElapsedTimer t;
+    t.start();
+    box.reset();
+    EXPECT_LT(t.elapsed(), 1000);
+
+    // With a reply outstanding and jobs still queued for the engine's thread.
+    box = std::make_unique<NCommBox>(port.get());
+    box->SetPort(sim->SlavePath());
+    ASSERT_TRUE(box->SetActive(true));
+    box->GetParameters();
+    box->ClearData();
+    box.reset();
+    RunFor(100);  // nothing left behind may run now
 }

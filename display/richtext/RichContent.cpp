@@ -503,6 +503,19 @@ private:
 
     void Table()
     {
+        // Tables nest through cells; a bound keeps a hostile file from
+        // exhausting the stack.
+        if (tableDepth_ >= kMaxTableDepth) {
+            Fail(QStringLiteral("tables nested too deeply"));
+            return;
+        }
+        ++tableDepth_;
+        TableBody();
+        --tableDepth_;
+    }
+
+    void TableBody()
+    {
         const QXmlStreamAttributes a = r_.attributes();
         const int rows = IntAttr(a, QLatin1String("rows"), 0);
         const int cols = IntAttr(a, QLatin1String("cols"), 0);
@@ -632,6 +645,8 @@ private:
     QTextCursor cursor_;
     bool freshBlock_ = true;
     bool afterFrame_ = false;  // the fresh block opens a cell or follows a table
+    static constexpr int kMaxTableDepth = 16;
+    int tableDepth_ = 0;
     QString error_;
 };
 

@@ -179,7 +179,16 @@ TEST(RichContent, RejectsForeignAndDamagedBytes)
         QByteArray("<tavrel-rich version=\"1\"><p><r color=\"not a colour\">x</r></p></tavrel-rich>"),
         QByteArray(),
     };
-    for (const QByteArray& bytes : cases) {
+    // Tables nested beyond any page's need (the reader recurses per level).
+    QByteArray deep("<tavrel-rich version=\"1\"><p/>");
+    for (int i = 0; i < 40; ++i)
+        deep += "<table rows=\"1\" cols=\"1\"><cell row=\"0\" col=\"0\"><p/>";
+    for (int i = 0; i < 40; ++i)
+        deep += "</cell></table><p/>";
+    deep += "</tavrel-rich>";
+    QList<QByteArray> all(std::begin(cases), std::end(cases));
+    all.append(deep);
+    for (const QByteArray& bytes : all) {
         QTextDocument target;
         target.setPlainText(QStringLiteral("old"));
         QString error;

@@ -38,6 +38,9 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -226,6 +229,7 @@ void TMainForm::AddScreenWindow(TG_NWindow* window)
     QMdiSubWindow* sub = mdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowIcon(TreeImage(0));
+    sub->installEventFilter(this);
     sub->show();
 }
 
@@ -306,6 +310,27 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
         qWarning("%s", e.what());
         return false;
     }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Closing a screen window closes its screen (saved, node removed); the
+    // model destroys the window itself, after this event has been handled.
+    if (event->type() == QEvent::Close) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+            event->ignore();
+            QPointer<QWidget> window = sub->widget();
+            QTimer::singleShot(0, this, [this, window] {
+                for (int i = 0; window && i < control_->GetFileCount(); ++i)
+                    if (control_->GetFile(i)->window == window) {
+                        control_->CloseFile(i);
+                        break;
+                    }
+            });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::OpenStartupProjects(const QStringList& arguments)

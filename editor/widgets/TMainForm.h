@@ -53,6 +53,9 @@ public:
     // last exit.
     void OpenStartupProjects(const QStringList& arguments);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildMenus();
     void treeViewChange(const QModelIndex& index);

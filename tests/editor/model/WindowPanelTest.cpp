@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "core/LedPictures.h"
+#include "widgets/NBalloon.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -249,4 +250,18 @@ TEST_F(EditorTest, CounterFollowsTheCurrentRegionOnly)
     f->SetZoom(1); // every panel redraws
     Pump();
     EXPECT_TRUE(f->window->PagePanel->text().contains("1/2")) << f->window->PagePanel->text().toStdString();
+}
+
+TEST(Balloon, MessagesStackAndExpire)
+{
+    QWidget anchor;
+    anchor.resize(400, 300);
+    anchor.show();
+    NBalloon balloon(&anchor);
+    balloon.Show(QStringLiteral("first"), 150);
+    balloon.Show(QStringLiteral("second"), 600);
+    EXPECT_EQ(balloon.MessageCount(), 2);
+    EXPECT_TRUE(balloon.isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(balloon.MessageCount(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!balloon.isVisible(), 5000);
 }

@@ -56,10 +56,12 @@ struct Parts {
 
 Parts Split(const QDateTime& now)
 {
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return {Four(d.year()), Two(d.month()), Two(d.day()), Two(t.hour()), Two(t.minute()),
-            Two(t.second()), d.month()};
+    // An invalid moment (a failing clock) reads as zeros and January.
+    const QDate d = now.date().isValid() ? now.date() : QDate();
+    const QTime t = now.time().isValid() ? now.time() : QTime(0, 0);
+    const bool date = d.isValid();
+    return {Four(date ? d.year() : 0), Two(date ? d.month() : 0), Two(date ? d.day() : 0), Two(t.hour()),
+            Two(t.minute()), Two(t.second()), date ? d.month() : 1};
 }
 
 int Style(const AttributeReader& attr, TimePart part)

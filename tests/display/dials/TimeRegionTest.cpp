@@ -70,6 +70,14 @@ TEST(TimeText, DayNamesFollowTheDayOfTheWeek)
     }
 }
 
+TEST(TimeText, InvalidMomentGivesZeros)
+{
+    const auto attr = Attrs({{"dateStyle", 3}, {"timeStyle", 0}, {"weekStyle", 2}});
+    EXPECT_EQ(dials::TimeText(attr, TimePart::Date, QDateTime()).size(), 11);
+    EXPECT_EQ(dials::TimeText(attr, TimePart::Time, QDateTime()), QStringLiteral("00:00:00"));
+    EXPECT_FALSE(dials::TimeText(attr, TimePart::Week, QDateTime()).isEmpty());
+}
+
 TEST(DrawTime, MeasuresOneLineAndSeveralLines)
 {
     const struct {

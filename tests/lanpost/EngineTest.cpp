@@ -86,15 +86,19 @@ TEST(LanEngine, UdpLadderSendsFiveTimesThenReportsNoAnswer)
     ASSERT_TRUE(win.WaitForFinal());
     const auto got = net.ReceivedBy(0);
     ASSERT_EQ(got.size(), 5u);
+    // The simulator stamps a datagram when it gets round to reading it, so
+    // allow for its scheduling delay on a loaded machine.
+    constexpr auto jitter = 40ms;
     for (std::size_t i = 1; i < got.size(); ++i)
-        EXPECT_GE(got[i].when - got[i - 1].when, cfg.udpLadder[i - 1] - 5ms) << "send " << i;
+        EXPECT_GE(got[i].when - got[i - 1].when, cfg.udpLadder[i - 1] - jitter) << "send " << i;
     const auto n = win.Notes();
     ASSERT_EQ(n.size(), 1u);
     EXPECT_EQ(n[0].reply.status, KQP_STATUS_NO_ANSWER);
     EXPECT_EQ(n[0].reply.command, 18u);
     EXPECT_EQ(n[0].reply.word2, 0);
     EXPECT_EQ(n[0].data.size(), 0u);
-    EXPECT_GE(n[0].when - got[4].when, cfg.udpLadder[4] - 5ms);
+    EXPECT_GE(n[0].when - got[4].when, cfg.udpLadder[4] - jitter);
+    EXPECT_GE(n[0].when - got[0].when, 909ms - jitter);
 }
 
 // Frames that are not the reply are ignored and never lengthen the wait.

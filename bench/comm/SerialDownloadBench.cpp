@@ -1,7 +1,9 @@
 // A 1 MB display image downloaded over a pseudo-terminal to the simulated
-// controller at the default packet size. The simulator answers at once, so the
-// time per packet is the host's own cost: engine, worker hand-off, event loop
-// and the pty. The wire time a real line would add is reported beside it.
+// controller at the default packet size. host_us_per_packet is the whole cycle
+// per packet; host_turnaround_us is the part after the simulator's answer was
+// written (reading it, the engine, the worker hand-off, writing the next
+// request, and the pty both ways). wire_s_at_57600 is what an 8N1 line at
+// 57600 bit/s would take for the same frames.
 #include "NCommBox.h"
 #include "SerialControllerSim.h"
 
@@ -47,6 +49,7 @@ void BM_DownloadOneMegabyte(benchmark::State& state)
         (void)text;
     };
     std::int64_t packets = 0;
+    sim.ResetTurnaround();
     for (auto _ : state) {
         const int count = box.SendFile(image);
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
@@ -64,6 +67,9 @@ void BM_DownloadOneMegabyte(benchmark::State& state)
     state.counters["packets"] = perImagePackets;
     state.counters["host_us_per_packet"] =
         benchmark::Counter(double(packets), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // From the end of each acknowledgement's write to the whole next request
+    // at the simulator: what the host adds per packet.
+    state.counters["host_turnaround_us"] = sim.MeanTurnaroundMicros();
     state.counters["wire_s_at_57600"] = wireSecondsPerPacket * perImagePackets;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * kImageSize);
 }

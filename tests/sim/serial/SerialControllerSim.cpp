@@ -125,6 +125,20 @@ int SerialControllerSim::CpuType() const { std::lock_guard lk(m_); return cpu_; 
 std::uint32_t SerialControllerSim::FirmwareLength() const { std::lock_guard lk(m_); return fwLength_; }
 int SerialControllerSim::BadFrames() const { std::lock_guard lk(m_); return badFrames_; }
 
+double SerialControllerSim::MeanTurnaroundMicros() const
+{
+    std::lock_guard lk(m_);
+    return turnaroundCount_ ? turnaroundTotal_ / double(turnaroundCount_) : 0.0;
+}
+
+void SerialControllerSim::ResetTurnaround()
+{
+    std::lock_guard lk(m_);
+    turnaroundTotal_ = 0;
+    turnaroundCount_ = 0;
+    lastReplyAt_ = {};
+}
+
 int SerialControllerSim::DeviceRate() const
 {
     termios t{};
@@ -238,6 +252,12 @@ void SerialControllerSim::HandleRequest(const SimRequest& req)
     bool vanish = false;
     {
         std::lock_guard lk(m_);
+        if (lastReplyAt_ != std::chrono::steady_clock::time_point{}) {
+            turnaroundTotal_ += double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now() - lastReplyAt_).count()) / 1000.0;
+            ++turnaroundCount_;
+            lastReplyAt_ = {};
+        }
         requests_.push_back(req);
         cv_.notify_all();
         if (resendOnce_) {
@@ -356,7 +376,6 @@ void SerialControllerSim::WriteReply(const SimRequest& req, const SimReply& repl
     for (char c : f)
         sum += std::uint8_t(c);
     QByteArray prefix;
-    int split;
     {
         std::lock_guard lk(m_);
         if (corrupt_ > 0) {
@@ -364,12 +383,12 @@ void SerialControllerSim::WriteReply(const SimRequest& req, const SimReply& repl
             ++sum;
         }
         prefix = std::exchange(inject_, QByteArray());
-        split = split_;
     }
     PutU16(f, std::uint16_t(sum & 0xFFFF));
     f.append(char(0xAA));
     WriteAll(prefix + f);
-    (void)split;
+    std::lock_guard lk(m_);
+    lastReplyAt_ = std::chrono::steady_clock::now();
 }
 
 void SerialControllerSim::WriteAll(const QByteArray& bytes)

@@ -81,6 +81,11 @@ public:
     // The device end's current rate (from its terminal settings).
     int DeviceRate() const;
 
+    // Mean time from the end of a reply's write to the arrival of the whole
+    // next request: the requesting side's turnaround, pty included.
+    double MeanTurnaroundMicros() const;
+    void ResetTurnaround();
+
     // Waits (without an event loop) until `n` requests were recorded.
     bool WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const;
 
@@ -125,6 +130,9 @@ private:
     int module_ = -1;
     int cpu_ = -1;
     int badFrames_ = 0;
+    std::chrono::steady_clock::time_point lastReplyAt_{};
+    double turnaroundTotal_ = 0;
+    long turnaroundCount_ = 0;
 
     // Receiver state (the controller's own reading of the request frame).
     QByteArray frame_;

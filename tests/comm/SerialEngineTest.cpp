@@ -2,6 +2,7 @@
 // end is the simulated controller.
 #include "EngineFixture.h"
 
+#include "NLanguage.h"
 #include "lanpost/FirmwareHead.h"
 
 #include <QDateTime>
@@ -606,4 +607,19 @@ TEST_F(SerialEngine, DestroyedWhileDetectingOrWaiting)
     box->ClearData();
     box.reset();
     RunFor(100);  // nothing left behind may run now
+}
+
+TEST_F(SerialEngine, ReportsUseTheProgramsLanguage)
+{
+    const QByteArray source = qgetenv("TAVREL_SOURCE_DIR");
+    if (source.isEmpty())
+        GTEST_SKIP() << "TAVREL_SOURCE_DIR not set";
+    const NLanguage english(NLanguage::English, QString::fromLocal8Bit(source) + QStringLiteral("/language"));
+    const QString closed = english.GetParam(QStringLiteral("SerialPortIsClosed"));
+    ASSERT_FALSE(closed.isEmpty());
+    box->UseLanguage(&english);
+    box->GetParameters();
+    ASSERT_TRUE(RunUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, std::vector<ReportLine>{Red(closed)});
+    box->UseLanguage(nullptr);
 }

@@ -387,3 +387,31 @@ TEST_F(EditorTest, BorderCheckLimitsWidthAndFitsRegions)
     EXPECT_EQ(ring.pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(ring.pixel(3 * 1 + 1, 1) & 0xFFFFFF, 0x444444u);
 }
+
+TEST_F(EditorTest, TreeChangesOfTheModelRaiseTheTreeFlag)
+{
+    int changes = 0, unflagged = 0;
+    auto watch = [&] {
+        QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, tree.get(), [&] {
+            ++changes;
+            unflagged += host->treeUpdating ? 0 : 1;
+        });
+    };
+    watch();
+    NewScreen();
+    NewScreen();
+    control->AddProgram();
+    control->AddRegion(RegionText);
+    control->AddRegion(RegionClock);
+    control->AddProgram();
+    control->GetCurrentFile()->programs[1]->MoveUp();
+    control->SelectRegion(1, 0, 0);
+    control->GetCurrentFile()->Activate();
+    control->DeleteRegion();
+    control->DeleteProgram();
+    control->CloseFile(0);
+    control->CloseFile(0);
+    EXPECT_GT(changes, 5);
+    EXPECT_EQ(unflagged, 0) << "the tree's change event would have called back into the model";
+    EXPECT_FALSE(host->treeUpdating);
+}

@@ -410,6 +410,7 @@ void NCommBox::SendPacket(const QByteArray& frame)
         port_->write(frame_);
         replyTimer_.start();
     } else {
+        transfer_.active = false;  // nothing more can follow
         Report(GetParam("SerialPortIsClosed"), clReportRed);
     }
 }

@@ -46,8 +46,7 @@ TG_NWindow::TG_NWindow(QWidget* owner) : QWidget(owner)
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setIconSize(QSize(16, 16));
     QStyle* s = style();
-    zoomIn = AddButton(toolBar, s->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("zoomIn"), QStringLiteral("+"));
-    zoomIn->setIcon(QIcon());
+    zoomIn = AddButton(toolBar, QIcon(), QStringLiteral("zoomIn"), QStringLiteral("+"));
     zoomIn->setText(QStringLiteral("+"));
     zoomOut = AddButton(toolBar, QIcon(), QStringLiteral("zoomOut"), QStringLiteral("-"));
     zoomOut->setText(QStringLiteral("-"));

@@ -216,11 +216,16 @@ QString TMainForm::GetParam(const QString& key) const { return language_ ? langu
 void TMainForm::SetParamsFrame(QWidget* frame)
 {
     QWidget* show = frame ? frame : emptyFrame_;
-    if (paramsDock->widget() != show) {
-        if (QWidget* old = paramsDock->widget())
-            old->setParent(nullptr == old->parent() ? nullptr : old->parentWidget()), old->hide();
-        paramsDock->setWidget(show);
-        show->show();
+    QWidget* old = paramsDock->widget();
+    if (old == show)
+        return;
+    paramsDock->setWidget(show);
+    show->show();
+    // Frames belong to the model; the dock only lends them a place.
+    if (old) {
+        old->hide();
+        if (old != emptyFrame_)
+            old->setParent(nullptr);
     }
 }
 

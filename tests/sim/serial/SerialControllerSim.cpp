@@ -182,7 +182,13 @@ void SerialControllerSim::Run()
         if (nfds == 2 && (fds[1].revents & POLLIN)) {
             std::uint8_t buf[4096];
             const ssize_t n = read(fd, buf, sizeof buf);
-            for (ssize_t i = 0; i < n; ++i)
+            bool rateMatches;
+            {
+                std::lock_guard lk(m_);
+                rateMatches = DeviceRate() == rate_;
+            }
+            // A line at the wrong rate delivers nothing usable.
+            for (ssize_t i = 0; rateMatches && i < n; ++i)
                 Feed(buf[i]);
         }
     }
@@ -190,12 +196,6 @@ void SerialControllerSim::Run()
 
 void SerialControllerSim::Feed(std::uint8_t b)
 {
-    {
-        std::lock_guard lk(m_);
-        const int device = DeviceRate();
-        if (device != rate_)
-            return;  // a line at the wrong rate delivers nothing usable
-    }
     frame_.append(char(b));
     // Keep the frame aligned on "KQ"; drop bytes until it is.
     while (!frame_.isEmpty()) {

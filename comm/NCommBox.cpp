@@ -7,8 +7,12 @@
 #include "lanpost/FirmwareHead.h"
 
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QLocale>
 #include <QTimeZone>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,12 +54,11 @@ NCommBox::NCommBox(QSerialPort* port, QObject* parent)
         connect(port_, &QSerialPort::errorOccurred, this,
                 [this](QSerialPort::SerialPortError e) { OnPortError(e); });
     }
-    window_ = std::make_unique<platform::QtWindow>(
-        this, [this](platform::UINT msg, platform::WPARAM w, platform::LPARAM) -> platform::LRESULT {
-            if (msg == WM_COMM_TEST_ATTEMPT)
-                return CommTest(int(w)) ? 1 : 0;
-            return 0;
-        });
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ >= 0) {
+        wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
+        connect(wakeNotifier_.get(), &QSocketNotifier::activated, this, [this] { RunEngineJobs(); });
+    }
     ResetReceiver();
     thread_ = std::make_unique<NCommThread>(*this);
 }
@@ -64,7 +67,9 @@ NCommBox::~NCommBox()
 {
     // The worker may be waiting for this thread; its stop releases it.
     thread_->Stop();
-    window_.reset();
+    wakeNotifier_.reset();
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
 }
 
 // ------------------------------------------------------------------ port
@@ -378,20 +383,18 @@ void NCommBox::ReportPosition(std::int32_t position)
 
 void NCommBox::QueueOnEngine(std::function<void()> job)
 {
-    // The jobs travel under our own lock; the queued call only wakes this
-    // thread. Calls still queued when the engine is destroyed are dropped.
-    bool wake;
     {
         std::lock_guard lk(jobsMutex_);
-        wake = jobs_.empty();
         jobs_.push_back(std::move(job));
     }
-    if (wake)
-        QMetaObject::invokeMethod(this, "RunEngineJobs", Qt::QueuedConnection);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = write(wakeFd_, &one, sizeof one);
 }
 
 void NCommBox::RunEngineJobs()
 {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto n = read(wakeFd_, &count, sizeof count);
     std::vector<std::function<void()>> jobs;
     {
         std::lock_guard lk(jobsMutex_);

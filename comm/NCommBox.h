@@ -16,8 +16,6 @@
 #include "SerialFrame.h"
 #include "SerialTransfer.h"
 
-#include "platform/qt/QtWindow.h"
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -39,8 +37,9 @@ class NStream;
 using TReportEvent = std::function<void(const QString& text, TColor color)>;
 using TProgressEvent = std::function<void(std::int32_t value)>;
 
+class QSocketNotifier;
+
 class NCommBox : public QObject {
-    Q_OBJECT
 public:
     inline static constexpr int kReplyTimeoutMs = 3000;
     inline static const QString kDefaultMakerMarker = QStringLiteral("/etc/qaro.bin");
@@ -110,9 +109,6 @@ public:
     bool ReplyPending() const { return replyTimer_.isActive(); }
     const SerialTransfer& Transfer() const { return transfer_; }
 
-private slots:
-    void RunEngineJobs();
-
 private:
     friend class NCommThread;
 
@@ -138,6 +134,7 @@ private:
 
     // From the worker: run on the engine's thread.
     void QueueOnEngine(std::function<void()> job);
+    void RunEngineJobs();
 
     QSerialPort* port_;
     QString portName_;
@@ -153,9 +150,11 @@ private:
     SerialReceiver receiver_;
     SerialTransfer transfer_;
 
+    // Jobs from the worker for this thread: a locked list and an eventfd that
+    // wakes this thread's event loop. No Qt object crosses the threads.
     std::mutex jobsMutex_;
-    std::vector<std::function<void()>> jobs_;  // from the worker, for this thread
-
-    std::unique_ptr<platform::QtWindow> window_;  // the worker's synchronous calls
+    std::vector<std::function<void()>> jobs_;
+    int wakeFd_ = -1;
+    std::unique_ptr<QSocketNotifier> wakeNotifier_;
     std::unique_ptr<NCommThread> thread_;
 };

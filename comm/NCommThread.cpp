@@ -104,10 +104,27 @@ void NCommThread::Detect(std::stop_token stop)
             box_.QueueOnEngine([b = &box_] { b->DetectFailed(); });
             return;
         }
-        const auto written = platform::SendMessage(box_.window_->Handle(), WM_COMM_TEST_ATTEMPT,
-                                                   platform::WPARAM(attempt_), 0, stop);
-        if (!written || *written == 0)
-            return;  // stopped, or the port would not open (reported)
+        // The attempt runs on the engine's thread (rate, open, write); wait for
+        // it, or for the stop.
+        struct Attempt {
+            std::mutex m;
+            std::condition_variable_any cv;
+            bool done = false;
+            bool written = false;
+        };
+        auto attempt = std::make_shared<Attempt>();
+        box_.QueueOnEngine([b = &box_, attempt, code = attempt_] {
+            const bool ok = b->CommTest(code);
+            std::lock_guard lk(attempt->m);
+            attempt->done = true;
+            attempt->written = ok;
+            attempt->cv.notify_all();
+        });
+        {
+            std::unique_lock lk(attempt->m);
+            if (!attempt->cv.wait(lk, stop, [&] { return attempt->done; }) || !attempt->written)
+                return;  // stopped, or the port would not open (reported)
+        }
         std::unique_lock lk(m);
         if (cv.wait_for(lk, stop, kDetectInterval, [] { return false; }) || stop.stop_requested())
             return;

@@ -20,8 +20,6 @@ inline constexpr platform::UINT WM_COMM_SEND = platform::WM_USER + 1;
 inline constexpr platform::UINT WM_COMM_DETECT = platform::WM_USER + 2;
 inline constexpr platform::UINT WM_COMM_DETECTED = platform::WM_USER + 3;
 inline constexpr platform::UINT WM_COMM_RESEND = platform::WM_USER + 4;
-// Internal: the worker asks the engine's window for one detection attempt.
-inline constexpr platform::UINT WM_COMM_TEST_ATTEMPT = platform::WM_USER + 10;
 
 class NCommThread {
 public:

@@ -387,6 +387,10 @@ void NCommBox::QueueOnEngine(std::function<void()> job)
         std::lock_guard lk(jobsMutex_);
         jobs_.push_back(std::move(job));
     }
+    if (wakeFd_ < 0) {  // no eventfd: fall back to a queued call
+        QMetaObject::invokeMethod(this, [this] { RunEngineJobs(); }, Qt::QueuedConnection);
+        return;
+    }
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto n = write(wakeFd_, &one, sizeof one);
 }
@@ -394,7 +398,8 @@ void NCommBox::QueueOnEngine(std::function<void()> job)
 void NCommBox::RunEngineJobs()
 {
     std::uint64_t count = 0;
-    [[maybe_unused]] const auto n = read(wakeFd_, &count, sizeof count);
+    if (wakeFd_ >= 0 && read(wakeFd_, &count, sizeof count) < 0)
+        count = 0;  // nothing to drain; the jobs below are what counts
     std::vector<std::function<void()>> jobs;
     {
         std::lock_guard lk(jobsMutex_);

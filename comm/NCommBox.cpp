@@ -7,15 +7,14 @@
 #include "lanpost/FirmwareHead.h"
 
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTimeZone>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 

@@ -89,12 +89,6 @@ bool NCommThread::DrainForDetected()
 
 void NCommThread::Detect(std::stop_token stop)
 {
-    detecting_ = true;
-    struct Done {
-        std::atomic<bool>& flag;
-        ~Done() { flag = false; }
-    } done{detecting_};
-
     std::mutex m;
     std::condition_variable_any cv;
     for (attempt_ = 0;; ++attempt_) {

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 
-#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -39,8 +38,6 @@ public:
     // Ends the thread and waits for it. Safe to call twice.
     void Stop();
 
-    bool Detecting() const { return detecting_.load(); }
-
 private:
     void Execute(std::stop_token stop);
     void Detect(std::stop_token stop);
@@ -52,7 +49,6 @@ private:
     std::shared_ptr<platform::MessageQueue> queue_;
     std::mutex framesMutex_;
     std::deque<QByteArray> frames_;  // one per WM_COMM_SEND waiting in the queue
-    std::atomic<bool> detecting_{false};
     int attempt_ = 0;
     std::jthread thread_;
 };

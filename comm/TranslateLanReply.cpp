@@ -22,9 +22,13 @@ std::map<std::pair<platform::HWND, platform::LPARAM>, std::int32_t> g_maximum;
 
 QString GetParam(const char* key)
 {
-    std::lock_guard lk(g_mutex);
+    std::function<QString(const QString&)> getParam;
+    {
+        std::lock_guard lk(g_mutex);
+        getParam = g_getParam;
+    }
     const QString k = QString::fromLatin1(key);
-    return g_getParam ? g_getParam(k) : k;
+    return getParam ? getParam(k) : k;
 }
 
 std::int32_t ClampPosition(const platform::Message& msg, std::int32_t position, bool finished)

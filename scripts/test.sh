@@ -12,18 +12,23 @@ jobs="$(nproc)"
 echo "== build (RelWithDebInfo)"
 cmake --preset default >/dev/null
 cmake --build build -j"$jobs"
+summary="$(mktemp)"
+trap 'rm -f "$summary"' EXIT
 echo "== tests"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" | tee -a "$summary"
 
 if [ "${TAVREL_SKIP_ASAN:-0}" != 1 ]; then
   echo "== build (ASan + UBSan)"
   cmake --preset asan >/dev/null
   cmake --build build-asan -j"$jobs"
   echo "== tests under ASan + UBSan"
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE nosan
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE nosan | tee -a "$summary"
 fi
 
 if [ "${TAVREL_SKIP_FUZZ:-0}" != 1 ] && [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== fuzz targets (bounded)"
   bash scripts/fuzz.sh "${TAVREL_FUZZ_SECONDS:-20}"
 fi
+
+# One closing line over every ctest run above (plain and sanitized).
+awk '/tests passed, [0-9]+ tests failed out of/ { t += $NF; f += $4 } END { printf "tests: %d passed, %d failed\n", t - f, f }' "$summary"

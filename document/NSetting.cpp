@@ -62,42 +62,48 @@ void NSetting::UseDefaultParams()
 
 void NSetting::ExtractParams(const QDomNode& node)
 {
-    const QDomElement e = node.toElement();
-    if (!e.isNull()) {
-        const QString tag = e.tagName();
-        // Values that do not convert keep what they had: one bad attribute
-        // must not cost the user every other setting.
-        AttributeReader r(e, nullptr);
-        if (tag == QLatin1String("system")) {
-            r.ReadS32("language", language);
-            r.ReadU32("TextFilterColor", TextFilterColor);
-            r.ReadU32("PicFilterColor", PicFilterColor);
-            r.ReadS32("TextScanRange", TextScanRange);
-            r.ReadS32("PicScanRange", PicScanRange);
-            r.ReadS32("PreviewPos", PreviewPos);
-            r.ReadS32("TextOrder", TextOrder);
-            r.ReadBool("UsePassword", UsePassword);
-            r.ReadText("CommPort", CommPort);
-            r.ReadS32("Baudrate", Baudrate);
-            r.ReadS32("PacketSize", PacketSize);
-        } else if (tag == QLatin1String("NewFile")) {
-            r.ReadS32("module", module);
-            r.ReadS32("width", width);
-            r.ReadS32("height", height);
-            r.ReadS32("dataPola", dataPola);
-            r.ReadS32("dataMirror", dataMirror);
-            r.ReadS32("color", color);
-            r.ReadS32("OEPola", OEPola);
-            r.ReadS32("scanMode", scanMode);
-            r.ReadS32("use138", use138);
-        } else if (tag == QLatin1String("OpenFile")) {
-            const QString text = e.text();
-            if (!text.isEmpty())
-                openFiles.append(text);
-        }
+    ReadElement(node.toElement());
+    xmlvalues::WalkElements(node, [this](const QDomElement& e) {
+        ReadElement(e);
+        return xmlvalues::Walk::Descend;
+    });
+}
+
+void NSetting::ReadElement(const QDomElement& e)
+{
+    if (e.isNull())
+        return;
+    const QString tag = e.tagName();
+    // Values that do not convert keep what they had: one bad attribute
+    // must not cost the user every other setting.
+    AttributeReader r(e, nullptr);
+    if (tag == QLatin1String("system")) {
+        r.ReadS32("language", language);
+        r.ReadU32("TextFilterColor", TextFilterColor);
+        r.ReadU32("PicFilterColor", PicFilterColor);
+        r.ReadS32("TextScanRange", TextScanRange);
+        r.ReadS32("PicScanRange", PicScanRange);
+        r.ReadS32("PreviewPos", PreviewPos);
+        r.ReadS32("TextOrder", TextOrder);
+        r.ReadBool("UsePassword", UsePassword);
+        r.ReadText("CommPort", CommPort);
+        r.ReadS32("Baudrate", Baudrate);
+        r.ReadS32("PacketSize", PacketSize);
+    } else if (tag == QLatin1String("NewFile")) {
+        r.ReadS32("module", module);
+        r.ReadS32("width", width);
+        r.ReadS32("height", height);
+        r.ReadS32("dataPola", dataPola);
+        r.ReadS32("dataMirror", dataMirror);
+        r.ReadS32("color", color);
+        r.ReadS32("OEPola", OEPola);
+        r.ReadS32("scanMode", scanMode);
+        r.ReadS32("use138", use138);
+    } else if (tag == QLatin1String("OpenFile")) {
+        const QString text = e.text();
+        if (!text.isEmpty())
+            openFiles.append(text);
     }
-    for (QDomElement child = node.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        ExtractParams(child);
 }
 
 bool NSetting::LoadFromXml(const QByteArray& xml, QString* error)

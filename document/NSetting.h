@@ -5,7 +5,7 @@
 
 #include "AppPaths.h"
 
-#include <QDomNode>
+#include <QDomElement>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -84,6 +84,7 @@ public:
     static int LocaleIdOf(const QLocale& locale);
 
 private:
+    void ReadElement(const QDomElement& e);
     // Brings values a hand-edited file may hold back into range.
     void CorrectValues();
 };

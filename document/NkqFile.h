@@ -7,7 +7,7 @@
 #include "ImageError.h"
 #include "NStream.h"
 
-#include <QDomNode>
+#include <QDomElement>
 #include <QString>
 
 #include <cstdint>
@@ -138,4 +138,5 @@ private:
     struct PathOnly {};
     NkqFile(const QString& filePath, PathOnly);
     void SetPath(const QString& filePath);
+    bool ReadScreen(const QDomElement& element, QString* error);
 };

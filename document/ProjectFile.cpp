@@ -283,15 +283,20 @@ QByteArray NkqFile::ToXml() const
 
 bool NkqFile::ExtractParams(const QDomNode& node, QString* error)
 {
-    const QDomElement element = node.toElement();
-    if (element.isNull() || element.tagName() != QLatin1String("screen")) {
-        // Look for `screen` elements at any depth.
-        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-            if (child.isElement() && !ExtractParams(child, error))
-                return false;
-        return true;
-    }
+    // `screen` elements are found at any depth; what lies inside one is
+    // read by ReadScreen, not searched further.
+    const QDomElement self = node.toElement();
+    if (!self.isNull() && self.tagName() == QLatin1String("screen"))
+        return ReadScreen(self, error);
+    return xmlvalues::WalkElements(node, [&](const QDomElement& e) {
+        if (e.tagName() != QLatin1String("screen"))
+            return xmlvalues::Walk::Descend;
+        return ReadScreen(e, error) ? xmlvalues::Walk::Skip : xmlvalues::Walk::Stop;
+    });
+}
 
+bool NkqFile::ReadScreen(const QDomElement& element, QString* error)
+{
     AttributeReader r(element, error);
     r.ReadLowByte("preview", preview);
     r.ReadU32("type", type);

@@ -1,6 +1,7 @@
 #include "XmlValues.h"
 
 #include <QDomDocument>
+#include <QXmlStreamReader>
 
 #include <limits>
 
@@ -55,6 +56,20 @@ QString AtElement(const QDomNode& node, const QString& message)
 
 bool ParseDocument(const QByteArray& xml, QDomDocument& doc, QString* error)
 {
+    // The DOM builder slows down with the square of the nesting depth; a
+    // quick pass refuses files nested far deeper than ours ever are.
+    QXmlStreamReader scan(xml);
+    int depth = 0;
+    while (!scan.atEnd()) {
+        const auto token = scan.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth) {
+            if (error)
+                *error = QStringLiteral("line %1: elements nested deeper than %2 levels").arg(scan.lineNumber()).arg(kMaxDepth);
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
     QString msg;
     int line = 0, column = 0;
     if (doc.setContent(xml, false, &msg, &line, &column))

@@ -48,8 +48,41 @@ private:
     bool ok_ = true;
 };
 
+enum class Walk { Descend, Skip, Stop };
+
+// Visits the elements below `root` (not `root` itself) in document order
+// without recursion, so a deeply nested file cannot exhaust the stack.
+// `visit` returns Descend to go into an element's children, Skip to pass
+// over them, Stop to end the walk. Returns false when stopped.
+template <typename Visit>
+bool WalkElements(const QDomNode& root, Visit visit)
+{
+    QDomNode node = root.firstChild();
+    while (!node.isNull()) {
+        Walk next = Walk::Skip;
+        if (node.isElement()) {
+            next = visit(node.toElement());
+            if (next == Walk::Stop)
+                return false;
+        }
+        if (next == Walk::Descend && !node.firstChild().isNull()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (!node.isNull() && node != root && node.nextSibling().isNull())
+            node = node.parentNode();
+        if (node.isNull() || node == root)
+            break;
+        node = node.nextSibling();
+    }
+    return true;
+}
+
 // Error text for something wrong at an element: "line N: <message>".
 QString AtElement(const QDomNode& node, const QString& message);
+
+// Deepest element nesting a file may have.
+inline constexpr int kMaxDepth = 256;
 
 // Loads XML text; on failure returns false with "line N, column M: message".
 bool ParseDocument(const QByteArray& xml, class QDomDocument& doc, QString* error);

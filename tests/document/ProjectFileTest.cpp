@@ -176,6 +176,14 @@ TEST(ProjectFile, ReaderFindsScreensAtAnyDepthAndOnlyDirectChildren)
     EXPECT_EQ(f->GetProgram(0)->GetRegion(0)->Type, 50u);
 }
 
+TEST(ProjectFile, ScreenNestedWithinTheDepthLimitIsFound)
+{
+    const QByteArray xml = QByteArray("<a>").repeated(250) + "<screen width=\"24\"/>" + QByteArray("</a>").repeated(250);
+    auto f = Parse(xml);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->width, 24u);
+}
+
 TEST(ProjectFile, ReaderKeepsNoLimitOnProgramsAndRegions)
 {
     QByteArray xml = "<kqfile><screen type=\"6\">";
@@ -241,6 +249,8 @@ TEST(ProjectFile, MalformedFilesAreRefusedWithFileAndLine)
         {"bad ethernet mode", "<kqfile><screen><ethernet mode=\"tcp\"/></screen></kqfile>", "mode"},
         {"bad base64 content", "<kqfile><screen><program><region><Content>@@@@</Content></region></program></screen></kqfile>", "Content"},
         {"bad base64 border", "<kqfile><screen><program><magic_border>QUJD=</magic_border></program></screen></kqfile>", "magic_border"},
+        // Nesting this deep would take the DOM builder minutes.
+        {"nested too deep", QByteArray("<a>").repeated(100000) + "<screen/>" + QByteArray("</a>").repeated(100000), "nested"},
     };
     for (const auto& c : cases) {
         QString error;

@@ -138,6 +138,15 @@ TEST(Settings, MalformedFileFallsBackToDefaultsAndIsReplacedAtExit)
     QTemporaryDir tmp;
     const AppPaths paths = AppPaths::ForProgramDir(tmp.path());
     WriteAll(paths.configFile, "<root><system Baudrate=\"9600\"></root>");
+    // The same for a file nested too deeply to read in reasonable time.
+    QTemporaryDir deepDir;
+    const AppPaths deepPaths = AppPaths::ForProgramDir(deepDir.path());
+    WriteAll(deepPaths.configFile, QByteArray("<x>").repeated(50000) + "<system Baudrate=\"9600\"/>" + QByteArray("</x>").repeated(50000));
+    {
+        NSetting deep(deepPaths, kEnglish);
+        EXPECT_FALSE(deep.loadError.isEmpty());
+        EXPECT_EQ(deep.Baudrate, 57600);
+    }
     {
         NSetting s(paths, kEnglish);
         EXPECT_TRUE(s.loadError.contains(paths.configFile));

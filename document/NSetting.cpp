@@ -142,7 +142,7 @@ QByteArray NSetting::ToXml() const
         num("PreviewPos", PreviewPos);
         num("TextOrder", TextOrder);
         xml.writeAttribute(QStringLiteral("UsePassword"), xmlvalues::BoolText(UsePassword));
-        xml.writeAttribute(QStringLiteral("CommPort"), CommPort);
+        xml.writeAttribute(QStringLiteral("CommPort"), xmlvalues::XmlSafe(CommPort));
         num("Baudrate", Baudrate);
         num("PacketSize", PacketSize);
         xml.writeEndElement();
@@ -157,8 +157,11 @@ QByteArray NSetting::ToXml() const
         num("scanMode", scanMode);
         num("use138", use138);
         xml.writeEndElement();
-        for (const QString& file : openFiles)
-            xml.writeTextElement(QStringLiteral("OpenFile"), file);
+        for (const QString& file : openFiles) {
+            xml.writeStartElement(QStringLiteral("OpenFile"));
+            xmlvalues::WriteText(xml, file);
+            xml.writeEndElement();
+        }
         xml.writeEndElement();
     }
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + body;

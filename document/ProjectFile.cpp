@@ -42,7 +42,7 @@ void AttrBool(QXmlStreamWriter& xml, const char* name, bool v)
 
 void AttrText(QXmlStreamWriter& xml, const char* name, const QString& v)
 {
-    xml.writeAttribute(QString::fromLatin1(name), v);
+    xml.writeAttribute(QString::fromLatin1(name), xmlvalues::XmlSafe(v));
 }
 
 bool DecodeInto(NStream& stream, const QDomElement& element, QString* error)
@@ -87,7 +87,7 @@ void NkqRegion::WriteParams(QXmlStreamWriter& xml) const
         AttrSigned(xml, "dwellTime", item.dwellTime);
         AttrSigned(xml, "valign", item.valign);
         AttrSigned(xml, "type", item.type);
-        xml.writeCharacters(item.text);
+        xmlvalues::WriteText(xml, item.text);
         xml.writeEndElement();
     }
     for (const NKQATTRIBUTE& a : attributes) {
@@ -277,6 +277,8 @@ QByteArray NkqFile::ToXml() const
         xml.writeEndElement(); // screen
         xml.writeTextElement(kNotice, kNoticeText);
         xml.writeEndElement(); // kqfile
+        if (xml.hasError())
+            return {};
     }
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + body;
 }
@@ -391,6 +393,11 @@ bool NkqFile::SaveToFile(const QString& filePath, QString* error) const
 {
     QSaveFile f(filePath);
     const QByteArray bytes = ToXml();
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = WithFile(filePath, QStringLiteral("the project could not be turned into XML"));
+        return false;
+    }
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
             *error = WithFile(filePath, f.errorString());

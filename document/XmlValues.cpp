@@ -47,6 +47,46 @@ std::optional<bool> ParseBool(QStringView text)
     return std::nullopt;
 }
 
+QString XmlSafe(const QString& text)
+{
+    const auto allowed = [](char32_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+               || (c >= 0x10000 && c <= 0x10FFFF);
+    };
+    bool clean = true;
+    for (const char32_t c : QStringView(text).toUcs4())
+        if (!allowed(c))
+            clean = false;
+    if (clean)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (!c.isSurrogate() && allowed(c.unicode())) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void WriteText(QXmlStreamWriter& xml, const QString& text)
+{
+    const QString safe = XmlSafe(text);
+    qsizetype from = 0;
+    for (qsizetype cr = safe.indexOf(QLatin1Char('\r')); cr >= 0; cr = safe.indexOf(QLatin1Char('\r'), from)) {
+        if (cr > from)
+            xml.writeCharacters(safe.mid(from, cr - from));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    if (from < safe.size())
+        xml.writeCharacters(safe.mid(from));
+}
+
 QString AtElement(const QDomNode& node, const QString& message)
 {
     if (node.lineNumber() > 0)

@@ -18,6 +18,16 @@ std::optional<std::uint32_t> ParseUnsigned(QStringView text); // 0..2^32-1, or a
 std::optional<std::int32_t> ParseSigned(QStringView text);    // -2^31..2^31-1
 std::optional<bool> ParseBool(QStringView text);
 
+// The text with every character that XML 1.0 cannot carry removed (control
+// characters other than tab, line feed and carriage return, lone surrogates,
+// U+FFFE and U+FFFF): the writer would otherwise produce a file that no
+// reader accepts.
+QString XmlSafe(const QString& text);
+
+// Writes element text so that it reads back unchanged: carriage returns go
+// out as character references (a reader turns a literal CR LF into LF).
+void WriteText(QXmlStreamWriter& xml, const QString& text);
+
 inline QString BoolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // Reads the attributes of one element; each Read* leaves the target alone

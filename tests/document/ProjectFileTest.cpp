@@ -134,6 +134,27 @@ TEST(ProjectFile, SaveLoadSaveGivesIdenticalBytes)
     EXPECT_FALSE(first.contains("imageId"));
 }
 
+// Characters XML 1.0 cannot carry would make the whole file unreadable;
+// they are left out, everything else is kept.
+TEST(ProjectFile, TextsWithCharactersXmlCannotCarryStillGiveAReadableFile)
+{
+    NkqFile f;
+    NkqProgram* p = f.AddProgram();
+    p->name = QStringLiteral("a\u0001b\r\nc\td") + QChar(0xD800) + QChar(0xFFFE) + QStringLiteral("\U0001F600");
+    NkqRegion* r = p->AddRegion(RegionHypertext);
+    r->AddItem(QStringLiteral("line\r\nbreak\u0002"), 0);
+    r->attributes.push_back({QStringLiteral("k\u001f"), QStringLiteral("1")});
+    f.ethernet.hostAddr = QStringLiteral("\u0000");
+    QString error;
+    auto back = Parse(f.ToXml(), &error);
+    ASSERT_NE(back, nullptr) << error.toStdString();
+    EXPECT_EQ(back->GetProgram(0)->name, QStringLiteral("ab\r\nc\td\U0001F600"));
+    EXPECT_EQ(back->GetProgram(0)->GetRegion(0)->GetItem(0)->text, QStringLiteral("line\r\nbreak"));
+    EXPECT_EQ(back->GetProgram(0)->GetRegion(0)->attributes.at(0).name, QStringLiteral("k"));
+    EXPECT_TRUE(back->ethernet.hostAddr.isEmpty());
+    EXPECT_EQ(Parse(back->ToXml())->ToXml(), back->ToXml());
+}
+
 TEST(ProjectFile, MissingFileGivesDefaultsAndFileLackingAttributesGivesZero)
 {
     QTemporaryDir tmp;

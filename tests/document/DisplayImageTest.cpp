@@ -1,6 +1,10 @@
 #include "NkqFile.h"
 #include "NkqProgram.h"
+#include "NLanguage.h"
 #include "NkqRegion.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +205,20 @@ TEST(DisplayImage, RefusesWhatTheLayoutCannotHold)
         EXPECT_EQ(out.Bytes(), QByteArray("keep")) << c.what;
         EXPECT_FALSE(ImageErrorText(error, nullptr).isEmpty());
     }
+}
+
+TEST(DisplayImage, RefusalTextComesFromTheLanguageWhenItHasOne)
+{
+    QTemporaryDir tmp;
+    QFile f(tmp.filePath(NLanguage::FileName(NLanguage::English)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<language><Item name=\"ImageTooManyRegions\">Too many regions</Item></language>");
+    f.close();
+    const NLanguage language(NLanguage::English, tmp.path());
+    EXPECT_EQ(ImageErrorText(ImageError::TooManyRegions, &language), QStringLiteral("Too many regions"));
+    // A key the language lacks still gives a text.
+    EXPECT_FALSE(ImageErrorText(ImageError::TooManyPrograms, &language).isEmpty());
+    EXPECT_TRUE(ImageErrorText(ImageError::None, &language).isEmpty());
 }
 
 TEST(DisplayImage, LargestLayoutStillFits)

@@ -4,7 +4,6 @@
 #include "dials/CountDown.h"
 #include "dials/TimeRegion.h"
 
-#include <QGuiApplication>
 #include <QMap>
 
 #include <benchmark/benchmark.h>
@@ -63,13 +62,3 @@ BENCHMARK(BM_CountDownPreview)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

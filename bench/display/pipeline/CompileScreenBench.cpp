@@ -13,7 +13,6 @@
 #include "NkqRegion.h"
 
 #include <QColor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -106,13 +105,3 @@ BENCHMARK(BM_CompileLargeScreen)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

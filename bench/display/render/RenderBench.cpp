@@ -3,7 +3,6 @@
 #include "render/NDispData.h"
 #include "richtext/RichContent.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
 
@@ -74,13 +73,3 @@ BENCHMARK(BM_MovingTextAfterEdit)->Unit(benchmark::kMillisecond)->Repetitions(5)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

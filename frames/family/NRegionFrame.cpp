@@ -1,0 +1,113 @@
+#include "family/NRegionFrame.h"
+
+#include "model/NFile.h"
+#include "model/NProgram.h"
+#include "model/NRegion.h"
+
+#include "NkqRegion.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace {
+constexpr const char* kTag = "tag";
+}
+
+NRegionFrame::NRegionFrame(frames::FrameEnvironment& e, bool geometryRedraws, QWidget* parent)
+    : NParamsFrame(e, parent), geometryRedraws_(geometryRedraws)
+{
+    AdvPanel1 = frames::CaptionedPanel("AdvPanel1", this);
+    auto* grid = new QGridLayout(AdvPanel1);
+    const char* editNames[] = {"EditX", "EditY", "EditW", "EditH"};
+    const char* labelNames[] = {"LabelX", "LabelY", "LabelW", "LabelH"};
+    frames::NumberEdit** edits[] = {&EditX, &EditY, &EditW, &EditH};
+    QLabel** labels[] = {&LabelX, &LabelY, &LabelW, &LabelH};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(AdvPanel1);
+        label->setObjectName(QString::fromLatin1(labelNames[i]));
+        auto* edit = new frames::NumberEdit(4, AdvPanel1);
+        edit->setObjectName(QString::fromLatin1(editNames[i]));
+        edit->setProperty(kTag, i);
+        edit->installEventFilter(this);
+        label->setBuddy(edit);
+        grid->addWidget(label, i, 0);
+        grid->addWidget(edit, i, 1);
+        *labels[i] = label;
+        *edits[i] = edit;
+    }
+}
+
+void NRegionFrame::Unbind(const void* object)
+{
+    if (!shown)
+        return;
+    // A region goes with its program and screen as well.
+    if (object == shown || object == shown->program || (shown->program && object == shown->program->file)) {
+        shown = nullptr;
+        doc = nullptr;
+    }
+}
+
+void NRegionFrame::Bind(NRegion* region)
+{
+    shown = region;
+    doc = region ? region->document : nullptr;
+}
+
+void NRegionFrame::RefreshGeometry()
+{
+    if (!doc)
+        return;
+    EditX->SetValue(int(doc->RegionX));
+    EditY->SetValue(int(doc->RegionY));
+    EditW->SetValue(int(doc->RegionW));
+    EditH->SetValue(int(doc->RegionH));
+}
+
+void NRegionFrame::SetGeometryEdit(NParamsFrames::Edit edit, int value)
+{
+    Edits()[std::size_t(edit)]->SetValue(value);
+}
+
+void NRegionFrame::ApplyGeometryCaptions()
+{
+    AdvPanel1->setTitle(GetParam("RegionRect"));
+    LabelX->setText(GetParam("OriginX"));
+    LabelY->setText(GetParam("OriginY"));
+    LabelW->setText(GetParam("RegionWidth"));
+    LabelH->setText(GetParam("RegionHeight"));
+}
+
+void NRegionFrame::EditXExit(QLineEdit* sender)
+{
+    if (loading || !shown || !sender)
+        return;
+    const int v = sender->text().toInt();
+    switch (sender->property(kTag).toInt()) {
+    case 0: shown->SetX(v); break;
+    case 1: shown->SetY(v); break;
+    case 2: shown->SetWidth(v); break;
+    case 3: shown->SetHeight(v); break;
+    default: return;
+    }
+    if (geometryRedraws_)
+        shown->RefreshPreview();
+}
+
+bool NRegionFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && edit->property(kTag).isValid()) {
+        if (event->type() == QEvent::FocusOut) {
+            EditXExit(edit);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                EditXExit(edit);
+        }
+    }
+    return NParamsFrame::eventFilter(watched, event);
+}

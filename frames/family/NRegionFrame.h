@@ -1,0 +1,62 @@
+// The common part of the six region frames: the region shown, its record,
+// and the captioned rectangle panel with the four geometry edits. Leaving a
+// geometry edit, or pressing Enter in it, moves or resizes the region through
+// the editor's clamping setters, which write the clamped value back into the
+// edit.
+#pragma once
+
+#include "family/FrameWidgets.h"
+#include "family/NParamsFrame.h"
+#include "model/NParamsFrames.h"
+
+#include <array>
+
+class NRegion;
+class NkqRegion;
+class QGroupBox;
+class QLabel;
+
+class NRegionFrame : public NParamsFrame {
+public:
+    // Loads a region into the frame. Showing the region already shown only
+    // refreshes the geometry edits.
+    virtual void SetRegion(NRegion* region) = 0;
+    void Unbind(const void* object) override;
+
+    // The geometry edit of `edit`, written by the region setters.
+    void SetGeometryEdit(NParamsFrames::Edit edit, int value);
+    // Moves or resizes the shown region by the edit's value (the handler of
+    // the four edits' exit event and of Enter in them).
+    void EditXExit(QLineEdit* sender);
+
+    NRegion* shown = nullptr;
+    NkqRegion* doc = nullptr;
+
+    QGroupBox* AdvPanel1 = nullptr; // the rectangle panel
+    frames::NumberEdit* EditX = nullptr;
+    frames::NumberEdit* EditY = nullptr;
+    frames::NumberEdit* EditW = nullptr;
+    frames::NumberEdit* EditH = nullptr;
+    QLabel* LabelX = nullptr;
+    QLabel* LabelY = nullptr;
+    QLabel* LabelW = nullptr;
+    QLabel* LabelH = nullptr;
+
+protected:
+    // `geometryRedraws`: whether a geometry edit renders the region again
+    // (the hypertext frame leaves that to its own commands).
+    NRegionFrame(frames::FrameEnvironment& env, bool geometryRedraws, QWidget* parent = nullptr);
+
+    bool IsShown(const NRegion* region) const { return region && region == shown; }
+    // Remembers the region and its record.
+    void Bind(NRegion* region);
+    // Fills the four edits from the record.
+    void RefreshGeometry();
+    void ApplyGeometryCaptions();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::array<frames::NumberEdit*, 4> Edits() const { return {EditX, EditY, EditW, EditH}; }
+    bool geometryRedraws_;
+};

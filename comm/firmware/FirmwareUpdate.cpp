@@ -1,0 +1,148 @@
+#include "FirmwareUpdate.h"
+
+#include "NCardType.h"
+#include "NCommBox.h"
+#include "NStream.h"
+#include "NkqFile.h"
+#include "TranslateLanReply.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+FirmwareUpdate::FirmwareUpdate(ScreenSource currentScreen, NCommBox* box, LanPoster post, platform::HWND window)
+    : currentScreen_(std::move(currentScreen)), box_(box), post_(post ? std::move(post) : DefaultLanPoster()),
+      window_(window)
+{
+}
+
+FirmwareUpdate::~FirmwareUpdate()
+{
+    Detach();
+}
+
+void FirmwareUpdate::Attach()
+{
+    if (!box_)
+        return;
+    box_->OnReport = [this](const QString& text, TColor color) { CommReport(text, color); };
+    box_->OnProgress = [this](std::int32_t position) { CommProgress(position); };
+    attached_ = true;
+}
+
+void FirmwareUpdate::Detach()
+{
+    if (!box_ || !attached_)
+        return;
+    box_->OnReport = nullptr;
+    box_->OnProgress = nullptr;
+    attached_ = false;
+}
+
+void FirmwareUpdate::GetVersion()
+{
+    NkqFile* screen = currentScreen_ ? currentScreen_() : nullptr;
+    if (!screen)
+        return;
+    const std::uint8_t flags = screen->GetCommFlags();
+    if ((flags & CardCommSerial) && box_)
+        box_->GetFirmwareVersion();
+    if (flags & CardCommEthernet) {
+        const auto target = LanTargetOf(screen->ethernet);
+        if (!target) {
+            RefuseAddress();
+            return;
+        }
+        KQP_Packet p = MakeLanRequest(*target, 5, window_);
+        post_(&p);
+        p.command = 7;
+        post_(&p);
+    }
+}
+
+void FirmwareUpdate::UpdateFirmware(const QString& path)
+{
+    NkqFile* screen = currentScreen_ ? currentScreen_() : nullptr;
+    if (!screen || path.isEmpty())
+        return;
+    const std::uint8_t flags = screen->GetCommFlags();
+    if ((flags & CardCommSerial) && box_) {
+        QFile file(path);
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            AddLine(QStringLiteral("Error ( ") + file.errorString() + QStringLiteral(" )"), clReportRed);
+        } else {
+            progressMax_ = box_->UpdateFirmware(bytes);
+            progressPos_ = 0;
+            Changed();
+        }
+    }
+    if (flags & CardCommEthernet) {
+        const auto target = LanTargetOf(screen->ethernet);
+        if (!target) {
+            RefuseAddress();
+            return;
+        }
+        // lanpost opens the file itself; the path travels zero-terminated.
+        QByteArray data = QFile::encodeName(path);
+        data.append('\0');
+        KQP_Packet p = MakeLanRequest(*target, 11, window_);
+        p.data = data.constData();
+        p.length = std::uint32_t(data.size());
+        post_(&p);
+    }
+}
+
+void FirmwareUpdate::RefuseAddress()
+{
+    HandleMessage({window_, WM_KQP_ERROR, platform::WPARAM(EINVAL), 0});
+}
+
+void FirmwareUpdate::HandleMessage(const platform::Message& msg)
+{
+    TranslateLanReply(
+        msg, [this](const QString& text, TColor color, NStream*) { AddLine(text, color); },
+        [this](std::int32_t value, std::int32_t flag) { LanProgress(value, flag); });
+}
+
+void FirmwareUpdate::ClearLines()
+{
+    lines_.clear();
+    Changed();
+}
+
+void FirmwareUpdate::CommReport(const QString& text, TColor color)
+{
+    AddLine(text, color);
+}
+
+void FirmwareUpdate::CommProgress(std::int32_t position)
+{
+    progressPos_ = position;
+    Changed();
+}
+
+void FirmwareUpdate::LanProgress(std::int32_t value, std::int32_t flag)
+{
+    if (flag == 0) {
+        progressMax_ = value;
+        progressPos_ = 0;
+    } else {
+        progressPos_ = value;
+    }
+    Changed();
+}
+
+void FirmwareUpdate::AddLine(const QString& text, TColor color)
+{
+    lines_.push_back({text, color});
+    Changed();
+}
+
+void FirmwareUpdate::Changed()
+{
+    if (onChanged)
+        onChanged();
+}

@@ -1,0 +1,16 @@
+// Widgets need a QApplication; the Ethernet tests share one simulated
+// controller and one lanpost start.
+#include "TestSupport.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs the program outside CTest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new fwtest::LanSimEnvironment);
+    return RUN_ALL_TESTS();
+}

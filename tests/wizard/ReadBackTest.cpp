@@ -1,0 +1,249 @@
+// Read-back: the wizard asks the current screen's controller for its
+// parameters and fills its controls (not the document) from the head that
+// comes back, over the serial simulator and over lanpost to the Ethernet
+// simulator on loopback.
+#include "TestSupport.h"
+
+#include "NCommBox.h"
+#include "NkqFile.h"
+#include "SerialControllerSim.h"
+#include "TranslateLanReply.h"
+#include "wizard/ScreenWizard.h"
+
+#include <QObject>
+#include <QSerialPort>
+
+#include "platform/qt/QtWindow.h"
+
+#include <gtest/gtest.h>
+
+using fwtest::RunUntil;
+
+namespace {
+
+// A read-back head: model 3, 192 x 32, and distinct values in every field the
+// wizard takes.
+QByteArray Head(int size = 200, char magic0 = 'H')
+{
+    QByteArray h(size, 0);
+    if (size < 22)
+        return h;
+    h[0] = magic0;
+    h[1] = 'S';
+    h[2] = 3;     // model
+    h[3] = 60;    // row blanking
+    h[4] = 0;     // no 138 decoder
+    h[5] = 2;     // frequency id
+    h[6] = 7;     // optimisation
+    h[7] = 1;     // push button: next program
+    h[8] = 4;     // clock delay position
+    h[9] = 6;     // latch delay position
+    h[18] = 0x00; // width 192
+    h[19] = char(0xC0);
+    h[20] = 0x00; // height 32
+    h[21] = 0x20;
+    if (size > 26) {
+        h[22] = 1;  // colour id
+        h[23] = 1;  // data polarity id
+        h[24] = 0;  // OE polarity id
+        h[25] = 11; // scan mode id
+        h[26] = 1;  // mirror id
+    }
+    return h;
+}
+
+void ExpectHeadApplied(const ScreenWizard& w)
+{
+    EXPECT_FALSE(w.gen3);
+    EXPECT_EQ(w.sModule2.CurrentId(-1), 3);
+    EXPECT_TRUE(w.sModule2.enabled);
+    EXPECT_EQ(w.maxPixels, 65536u);
+    EXPECT_EQ(w.sWidth, 192);
+    EXPECT_EQ(w.sHeight, 32);
+    EXPECT_EQ(w.sOEDelay, 60);
+    EXPECT_FALSE(w.sUse138);
+    EXPECT_EQ(w.sFrequency.CurrentId(), 2);
+    EXPECT_EQ(w.sOptimize, 7);
+    EXPECT_TRUE(w.rbChangeProgram);
+    EXPECT_EQ(w.sClkDelay.current, 4);
+    EXPECT_EQ(w.sStrDelay.current, 6);
+    EXPECT_EQ(w.sColor.CurrentId(), 1);
+    EXPECT_EQ(w.sDataPola.CurrentId(), 1);
+    EXPECT_EQ(w.sOE.CurrentId(), 0);
+    EXPECT_EQ(w.sScan.CurrentId(), 11);
+    EXPECT_EQ(w.sDataMirror.CurrentId(), 1);
+}
+
+class ReadBack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        language = fwtest::English();
+        SetLanReplyTexts([this](const QString& k) { return language->GetParam(k); });
+        reference = screen.ToXml();
+    }
+    void TearDown() override { SetLanReplyTexts(nullptr); }
+
+    std::unique_ptr<NLanguage> language;
+    NkqFile screen;
+    QByteArray reference;
+};
+
+} // namespace
+
+TEST_F(ReadBack, HeadFillsTheControlsOnly)
+{
+    ScreenWizard w(screen, *language);
+    w.FormShow();
+    const QByteArray head = Head();
+    w.ApplyHead(std::span(reinterpret_cast<const std::uint8_t*>(head.constData()), std::size_t(head.size())));
+    ExpectHeadApplied(w);
+    EXPECT_EQ(screen.ToXml(), reference) << "the document changes only at Finish";
+}
+
+TEST_F(ReadBack, UnknownModelIdKeepsTheModelChoice)
+{
+    ScreenWizard w(screen, *language);
+    w.FormShow();
+    QByteArray head = Head();
+    head[2] = 9;
+    w.ApplyHead(std::span(reinterpret_cast<const std::uint8_t*>(head.constData()), std::size_t(head.size())));
+    EXPECT_TRUE(w.gen3);
+    EXPECT_EQ(w.sModule.CurrentId(), 11);
+    EXPECT_EQ(w.maxPixels, 49152u);
+    EXPECT_EQ(w.sWidth, 192) << "the other fields still apply";
+}
+
+TEST_F(ReadBack, OverTheSerialLink)
+{
+    SerialControllerSim sim;
+    ASSERT_TRUE(sim.Ok());
+    QSerialPort port;
+    NCommBox box(&port);
+    box.SetMakerMarkerPath(QStringLiteral("/nonexistent/qaro.bin"));
+    box.UseLanguage(language.get());
+    box.SetPort(sim.SlavePath());
+    box.SetBaudrate(57600);
+    ASSERT_TRUE(box.SetActive(true));
+    screen.type = 11; // serial only
+
+    ScreenWizard w(screen, *language, {&box, nullptr, [this] { return &screen; }});
+    w.timeText = [] { return QStringLiteral("12:00:00"); };
+    w.FormShow();
+    EXPECT_FALSE(box.OnProgress);
+    EXPECT_TRUE(box.OnReport);
+
+    // A reply that is not a head is ignored without a word.
+    sim.SetParameterHead(Head(200, 'X'));
+    w.ReadBackClick();
+    const QString success = language->GetParam(QStringLiteral("ParametersReadbackSuccess"));
+    ASSERT_TRUE(RunUntil([&] { return w.feedback.endsWith(success); }));
+    EXPECT_EQ(w.feedback, QStringLiteral("12:00:00 >>> ") + success);
+    EXPECT_EQ(w.feedbackColor, clReportGreen);
+    EXPECT_TRUE(w.gen3);
+    EXPECT_EQ(w.sWidth, 128);
+
+    w.feedback.clear();
+    sim.SetParameterHead(Head());
+    w.ReadBackClick();
+    ASSERT_TRUE(RunUntil([&] { return w.feedback.endsWith(success); }));
+    ExpectHeadApplied(w);
+    EXPECT_EQ(screen.ToXml(), reference);
+    ASSERT_EQ(sim.Requests().size(), 2u);
+    EXPECT_EQ(sim.Requests()[1].command, 4);
+
+    // A silent controller: the time-out in red, the controls stay.
+    sim.SetSilent(true);
+    w.ReadBackClick();
+    const QString timeout = language->GetParam(QStringLiteral("SendTimeOut"));
+    ASSERT_TRUE(RunUntil([&] { return w.feedback.endsWith(timeout); }, 10000));
+    EXPECT_EQ(w.feedbackColor, clReportRed);
+    ExpectHeadApplied(w);
+
+    w.FormClose();
+    EXPECT_FALSE(box.OnReport);
+}
+
+TEST_F(ReadBack, OverEthernet)
+{
+    sim::EthernetSim& net = fwtest::LanSimEnvironment::Sim();
+    screen.type = 3; // Ethernet only
+    QObject context;
+    ScreenWizard* target = nullptr;
+    platform::QtWindow window(&context, [&](platform::UINT msg, platform::WPARAM wp, platform::LPARAM lp) {
+        if (target)
+            target->HandleMessage({0, msg, wp, lp});
+        return platform::LRESULT(0);
+    });
+    QByteArray answer;
+    net.SetResponder(0, [&](const sim::Received& r, int, sim::EthernetSim&) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(answer.constData());
+        return std::vector<sim::Output>{
+            sim::Output{sim::EthernetSim::Reply(r, 0, std::span(b, std::size_t(answer.size())))}};
+    });
+
+    struct Case {
+        std::int32_t mode;
+        QByteArray reply;
+        bool applied;
+    };
+    const Case cases[] = {
+        {1, Head(), true},
+        {0, Head(), true},       // broadcast, redirected to the simulator's relay
+        {1, Head(199), false},   // "参数有误"
+        {1, Head(200, 'X'), false},
+    };
+    const QString success = language->GetParam(QStringLiteral("ParametersReadbackSuccess"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.reply.size() << " bytes");
+        net.ClearReceived(0);
+        answer = c.reply;
+        screen.ethernet.mode = c.mode;
+        screen.ethernet.hostAddr = QString::fromStdString(net.AddressText(0));
+        ScreenWizard w(screen, *language, {nullptr, nullptr, [this] { return &screen; }});
+        w.timeText = [] { return QStringLiteral("08:15:00"); };
+        w.SetWindow(window.Handle());
+        target = &w;
+        w.FormShow();
+        w.ReadBackClick();
+        ASSERT_TRUE(RunUntil([&] { return !w.feedback.isEmpty(); }));
+        EXPECT_EQ(w.feedbackColor, clReportGreen);
+        if (c.applied) {
+            EXPECT_EQ(w.feedback, QStringLiteral("08:15:00 >>> ") + success);
+            ExpectHeadApplied(w);
+        } else {
+            EXPECT_EQ(w.feedback, QStringLiteral("08:15:00 >>> 参数有误"));
+            EXPECT_EQ(w.sOEDelay, 50);
+            EXPECT_EQ(w.sWidth, 128);
+        }
+        const auto frames = net.ReceivedBy(0);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].frame.command, 4);
+        EXPECT_TRUE(frames[0].frame.data.empty());
+        EXPECT_EQ(frames[0].tcp, c.mode == 1);
+        EXPECT_EQ(frames[0].broadcast, c.mode == 0);
+        target = nullptr;
+    }
+    net.SetResponder(0, nullptr);
+}
+
+TEST_F(ReadBack, AsksTheCurrentScreenNotTheEditedOne)
+{
+    NkqFile other;
+    other.type = 3;
+    other.ethernet.mode = 1;
+    other.ethernet.hostAddr = QStringLiteral("127.0.0.77");
+    std::vector<KQP_Packet> posted;
+    NkqFile* current = nullptr;
+    ScreenWizard w(screen, *language,
+                   {nullptr, [&](const KQP_Packet* p) { posted.push_back(*p); return 0; }, [&] { return current; }});
+    w.ReadBackClick();
+    EXPECT_TRUE(posted.empty()) << "no current screen: nothing happens";
+    current = &other;
+    w.ReadBackClick();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].command, 4u);
+    EXPECT_EQ(posted[0].transport, std::uint32_t(KQP_TRANSPORT_TCP));
+    EXPECT_EQ(posted[0].address, htonl(0x7F00004D));
+    EXPECT_EQ(posted[0].length, 0u);
+}

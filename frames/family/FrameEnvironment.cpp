@@ -17,4 +17,10 @@ int LibraryBorderPatterns::PictureLength(const NStream& picture)
     return pattern::get_magic_border_length_from_bmp(picture);
 }
 
+BorderPatterns& FrameEnvironment::Patterns() const
+{
+    static LibraryBorderPatterns library;
+    return patterns ? *patterns : library;
+}
+
 }  // namespace frames

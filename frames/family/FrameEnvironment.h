@@ -52,6 +52,7 @@ struct FrameEnvironment {
     std::function<const NLanguage*()> language;
     // Null: the run-time library.
     BorderPatterns* patterns = nullptr;
+    BorderPatterns& Patterns() const;
     // A message box over `parent`; unset: a modal warning box.
     std::function<void(QWidget* parent, const QString& text)> showMessage;
     // The time region's drawing at its natural size; unset: the time renderer

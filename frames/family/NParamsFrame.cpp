@@ -18,6 +18,12 @@ QString NParamsFrame::GetParam(const QString& key) const
     return lang ? lang->GetParam(key) : QString();
 }
 
+QString NParamsFrame::GetListParam(const QString& list, int id) const
+{
+    const NLanguage* lang = Language();
+    return lang ? lang->GetListParam(list, id) : QString();
+}
+
 void NParamsFrame::AssignList(QComboBox& combo, const QString& list, int id) const
 {
     if (const NLanguage* lang = Language()) {

@@ -30,6 +30,8 @@ public:
 
     // Text of a key in the interface language; empty when missing.
     QString GetParam(const QString& key) const;
+    // Text of entry `id` of a keyed list; empty when missing.
+    QString GetListParam(const QString& list, int id) const;
     // Fills a combo box from a keyed list with `id` selected (item data: ids).
     void AssignList(QComboBox& combo, const QString& list, int id) const;
     // "Red", "Green", "Yellow" with their swatches; the index is the code.

@@ -1,0 +1,196 @@
+// A headless editor with the real parameter frames: the editor model on a
+// fake main window, English interface texts from the source tree, a stub
+// border-pattern library, and recorders in place of the dialogs a frame
+// opens.
+#pragma once
+
+#include "family/NParamsFrameSet.h"
+#include "family/NRegionFrame.h"
+#include "model/NControl.h"
+#include "model/NEditorHost.h"
+#include "model/NFile.h"
+#include "model/NProgram.h"
+#include "model/NRegion.h"
+#include "widgets/TG_NWindow.h"
+
+#include "AppPaths.h"
+#include "NLanguage.h"
+#include "NSetting.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace framestest {
+
+inline QString LanguageDir()
+{
+    return qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT)) +
+           QStringLiteral("/language");
+}
+
+class FakeHost : public NEditorHost {
+public:
+    explicit FakeHost(const QString& dir) : settings(AppPaths::ForProgramDir(dir)) {}
+    NSetting settings;
+    QWidget* frame = nullptr;
+    int frameCalls = 0;
+    int renders = 0;
+
+    void ShowBalloon(const QString&) override {}
+    void ReportError(const QString&) override {}
+    QString GetParam(const QString& key) const override { return key; }
+    NSetting& Settings() override { return settings; }
+    // As the main window does: a frame newly put into the panel applies
+    // its captions.
+    void SetParamsFrame(QWidget* f) override
+    {
+        ++frameCalls;
+        if (f == frame)
+            return;
+        frame = f;
+        if (f && onFrameRefresh)
+            onFrameRefresh();
+    }
+    void AddScreenWindow(TG_NWindow* window) override { window->show(); }
+    bool RunScreenWizard(NFile&) override { return true; }
+    bool RenderPreview(NRegion&, NStream&) override
+    {
+        ++renders;
+        return false;
+    }
+};
+
+// Pattern widths: purity i is i + 1 LEDs wide, motley patterns 2; every
+// pattern 8 long. The custom picture answers its first byte as width.
+class StubBorders : public editor::BorderSource, public frames::BorderPatterns {
+public:
+    int BorderWidth(int kind, int index) override { return Width(kind, index); }
+    int BorderLength(int kind, int index) override { return Length(kind, index); }
+    int PatternData(int kind, int index, NStream& out) override
+    {
+        const int rows = Width(kind, index) * (kind == 1 ? 2 : 1);
+        for (int i = 0; i < rows; ++i)
+            out.WriteByte(0x80);
+        return rows;
+    }
+    int PictureWidth(const NStream& picture) override
+    {
+        return picture.Size() ? int(std::uint8_t(picture.Bytes().at(0))) : 0;
+    }
+    int PictureLength(const NStream& picture) override { return picture.Size() ? 16 : 0; }
+    void PictureData(const NStream&, NStream&) override {}
+
+    int Count(int kind) override { return kind == 0 ? 12 : 3; }
+    int Width(int kind, int index) override { return kind == 0 ? index + 1 : 2; }
+    int Length(int, int) override { return 8; }
+    QImage Bitmap(int, int) override
+    {
+        QImage image(8, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    }
+};
+
+class FramesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        host = std::make_unique<FakeHost>(tmp.path());
+        host->settings.language = NLanguage::English;
+        language = std::make_unique<NLanguage>(NLanguage::English, LanguageDir());
+        ASSERT_FALSE(language->GetParam(QStringLiteral("RegionRect")).isEmpty()) << "no language files";
+
+        frames::FrameEnvironment env(host->settings);
+        env.language = [this] { return language.get(); };
+        env.patterns = &borders;
+        env.showMessage = [this](QWidget*, const QString& text) { messages << text; };
+        env.drawTime = [this](const NkqRegion&) {
+            ++timeDrawings;
+            QImage image(timeDrawingSize, QImage::Format_RGB32);
+            image.fill(Qt::black);
+            return image;
+        };
+        env.editStreamPage = [this](QWidget*, NStream& content, int valign, bool singleLine) {
+            ++pageEdits;
+            lastValign = valign;
+            lastSingleLine = singleLine;
+            content.Assign(QByteArray("edited"));
+        };
+        env.editCustomBorder = [this](QWidget*, NStream& picture, int maxHeight) {
+            ++borderEdits;
+            lastMaxHeight = maxHeight;
+            picture.Assign(customPicture);
+        };
+        set = std::make_unique<NParamsFrameSet>(env);
+
+        tree = std::make_unique<QTreeView>();
+        tree->setModel(new QStandardItemModel(tree.get()));
+        control = std::make_unique<NControl>(tree.get(), *host, borders, set.get());
+    }
+    void TearDown() override
+    {
+        control.reset();
+        tree.reset();
+        set.reset();
+        host.reset();
+    }
+
+    // A new screen of the given size and model, selected.
+    NFile* NewScreen(std::uint32_t width = 128, std::uint32_t height = 32, std::uint32_t type = 11)
+    {
+        EXPECT_TRUE(control->NewFile());
+        NFile* f = control->files.back().get();
+        f->document->type = type;
+        f->document->width = width;
+        f->document->height = height;
+        f->Refresh();
+        control->SelectFile(control->GetFileCount() - 1);
+        return f;
+    }
+    // A new region of `type` in the current program, or in a new program
+    // (a program holds one time and one clock region at most); the region is
+    // selected and its frame shown.
+    NRegion* NewRegion(NFile* f, std::uint32_t type, bool newProgram = false)
+    {
+        if (newProgram || f->GetProgramCount() == 0)
+            control->AddProgram();
+        NProgram* p = control->GetCurrentProgram();
+        const int before = p ? p->GetRegionCount() : 0;
+        control->AddRegion(type);
+        EXPECT_TRUE(p && p->GetRegionCount() == before + 1) << "region not added";
+        return p ? p->GetRegion(p->GetRegionCount() - 1) : nullptr;
+    }
+
+    QTemporaryDir tmp;
+    StubBorders borders;
+    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<NLanguage> language;
+    std::unique_ptr<NParamsFrameSet> set;
+    std::unique_ptr<QTreeView> tree;
+    std::unique_ptr<NControl> control;
+
+    QStringList messages;
+    int timeDrawings = 0;
+    QSize timeDrawingSize{40, 16};
+    int pageEdits = 0;
+    int lastValign = -1;
+    bool lastSingleLine = false;
+    int borderEdits = 0;
+    int lastMaxHeight = -1;
+    QByteArray customPicture;
+};
+
+}  // namespace framestest

@@ -8,7 +8,16 @@
 #include "NkqFile.h"
 #include "SerialControllerSim.h"
 #include "TranslateLanReply.h"
+#include "NSetting.h"
 #include "wizard/ScreenWizard.h"
+#include "wizard/TScreenSettingForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <QObject>
 #include <QSerialPort>
@@ -246,4 +255,35 @@ TEST_F(ReadBack, AsksTheCurrentScreenNotTheEditedOne)
     EXPECT_EQ(posted[0].transport, std::uint32_t(KQP_TRANSPORT_TCP));
     EXPECT_EQ(posted[0].address, htonl(0x7F00004D));
     EXPECT_EQ(posted[0].length, 0u);
+}
+
+TEST_F(ReadBack, WindowShowsTheHeadReadOverEthernet)
+{
+    sim::EthernetSim& net = fwtest::LanSimEnvironment::Sim();
+    net.ClearReceived(0);
+    const QByteArray head = Head();
+    net.SetResponder(0, [&](const sim::Received& r, int, sim::EthernetSim&) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(head.constData());
+        return std::vector<sim::Output>{
+            sim::Output{sim::EthernetSim::Reply(r, 0, std::span(b, std::size_t(head.size())))}};
+    });
+    screen.type = 3;
+    screen.ethernet.mode = 1;
+    screen.ethernet.hostAddr = QString::fromStdString(net.AddressText(0));
+    const QByteArray before = screen.ToXml();
+    QTemporaryDir dir;
+    NSetting settings(AppPaths::ForProgramDir(dir.path() + QLatin1Char('/')));
+    {
+        TScreenSettingForm form(screen, settings, *language, {nullptr, nullptr, [this] { return &screen; }});
+        form.open();
+        form.sReadBack->click();
+        ASSERT_TRUE(RunUntil([&] { return form.sWidth->text() == QStringLiteral("192"); }));
+        EXPECT_EQ(form.sHeight->text(), QStringLiteral("32"));
+        EXPECT_TRUE(form.BTNGen2->isChecked());
+        EXPECT_EQ(form.sModule2->currentData().toInt(), 3);
+        EXPECT_TRUE(form.Feedback->text().endsWith(language->GetParam(QStringLiteral("ParametersReadbackSuccess"))));
+        form.reject(); // closed without Finish
+    }
+    net.SetResponder(0, nullptr);
+    EXPECT_EQ(screen.ToXml(), before);
 }

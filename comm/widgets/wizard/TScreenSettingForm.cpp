@@ -338,6 +338,12 @@ void TScreenSettingForm::Connect()
 
 void TScreenSettingForm::ApplyLanguage()
 {
+    ApplyCaptions();
+    logic_->ApplyLanguage();
+}
+
+void TScreenSettingForm::ApplyCaptions()
+{
     const NLanguage& l = language_;
     setWindowTitle(l.GetParam(QStringLiteral("ScreenParametersSetting")));
     PageControl1->setTabText(0, l.GetParam(QStringLiteral("ModuleSelect")));
@@ -371,12 +377,13 @@ void TScreenSettingForm::ApplyLanguage()
     rbChangeProgram->setText(l.GetParam(QStringLiteral("ProgramSwitching")));
     BTNGen2->setText(l.GetParam(QStringLiteral("General2")));
     BTNGen3->setText(l.GetParam(QStringLiteral("General3")));
-    logic_->ApplyLanguage();
 }
 
 void TScreenSettingForm::showEvent(QShowEvent* e)
 {
-    ApplyLanguage();
+    // Captions and lists are applied at every showing; the lists are refilled
+    // by the logic before the document is loaded into them.
+    ApplyCaptions();
     logic_->FormShow();
     QDialog::showEvent(e);
 }

@@ -41,6 +41,7 @@ public:
     // Shows the wizard modally; true when it ended with Finish.
     bool Run();
 
+    // Captions of every control, then the keyed lists refilled.
     void ApplyLanguage();
     ScreenWizard& Logic() { return *logic_; }
     platform::HWND Handle() const { return window_ ? window_->Handle() : 0; }
@@ -79,6 +80,7 @@ protected:
 
 private:
     void Build();
+    void ApplyCaptions();
     void Connect();
     void Refresh();
     void Finish();

@@ -1,0 +1,344 @@
+#include "hypertext/TNHypertextParams.h"
+
+#include "family/EffectPanel.h"
+#include "pageeditor/TNhfEditorForm.h"
+
+#include "model/NRegion.h"
+
+#include "NSetting.h"
+#include "NkqRegion.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPage = 0;
+constexpr int kPicture = 1;
+
+QString Line(const QString& path) { return QFileInfo(path).fileName(); }
+
+}  // namespace
+
+TNHypertextParams::TNHypertextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, false, parent)
+{
+    setObjectName(QStringLiteral("TNHypertextParams"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(AdvPanel1);
+    FilePanel = frames::CaptionedPanel("FilePanel", this);
+    row->addWidget(FilePanel, 1);
+    effects = new frames::EffectPanel(this);
+    row->addWidget(effects);
+
+    auto* fileRow = new QHBoxLayout(FilePanel);
+    auto* buttons = new QVBoxLayout;
+    addFile = new QToolButton(FilePanel);
+    addFile->setObjectName(QStringLiteral("addFile"));
+    addFile->setPopupMode(QToolButton::InstantPopup);
+    addFile->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addMenu = new QMenu(addFile);
+    addMenu->setObjectName(QStringLiteral("addMenu"));
+    NewHypertext = addMenu->addAction(QString());
+    NewHypertext->setObjectName(QStringLiteral("NewHypertext"));
+    AddHypertext = addMenu->addAction(QString());
+    AddHypertext->setObjectName(QStringLiteral("AddHypertext"));
+    AddPicture = addMenu->addAction(QString());
+    AddPicture->setObjectName(QStringLiteral("AddPicture"));
+    addFile->setMenu(addMenu);
+    delFile = new QPushButton(FilePanel);
+    delFile->setObjectName(QStringLiteral("delFile"));
+    moveUp = new QToolButton(FilePanel);
+    moveUp->setObjectName(QStringLiteral("moveUp"));
+    moveUp->setArrowType(Qt::UpArrow);
+    moveDown = new QToolButton(FilePanel);
+    moveDown->setObjectName(QStringLiteral("moveDown"));
+    moveDown->setArrowType(Qt::DownArrow);
+    for (QWidget* w : std::initializer_list<QWidget*>{addFile, delFile, moveUp, moveDown})
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+    fileRow->addLayout(buttons);
+    ListBox = new QListWidget(FilePanel);
+    ListBox->setObjectName(QStringLiteral("ListBox"));
+    ListBox->setMinimumSize(293, 133);
+    fileRow->addWidget(ListBox, 1);
+
+    connect(ListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { LineClicked(ListBox->row(item)); });
+    connect(ListBox, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { LineDoubleClicked(ListBox->row(item)); });
+    connect(NewHypertext, &QAction::triggered, this, [this] { NewHypertextClicked(); });
+    connect(AddHypertext, &QAction::triggered, this, [this] { AddHypertextClicked(); });
+    connect(AddPicture, &QAction::triggered, this, [this] { AddPictureClicked(); });
+    connect(delFile, &QPushButton::clicked, this, [this] { DelFileClicked(); });
+    connect(moveUp, &QToolButton::clicked, this, [this] { MoveUpClicked(); });
+    connect(moveDown, &QToolButton::clicked, this, [this] { MoveDownClicked(); });
+    connect(effects->DispEffects, &QComboBox::activated, this,
+            [this] { DispEffectChosen(frames::SelectedId(*effects->DispEffects, 0)); });
+    connect(effects->ClearEffects, &QComboBox::activated, this,
+            [this] { ClearEffectChosen(frames::SelectedId(*effects->ClearEffects, 0)); });
+    connect(effects->DispSpeed, &QLineEdit::textChanged, this, [this] { TimeEdited(4); });
+    connect(effects->ClearSpeed, &QLineEdit::textChanged, this, [this] { TimeEdited(5); });
+    connect(effects->DwellTime, &QLineEdit::textChanged, this, [this] { TimeEdited(6); });
+}
+
+int TNHypertextParams::SelectedLine() const { return ListBox->currentRow(); }
+
+void TNHypertextParams::SelectLine(int line)
+{
+    QSignalBlocker block(ListBox);
+    ListBox->setCurrentRow(line);
+    if (line < 0)
+        ListBox->clearSelection();
+}
+
+void TNHypertextParams::SetRegion(NRegion* region)
+{
+    if (IsShown(region)) {
+        RefreshGeometry();
+        return;
+    }
+    LoadingGuard guard(*this);
+    Bind(region);
+    if (!doc)
+        return;
+    effects->SelectEffects(int(doc->DispEffect), int(doc->ClearEffect));
+    RefreshGeometry();
+    effects->SetTimes(int(doc->DispSpeed), int(doc->ClearSpeed), int(doc->DwellTime));
+    {
+        QSignalBlocker block(ListBox);
+        ListBox->clear();
+        for (int i = 0; i < doc->GetItemCount(); ++i)
+            ListBox->addItem(Line(doc->GetItem(i)->text));
+    }
+    const int index = doc->GetItemIndex();
+    SelectLine(index >= 0 && index < ListBox->count() ? index : -1);
+    if (SelectedLine() >= 0)
+        ShowItem(SelectedLine());
+}
+
+void TNHypertextParams::ShowItem(int index)
+{
+    const NKQITEM* item = doc ? doc->GetItem(index) : nullptr;
+    if (!item)
+        return;
+    LoadingGuard guard(*this);
+    effects->SelectEffects(item->dispEffect, item->clearEffect);
+    effects->SetTimes(item->dispSpeed, item->clearSpeed, item->dwellTime);
+}
+
+void TNHypertextParams::ApplyLanguage(int)
+{
+    if (CaptionsCurrent())
+        return;
+    ApplyGeometryCaptions();
+    FilePanel->setTitle(GetParam("FileList"));
+    // The lists show the codes the controls address now.
+    int disp = doc ? int(doc->DispEffect) : 0;
+    int clear = doc ? int(doc->ClearEffect) : 0;
+    if (const NKQITEM* item = doc ? doc->GetItem(SelectedLine()) : nullptr) {
+        disp = item->dispEffect;
+        clear = item->clearEffect;
+    }
+    effects->ApplyLanguage(*this, disp, clear);
+    addFile->setText(GetParam("Add"));
+    delFile->setText(GetParam("delete"));
+    NewHypertext->setText(GetParam("NewHypertext"));
+    AddHypertext->setText(GetParam("AddHypertext"));
+    AddPicture->setText(GetParam("AddPicture"));
+    CaptionsApplied();
+}
+
+void TNHypertextParams::LineClicked(int line)
+{
+    if (!doc || line < 0 || line >= doc->GetItemCount())
+        return;
+    SelectLine(line);
+    doc->itemIndex = line;
+    ShowItem(line);
+    shown->RefreshPreview();
+}
+
+void TNHypertextParams::LineDoubleClicked(int line)
+{
+    NKQITEM* item = doc ? doc->GetItem(line) : nullptr;
+    if (!item)
+        return;
+    if (item->type != kPage) {
+        if (openPicture)
+            openPicture(item->text);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(item->text));
+        return;
+    }
+    NFileEdit record{item->text, item->valign, std::uint8_t(item->dispEffect == 202 || item->dispEffect == 203)};
+    if (editPage) {
+        editPage(this, record);
+    } else {
+        PageEditorEnv pageEnv;
+        pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
+        pageEnv.projDir = env.settings.projDir;
+        TNhfEditorForm form(nullptr, record, pageEnv);
+        form.exec();
+    }
+    // The list may not have changed while the editor was open, but the
+    // pointer is taken again rather than trusted.
+    if (NKQITEM* again = doc ? doc->GetItem(line) : nullptr)
+        again->valign = record.valign;
+    if (shown)
+        shown->RefreshPreview();
+}
+
+QString TNHypertextParams::ChooseFile(const QString& filter)
+{
+    if (chooseFile)
+        return chooseFile(this, filter);
+    return QFileDialog::getOpenFileName(this, QString(), env.settings.projDir, filter);
+}
+
+void TNHypertextParams::AddItem(const QString& path, int type)
+{
+    if (!doc || path.isEmpty())
+        return;
+    doc->AddItem(path, type);
+    ListBox->addItem(Line(path));
+    const int index = doc->GetItemCount() - 1;
+    SelectLine(index);
+    doc->itemIndex = index;
+    ShowItem(index);
+    shown->RefreshPreview();
+}
+
+void TNHypertextParams::AddPictureClicked()
+{
+    if (doc)
+        AddItem(ChooseFile(GetParam("Picture") + QStringLiteral(" (*.jpg *.jpeg *.gif *.png *.bmp)")), kPicture);
+}
+
+void TNHypertextParams::AddHypertextClicked()
+{
+    if (doc)
+        AddItem(ChooseFile(QStringLiteral("HF ") + GetParam("File") + QStringLiteral(" (*.hf)")), kPage);
+}
+
+void TNHypertextParams::NewHypertextClicked()
+{
+    if (!doc)
+        return;
+    NFileEdit record{QString(), int(doc->VAlign), 0};
+    if (editPage) {
+        editPage(this, record);
+    } else {
+        PageEditorEnv pageEnv;
+        pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
+        pageEnv.projDir = env.settings.projDir;
+        TNhfEditorForm form(nullptr, record, pageEnv);
+        form.exec();
+    }
+    if (doc)
+        AddItem(record.fileName, kPage); // an unsaved page (write failed) adds nothing
+}
+
+void TNHypertextParams::DelFileClicked()
+{
+    const int line = SelectedLine();
+    if (!doc || line < 0 || line >= doc->GetItemCount())
+        return;
+    const QString title = GetParam("delete");
+    const QString text = GetParam("DeleteThisFile");
+    const bool ok = confirm ? confirm(this, title, text)
+                            : QMessageBox::question(this, title, text, QMessageBox::Ok | QMessageBox::Cancel) ==
+                                  QMessageBox::Ok;
+    if (!ok)
+        return;
+    delete ListBox->takeItem(line);
+    doc->DeleteItem(line);
+    SelectLine(-1);
+    // Without a selection the effect controls address the region again.
+    LoadingGuard guard(*this);
+    effects->SelectEffects(int(doc->DispEffect), int(doc->ClearEffect));
+    effects->SetTimes(int(doc->DispSpeed), int(doc->ClearSpeed), int(doc->DwellTime));
+}
+
+void TNHypertextParams::MoveUpClicked()
+{
+    const int line = SelectedLine();
+    if (!doc || line <= 0 || line >= doc->GetItemCount())
+        return;
+    doc->SwapItem(line, line - 1);
+    QListWidgetItem* item = ListBox->takeItem(line);
+    ListBox->insertItem(line - 1, item);
+    SelectLine(line - 1);
+    doc->itemIndex = line - 1;
+}
+
+void TNHypertextParams::MoveDownClicked()
+{
+    const int line = SelectedLine();
+    if (!doc || line < 0 || line >= doc->GetItemCount() - 1)
+        return;
+    doc->SwapItem(line, line + 1);
+    QListWidgetItem* item = ListBox->takeItem(line);
+    ListBox->insertItem(line + 1, item);
+    SelectLine(line + 1);
+    doc->itemIndex = line + 1;
+}
+
+void TNHypertextParams::DispEffectChosen(int code)
+{
+    if (loading || !doc)
+        return;
+    if (NKQITEM* item = doc->GetItem(SelectedLine())) {
+        item->dispEffect = code;
+        shown->RefreshPreview();
+    } else {
+        doc->DispEffect = std::uint32_t(code);
+    }
+}
+
+void TNHypertextParams::ClearEffectChosen(int code)
+{
+    if (loading || !doc)
+        return;
+    if (NKQITEM* item = doc->GetItem(SelectedLine()))
+        item->clearEffect = code;
+    else
+        doc->ClearEffect = std::uint32_t(code);
+}
+
+void TNHypertextParams::TimeEdited(int tag)
+{
+    if (loading || !doc)
+        return;
+    frames::NumberEdit* edit = tag == 4 ? effects->DispSpeed : tag == 5 ? effects->ClearSpeed : effects->DwellTime;
+    int v = edit->Value();
+    if (tag != 6 && v < 1) {
+        v = 1;
+        LoadingGuard guard(*this);
+        edit->SetValue(1);
+    } else if (tag == 6 && v > 255) {
+        v = 255;
+        LoadingGuard guard(*this);
+        edit->SetValue(255);
+    }
+    NKQITEM* item = doc->GetItem(SelectedLine());
+    switch (tag) {
+    case 4: item ? void(item->dispSpeed = v) : void(doc->DispSpeed = std::uint32_t(v)); break;
+    case 5: item ? void(item->clearSpeed = v) : void(doc->ClearSpeed = std::uint32_t(v)); break;
+    case 6: item ? void(item->dwellTime = v) : void(doc->DwellTime = std::uint32_t(v)); break;
+    default: break;
+    }
+}

@@ -1,0 +1,71 @@
+// The parameter frame of a hypertext region: the list of pages and pictures
+// it plays (add a new page, an existing page or a picture; delete; move up
+// and down) and the effects, which address the selected file, or the
+// region's defaults when no file is selected. A double click opens a
+// picture with the desktop's viewer or a page in the page editor.
+#pragma once
+
+#include "family/NRegionFrame.h"
+#include "pageeditor/PageRecords.h"
+
+#include <functional>
+
+class QAction;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace frames {
+class EffectPanel;
+}
+
+class TNHypertextParams : public NRegionFrame {
+public:
+    explicit TNHypertextParams(frames::FrameEnvironment& env, QWidget* parent = nullptr);
+
+    void SetRegion(NRegion* region) override;
+    void ApplyLanguage(int unused) override;
+
+    QGroupBox* FilePanel = nullptr;
+    QListWidget* ListBox = nullptr;
+    QToolButton* addFile = nullptr;
+    QMenu* addMenu = nullptr;
+    QAction* NewHypertext = nullptr;
+    QAction* AddHypertext = nullptr;
+    QAction* AddPicture = nullptr;
+    QPushButton* delFile = nullptr;
+    QToolButton* moveUp = nullptr;
+    QToolButton* moveDown = nullptr;
+    frames::EffectPanel* effects = nullptr;
+
+    // Dialogs, replaceable for tests. Unset: the standard dialogs.
+    // File-open dialog: (parent, filter) -> path or empty.
+    std::function<QString(QWidget* parent, const QString& filter)> chooseFile;
+    // OK/Cancel question: (parent, title, text) -> true for OK.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> confirm;
+    // The page editor on a page file (modal).
+    std::function<void(QWidget* parent, NFileEdit& record)> editPage;
+    // Opens a picture with the desktop's viewer.
+    std::function<void(const QString& path)> openPicture;
+
+    // The handlers, public so that the logic is driven without a display.
+    void LineClicked(int line);
+    void LineDoubleClicked(int line);
+    void AddPictureClicked();
+    void AddHypertextClicked();
+    void NewHypertextClicked();
+    void DelFileClicked();
+    void MoveUpClicked();
+    void MoveDownClicked();
+    void DispEffectChosen(int code);
+    void ClearEffectChosen(int code);
+    void TimeEdited(int tag);
+
+private:
+    void ShowItem(int index);
+    void AddItem(const QString& path, int type);
+    void SelectLine(int line);
+    int SelectedLine() const;
+    QString ChooseFile(const QString& filter);
+};

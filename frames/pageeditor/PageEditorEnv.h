@@ -1,0 +1,27 @@
+// What the page editor needs from the program: interface texts, the project
+// directory, and the dialogs it opens. Tests replace the dialogs.
+#pragma once
+
+#include "richtext/RichColors.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct PageEditorEnv {
+    richtools::Texts texts;
+    QString projDir;
+    // File-open dialog: (parent, filter in "Text (*.ext)" form) -> path, empty
+    // when cancelled. Unset: a QFileDialog in projDir.
+    std::function<QString(QWidget* parent, const QString& filter)> chooseFile;
+    // Input box: (parent, title, label, text shown first) -> the text, or
+    // nothing when cancelled. Unset: a QInputDialog.
+    std::function<std::optional<QString>(QWidget*, const QString&, const QString&, const QString&)> askText;
+    // Yes/no question: (parent, text) -> true for OK. Unset: a message box.
+    std::function<bool(QWidget* parent, const QString& text)> confirm;
+    // The insert-table dialog (modal) on the editor. Unset: TNTableForm.
+    std::function<void(QWidget* parent, class QTextEdit* editor)> newTable;
+};

@@ -1,0 +1,376 @@
+#include "pageeditor/TNhfEditorForm.h"
+
+#include "pageeditor/TableOps.h"
+#include "richtext/RichEdit.h"
+#include "richtext/SingleLine.h"
+#include "table/TNTableForm.h"
+
+#include "NStream.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction* NamedAction(QMenu* menu, const char* name, const QString& text)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+QMenu* NamedMenu(QMenu* parent, const char* name, const QString& text)
+{
+    QMenu* m = parent->addMenu(text);
+    m->setObjectName(QLatin1String(name));
+    m->menuAction()->setObjectName(QLatin1String(name));
+    return m;
+}
+
+QToolButton* NamedButton(QWidget* parent, const char* name)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+}  // namespace
+
+TNhfEditorForm::TNhfEditorForm(QWidget* owner, PageEditorEnv env) : QDialog(owner), env_(std::move(env))
+{
+    Build();
+}
+
+TNhfEditorForm::TNhfEditorForm(QWidget* owner, NFileEdit& record, PageEditorEnv env)
+    : TNhfEditorForm(owner, std::move(env))
+{
+    fileRecord_ = &record;
+    QByteArray bytes;
+    if (!record.fileName.isEmpty()) {
+        QFile file(record.fileName);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    inChange_ = true; // loading is not an edit
+    keeper_.Load(bytes, *rve->document(), env_.texts.GetParam(QStringLiteral("OlderContentFormat")));
+    inChange_ = false;
+    Finish(record.valign, record.singleLine != 0);
+}
+
+TNhfEditorForm::TNhfEditorForm(QWidget* owner, NStreamEdit& record, PageEditorEnv env)
+    : TNhfEditorForm(owner, std::move(env))
+{
+    streamRecord_ = &record;
+    const QByteArray bytes = record.stream ? record.stream->Bytes() : QByteArray();
+    inChange_ = true; // loading is not an edit
+    keeper_.Load(bytes, *rve->document(), env_.texts.GetParam(QStringLiteral("OlderContentFormat")));
+    inChange_ = false;
+    Finish(record.valign, record.singleLine != 0);
+}
+
+TNhfEditorForm::~TNhfEditorForm() = default;
+
+void TNhfEditorForm::Build()
+{
+    setObjectName(QStringLiteral("TNhfEditorForm"));
+    resize(590, 486);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* panel = new QWidget(this);
+    auto* panelRow = new QHBoxLayout(panel);
+    panelRow->setContentsMargins(2, 2, 2, 2);
+    openBtn = NamedButton(panel, "openBtn");
+    saveBtn = NamedButton(panel, "saveBtn");
+    insertBtn = NamedButton(panel, "insertBtn");
+    tableBtn = NamedButton(panel, "tableBtn");
+    for (QToolButton* b : {openBtn, saveBtn, insertBtn, tableBtn})
+        panelRow->addWidget(b);
+    auto* toolBar = new QWidget(panel);
+    panelRow->addWidget(toolBar, 1);
+    column->addWidget(panel);
+
+    rve = new RichEdit(this);
+    rve->setObjectName(QStringLiteral("rve"));
+    column->addWidget(rve, 1);
+    tools = std::make_unique<RichTextTools>(RichTextTools::Member::PageEditor, rve, toolBar);
+
+    const richtools::Texts& t = env_.texts;
+    insertMenu = new QMenu(this);
+    insertMenu->setObjectName(QStringLiteral("insertMenu"));
+    insertText = NamedAction(insertMenu, "insertText", t.GetParam(QStringLiteral("TextFile")));
+    insertRTF = NamedAction(insertMenu, "insertRTF", t.GetParam(QStringLiteral("RTFFile")));
+    insertHF = NamedAction(insertMenu, "insertHF", t.GetParam(QStringLiteral(".HFFile")));
+    insertPicture = NamedAction(insertMenu, "insertPicture", t.GetParam(QStringLiteral("Pictrue")));
+    insertBtn->setMenu(insertMenu);
+    insertBtn->setPopupMode(QToolButton::InstantPopup);
+
+    tableMenu = new QMenu(this);
+    tableMenu->setObjectName(QStringLiteral("tableMenu"));
+    tmNew = NamedAction(tableMenu, "tmNew", t.GetParam(QStringLiteral("NewTable")));
+    QMenu* border = NamedMenu(tableMenu, "tmBorder", t.GetParam(QStringLiteral("BorderSetting")));
+    QMenu* borderColor = NamedMenu(border, "tmBorderColor", t.GetParam(QStringLiteral("BorderColor")));
+    struct Item {
+        QMenu* menu;
+        const char* name;
+        QString text;
+        int tag;
+    };
+    QMenu* insertRow = NamedMenu(tableMenu, "tmInsertRow", t.GetParam(QStringLiteral("InsertRow")));
+    QMenu* insertColumn = NamedMenu(tableMenu, "tmInsertColumn", t.GetParam(QStringLiteral("InsertColumn")));
+    QMenu* remove = NamedMenu(tableMenu, "tmDelete", t.GetParam(QStringLiteral("delete")));
+    const Item first[] = {
+        {borderColor, "tmRed", t.GetParam(QStringLiteral("Red")), tableops::BorderRed},
+        {borderColor, "tmGreen", t.GetParam(QStringLiteral("Green")), tableops::BorderGreen},
+        {borderColor, "tmYellow", t.GetParam(QStringLiteral("Yellow")), tableops::BorderYellow},
+        {border, "tmBorderWidth", t.GetParam(QStringLiteral("BorderWidth")), tableops::BorderWidth},
+        {insertRow, "tmInsertTop", t.GetParam(QStringLiteral("OnTop")), tableops::InsertTop},
+        {insertRow, "tmInsertBottom", t.GetParam(QStringLiteral("OnBottom")), tableops::InsertBottom},
+        {insertColumn, "tmInsertLeft", t.GetParam(QStringLiteral("OnLeft")), tableops::InsertLeft},
+        {insertColumn, "tmInsertRight", t.GetParam(QStringLiteral("OnRight")), tableops::InsertRight},
+        {remove, "tmDeleteRow", t.GetParam(QStringLiteral("Row")), tableops::DeleteRow},
+        {remove, "tmDeleteColumn", t.GetParam(QStringLiteral("Column")), tableops::DeleteColumn},
+        {tableMenu, "tmCombine", t.GetParam(QStringLiteral("MergeCells")), tableops::Combine},
+    };
+    QMenu* split = NamedMenu(tableMenu, "tmSplit", t.GetParam(QStringLiteral("SplitCell")));
+    QMenu* revert = NamedMenu(tableMenu, "tmRevert", t.GetParam(QStringLiteral("Unmerge")));
+    QMenu* valign = NamedMenu(tableMenu, "tmValign", t.GetParam(QStringLiteral("Valign")));
+    const Item second[] = {
+        {split, "tmSplitVertical", t.GetParam(QStringLiteral("SplitVertical")), tableops::SplitVertical},
+        {split, "tmSplitHorizontal", t.GetParam(QStringLiteral("SplitHorizontal")), tableops::SplitHorizontal},
+        {revert, "tmRevertRow", t.GetParam(QStringLiteral("Row")), tableops::RevertRow},
+        {revert, "tmRevertColumn", t.GetParam(QStringLiteral("Column")), tableops::RevertColumn},
+        {revert, "tmReverAll", t.GetParam(QStringLiteral("All")), tableops::RevertAll},
+        {valign, "tmValignTop", t.GetParam(QStringLiteral("ValignTop")), tableops::ValignTop},
+        {valign, "tmValignBottom", t.GetParam(QStringLiteral("ValignBottom")), tableops::ValignBottom},
+        {valign, "tmValignMiddle", t.GetParam(QStringLiteral("ValignMiddle")), tableops::ValignMiddle},
+    };
+    for (const auto* items : {static_cast<const Item*>(first), static_cast<const Item*>(second)}) {
+        const size_t n = items == first ? std::size(first) : std::size(second);
+        for (size_t i = 0; i < n; ++i) {
+            QAction* a = NamedAction(items[i].menu, items[i].name, items[i].text);
+            const int tag = items[i].tag;
+            connect(a, &QAction::triggered, this, [this, tag] { TableCommand(tag); });
+        }
+    }
+    tableBtn->setMenu(tableMenu);
+    tableBtn->setPopupMode(QToolButton::InstantPopup);
+
+    ApplyCaptions();
+
+    connect(insertText, &QAction::triggered, this,
+            [this] { ChooseAndImport(QStringLiteral("TextFile"), QStringLiteral(" (*.txt)")); });
+    connect(insertRTF, &QAction::triggered, this,
+            [this] { ChooseAndImport(QStringLiteral("RTFFile"), QStringLiteral(" (*.rtf)")); });
+    connect(insertHF, &QAction::triggered, this,
+            [this] { ChooseAndImport(QStringLiteral(".HFFile"), QStringLiteral(" (*.hf)")); });
+    connect(insertPicture, &QAction::triggered, this, [this] {
+        ChooseAndImport(QStringLiteral("Pictrue"), QStringLiteral(" (*.gif *.jpg *.jpeg *.png *.bmp)"));
+    });
+    connect(openBtn, &QToolButton::clicked, this, [this] {
+        const QString filter = env_.texts.GetParam(QStringLiteral(".HFFile")) + QStringLiteral(" (*.hf)");
+        const QString path = env_.chooseFile ? env_.chooseFile(this, filter)
+                                             : QFileDialog::getOpenFileName(this, QString(), env_.projDir, filter);
+        if (!path.isEmpty())
+            OpenPage(path);
+    });
+    connect(saveBtn, &QToolButton::clicked, this, [this] { SavePage(); });
+    connect(tmNew, &QAction::triggered, this, [this] {
+        if (env_.newTable) {
+            env_.newTable(this, rve);
+        } else {
+            TNTableForm form(this, rve, env_.texts);
+            form.exec();
+        }
+    });
+    rve->onFilesDropped = [this](const QStringList& paths) {
+        for (const QString& p : paths)
+            tools->ImportFile(p);
+    };
+    tools->onImportError = [this](const QString& path) {
+        QMessageBox::warning(this, QString(), QDir::toNativeSeparators(path));
+    };
+    tools->onValign = [this](int v) {
+        if (fileRecord_)
+            fileRecord_->valign = v;
+        if (streamRecord_)
+            streamRecord_->valign = v;
+    };
+    connect(rve->document(), &QTextDocument::contentsChanged, this, [this] { ContentChanged(); });
+}
+
+void TNhfEditorForm::ApplyCaptions()
+{
+    const richtools::Texts& t = env_.texts;
+    setWindowTitle(t.GetParam(QStringLiteral("Editor")));
+    openBtn->setText(t.GetParam(QStringLiteral("Open")));
+    saveBtn->setText(t.GetParam(QStringLiteral("Save")));
+    insertBtn->setText(t.GetParam(QStringLiteral("Insert")));
+    tableBtn->setText(t.GetParam(QStringLiteral("Table")));
+    tools->charSpacingList->setToolTip(t.GetParam(QStringLiteral("CharSpacing")));
+    tools->lineSpacingList->setToolTip(t.GetParam(QStringLiteral("LineSpacing")));
+    tools->ApplyTexts(t);
+}
+
+void TNhfEditorForm::Finish(int valign, bool singleLine)
+{
+    singleLine_ = singleLine;
+    rve->SetSingleLine(singleLine);
+    tableBtn->setEnabled(!singleLine);
+    tools->ShowValign(valign);
+    tools->Loaded();
+}
+
+void TNhfEditorForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    rve->setFocus();
+}
+
+void TNhfEditorForm::ContentChanged()
+{
+    if (inChange_)
+        return;
+    inChange_ = true;
+    if (keeper_.IsForeign()) {
+        const QString question = env_.texts.GetParam(QStringLiteral("ReplaceOlderContent"));
+        const bool replace = env_.confirm ? env_.confirm(this, question)
+                                          : QMessageBox::question(this, QString(), question,
+                                                                  QMessageBox::Ok | QMessageBox::Cancel) ==
+                                                QMessageBox::Ok;
+        if (replace) {
+            keeper_.Release();
+        } else {
+            // Take the edit back once the editor has finished it.
+            QTimer::singleShot(0, this, [this] {
+                inChange_ = true;
+                rve->document()->undo();
+                inChange_ = false;
+            });
+            inChange_ = false;
+            return;
+        }
+    }
+    if (singleLine_)
+        richtools::MergeToSingleLine(*rve->document());
+    inChange_ = false;
+}
+
+void TNhfEditorForm::ChooseAndImport(const QString& key, const QString& pattern)
+{
+    const QString filter = env_.texts.GetParam(key) + pattern;
+    const QString path = env_.chooseFile ? env_.chooseFile(this, filter)
+                                         : QFileDialog::getOpenFileName(this, QString(), env_.projDir, filter);
+    if (!path.isEmpty())
+        tools->ImportFile(path);
+}
+
+QString TNhfEditorForm::NewPageName(const QString& projDir)
+{
+    const QDir dir(projDir);
+    for (int n = 1;; ++n) {
+        const QString path = dir.filePath(QStringLiteral("hypertext%1.hf").arg(n));
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+}
+
+bool TNhfEditorForm::WriteFile(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(keeper_.Save(*rve->document()));
+    return file.commit();
+}
+
+void TNhfEditorForm::SavePage()
+{
+    if (!fileRecord_)
+        return;
+    if (fileRecord_->fileName.isEmpty()) {
+        const QString path = NewPageName(env_.projDir);
+        if (WriteFile(path))
+            fileRecord_->fileName = path;
+    } else {
+        WriteFile(fileRecord_->fileName);
+    }
+}
+
+void TNhfEditorForm::WritePage()
+{
+    if (streamRecord_) {
+        if (streamRecord_->stream)
+            streamRecord_->stream->Assign(keeper_.Save(*rve->document()));
+    } else {
+        SavePage();
+    }
+}
+
+void TNhfEditorForm::done(int result)
+{
+    WritePage();
+    QDialog::done(result);
+}
+
+void TNhfEditorForm::OpenPage(const QString& path)
+{
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    inChange_ = true;
+    keeper_.Load(bytes, *rve->document(), env_.texts.GetParam(QStringLiteral("OlderContentFormat")));
+    if (singleLine_)
+        richtools::MergeToSingleLine(*rve->document());
+    inChange_ = false;
+    tools->Loaded();
+}
+
+void TNhfEditorForm::TableCommand(int tag)
+{
+    if (rve->isReadOnly())
+        return;
+    QTextCursor cursor = rve->textCursor();
+    if (!cursor.currentTable())
+        return;
+    const richtools::Texts& t = env_.texts;
+    auto ask = [this](const QString& title, const QString& label) -> std::optional<QString> {
+        if (env_.askText)
+            return env_.askText(this, title, label, QStringLiteral("2"));
+        bool ok = false;
+        const QString v = QInputDialog::getText(this, title, label, QLineEdit::Normal, QStringLiteral("2"), &ok);
+        return ok ? std::optional<QString>(v) : std::nullopt;
+    };
+    int number = 0;
+    if (tag == tableops::SplitVertical || tag == tableops::SplitHorizontal || tag == tableops::BorderWidth) {
+        std::optional<QString> answer;
+        if (tag == tableops::SplitVertical)
+            answer = ask(t.GetParam(QStringLiteral("SplitVertical")),
+                         t.GetParam(QStringLiteral("PleaseEnterTheNumberOfRows")));
+        else if (tag == tableops::SplitHorizontal)
+            answer = ask(t.GetParam(QStringLiteral("SplitHorizontal")),
+                         t.GetParam(QStringLiteral("PleaseEnterTheNumberOfCloumns")));
+        else
+            answer = ask(t.GetParam(QStringLiteral("BorderSetting")),
+                         t.GetParam(QStringLiteral("PleaseEnterTheBorderWidthOfTheTable")));
+        if (!answer)
+            return;
+        number = answer->trimmed().toInt(); // 0 when not a number
+    }
+    tableops::Apply(cursor, tag, number);
+    rve->setTextCursor(cursor);
+}

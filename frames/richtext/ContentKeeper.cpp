@@ -1,0 +1,31 @@
+#include "ContentKeeper.h"
+
+#include "richtext/RichContent.h"
+
+#include <QTextDocument>
+
+namespace richtools {
+
+void ContentKeeper::Load(const QByteArray& bytes, QTextDocument& doc, const QString& placeholder)
+{
+    doc.setUndoRedoEnabled(false);
+    foreign_ = false;
+    kept_.clear();
+    if (bytes.isEmpty()) {
+        doc.clear();
+    } else if (!richtext::Read(bytes, doc)) {
+        foreign_ = true;
+        kept_ = bytes;
+        doc.clear();
+        doc.setPlainText(placeholder);
+    }
+    doc.setUndoRedoEnabled(true);
+    doc.setModified(false);
+}
+
+QByteArray ContentKeeper::Save(const QTextDocument& doc) const
+{
+    return foreign_ ? kept_ : richtext::Write(doc);
+}
+
+}  // namespace richtools

@@ -1,0 +1,75 @@
+#include "RichEdit.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+}  // namespace
+
+RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(true);
+}
+
+void RichEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (singleLine_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (onFilesDropped && !LocalFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
+}
+
+void RichEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (onFilesDropped && !LocalFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dragMoveEvent(event);
+}
+
+void RichEdit::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = onFilesDropped ? LocalFiles(event->mimeData()) : QStringList();
+    if (paths.isEmpty()) {
+        QTextEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    onFilesDropped(paths);
+}
+
+void RichEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (editMenu)
+        editMenu->exec(event->globalPos());
+    else
+        QTextEdit::contextMenuEvent(event);
+}

@@ -1,0 +1,36 @@
+// The rich-text editor of the frames and the page editor: a QTextEdit that
+// can refuse new paragraphs (single-line content), hands dropped files to its
+// owner instead of inserting them itself, and shows its owner's edit menu.
+#pragma once
+
+#include <QStringList>
+#include <QTextEdit>
+
+#include <functional>
+
+class QMenu;
+
+class RichEdit : public QTextEdit {
+public:
+    explicit RichEdit(QWidget* parent = nullptr);
+
+    // Single-line: Return and Enter are refused (no new paragraph can be typed).
+    void SetSingleLine(bool on) { singleLine_ = on; }
+    bool IsSingleLine() const { return singleLine_; }
+
+    // When set, local files dropped on the editor go here, in the order given,
+    // and the editor's own drop handling does not run.
+    std::function<void(const QStringList& paths)> onFilesDropped;
+    // Pop-up menu of the editor (none: the standard one).
+    QMenu* editMenu = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    bool singleLine_ = false;
+};

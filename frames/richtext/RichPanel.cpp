@@ -1,0 +1,56 @@
+#include "richtext/RichPanel.h"
+
+#include "richtext/RichEdit.h"
+
+#include "NStream.h"
+
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+RichPanel::RichPanel(RichTextTools::Member member, QWidget* parent) : QGroupBox(parent)
+{
+    setObjectName(QStringLiteral("RichPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("ToolStrip"));
+    strip->setFixedHeight(54);
+    column->addWidget(strip);
+    rve = new RichEdit(this);
+    rve->setObjectName(QStringLiteral("rve"));
+    column->addWidget(rve, 1);
+    tools = std::make_unique<RichTextTools>(member, rve, strip);
+}
+
+RichPanel::~RichPanel() = default;
+
+void RichPanel::LoadContent(const NStream& content, const QString& placeholder)
+{
+    keeper.Load(content.Bytes(), *rve->document(), placeholder);
+    tools->Loaded();
+}
+
+void RichPanel::SaveContent(NStream& content) const
+{
+    content.Assign(keeper.Save(*rve->document()));
+}
+
+bool RichPanel::AcceptChange(const std::function<bool()>& confirm)
+{
+    if (undoing_)
+        return false;
+    if (!keeper.IsForeign())
+        return true;
+    if (confirm && confirm()) {
+        keeper.Release();
+        return true;
+    }
+    // Take the edit back once the editor has finished it.
+    QTimer::singleShot(0, this, [this] {
+        undoing_ = true;
+        rve->document()->undo();
+        undoing_ = false;
+    });
+    return false;
+}

@@ -1,0 +1,40 @@
+// The rich-text panel of the text, temperature and count-down frames: the
+// tool strip above the editor, and the region's content loaded into the
+// editor and written back, keeping content in another format unchanged
+// until the user replaces it.
+#pragma once
+
+#include "richtext/ContentKeeper.h"
+#include "richtext/RichTextTools.h"
+
+#include <QGroupBox>
+
+#include <functional>
+#include <memory>
+
+class NStream;
+class RichEdit;
+
+class RichPanel : public QGroupBox {
+public:
+    RichPanel(RichTextTools::Member member, QWidget* parent);
+    ~RichPanel() override;
+
+    // Loads the stream from its start into the editor (the undo history
+    // starts empty). `placeholder` is shown for content in another format.
+    void LoadContent(const NStream& content, const QString& placeholder);
+    // Empties the stream and writes the editor's document into it (the kept
+    // bytes while the content is in another format).
+    void SaveContent(NStream& content) const;
+    // Called from the content-change handler: true when the change may be
+    // stored. For content in another format `confirm` is asked first; on no
+    // the edit is taken back and false returned.
+    bool AcceptChange(const std::function<bool()>& confirm);
+
+    RichEdit* rve = nullptr;
+    std::unique_ptr<RichTextTools> tools;
+    richtools::ContentKeeper keeper;
+
+private:
+    bool undoing_ = false;
+};

@@ -1,0 +1,569 @@
+#include "RichTextTools.h"
+
+#include "RichEdit.h"
+#include "RtfText.h"
+
+#include "richtext/RichContent.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QToolButton* MakeButton(QWidget* parent, const QString& objectName, const QString& glyph, bool checkable)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setText(glyph);
+    b->setCheckable(checkable);
+    b->setAutoRaise(true);
+    return b;
+}
+
+// Applies `change` to the format of every piece of text in the selection, or
+// to the format of what is typed next when nothing is selected.
+template <typename Change>
+void ChangeSelection(QTextEdit& edit, Change change)
+{
+    QTextCursor cursor = edit.textCursor();
+    if (!cursor.hasSelection()) {
+        QTextCharFormat f = edit.currentCharFormat();
+        change(f);
+        edit.setCurrentCharFormat(f);
+        return;
+    }
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    QTextDocument* doc = edit.document();
+    // Collect first: changing formats splits and joins fragments.
+    std::vector<std::pair<int, int>> pieces;
+    for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const int a = std::max(frag.position(), start);
+            const int z = std::min(frag.position() + frag.length(), end);
+            if (a < z)
+                pieces.emplace_back(a, z);
+        }
+    }
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const auto& [a, z] : pieces) {
+        c.setPosition(z);
+        QTextCharFormat f = c.charFormat(); // the format of the character before z
+        c.setPosition(a);
+        c.setPosition(z, QTextCursor::KeepAnchor);
+        change(f);
+        c.setCharFormat(f);
+    }
+    c.endEditBlock();
+}
+
+QString Extension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+
+QString UniqueImageName(QTextDocument& doc)
+{
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("picture%1").arg(n);
+        if (!doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid())
+            return name;
+    }
+}
+
+QString DecodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLocal8Bit(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+}  // namespace
+
+RichTextTools::RichTextTools(Member m, RichEdit* editor, QWidget* bar) : member(m), rve(editor)
+{
+    BuildControls(bar);
+    Reset();
+}
+
+int RichTextTools::ColorCount() const { return member == Member::TextFrame ? 4 : 3; }
+
+void RichTextTools::BuildControls(QWidget* bar)
+{
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+
+    EditFont = new QComboBox(bar);
+    EditFont->setObjectName(QStringLiteral("EditFont"));
+    EditFont->addItems(QFontDatabase::families());
+    EditFont->setCurrentIndex(-1);
+    row->addWidget(EditFont);
+
+    EditSize = new QComboBox(bar);
+    EditSize->setObjectName(QStringLiteral("EditSize"));
+    const int maxSize = member == Member::TempFrame || member == Member::CountDownFrame ? 199 : 99;
+    for (int s = 5; s <= maxSize; ++s)
+        EditSize->addItem(QString::number(s));
+    if (member == Member::TextFrame)
+        for (int s = 100; s <= 490; s += 10)
+            EditSize->addItem(QString::number(s));
+    EditSize->setCurrentIndex(-1);
+    row->addWidget(EditSize);
+
+    EditColor = new QComboBox(bar);
+    EditColor->setObjectName(QStringLiteral("EditColor"));
+    richtools::FillColorList(*EditColor, ColorCount(), {}, member == Member::PageEditor ? -1 : 0);
+    row->addWidget(EditColor);
+    if (member == Member::TextFrame) {
+        BackColor = new QComboBox(bar);
+        BackColor->setObjectName(QStringLiteral("BackColor"));
+        richtools::FillColorList(*BackColor, 4, {}, 3);
+        row->addWidget(BackColor);
+    }
+
+    EditBold = MakeButton(bar, QStringLiteral("EditBold"), QStringLiteral("B"), true);
+    EditItalic = MakeButton(bar, QStringLiteral("EditItalic"), QStringLiteral("I"), true);
+    EditUnderline = MakeButton(bar, QStringLiteral("EditUnderline"), QStringLiteral("U"), true);
+    for (QToolButton* b : {EditBold, EditItalic, EditUnderline})
+        row->addWidget(b);
+
+    auto* align = new QButtonGroup(bar);
+    EditAlignLeft = MakeButton(bar, QStringLiteral("EditAlignLeft"), QStringLiteral("⇤"), true);
+    EditAlignCenter = MakeButton(bar, QStringLiteral("EditAlignCenter"), QStringLiteral("↔"), true);
+    EditAlignRight = MakeButton(bar, QStringLiteral("EditAlignRight"), QStringLiteral("⇥"), true);
+    EditAlignNone = MakeButton(bar, QStringLiteral("EditAlignNone"), QStringLiteral("≡"), true);
+    for (QToolButton* b : {EditAlignLeft, EditAlignCenter, EditAlignRight, EditAlignNone}) {
+        align->addButton(b);
+        row->addWidget(b);
+    }
+    EditAlignLeft->setChecked(true);
+
+    auto* valign = new QButtonGroup(bar);
+    EditValignTop = MakeButton(bar, QStringLiteral("EditValignTop"), QStringLiteral("⤒"), true);
+    EditValignBottom = MakeButton(bar, QStringLiteral("EditValignBottom"), QStringLiteral("⤓"), true);
+    EditValignCenter = MakeButton(bar, QStringLiteral("EditValignCenter"), QStringLiteral("⇕"), true);
+    int tag = 0;
+    for (QToolButton* b : {EditValignTop, EditValignBottom, EditValignCenter}) {
+        valign->addButton(b, tag++);
+        row->addWidget(b);
+    }
+    EditValignTop->setChecked(true);
+
+    if (member == Member::PageEditor) {
+        charSpacingList = new QComboBox(bar);
+        charSpacingList->setObjectName(QStringLiteral("charSpacing"));
+        for (int v = -99; v <= 99; ++v)
+            charSpacingList->addItem(QString::number(v));
+        charSpacingList->setCurrentIndex(99);
+        lineSpacingList = new QComboBox(bar);
+        lineSpacingList->setObjectName(QStringLiteral("lineSpacing"));
+        for (int v = 50; v <= 195; v += 5)
+            lineSpacingList->addItem(QString::number(v));
+        lineSpacingList->setCurrentIndex(lineSpacingList->findText(QStringLiteral("100")));
+        row->addWidget(charSpacingList);
+        row->addWidget(lineSpacingList);
+    } else {
+        charSpacingSpin = new QSpinBox(bar);
+        charSpacingSpin->setObjectName(QStringLiteral("charSpacing"));
+        charSpacingSpin->setRange(-99, 99);
+        lineSpacingSpin = new QSpinBox(bar);
+        lineSpacingSpin->setObjectName(QStringLiteral("lineSpacing"));
+        lineSpacingSpin->setRange(50, 500);
+        lineSpacingSpin->setSingleStep(5);
+        lineSpacingSpin->setValue(100);
+        for (QSpinBox* s : {charSpacingSpin, lineSpacingSpin}) {
+            if (auto* line = s->findChild<QLineEdit*>())
+                line->setReadOnly(true); // changed with the arrows only
+            row->addWidget(s);
+        }
+        InsertPic = MakeButton(bar, QStringLiteral("InsertPic"), QStringLiteral("▣"), false);
+        row->addWidget(InsertPic);
+    }
+    row->addStretch(1);
+
+    if (member == Member::PageEditor || member == Member::TextFrame) {
+        editMenu = new QMenu(rve);
+        editMenu->setObjectName(QStringLiteral("editMenu"));
+        const char* names[] = {"N1", "N4", "N5", "N6"};
+        for (int i = 0; i < 4; ++i) {
+            editActions[size_t(i)] = editMenu->addAction(QString());
+            editActions[size_t(i)]->setObjectName(QLatin1String(names[i]));
+        }
+        QObject::connect(editActions[0], &QAction::triggered, rve, [this] { rve->undo(); });
+        QObject::connect(editActions[1], &QAction::triggered, rve, [this] { rve->copy(); });
+        QObject::connect(editActions[2], &QAction::triggered, rve, [this] { rve->paste(); });
+        QObject::connect(editActions[3], &QAction::triggered, rve, [this] { rve->cut(); });
+        rve->editMenu = editMenu;
+    }
+
+    // The editor tells the tools what stands at the caret.
+    QObject::connect(rve, &QTextEdit::currentCharFormatChanged, bar, [this] { ShowTextStyle(); });
+    QObject::connect(rve, &QTextEdit::cursorPositionChanged, bar, [this] { ShowParaStyle(); });
+
+    QObject::connect(EditFont, &QComboBox::activated, bar, [this] {
+        if (EditFont->currentIndex() >= 0 && !textStyleShowing)
+            ConvertText(FontName);
+        FocusEditor();
+    });
+    QObject::connect(EditSize, &QComboBox::activated, bar, [this] {
+        if (EditSize->currentIndex() >= 0 && !textStyleShowing)
+            ConvertText(FontSize);
+        FocusEditor();
+    });
+    QObject::connect(EditColor, &QComboBox::activated, bar, [this] {
+        if (!textStyleShowing)
+            ConvertText(TextColor);
+    });
+    if (BackColor) {
+        // A pick in the background list also applies the text colour shown.
+        QObject::connect(BackColor, &QComboBox::activated, bar, [this] {
+            if (!textStyleShowing) {
+                ConvertText(TextColor);
+                ConvertText(BackgroundColor);
+            }
+        });
+    }
+    QObject::connect(EditBold, &QToolButton::clicked, bar, [this] { ConvertText(Bold); });
+    QObject::connect(EditItalic, &QToolButton::clicked, bar, [this] { ConvertText(Italic); });
+    QObject::connect(EditUnderline, &QToolButton::clicked, bar, [this] { ConvertText(Underline); });
+    for (QToolButton* b : {EditAlignLeft, EditAlignCenter, EditAlignRight, EditAlignNone})
+        QObject::connect(b, &QToolButton::clicked, bar, [this] { ConvertPara(AlignAndSpacing); });
+    QObject::connect(valign, &QButtonGroup::idClicked, bar, [this](int id) {
+        if (onValign)
+            onValign(id);
+    });
+
+    auto charChanged = [this](const QString& text) {
+        if (text.isEmpty() || textStyleShowing)
+            return;
+        bool ok = false;
+        const int v = text.toInt(&ok);
+        pendingCharSpacing = ok ? v : 0;
+        ConvertText(CharSpacing);
+        FocusEditor();
+    };
+    auto lineChanged = [this](int v) {
+        if (paraStyleShowing)
+            return;
+        pendingLineSpacing = v;
+        ConvertPara(LineSpacingOnly);
+    };
+    if (charSpacingList) {
+        QObject::connect(charSpacingList, &QComboBox::activated, bar,
+                         [this, charChanged] { charChanged(charSpacingList->currentText()); });
+        QObject::connect(lineSpacingList, &QComboBox::activated, bar,
+                         [this, lineChanged] { lineChanged(lineSpacingList->currentText().toInt()); });
+    } else {
+        QObject::connect(charSpacingSpin, &QSpinBox::valueChanged, bar,
+                         [this, charChanged] { charChanged(charSpacingSpin->text()); });
+        QObject::connect(lineSpacingSpin, &QSpinBox::valueChanged, bar, lineChanged);
+    }
+    if (InsertPic) {
+        QObject::connect(InsertPic, &QToolButton::clicked, bar, [this] {
+            const QString path = choosePicture ? choosePicture() : QString();
+            if (!path.isEmpty())
+                ImportFile(path);
+        });
+    }
+}
+
+void RichTextTools::ApplyTexts(const richtools::Texts& texts)
+{
+    const int color = member == Member::PageEditor ? EditColor->currentIndex() : 0;
+    richtools::FillColorList(*EditColor, ColorCount(), texts, color);
+    if (BackColor)
+        richtools::FillColorList(*BackColor, 4, texts, 3);
+    if (charSpacingSpin) {
+        charSpacingSpin->setToolTip(texts.GetParam(QStringLiteral("CharSpacing")));
+        lineSpacingSpin->setToolTip(texts.GetParam(QStringLiteral("LineSpacing")));
+    }
+    if (InsertPic)
+        InsertPic->setToolTip(texts.GetParam(QStringLiteral("Pictrue")));
+    if (editMenu) {
+        editActions[0]->setText(texts.GetParam(QStringLiteral("Undo")));
+        editActions[1]->setText(texts.GetParam(QStringLiteral("Copy")));
+        editActions[2]->setText(texts.GetParam(QStringLiteral("Paste")));
+        editActions[3]->setText(texts.GetParam(QStringLiteral("Cut")));
+    }
+}
+
+QTextCharFormat RichTextTools::NormalText()
+{
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{QStringLiteral("Arial")});
+    f.setForeground(QColor(255, 0, 0));
+    return f;
+}
+
+void RichTextTools::Reset()
+{
+    rve->document()->setDocumentMargin(3);
+    rve->clear();
+    Loaded();
+}
+
+void RichTextTools::Loaded()
+{
+    if (rve->document()->isEmpty())
+        rve->setCurrentCharFormat(NormalText());
+    ShowTextStyle();
+    ShowParaStyle();
+}
+
+void RichTextTools::FocusEditor()
+{
+    if (rve->isVisible())
+        rve->setFocus();
+}
+
+void RichTextTools::SetCharSpacingShown(int v)
+{
+    if (charSpacingList) {
+        charSpacingList->setCurrentIndex(charSpacingList->findText(QString::number(v)));
+    } else {
+        charSpacingSpin->setValue(v);
+    }
+}
+
+void RichTextTools::SetLineSpacingShown(int v)
+{
+    if (lineSpacingList) {
+        lineSpacingList->setCurrentIndex(lineSpacingList->findText(QString::number(v)));
+    } else {
+        lineSpacingSpin->setValue(v);
+    }
+}
+
+void RichTextTools::ShowTextStyle()
+{
+    textStyleShowing = true;
+    const QTextCharFormat f = rve->currentCharFormat();
+    const QStringList families = f.fontFamilies().toStringList();
+    EditFont->setCurrentIndex(families.isEmpty() ? -1 : EditFont->findText(families.first()));
+    const int points = f.hasProperty(QTextFormat::FontPointSize) ? qRound(f.fontPointSize()) : 0;
+    EditSize->setCurrentIndex(points > 0 ? EditSize->findText(QString::number(points)) : -1);
+    EditColor->setCurrentIndex(f.hasProperty(QTextFormat::ForegroundBrush)
+                                   ? richtools::FindColor(*EditColor, f.foreground().color())
+                                   : -1);
+    EditBold->setChecked(f.fontWeight() >= QFont::Bold);
+    EditItalic->setChecked(f.fontItalic());
+    EditUnderline->setChecked(f.fontUnderline());
+    SetCharSpacingShown(f.hasProperty(QTextFormat::FontLetterSpacing) ? qRound(f.fontLetterSpacing()) : 0);
+    textStyleShowing = false;
+}
+
+void RichTextTools::ShowParaStyle()
+{
+    paraStyleShowing = true;
+    const QTextBlockFormat bf = rve->textCursor().blockFormat();
+    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignRight)
+        EditAlignRight->setChecked(true);
+    else if (a & Qt::AlignHCenter)
+        EditAlignCenter->setChecked(true);
+    else if (a & Qt::AlignJustify)
+        EditAlignNone->setChecked(true);
+    else
+        EditAlignLeft->setChecked(true);
+    pendingLineSpacing = bf.lineHeightType() == QTextBlockFormat::ProportionalHeight ? qRound(bf.lineHeight()) : 100;
+    SetLineSpacingShown(pendingLineSpacing);
+    paraStyleShowing = false;
+}
+
+void RichTextTools::ConvertText(int code)
+{
+    auto change = [this, code](QTextCharFormat& f) {
+        switch (code) {
+        case Bold:
+            if (EditBold->isChecked())
+                f.setFontWeight(QFont::Bold);
+            else
+                f.clearProperty(QTextFormat::FontWeight);
+            break;
+        case Italic:
+            if (EditItalic->isChecked())
+                f.setFontItalic(true);
+            else
+                f.clearProperty(QTextFormat::FontItalic);
+            break;
+        case Underline:
+            if (EditUnderline->isChecked()) {
+                f.setFontUnderline(true);
+            } else {
+                f.clearProperty(QTextFormat::TextUnderlineStyle);
+                f.clearProperty(QTextFormat::FontUnderline);
+            }
+            break;
+        case FontName:
+            f.setFontFamilies(QStringList{EditFont->currentText()});
+            break;
+        case FontSize: {
+            const int points = EditSize->currentText().toInt();
+            if (points > 0) {
+                f.clearProperty(QTextFormat::FontPixelSize); // a pixel size would win over points
+                f.setFontPointSize(points);
+            }
+            break;
+        }
+        case TextColor:
+            if (EditColor->currentIndex() >= 0)
+                f.setForeground(EditColor->currentData().value<QColor>());
+            break;
+        case BackgroundColor:
+            if (BackColor && BackColor->currentIndex() >= 0)
+                f.setBackground(BackColor->currentData().value<QColor>());
+            break;
+        case CharSpacing:
+            if (pendingCharSpacing == 0) {
+                f.clearProperty(QTextFormat::FontLetterSpacing);
+                f.clearProperty(QTextFormat::FontLetterSpacingType);
+            } else {
+                f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                f.setFontLetterSpacing(pendingCharSpacing);
+            }
+            break;
+        default:
+            break;
+        }
+    };
+    ChangeSelection(*rve, change);
+}
+
+void RichTextTools::ConvertPara(int code)
+{
+    QTextBlockFormat bf;
+    if (code == AlignAndSpacing) {
+        Qt::Alignment a = Qt::AlignLeft;
+        if (EditAlignLeft->isChecked())
+            a = Qt::AlignLeft;
+        else if (EditAlignRight->isChecked())
+            a = Qt::AlignRight;
+        else if (EditAlignCenter->isChecked())
+            a = Qt::AlignHCenter;
+        else
+            a = Qt::AlignJustify;
+        bf.setAlignment(a);
+    } else if (code != LineSpacingOnly) {
+        return;
+    }
+    bf.setLineHeight(pendingLineSpacing, QTextBlockFormat::ProportionalHeight);
+    QTextCursor c = rve->textCursor();
+    c.mergeBlockFormat(bf);
+    rve->setTextCursor(c);
+}
+
+void RichTextTools::ShowValign(int valign)
+{
+    switch (valign) {
+    case 1: EditValignBottom->setChecked(true); break;
+    case 2: EditValignCenter->setChecked(true); break;
+    default: EditValignTop->setChecked(true); break;
+    }
+}
+
+int RichTextTools::Valign() const
+{
+    if (EditValignBottom->isChecked())
+        return 1;
+    if (EditValignCenter->isChecked())
+        return 2;
+    return 0;
+}
+
+bool RichTextTools::InsertPicture(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        if (onImportError)
+            onImportError(path);
+        return false;
+    }
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB32).save(&buf, "PNG");
+    QTextDocument* doc = rve->document();
+    QTextImageFormat f;
+    f.setName(UniqueImageName(*doc));
+    f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    doc->addResource(QTextDocument::ImageResource, QUrl(f.name()), png);
+    rve->textCursor().insertImage(f);
+    return true;
+}
+
+bool RichTextTools::InsertRich(const QByteArray& bytes)
+{
+    QTextDocument page;
+    if (!richtext::Read(bytes, page))
+        return false;
+    // Give the page's pictures names that are free in this document.
+    QTextDocument* doc = rve->document();
+    QTextCursor c(&page);
+    for (QTextBlock b = page.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat f = frag.charFormat().toImageFormat();
+            const QVariant data = page.resource(QTextDocument::ImageResource, QUrl(f.name()));
+            f.setName(UniqueImageName(*doc));
+            doc->addResource(QTextDocument::ImageResource, QUrl(f.name()), data);
+            c.setPosition(frag.position());
+            c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(f);
+        }
+    }
+    rve->textCursor().insertFragment(QTextDocumentFragment(&page));
+    return true;
+}
+
+bool RichTextTools::ImportFile(const QString& path)
+{
+    const QString ext = Extension(path);
+    if (ext == QLatin1String("gif") || ext == QLatin1String("bmp") || ext == QLatin1String("png") ||
+        ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        return InsertPicture(path);
+    if (ext != QLatin1String("txt") && ext != QLatin1String("rtf") && ext != QLatin1String("hf"))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (ext == QLatin1String("hf"))
+        return InsertRich(bytes);
+    const QString text = ext == QLatin1String("txt") ? DecodeText(bytes) : richtools::RtfPlainText(bytes);
+    if (text.isEmpty())
+        return false;
+    rve->textCursor().insertText(text);
+    return true;
+}

@@ -1,0 +1,112 @@
+#include "table/TNTableForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextTable>
+
+#include <algorithm>
+
+namespace {
+
+QLineEdit* NumberField(QWidget* parent, const char* name, const char* text)
+{
+    auto* e = new QLineEdit(QString::fromLatin1(text), parent);
+    e->setObjectName(QLatin1String(name));
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setValidator(new QIntValidator(0, 99999, e));
+    return e;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+int Bounded(const QLineEdit* e, int low, int high) { return std::clamp(e->text().toInt(), low, high); }
+
+}  // namespace
+
+TNTableForm::TNTableForm(QWidget* owner, QTextEdit* editor, const richtools::Texts& t)
+    : QDialog(owner), editor_(editor)
+{
+    setObjectName(QStringLiteral("TNTableForm"));
+    setWindowTitle(t.GetParam(QStringLiteral("NewTable")));
+    auto* grid = new QGridLayout(this);
+    tableRow = NumberField(this, "tableRow", "2");
+    tableColumn = NumberField(this, "tableColumn", "2");
+    tableBorder = NumberField(this, "tableBorder", "1");
+    tableColor = new QComboBox(this);
+    tableColor->setObjectName(QStringLiteral("tableColor"));
+    richtools::FillColorList(*tableColor, 3, t, 0);
+    tableUseFixedWidth = new QCheckBox(t.GetParam(QStringLiteral("FixedCellsWidth")), this);
+    tableUseFixedWidth->setObjectName(QStringLiteral("tableUseFixedWidth"));
+    tableUseFixedWidth->setChecked(true);
+    tableCellWidth = NumberField(this, "tableCellWidth", "100");
+    tableColorLabel = Label(this, "tableColorLabel", t.GetParam(QStringLiteral("Color")));
+
+    grid->addWidget(Label(this, "tableRowLabel", t.GetParam(QStringLiteral("Row"))), 0, 0);
+    grid->addWidget(tableRow, 0, 1);
+    grid->addWidget(Label(this, "tableColumnLabel", t.GetParam(QStringLiteral("Column"))), 0, 2);
+    grid->addWidget(tableColumn, 0, 3);
+    grid->addWidget(Label(this, "tableBorderLabel", t.GetParam(QStringLiteral("Border"))), 1, 0);
+    grid->addWidget(tableBorder, 1, 1);
+    grid->addWidget(tableColorLabel, 1, 2);
+    grid->addWidget(tableColor, 1, 3);
+    grid->addWidget(tableUseFixedWidth, 2, 0, 1, 2);
+    grid->addWidget(tableCellWidth, 2, 2, 1, 2);
+
+    btnOk = new QPushButton(t.GetParam(QStringLiteral("OK")), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(t.GetParam(QStringLiteral("Cancel")), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    grid->addLayout(buttons, 3, 0, 1, 4);
+    setFixedSize(331, 160);
+
+    connect(tableUseFixedWidth, &QCheckBox::toggled, tableCellWidth, &QWidget::setEnabled);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        InsertTable();
+        accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QTextTable* TNTableForm::InsertTable()
+{
+    if (!editor_)
+        return nullptr;
+    // A table has at least one row and one column.
+    const int rows = Bounded(tableRow, 1, kMaxRows);
+    const int cols = Bounded(tableColumn, 1, kMaxColumns);
+    const int border = Bounded(tableBorder, 0, kMaxBorder);
+    QTextTableFormat f;
+    f.setBorder(border);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    f.setBorderBrush(QBrush(tableColor->currentIndex() >= 0 ? tableColor->currentData().value<QColor>()
+                                                            : QColor(255, 0, 0)));
+    // Neighbouring cell borders lie on one another.
+    f.setCellSpacing(-border);
+    f.setCellPadding(0);
+    if (tableUseFixedWidth->isChecked()) {
+        const int width = Bounded(tableCellWidth, 0, kMaxCellWidth);
+        f.setColumnWidthConstraints(QList<QTextLength>(cols, QTextLength(QTextLength::FixedLength, width)));
+    }
+    QTextCursor cursor = editor_->textCursor();
+    QTextTable* table = cursor.insertTable(rows, cols, f);
+    editor_->setTextCursor(cursor);
+    return table;
+}

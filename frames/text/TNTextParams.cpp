@@ -1,0 +1,233 @@
+#include "text/TNTextParams.h"
+
+#include "family/EffectPanel.h"
+#include "pageeditor/TNhfEditorForm.h"
+#include "richtext/PictureDialog.h"
+#include "richtext/RichEdit.h"
+#include "richtext/RichPanel.h"
+#include "richtext/SingleLine.h"
+
+#include "model/NRegion.h"
+
+#include "NSetting.h"
+#include "NkqRegion.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, true, parent)
+{
+    setObjectName(QStringLiteral("TNTextParams"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(AdvPanel1);
+    effects = new frames::EffectPanel(this);
+    row->addWidget(effects);
+    richPanel = new RichPanel(RichTextTools::Member::TextFrame, this);
+    row->addWidget(richPanel, 1);
+    Editor = new QPushButton(richPanel->findChild<QWidget*>(QStringLiteral("ToolStrip")));
+    Editor->setObjectName(QStringLiteral("Editor"));
+    if (auto* strip = qobject_cast<QHBoxLayout*>(Editor->parentWidget()->layout()))
+        strip->addWidget(Editor);
+
+    connect(effects->DispEffects, &QComboBox::activated, this,
+            [this] { DispEffectChosen(frames::SelectedId(*effects->DispEffects, 0)); });
+    connect(effects->ClearEffects, &QComboBox::activated, this,
+            [this] { ClearEffectChosen(frames::SelectedId(*effects->ClearEffects, 0)); });
+    connect(effects->DispSpeed, &QLineEdit::textChanged, this, [this] { TimeEdited(4); });
+    connect(effects->ClearSpeed, &QLineEdit::textChanged, this, [this] { TimeEdited(5); });
+    connect(effects->DwellTime, &QLineEdit::textChanged, this, [this] { TimeEdited(6); });
+    connect(Editor, &QPushButton::clicked, this, [this] { EditorClicked(); });
+
+    RichTextTools& tools = *richPanel->tools;
+    tools.onValign = [this](int v) {
+        if (loading || !doc)
+            return;
+        doc->VAlign = std::uint32_t(v);
+        shown->RefreshPreview();
+    };
+    tools.choosePicture = [this] { return richtools::ChoosePicture(this, env.settings.projDir, GetParam("Pictrue")); };
+    tools.onImportError = [this](const QString& path) { ShowMessage(path); };
+    connect(richPanel->rve->document(), &QTextDocument::contentsChanged, this, [this] { ContentChanged(); });
+}
+
+bool TNTextParams::Ask(const QString& text)
+{
+    if (confirm)
+        return confirm(this, text);
+    return QMessageBox::question(this, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void TNTextParams::SetSingleLine(bool on) { richPanel->rve->SetSingleLine(on); }
+
+void TNTextParams::EnableClear(int dispEffect)
+{
+    const bool enabled = !IsContinuousMove(dispEffect);
+    effects->ClearEffects->setEnabled(enabled);
+    effects->ClearSpeed->setEnabled(enabled);
+}
+
+void TNTextParams::SetRegion(NRegion* region)
+{
+    if (IsShown(region)) {
+        RefreshGeometry();
+        return;
+    }
+    LoadingGuard guard(*this);
+    Bind(region);
+    if (!doc)
+        return;
+    const int disp = int(doc->DispEffect);
+    frames::SelectById(*effects->DispEffects, disp);
+    SetSingleLine(IsHorizontalMove(disp));
+    frames::SelectById(*effects->ClearEffects, int(doc->ClearEffect));
+    EnableClear(disp);
+    RefreshGeometry();
+    effects->SetTimes(int(doc->DispSpeed), int(doc->ClearSpeed), int(doc->DwellTime));
+    richPanel->tools->ShowValign(int(doc->VAlign));
+    richPanel->LoadContent(doc->content, GetParam("OlderContentFormat"));
+    richPanel->tools->textStyleShowing = false;
+    richPanel->tools->paraStyleShowing = false;
+}
+
+void TNTextParams::ApplyTextDirection()
+{
+    const Qt::LayoutDirection dir = env.settings.TextOrder != 0 ? Qt::RightToLeft : Qt::LayoutDirectionAuto;
+    RichEdit* rve = richPanel->rve;
+    QTextOption option = rve->document()->defaultTextOption();
+    option.setTextDirection(dir);
+    rve->document()->setDefaultTextOption(option);
+    // The paragraph at the caret follows; this is a format change, not an
+    // edit of the content.
+    LoadingGuard guard(*this);
+    QTextCursor c = rve->textCursor();
+    QTextBlockFormat bf = c.blockFormat();
+    if (bf.layoutDirection() != dir) {
+        bf.setLayoutDirection(dir);
+        c.setBlockFormat(bf);
+    }
+}
+
+void TNTextParams::ApplyLanguage(int)
+{
+    ApplyTextDirection();
+    if (CaptionsCurrent())
+        return;
+    ApplyGeometryCaptions();
+    effects->ApplyLanguage(*this, doc ? int(doc->DispEffect) : 0, doc ? int(doc->ClearEffect) : 0);
+    Editor->setText(GetParam("Editor"));
+    richtools::Texts texts{[this](const QString& key) { return GetParam(key); }};
+    richPanel->tools->ApplyTexts(texts);
+    CaptionsApplied();
+}
+
+void TNTextParams::DispEffectChosen(int code)
+{
+    if (loading || !doc)
+        return;
+    if (IsHorizontalMove(code)) {
+        LoadingGuard guard(*this);
+        QTextDocument& content = *richPanel->rve->document();
+        const bool merged = richtools::MergeToSingleLine(content, [this] {
+            return Ask(GetParam("ContentContainMultiLines"));
+        });
+        if (!merged) {
+            frames::SelectById(*effects->DispEffects, int(doc->DispEffect));
+            return;
+        }
+        SetSingleLine(true);
+        if (richPanel->keeper.IsForeign()) {
+            // Nothing was merged: the content is kept as it is.
+        } else {
+            richPanel->SaveContent(doc->content);
+        }
+    } else {
+        SetSingleLine(false);
+    }
+    doc->DispEffect = std::uint32_t(code);
+    EnableClear(code);
+    shown->RefreshPreview();
+}
+
+void TNTextParams::ClearEffectChosen(int code)
+{
+    if (loading || !doc)
+        return;
+    doc->ClearEffect = std::uint32_t(code);
+}
+
+void TNTextParams::TimeEdited(int tag)
+{
+    if (loading || !doc)
+        return;
+    switch (tag) {
+    case 4:
+    case 5: {
+        frames::NumberEdit* edit = tag == 4 ? effects->DispSpeed : effects->ClearSpeed;
+        int v = edit->Value();
+        if (v <= 0) {
+            v = 1;
+            LoadingGuard guard(*this);
+            edit->SetValue(1);
+        }
+        (tag == 4 ? doc->DispSpeed : doc->ClearSpeed) = std::uint32_t(v);
+        break;
+    }
+    case 6: {
+        int v = effects->DwellTime->Value();
+        if (v >= 256) {
+            v = 255;
+            LoadingGuard guard(*this);
+            effects->DwellTime->SetValue(255);
+        }
+        doc->DwellTime = std::uint32_t(v);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TNTextParams::ContentChanged()
+{
+    if (loading || !doc)
+        return;
+    const bool accepted =
+        richPanel->AcceptChange([this] { return Ask(GetParam("ReplaceOlderContent")); });
+    if (!accepted)
+        return;
+    if (IsHorizontalMove(int(doc->DispEffect))) {
+        LoadingGuard guard(*this);
+        richtools::MergeToSingleLine(*richPanel->rve->document());
+    }
+    richPanel->SaveContent(doc->content);
+    shown->RefreshPreview();
+}
+
+void TNTextParams::EditorClicked()
+{
+    if (!doc)
+        return;
+    NStreamEdit record{&doc->content, std::int32_t(doc->VAlign), std::uint8_t(IsHorizontalMove(int(doc->DispEffect)))};
+    if (editPage) {
+        editPage(this, record);
+    } else {
+        PageEditorEnv pageEnv;
+        pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
+        pageEnv.projDir = env.settings.projDir;
+        TNhfEditorForm form(nullptr, record, pageEnv);
+        form.exec();
+    }
+    {
+        LoadingGuard guard(*this);
+        richPanel->LoadContent(doc->content, GetParam("OlderContentFormat"));
+        richPanel->tools->ShowValign(record.valign);
+    }
+    doc->VAlign = std::uint32_t(record.valign);
+    shown->RefreshPreview();
+}

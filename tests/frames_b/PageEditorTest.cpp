@@ -1,0 +1,384 @@
+// The page editor on page files and content streams, its table commands, and
+// the insert-table dialog.
+#include "pageeditor/TNhfEditorForm.h"
+#include "pageeditor/TableOps.h"
+#include "richtext/RichEdit.h"
+#include "table/TNTableForm.h"
+
+#include "richtext/RichContent.h"
+
+#include "NStream.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A page with two runs, a table and a second paragraph.
+QByteArray SamplePage()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat big;
+    big.setFontPointSize(24);
+    big.setForeground(QColor(255, 0, 0));
+    c.insertText(QStringLiteral("Title "), big);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("bold"), bold);
+    QTextTableFormat tf;
+    tf.setBorder(1);
+    QTextTable* t = c.insertTable(2, 3, tf);
+    t->cellAt(1, 2).firstCursorPosition().insertText(QStringLiteral("cell"));
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("after"));
+    return richtext::Write(doc);
+}
+
+class PageEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    PageEditorEnv Env()
+    {
+        PageEditorEnv env;
+        env.texts.lookup = [](const QString& key) { return key; };
+        env.projDir = dir.path();
+        env.confirm = [this](QWidget*, const QString& text) {
+            questions << text;
+            return answer;
+        };
+        env.askText = [this](QWidget*, const QString&, const QString&, const QString&) { return inputAnswer; };
+        env.chooseFile = [this](QWidget*, const QString&) { return chosen; };
+        return env;
+    }
+    static void Pump()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // Puts the caret into cell (row, col) of the first table.
+    static QTextTable* CaretInCell(TNhfEditorForm& form, int row, int col)
+    {
+        QTextCursor c(form.rve->document());
+        c.movePosition(QTextCursor::Start);
+        QTextTable* table = nullptr;
+        for (QTextFrame* f : form.rve->document()->rootFrame()->childFrames())
+            if ((table = qobject_cast<QTextTable*>(f)))
+                break;
+        if (!table)
+            return nullptr;
+        form.rve->setTextCursor(table->cellAt(row, col).firstCursorPosition());
+        return table;
+    }
+
+    QTemporaryDir dir;
+    QStringList questions;
+    bool answer = true;
+    std::optional<QString> inputAnswer;
+    QString chosen;
+};
+
+}  // namespace
+
+TEST_F(PageEditorTest, SavedPageReadsBackToTheSameBytes)
+{
+    const QString path = dir.filePath(QStringLiteral("p.hf"));
+    WriteAll(path, SamplePage());
+    NFileEdit record{path, 2, 0};
+    {
+        TNhfEditorForm form(nullptr, record, Env());
+        EXPECT_TRUE(form.tools->EditValignCenter->isChecked());
+        form.done(QDialog::Accepted);
+    }
+    const QByteArray once = ReadAll(path);
+    EXPECT_EQ(once, SamplePage());
+    {
+        TNhfEditorForm form(nullptr, record, Env());
+        form.done(QDialog::Accepted);
+    }
+    EXPECT_EQ(ReadAll(path), once);
+}
+
+TEST_F(PageEditorTest, NewPagesTakeTheFirstFreeNumber)
+{
+    WriteAll(dir.filePath(QStringLiteral("hypertext1.hf")), QByteArray("x"));
+    WriteAll(dir.filePath(QStringLiteral("hypertext3.hf")), QByteArray("x"));
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {
+        NFileEdit record;
+        TNhfEditorForm form(nullptr, record, Env());
+        form.done(QDialog::Rejected); // closing without an edit still saves
+        names << QFileInfo(record.fileName).fileName();
+        EXPECT_TRUE(richtext::IsRichContent(ReadAll(record.fileName)));
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("hypertext2.hf"), QStringLiteral("hypertext4.hf")}));
+}
+
+TEST_F(PageEditorTest, StreamPageIsWrittenOnlyWhenClosing)
+{
+    NStream stream(richtext::FromPlainText(QStringLiteral("abc"), QStringLiteral("Arial"), 12, 0xFF0000));
+    NStreamEdit record{&stream, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    QTextCursor c = form.rve->textCursor();
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("def"));
+    const QByteArray before = stream.Bytes();
+    form.saveBtn->click();
+    EXPECT_EQ(stream.Bytes(), before);
+    form.tools->EditValignBottom->click();
+    form.done(QDialog::Accepted);
+    QTextDocument back;
+    ASSERT_TRUE(richtext::Read(stream.Bytes(), back));
+    EXPECT_EQ(back.toPlainText(), QStringLiteral("abcdef"));
+    EXPECT_EQ(record.valign, 1);
+}
+
+TEST_F(PageEditorTest, SingleLinePageRefusesLinesAndTables)
+{
+    NStream stream;
+    NStreamEdit record{&stream, 0, 1};
+    TNhfEditorForm form(nullptr, record, Env());
+    EXPECT_FALSE(form.tableBtn->isEnabled());
+    QTest::keyClicks(form.rve, QStringLiteral("ab"));
+    QTest::keyClick(form.rve, Qt::Key_Return);
+    QTest::keyClicks(form.rve, QStringLiteral("cd"));
+    // Pasted paragraphs are joined as well.
+    form.rve->textCursor().insertText(QStringLiteral("\nef"));
+    EXPECT_EQ(form.rve->document()->blockCount(), 1);
+    EXPECT_EQ(form.rve->toPlainText(), QStringLiteral("abcdef"));
+}
+
+TEST_F(PageEditorTest, ForeignContentIsKeptUnlessTheUserReplacesIt)
+{
+    const QByteArray old("\x01\x02old binary content\xff", 22);
+    for (bool replace : {false, true}) {
+        NStream stream(old);
+        NStreamEdit record{&stream, 0, 0};
+        answer = replace;
+        questions.clear();
+        {
+            TNhfEditorForm form(nullptr, record, Env());
+            EXPECT_EQ(form.rve->toPlainText(), QStringLiteral("OlderContentFormat"));
+            form.done(QDialog::Accepted); // closing alone never replaces it
+            EXPECT_EQ(stream.Bytes(), old);
+            QTest::keyClicks(form.rve, QStringLiteral("new"));
+            Pump();
+            form.done(QDialog::Accepted);
+        }
+        EXPECT_FALSE(questions.isEmpty());
+        if (replace) {
+            EXPECT_TRUE(richtext::IsRichContent(stream.Bytes()));
+        } else {
+            EXPECT_EQ(stream.Bytes(), old) << "kept byte for byte";
+        }
+    }
+}
+
+TEST_F(PageEditorTest, OpeningAnotherPageWritesIntoThePageBeingEdited)
+{
+    const QString mine = dir.filePath(QStringLiteral("mine.hf"));
+    const QString other = dir.filePath(QStringLiteral("other.hf"));
+    WriteAll(mine, richtext::FromPlainText(QStringLiteral("mine"), QStringLiteral("Arial"), 12, 0xFF0000));
+    const QByteArray otherBytes = richtext::FromPlainText(QStringLiteral("other"), QStringLiteral("Arial"), 12, 0xFF0000);
+    WriteAll(other, otherBytes);
+    NFileEdit record{mine, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    chosen = other;
+    form.openBtn->click();
+    EXPECT_EQ(form.rve->toPlainText(), QStringLiteral("other"));
+    form.rve->textCursor().insertText(QStringLiteral("!"));
+    form.done(QDialog::Accepted);
+    EXPECT_EQ(record.fileName, mine);
+    EXPECT_EQ(ReadAll(other), otherBytes);
+    QTextDocument back;
+    ASSERT_TRUE(richtext::Read(ReadAll(mine), back));
+    EXPECT_TRUE(back.toPlainText().contains(QStringLiteral("other")));
+}
+
+TEST_F(PageEditorTest, DeletingRowsAndColumns)
+{
+    struct Case {
+        int tag;
+        int rows, cols;        // table
+        bool wholeSelection;   // select every cell first
+        int rowsAfter, colsAfter; // 0: the table is gone
+    } cases[] = {
+        {tableops::DeleteRow, 3, 2, false, 2, 2},
+        {tableops::DeleteRow, 3, 2, true, 0, 0},
+        {tableops::DeleteRow, 1, 2, false, 0, 0},
+        {tableops::DeleteColumn, 2, 3, false, 2, 2},
+        {tableops::DeleteColumn, 2, 1, false, 0, 0},
+        {tableops::InsertTop, 2, 2, false, 3, 2},
+        {tableops::InsertRight, 2, 2, false, 2, 3},
+    };
+    for (const Case& c : cases) {
+        NStream stream;
+        NStreamEdit record{&stream, 0, 0};
+        TNhfEditorForm form(nullptr, record, Env());
+        form.rve->textCursor().insertTable(c.rows, c.cols);
+        QTextTable* table = CaretInCell(form, 0, 0);
+        ASSERT_TRUE(table);
+        if (c.wholeSelection) {
+            QTextCursor cur = table->cellAt(0, 0).firstCursorPosition();
+            cur.setPosition(table->cellAt(c.rows - 1, c.cols - 1).lastCursorPosition().position(),
+                            QTextCursor::KeepAnchor);
+            form.rve->setTextCursor(cur);
+        }
+        form.TableCommand(c.tag);
+        QTextTable* after = nullptr;
+        for (QTextFrame* f : form.rve->document()->rootFrame()->childFrames())
+            after = qobject_cast<QTextTable*>(f);
+        if (c.rowsAfter == 0) {
+            EXPECT_EQ(after, nullptr) << c.tag;
+        } else {
+            ASSERT_TRUE(after) << c.tag;
+            EXPECT_EQ(after->rows(), c.rowsAfter) << c.tag;
+            EXPECT_EQ(after->columns(), c.colsAfter) << c.tag;
+        }
+    }
+}
+
+TEST_F(PageEditorTest, BorderWidthAndColourCommands)
+{
+    NStream stream;
+    NStreamEdit record{&stream, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    form.rve->textCursor().insertTable(2, 2);
+    QTextTable* table = CaretInCell(form, 1, 1);
+    ASSERT_TRUE(table);
+    struct Case {
+        std::optional<QString> input;
+        double border, spacing;
+    } cases[] = {
+        {QStringLiteral("2"), 2, -2}, {QStringLiteral("-3"), 0, 0}, {QStringLiteral("abc"), 0, 0},
+        {QStringLiteral("4"), 4, -4}, {std::nullopt, 4, -4}, // cancelled: unchanged
+    };
+    for (const Case& c : cases) {
+        inputAnswer = c.input;
+        form.TableCommand(tableops::BorderWidth);
+        EXPECT_EQ(table->format().border(), c.border) << c.input.value_or(QStringLiteral("<cancel>")).toStdString();
+        EXPECT_EQ(table->format().cellSpacing(), c.spacing);
+    }
+    form.TableCommand(tableops::BorderYellow);
+    EXPECT_EQ(table->format().borderBrush().color(), QColor(255, 153, 0));
+    // Outside a table nothing happens.
+    QTextCursor out(form.rve->document());
+    out.movePosition(QTextCursor::End);
+    form.rve->setTextCursor(out);
+    form.TableCommand(tableops::BorderRed);
+    EXPECT_EQ(table->format().borderBrush().color(), QColor(255, 153, 0));
+}
+
+TEST_F(PageEditorTest, MergeUnmergeAndSplitCells)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextTable* table = c.insertTable(2, 2);
+    table->mergeCells(0, 0, 2, 2);
+    QTextCursor in = table->cellAt(0, 0).firstCursorPosition();
+    tableops::Apply(in, tableops::RevertRow, 0);
+    EXPECT_EQ(table->cellAt(0, 0).rowSpan(), 1);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 1); // the rest come apart entirely
+
+    // A single cell split into three rows grows the table; the neighbour spans them.
+    tableops::SplitCell(*table, 1, 1, 3, true);
+    EXPECT_EQ(table->rows(), 4);
+    EXPECT_EQ(table->cellAt(1, 0).rowSpan(), 3);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(table->cellAt(r, 1).row(), r);
+    // A cell over two columns split horizontally in two needs no new column.
+    tableops::SplitCell(*table, 0, 0, 2, false);
+    EXPECT_EQ(table->columns(), 2);
+    EXPECT_EQ(table->cellAt(0, 1).column(), 1);
+    // Absurd part counts are refused.
+    tableops::SplitCell(*table, 0, 0, 1000000, false);
+    EXPECT_EQ(table->columns(), 2);
+}
+
+TEST(TableForm, InsertsTheTableItDescribes)
+{
+    struct Case {
+        const char* rows;
+        const char* cols;
+        const char* border;
+        int color;
+        bool fixed;
+        int expectRows, expectCols;
+        QColor expectColor;
+    } cases[] = {
+        {"2", "2", "1", 0, true, 2, 2, QColor(255, 0, 0)},
+        {"3", "4", "2", 2, false, 3, 4, QColor(255, 153, 0)},
+        {"0", "", "0", 1, true, 1, 1, QColor(0, 128, 0)}, // at least one row and column
+    };
+    for (const Case& c : cases) {
+        QTextEdit edit;
+        TNTableForm form(nullptr, &edit, {});
+        form.tableRow->setText(QLatin1String(c.rows));
+        form.tableColumn->setText(QLatin1String(c.cols));
+        form.tableBorder->setText(QLatin1String(c.border));
+        form.tableColor->setCurrentIndex(c.color);
+        if (!c.fixed)
+            form.tableUseFixedWidth->click();
+        EXPECT_EQ(form.tableCellWidth->isEnabled(), c.fixed);
+        form.btnOk->click();
+        QTextTable* table = nullptr;
+        for (QTextFrame* f : edit.document()->rootFrame()->childFrames())
+            table = qobject_cast<QTextTable*>(f);
+        ASSERT_TRUE(table) << c.rows;
+        EXPECT_EQ(table->rows(), c.expectRows);
+        EXPECT_EQ(table->columns(), c.expectCols);
+        const int border = QByteArray(c.border).toInt();
+        EXPECT_EQ(table->format().border(), border);
+        EXPECT_EQ(table->format().cellSpacing(), -border);
+        EXPECT_EQ(table->format().borderBrush().color(), c.expectColor);
+        const QList<QTextLength> widths = table->format().columnWidthConstraints();
+        if (c.fixed) {
+            ASSERT_EQ(widths.size(), c.expectCols);
+            for (const QTextLength& w : widths)
+                EXPECT_EQ(w, QTextLength(QTextLength::FixedLength, 100));
+        } else {
+            EXPECT_TRUE(widths.isEmpty());
+        }
+        // The table survives our stored format.
+        QTextDocument back;
+        ASSERT_TRUE(richtext::Read(richtext::Write(*edit.document()), back));
+        EXPECT_EQ(richtext::Write(back), richtext::Write(*edit.document()));
+    }
+}
+
+TEST(TableForm, CancelInsertsNothing)
+{
+    QTextEdit edit;
+    TNTableForm form(nullptr, &edit, {});
+    form.btnCancel->click();
+    EXPECT_TRUE(edit.document()->rootFrame()->childFrames().isEmpty());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+}

@@ -2,7 +2,13 @@
 
 #include "model/NRegion.h"
 
+#include "NSetting.h"
 #include "NkqRegion.h"
+
+#if __has_include("pageeditor/TNhfEditorForm.h")
+#include "pageeditor/TNhfEditorForm.h"
+#define TAVREL_HAS_PAGE_EDITOR 1
+#endif
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -169,11 +175,24 @@ void TNClockParams::AdvGlowButton2Click(int tag)
 
 void TNClockParams::bkEditorClick()
 {
-    if (!shown || !env.editStreamPage)
+    if (!shown)
         return;
     NRegion* region = shown;
     const bool singleLine = doc->DispEffect == 202 || doc->DispEffect == 203;
-    env.editStreamPage(this, doc->content, int(doc->VAlign), singleLine);
+    if (env.editStreamPage) {
+        env.editStreamPage(this, doc->content, int(doc->VAlign), singleLine);
+    } else {
+#ifdef TAVREL_HAS_PAGE_EDITOR
+        NStreamEdit record{&doc->content, std::int32_t(doc->VAlign), std::uint8_t(singleLine)};
+        PageEditorEnv pageEnv;
+        pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
+        pageEnv.projDir = env.settings.projDir;
+        TNhfEditorForm form(nullptr, record, pageEnv);
+        form.exec();
+#else
+        return;
+#endif
+    }
     // The editor is modal, but the region must still be the one shown.
     if (shown == region)
         shown->RefreshPreview();

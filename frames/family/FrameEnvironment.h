@@ -59,12 +59,12 @@ struct FrameEnvironment {
     // at the current local time.
     std::function<QImage(const NkqRegion& region)> drawTime;
     // The page editor on a region's content stream (modal). valign 0 top,
-    // 1 bottom, 2 centre; singleLine refuses new paragraphs. Unset: nothing
-    // opens.
+    // 1 bottom, 2 centre; singleLine refuses new paragraphs. Unset: the
+    // program's page editor.
     std::function<void(QWidget* parent, NStream& content, int valign, bool singleLine)> editStreamPage;
     // The custom border-pattern editor on a program's pattern picture, with
-    // the largest border width the screen allows (modal). Unset: nothing
-    // opens.
+    // the largest border width the screen allows (modal). Unset: the
+    // program's border-pattern editor.
     std::function<void(QWidget* parent, NStream& picture, int maxHeight)> editCustomBorder;
 };
 

@@ -6,6 +6,11 @@
 
 #include "NkqProgram.h"
 
+#if __has_include("border/TCustomBorderForm.h")
+#include "border/TCustomBorderForm.h"
+#define TAVREL_HAS_BORDER_EDITOR 1
+#endif
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -498,8 +503,17 @@ void TNProgParams::AdvGlowButton1Click()
     if (!doc)
         return;
     NProgram* program = shown;
-    if (env.editCustomBorder)
+    if (env.editCustomBorder) {
         env.editCustomBorder(this, doc->magicBorder, program->GetMaxBorderWidth());
+    } else {
+#ifdef TAVREL_HAS_BORDER_EDITOR
+        TCustomBorderForm form(&doc->magicBorder, [this](const QString& key) { return GetParam(key); });
+        form.SetMaxHeight(program->GetMaxBorderWidth());
+        form.exec();
+#else
+        return;
+#endif
+    }
     if (shown != program) // the editor is modal; the program should still be here
         return;
     LoadCustomImage();

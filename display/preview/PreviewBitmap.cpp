@@ -1,0 +1,82 @@
+#include "preview/PreviewBitmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace preview {
+
+QSize BitmapSize(int width, int height, int zoom)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    zoom = std::clamp(zoom, 1, 3);
+    if (zoom == 1)
+        return {width, height};
+    return {width * zoom + 1, height * zoom + 1};
+}
+
+QRgb LedColor(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int rowBytes, bool twoColor,
+              int x, int y)
+{
+    const std::size_t k = std::size_t(y) * rowBytes + x / 8;
+    const auto mask = std::uint8_t(0x80 >> (x % 8));
+    // LEDs past the last whole byte of a row have no bits: shown off.
+    const bool inRow = x / 8 < rowBytes;
+    const bool r = inRow && k < red.size() && (red[k] & mask);
+    const bool g = twoColor && inRow && k < green.size() && (green[k] & mask);
+    if (r && g)
+        return qRgb(255, 255, 0);
+    if (r)
+        return qRgb(255, 0, 0);
+    if (g)
+        return qRgb(0, 255, 0);
+    return qRgb(51, 51, 51);
+}
+
+void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int width,
+                 int height, bool twoColor, int zoom)
+{
+    zoom = std::clamp(zoom, 1, 3);
+    const QSize size = BitmapSize(width, height, zoom);
+    if (bitmap.size() != size || bitmap.format() != QImage::Format_BGR888) {
+        bitmap = QImage(size, QImage::Format_BGR888);
+        bitmap.fill(Qt::black);
+    }
+    if (size.isEmpty())
+        return;
+    const int rowBytes = width / 8;
+    std::vector<std::uint8_t> row(std::size_t(size.width()) * 3, 0);
+    auto compose = [&](int y) {
+        std::fill(row.begin(), row.end(), 0);
+        std::uint8_t* out = row.data() + (zoom == 1 ? 0 : 3);
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = LedColor(red, green, rowBytes, twoColor, x, y);
+            for (int i = 0; i < std::max(zoom - 1, 1); ++i) {
+                *out++ = std::uint8_t(qBlue(c));
+                *out++ = std::uint8_t(qGreen(c));
+                *out++ = std::uint8_t(qRed(c));
+            }
+            if (zoom > 1)
+                out += 3;   // grid pixel
+        }
+    };
+    if (zoom == 1) {
+        for (int r = 0; r < height; ++r) {
+            compose(r);
+            std::memcpy(bitmap.scanLine(r), row.data(), row.size());
+        }
+    } else if (zoom == 2) {
+        for (int r = 1; r < size.height(); r += 2) {
+            compose(r / 2);
+            std::memcpy(bitmap.scanLine(r), row.data(), row.size());
+        }
+    } else {
+        for (int r = 1; r + 1 < size.height(); r += 3) {
+            compose(r / 3);
+            std::memcpy(bitmap.scanLine(r), row.data(), row.size());
+            std::memcpy(bitmap.scanLine(r + 1), row.data(), row.size());
+        }
+    }
+}
+
+} // namespace preview

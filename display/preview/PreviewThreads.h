@@ -1,0 +1,126 @@
+// The threads of one preview run. NDispThread reads the program head, starts
+// a border thread (when the program has a border) and one NRegionThread per
+// region, and rebuilds the preview picture from the screen planes until
+// WM_PREVIEW_STOP reaches it; it then stops the others and waits for them.
+//
+// Every pause is a wait on the thread's message queue, so a stop ends it at
+// once. No thread ever blocks on the user-interface thread: finished pictures
+// go to a FrameSink, which hands them on without waiting.
+#pragma once
+
+#include "preview/BorderPlayers.h"
+#include "preview/PreviewTypes.h"
+#include "preview/RegionPlayer.h"
+#include "preview/ScreenPlanes.h"
+
+#include "platform/Messages.h"
+
+#include <QImage>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace preview {
+
+// Waits up to `pause` for WM_PREVIEW_STOP (other messages are dropped);
+// true when the stop came, the queue shut down or `stop` fired.
+bool WaitForStop(platform::MessageQueue& queue, std::chrono::milliseconds pause, std::stop_token stop);
+
+// A thread that runs `turn` until it is stopped: each turn returns the pause
+// before the next, or nothing to wait only for the stop.
+class PlayerThread {
+public:
+    using Turn = std::function<std::optional<std::chrono::milliseconds>()>;
+    explicit PlayerThread(Turn turn);
+    ~PlayerThread();   // stops and joins
+    PlayerThread(const PlayerThread&) = delete;
+    PlayerThread& operator=(const PlayerThread&) = delete;
+
+    bool PostStop();
+    void Join();
+
+private:
+    std::shared_ptr<platform::MessageQueue> queue_;
+    Turn turn_;
+    std::jthread thread_;
+};
+
+// Plays one region; its block is read by the constructor, on the thread that
+// creates it, before the region thread starts.
+class NRegionThread {
+public:
+    NRegionThread(ScreenPlanes& planes, std::uint32_t offset, const PreviewParams& params, PreviewClock clock);
+    bool PostStop() { return thread_.PostStop(); }
+    void Join() { thread_.Join(); }
+
+private:
+    RegionPlayer player_;
+    bool started_ = false;
+    PlayerThread thread_;   // last: ends before the player goes
+};
+
+class NBdrThread {
+public:
+    NBdrThread(const BorderParams& params, ScreenPlanes& planes);
+    bool PostStop() { return thread_.PostStop(); }
+    void Join() { thread_.Join(); }
+
+private:
+    ClassicBorder border_;
+    PlayerThread thread_;
+};
+
+class NMagicBdrThread {
+public:
+    NMagicBdrThread(const BorderParams& params, ScreenPlanes& planes);
+    bool PostStop() { return thread_.PostStop(); }
+    void Join() { thread_.Join(); }
+
+private:
+    MagicBorder border_;
+    PlayerThread thread_;
+};
+
+class NDispThread {
+public:
+    // Receives each new picture on the display thread; must not block.
+    using FrameSink = std::function<void(const QImage&)>;
+
+    NDispThread(std::shared_ptr<ScreenPlanes> planes, std::shared_ptr<const PreviewParams> params, FrameSink sink,
+                PreviewClock clock = SystemClock());
+    ~NDispThread();   // stops the run and waits for all its threads
+    NDispThread(const NDispThread&) = delete;
+    NDispThread& operator=(const NDispThread&) = delete;
+
+    // Posts WM_PREVIEW_STOP to the display thread.
+    bool PostStop();
+    // Waits until the display thread and every thread it started have ended.
+    void Join();
+
+    // What the run started (valid once Started() is true).
+    bool Started() const { return started_.load(); }
+    int RegionThreadCount() const { return regionThreads_.load(); }
+    int BorderKind() const { return borderKind_.load(); }
+    long Paints() const { return paints_.load(); }
+
+private:
+    void Execute(std::stop_token stop);
+
+    std::shared_ptr<ScreenPlanes> planes_;
+    std::shared_ptr<const PreviewParams> params_;
+    FrameSink sink_;
+    PreviewClock clock_;
+    std::shared_ptr<platform::MessageQueue> queue_;
+    std::atomic<bool> started_{false};
+    std::atomic<int> regionThreads_{0};
+    std::atomic<int> borderKind_{0};
+    std::atomic<long> paints_{0};
+    std::jthread thread_;
+};
+
+} // namespace preview

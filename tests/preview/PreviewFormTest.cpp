@@ -1,0 +1,130 @@
+#include "ProgramBlock.h"
+
+#include "preview/TNPreviewForm.h"
+
+#include "document/NStream.h"
+#include "document/NkqFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+using namespace preview;
+using namespace previewtest;
+
+namespace {
+
+// A two-colour 64 x 32 screen: a classic running border, a text region with
+// a horizontal move and a clock region.
+QByteArray DemoProgram()
+{
+    ProgramSpec spec;
+    spec.head[0] = 1;
+    spec.head[19] = 13;
+    spec.head[22] = 0;
+    spec.head[23] = 2;
+    RegionSpec text;
+    text.x = 2; text.y = 2; text.w = 28; text.h = 28;
+    text.dispEffect = 202;
+    text.dispSpeed = 15;
+    const int frameBytes = 4 * 28;   // padded width 32
+    QByteArray frame(2 * frameBytes, '\0');
+    for (int y = 4; y < 24; ++y)
+        for (int b = 0; b < 4; ++b)
+            frame[y * 4 + b] = char((y / 4) % 2 ? 0x3C : 0xC3);           // red stripes
+    for (int y = 10; y < 18; ++y)
+        frame[frameBytes + y * 4 + 1] = char(0xFF);                      // a green bar
+    text.data = frame;
+    RegionSpec clock;
+    clock.kind = '3';
+    clock.x = 32; clock.y = 2; clock.w = 30; clock.h = 28;
+    QByteArray head(20, '\0');
+    head[1] = 12;   // radius
+    head[2] = 1; head[3] = 0;
+    head[4] = 1; head[5] = 1;
+    head[6] = 0; head[7] = 2;
+    clock.data = head + QByteArray(2 * 4 * 28, '\0');
+    spec.regions = {text, clock};
+    return BuildProgram(spec);
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
+
+} // namespace
+
+TEST(PreviewForm, ParamsComeFromTheScreen)
+{
+    NkqFile screen;
+    screen.width = 96;
+    screen.height = 48;
+    screen.color = 1;
+    screen.preview = 7;
+    NStream block(QByteArray(80, '\0'));
+    const PreviewParams p = TNPreviewForm::ParamsFor(screen, block);
+    EXPECT_EQ(p.width, 96u);
+    EXPECT_EQ(p.height, 48u);
+    EXPECT_EQ(p.twoColor, 1);
+    EXPECT_EQ(p.zoom, 3);
+    EXPECT_EQ(p.program.size(), 80);
+}
+
+TEST(PreviewForm, ShowsThePlayAndStopsWhenClosed)
+{
+    TNPreviewForm form;
+    auto params = std::make_shared<PreviewParams>();
+    params->width = 64;
+    params->height = 32;
+    params->zoom = 3;
+    params->twoColor = 1;
+    params->program = DemoProgram();
+    const QDateTime fixed(QDate(2026, 3, 4), QTime(10, 8, 30));
+    form.StartPreview(params, [fixed] { return fixed; });
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Preview"));
+    EXPECT_EQ(form.DispBox()->size(), QSize(193, 97));
+    EXPECT_EQ(form.size(), QSize(203, 107));
+    // The border's corner LED and the clock's centre light up in the picture.
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage img = form.Picture();
+        return img.size() == QSize(193, 97) && img.pixel(1, 1) != qRgb(51, 51, 51) &&
+               img.pixel(1 + 3 * (32 + 14), 1 + 3 * 15) != qRgb(51, 51, 51);
+    }));
+    QTest::qWait(300);
+    const QString shot = QDir::temp().filePath(QStringLiteral("tavrel-preview.png"));
+    form.grab().scaled(form.size() * 3).save(shot);
+    QElapsedTimer t;
+    t.start();
+    form.close();
+    EXPECT_FALSE(form.Running());
+    EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST(PreviewForm, ModalPreviewReturnsAfterClose)
+{
+    TNPreviewForm form;
+    NkqFile screen;
+    screen.width = 64;
+    screen.height = 32;
+    screen.preview = 2;
+    NStream block(DemoProgram());
+    QTimer::singleShot(200, &form, [&] {
+        EXPECT_TRUE(form.Running());
+        form.reject();
+    });
+    form.Preview(screen, block);
+    EXPECT_FALSE(form.Running());
+    // The window is reused for the next run.
+    QTimer::singleShot(100, &form, [&] { form.close(); });
+    form.Preview(screen, block);
+    EXPECT_FALSE(form.Running());
+}

@@ -20,7 +20,8 @@ QStandardItem* AddNode(QTreeView* view, QStandardItem* parent, const QString& te
                        int stateIndex)
 {
     auto* node = new QStandardItem(text);
-    node->setEditable(false);
+    // Renamed in place; the main window decides whether a new text is taken.
+    node->setEditable(true);
     node->setData(imageIndex, kImageIndexRole);
     node->setData(stateIndex, kStateIndexRole);
     if (g_images)

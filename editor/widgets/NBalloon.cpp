@@ -32,9 +32,20 @@ void NBalloon::Show(const QString& text, int milliseconds)
     show();
 }
 
+void NBalloon::SetPosition(const QPoint& screenPos)
+{
+    position_ = screenPos;
+    if (isVisible())
+        Place();
+}
+
 void NBalloon::Place()
 {
     adjustSize();
+    if (position_) {
+        move(*position_);
+        return;
+    }
     if (!anchor_)
         return;
     const QPoint corner = anchor_->mapToGlobal(QPoint(anchor_->width(), anchor_->height()));

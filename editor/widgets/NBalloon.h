@@ -1,9 +1,11 @@
-// A small frameless popup near the bottom-right corner of its window that
-// shows short messages; each stays a few seconds, and messages that arrive
-// meanwhile stack below the earlier ones.
+// A small frameless popup that shows short messages, near the bottom-right
+// corner of its window or at a screen position set for it; each stays a few
+// seconds, and messages that arrive meanwhile stack below the earlier ones.
 #pragma once
 
 #include <QWidget>
+
+#include <optional>
 
 class QVBoxLayout;
 
@@ -13,9 +15,13 @@ public:
     explicit NBalloon(QWidget* anchor);
     void Show(const QString& text, int milliseconds = 3000);
     int MessageCount() const;
+    // Shows the messages with their top-left corner at `screenPos` from now
+    // on (instead of the window's corner).
+    void SetPosition(const QPoint& screenPos);
 
 private:
     void Place();
     QWidget* anchor_;
     QVBoxLayout* layout_;
+    std::optional<QPoint> position_;
 };

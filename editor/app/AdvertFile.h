@@ -1,0 +1,40 @@
+// The optional "Advert" file: an INI-style text whose section "Advert" holds
+// the lines that rotate through the status bar and whose section "SPEED"
+// may set the rotation interval. Read as it stands: lines keep their file
+// order, which a settings reader that sorts keys would lose.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class AdvertFile {
+public:
+    static constexpr int kDefaultInterval = 2000;
+
+    // Null when the file does not exist or cannot be read.
+    static std::optional<AdvertFile> Load(const QString& path);
+    static AdvertFile FromText(const QString& text);
+
+    // The "key=value" lines of a section, in file order, as written (blank
+    // lines and ";" comments skipped). Section names compare without case.
+    QStringList SectionLines(const QString& section) const;
+    // The integer of `key` in `section` (keys compare without case), or
+    // `fallback` when absent or not a number.
+    int ReadInteger(const QString& section, const QString& key, int fallback) const;
+
+    // The rotation interval in milliseconds: SPEED/SPEED, else 2000.
+    int Interval() const { return ReadInteger(QStringLiteral("SPEED"), QStringLiteral("SPEED"), kDefaultInterval); }
+    // The advert line number `index` (modulo the count) without its first
+    // four characters (a three-character key and "="); empty without lines.
+    QString LineAt(unsigned index) const;
+
+private:
+    struct Section {
+        QString name;
+        QStringList lines;
+    };
+    std::vector<Section> sections_;
+};

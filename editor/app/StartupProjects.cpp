@@ -1,0 +1,32 @@
+#include "StartupProjects.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool HasExtension(const QString& name, const QString& extension)
+{
+    const QString suffix = QFileInfo(name).suffix();
+    return !suffix.isEmpty() && QStringLiteral(".") + suffix.toLower() == extension.toLower();
+}
+
+} // namespace
+
+StartupProjects PlanStartupProjects(const QStringList& arguments, const QStringList& openAtExit)
+{
+    StartupProjects plan;
+    if (!arguments.isEmpty()) {
+        for (const QString& a : arguments)
+            if (HasExtension(a, QStringLiteral(".kq3")))
+                plan.open << a;
+        return plan;
+    }
+    plan.open = openAtExit;
+    plan.offerNew = openAtExit.isEmpty();
+    return plan;
+}
+
+QString WithExtension(const QString& name, const QString& extension)
+{
+    return HasExtension(name, extension) ? name : name + extension;
+}

@@ -1,0 +1,19 @@
+// Which projects the main window opens when it is first shown.
+#pragma once
+
+#include <QStringList>
+
+struct StartupProjects {
+    QStringList open;       // paths, in the order to open them
+    bool offerNew = false;  // no project at all: offer a new screen
+};
+
+// Command-line arguments whose extension, in lower case, is ".kq3" are
+// opened, and others are skipped; only when there are no arguments at all
+// are the projects open at the last exit reopened, and only when there are
+// none of those either is a new screen offered.
+StartupProjects PlanStartupProjects(const QStringList& arguments, const QStringList& openAtExit);
+
+// `name` with ".kq3" appended unless its extension, in lower case, is
+// already ".kq3" (the same rule with another extension for exports).
+QString WithExtension(const QString& name, const QString& extension);

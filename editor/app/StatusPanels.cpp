@@ -1,0 +1,56 @@
+#include "StatusPanels.h"
+
+#include "NCardType.h"
+#include "NkqFile.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+std::optional<CommStatus> ComputeCommStatus(const NkqFile* file, const SerialState& serial,
+                                            const std::function<QString(const QString&)>& text)
+{
+    if (!file)
+        return CommStatus{kImageSerialOpen, QStringLiteral("NULL")};
+    const std::uint8_t flags = file->GetCommFlags();
+    std::optional<CommStatus> status;
+    if (flags & CardCommSerial) {
+        status = CommStatus{serial.open ? kImageSerialOpen : kImageSerialClosed,
+                            serial.port + QStringLiteral("  ") + QString::number(serial.baudrate) +
+                                QStringLiteral("  ") + text(serial.open ? QStringLiteral("Open") : QStringLiteral("Close"))};
+    }
+    if (flags & CardCommEthernet) {
+        status = CommStatus{kImageEthernet, text(QStringLiteral("Ethernet")) + QStringLiteral(" : ") +
+                                                (file->ethernet.mode != 0 ? file->ethernet.hostAddr
+                                                                          : text(QStringLiteral("Simplify")))};
+    }
+    return status;
+}
+
+QString ReportLineHtml(const QString& text, const QTime& time)
+{
+    // The locale's long time format without its time-zone part.
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*$")));
+    return QStringLiteral("<FONT color=\"#008000\"> >>> ") + QLocale().toString(time, format) +
+           QStringLiteral(" : ") + text.toHtmlEscaped() + QStringLiteral("</FONT>");
+}
+
+void ProgressState::CommProgress(std::int32_t value)
+{
+    if (value < 0) {
+        maximum = value == INT32_MIN ? INT32_MAX : -value;
+        position = 0;
+    } else {
+        position = value;
+    }
+}
+
+void ProgressState::LanProgress(std::int32_t value, std::int32_t flag)
+{
+    if (flag == 0) {
+        maximum = value;
+        position = 0;
+    } else if (flag == 1) {
+        position = value;
+    }
+}

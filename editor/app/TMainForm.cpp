@@ -1,0 +1,1140 @@
+#include "TMainForm.h"
+
+#include "MainImages.h"
+#include "ReadBack.h"
+#include "StartupProjects.h"
+#include "TNAboutForm.h"
+#include "TNPasswordForm.h"
+#include "TSysSettingForm.h"
+
+#include "model/NControl.h"
+#include "model/NFile.h"
+#include "model/NProgram.h"
+#include "model/NRegion.h"
+#include "model/TreeNodes.h"
+#include "widgets/NBalloon.h"
+#include "widgets/NPanel.h"
+#include "widgets/TG_NWindow.h"
+
+#include "NCommBox.h"
+#include "TranslateLanReply.h"
+
+#include "NCardType.h"
+#include "NLanguage.h"
+#include "NSetting.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+#include "dials/ClockDial.h"
+#include "dials/CountDown.h"
+#include "dials/TimeRegion.h"
+#include "pattern/BorderLibrary.h"
+#include "pipeline/DispDataRenderer.h"
+#include "pipeline/DocumentScreenCompiler.h"
+#include "pipeline/NCreateDataThread.h"
+#include "pipeline/PatternLibrarySource.h"
+#include "platform/qt/QtWindow.h"
+#include "render/NDispData.h"
+
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QSerialPort>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+
+NLanguage::NLangType LanguageOf(const NSetting& s)
+{
+    const int l = s.language;
+    return NLanguage::NLangType(l >= 0 && l < NLanguage::kLanguageCount ? l : NLanguage::English);
+}
+
+// The language items keep their own names in every language.
+const char* const kLanguageNames[NLanguage::kLanguageCount] = {
+    "简体中文( China )", "繁體中文( China )", "English", "日本語", "Россию", "Turkce", "فارسي", "Spanish",
+};
+
+// Hands a finished in-place edit to the main window instead of writing it
+// into the model: the window decides whether the node takes the text.
+class TreeEditDelegate : public QStyledItemDelegate {
+public:
+    TreeEditDelegate(TMainForm* form, QStandardItemModel* model) : QStyledItemDelegate(form), form_(form), model_(model) {}
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        QStandardItem* node = model_->itemFromIndex(index);
+        if (line && node)
+            form_->treeViewEdited(node, line->text());
+    }
+
+private:
+    TMainForm* form_;
+    QStandardItemModel* model_;
+};
+
+int NodeLevel(const QModelIndex& index)
+{
+    int level = 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++level;
+    return level;
+}
+
+} // namespace
+
+TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
+{
+    // 1. The form and its controls.
+    setWindowTitle(QStringLiteral("Tavrel"));
+    setObjectName(QStringLiteral("MainForm"));
+    resize(953, 643);
+    prompts.confirm = [this](const QString& text, const QString& caption) {
+        return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    };
+    prompts.message = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    prompts.password = [this] { return PasswordGranted(true, *language_, this); };
+    prompts.openFile = [this](const QString& filter, const QString& dir) {
+        return QFileDialog::getOpenFileName(this, {}, dir, filter);
+    };
+    prompts.saveFile = [this](const QString& filter, const QString& dir, const QString& name) {
+        return QFileDialog::getSaveFileName(this, {}, QDir(dir).filePath(name), filter);
+    };
+    prompts.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    BuildWidgets();
+
+    // 2-3. Settings, then the texts of the stored language.
+    setting_ = std::make_unique<NSetting>(env_.paths, env_.locale);
+    try {
+        language_ = std::make_unique<NLanguage>(LanguageOf(*setting_), setting_->paths.languageDir);
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what()));
+        language_ = std::make_unique<NLanguage>(LanguageOf(*setting_), QString());
+    }
+
+    // 4. The renderer, reading the conversion settings at every rendering.
+    NSetting* settings = setting_.get();
+    dispData_ = std::make_unique<display::NDispData>([settings] {
+        display::ConversionSettings c;
+        c.textScanRange = settings->TextScanRange;
+        c.textFilterColor = settings->TextFilterColor;
+        c.picScanRange = settings->PicScanRange;
+        c.picFilterColor = settings->PicFilterColor;
+        return c;
+    });
+    renderer_ = std::make_unique<pipeline::DispDataRenderer>(*dispData_);
+    patterns_ = std::make_unique<pipeline::PatternLibrarySource>();
+    services_.renderer = renderer_.get();
+    services_.patterns = patterns_.get();
+    services_.language = language_.get();
+    // A text region's freshly compiled pages go to its panel.
+    services_.pagesCompiled = pipeline::DeliverPagesOn(
+        std::make_shared<platform::QtExecutor>(this), [this](NkqRegion& doc, const QByteArray& pages) {
+            if (!control_)
+                return;
+            for (const auto& f : control_->files)
+                for (const auto& p : f->programs)
+                    for (const auto& r : p->regions)
+                        if (r->document == &doc)
+                            r->panel->LoadPages(NStream(pages));
+        });
+
+    // 5. The editor model on the tree, with the parameter frames.
+    frames_ = CreateParamsFrames(*this);
+    control_ = std::make_unique<NControl>(treeView, *this, borders_, frames_.get());
+    treeView->setItemDelegate(
+        new TreeEditDelegate(this, qobject_cast<QStandardItemModel*>(treeView->model())));
+    connect(treeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) { treeViewChange(index); });
+
+    // 6-7. The serial engine with the main window's callbacks.
+    VaComm = new QSerialPort(this);
+    VaComm->setObjectName(QStringLiteral("VaComm"));
+    VaComm->setBaudRate(57600);
+    commBox_ = std::make_unique<NCommBox>(VaComm);
+    commBox_->UseLanguage(language_.get());
+    commBox_->UseSettings(setting_.get());
+    commBox_->SetMakerMarkerPath(env_.makerMarker);
+    commBox_->OnMainReport = [this](const QString& text, TColor color) { CommReport(text, color); };
+    commBox_->OnMainProgress = [this](std::int32_t value) { CommProgress(value); };
+    commBox_->SetPort(setting_->CommPort);
+    commBox_->SetBaudrate(setting_->Baudrate);
+
+    // 8. The build thread, running.
+    dataThread_ = std::make_unique<NCreateDataThread>();
+
+    // 9-10. The advert lines.
+    advertIni_ = AdvertFile::Load(setting_->paths.advertFile);
+    const int interval = advertIni_ ? advertIni_->Interval() : AdvertFile::kDefaultInterval;
+    advertIndex = 0;
+
+    // 11. The serial port; a failure only shows as a closed port.
+    if (env_.openSerialPort)
+        commBox_->SetActive(true);
+    commBox_->OnMessageBox = [this](const QString& text) { prompts.message(text); };
+
+    // Replies from lanpost reach this window through its platform handle.
+    window_ = std::make_unique<platform::QtWindow>(
+        this, [this](platform::UINT msg, platform::WPARAM w, platform::LPARAM l) { return WndProc(msg, w, l); });
+    NLanguage* texts = language_.get();
+    SetLanReplyTexts([texts](const QString& key) { return texts->GetParam(key); });
+    controller_ = std::make_unique<ControllerCommands>(
+        ControllerCommands::Link{
+            [this] { commBox_->GetParameters(); },
+            [this] { commBox_->ClearData(); },
+            [this](const QDateTime& t) { commBox_->SetTime(t); },
+            [this](const KQP_Packet& p) { env_.lanPost(&p); },
+            [this](const QString& address) {
+                ShowReport(GetParam(QStringLiteral("Ethernet")) + QStringLiteral(" : ") + address + QStringLiteral(" ?"));
+            }},
+        window_->Handle(), env_.makerMarker);
+
+    // 12. Captions, ending with the communication status.
+    ApplyLanguage();
+    // 13-14. The language menu.
+    const int lang = LanguageOf(*setting_);
+    languageItems_[size_t(lang)]->setChecked(true);
+    if (NSetting::LocaleIdOf(env_.locale) == 1028)
+        languageItems_[NLanguage::SimplifiedChinese]->setVisible(false);
+
+    connect(&commShow_, &QTimer::timeout, this, &TMainForm::UpdateCommStatus);
+    commShow_.start(200);
+    connect(&advert_, &QTimer::timeout, this, &TMainForm::AdvertTick);
+    // An interval of 0 (or less) turns the rotation off.
+    if (interval > 0)
+        advert_.start(interval);
+    UpdateCommands();
+
+    // 15. lanpost, answering this window; the result is not used.
+    env_.lanStartup(window_->Handle());
+}
+
+TMainForm::~TMainForm()
+{
+    Shutdown();
+    pattern::FreeBorderLibrary();
+}
+
+platform::HWND TMainForm::Handle() const { return window_ ? window_->Handle() : 0; }
+
+void TMainForm::CreateWindows()
+{
+    if (sysSettingForm_)
+        return;
+    sysSettingForm_ = new TSysSettingForm(*setting_, *language_, this);
+    aboutForm_ = new TNAboutForm(*language_, this);
+    WireWindows(*this);
+    UpdateCommands();
+}
+
+// ---- layout
+
+QAction* TMainForm::AddCommand(const char* name, std::function<void()> handler, const QKeySequence& shortcut)
+{
+    auto* a = new QAction(this);
+    a->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    connect(a, &QAction::triggered, this, [this, handler = std::move(handler)] {
+        if (!shutDown_)
+            handler();
+    });
+    actions_[a->objectName()] = a;
+    return a;
+}
+
+QAction* TMainForm::Action(const QString& name) const
+{
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void TMainForm::BuildWidgets()
+{
+    treenodes::SetImageProvider(&MainImage);
+    QStyle* st = style();
+    const auto icon = [st](QStyle::StandardPixmap p) { return st->standardIcon(p); };
+
+    // Commands.
+    AddCommand("fNew", [this] { fNewClick(); }, QKeySequence(Qt::CTRL | Qt::Key_N))->setIcon(icon(QStyle::SP_FileIcon));
+    AddCommand("fOpen", [this] { fOpenClick(); }, QKeySequence(Qt::CTRL | Qt::Key_O))->setIcon(icon(QStyle::SP_DialogOpenButton));
+    AddCommand("fSave", [this] { fSaveClick(); }, QKeySequence(Qt::CTRL | Qt::Key_S))->setIcon(icon(QStyle::SP_DialogSaveButton));
+    AddCommand("pfSave", [this] { fSaveClick(); });
+    AddCommand("fSaveAs", [this] { fSaveAsClick(); }, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    AddCommand("fExportKQS", [this] { fExportKQSClick(); });
+    AddCommand("fExit", [this] { close(); });
+    AddCommand("sScreen", [this] { sScreenClick(); }, QKeySequence(Qt::Key_F5));
+    AddCommand("sComm", [this] { RunWindow(windows.commSettings); }, QKeySequence(Qt::Key_F6));
+    AddCommand("sSystem", [this] {
+        if (sysSettingForm_)
+            sysSettingForm_->exec();
+    }, QKeySequence(Qt::Key_F7));
+    AddCommand("sParamRead", [this] { sParamReadClick(); }, QKeySequence(Qt::Key_F8));
+    for (const char* n : {"oSendProj", "sendProj", "pfSendFile"})
+        AddCommand(n, [this] { sendProjClick(); })->setIcon(icon(QStyle::SP_ArrowUp));
+    AddCommand("oMultipeSend", [this] { RunWindow(windows.multiSend); });
+    AddCommand("oClearData", [this] { oClearDataClick(); });
+    for (const char* n : {"oExportToUDisk", "exportFile"})
+        AddCommand(n, [this] { exportFileClick(); })->setIcon(icon(QStyle::SP_DriveFDIcon));
+    AddCommand("oIPSetting", [this] { RunWindow(windows.ipSettings); });
+    AddCommand("oTimeSetting", [this] { RunWindow(windows.timeSetting); });
+    AddCommand("oLumiSetting", [this] { RunWindow(windows.lumiSetting); });
+    AddCommand("oTimingSetting", [this] { RunWindow(windows.timingSetting); });
+    AddCommand("oScreenTest", [this] { RunWindow(windows.screenTest); });
+    AddCommand("oUpdateFirmware", [this] { oUpdateFirmwareClick(); });
+    AddCommand("aMenu", [this] {
+        if (aboutForm_)
+            aboutForm_->exec();
+    });
+    for (const char* n : {"addProg", "pfAddProg"})
+        AddCommand(n, [this] { control_->AddProgram(); })->setIcon(MainImage(1));
+    const std::pair<const char*, std::uint32_t> regionCommands[] = {
+        {"addText", RegionText},         {"ppAddText", RegionText}, {"addHypertext", RegionHypertext},
+        {"ppAddHypertext", RegionHypertext}, {"addTime", RegionTime}, {"ppAddTime", RegionTime},
+        {"addClock", RegionClock},       {"addCount", RegionCountDown}, {"addTemp", RegionTemperature},
+    };
+    for (const auto& [n, type] : regionCommands) {
+        const std::uint32_t t = type;
+        QAction* a = AddCommand(n, [this, t] { control_->AddRegion(t); });
+        a->setData(int(t));
+        a->setIcon(MainImage(t == RegionText ? 2 : t == RegionHypertext ? 3 : t == RegionTime ? 4
+                            : t == RegionClock ? 16 : t == RegionCountDown ? 23 : 25));
+    }
+    for (const char* n : {"delUnit", "ppDelete", "prDelete"})
+        AddCommand(n, [this] { delUnitClick(); })->setIcon(icon(QStyle::SP_TrashIcon));
+    actions_["delUnit"]->setShortcut(QKeySequence::Delete);
+    AddCommand("adjustTime", [this] { adjustTimeClick(); })->setIcon(icon(QStyle::SP_BrowserReload));
+    AddCommand("preveiwBtn", [this] { preveiwBtnClick(); })->setIcon(icon(QStyle::SP_MediaPlay));
+    for (const char* n : {"pfRename", "ppRename", "prRename"})
+        AddCommand(n, [this] { pfRenameClick(); });
+    AddCommand("pfOpenfolder", [this] { pfOpenfolderClick(); });
+    AddCommand("pfClose", [this] { pfCloseClick(); });
+    AddCommand("ppMoveUp", [this] {
+        if (NProgram* p = control_->GetCurrentProgram())
+            p->MoveUp();
+    });
+    AddCommand("ppMoveDown", [this] {
+        if (NProgram* p = control_->GetCurrentProgram())
+            p->MoveDown();
+    });
+
+    // Main menu.
+    fMenu_ = menuBar()->addMenu(QString());
+    fMenu_->setObjectName(QStringLiteral("fMenu"));
+    for (const char* n : {"fNew", "fOpen", "fSave", "fSaveAs", "fExportKQS"})
+        fMenu_->addAction(actions_[QLatin1String(n)]);
+    fMenu_->addSeparator();
+    fMenu_->addAction(actions_["fExit"]);
+    sMenu_ = menuBar()->addMenu(QString());
+    sMenu_->setObjectName(QStringLiteral("sMenu"));
+    for (const char* n : {"sScreen", "sComm", "sSystem", "sParamRead"})
+        sMenu_->addAction(actions_[QLatin1String(n)]);
+    oMenu_ = menuBar()->addMenu(QString());
+    oMenu_->setObjectName(QStringLiteral("oMenu"));
+    for (const char* n : {"oSendProj", "oMultipeSend", "oClearData", "oExportToUDisk", "oIPSetting", "oTimeSetting",
+                          "oLumiSetting", "oTimingSetting", "oScreenTest", "oUpdateFirmware"})
+        oMenu_->addAction(actions_[QLatin1String(n)]);
+    lMenu_ = menuBar()->addMenu(QString());
+    lMenu_->setObjectName(QStringLiteral("lMenu"));
+    languageGroup_ = new QActionGroup(this);
+    languageGroup_->setExclusive(true);
+    for (int i = 0; i < NLanguage::kLanguageCount; ++i) {
+        auto* item = new QAction(QString::fromUtf8(kLanguageNames[i]), languageGroup_);
+        item->setObjectName(QStringLiteral("language%1").arg(i));
+        item->setCheckable(true);
+        item->setData(i);
+        // Ticking is done by the handler itself, so that an item that is
+        // already ticked does nothing.
+        connect(item, &QAction::triggered, this, [this, i] { LanguageClick(i); });
+        lMenu_->addAction(item);
+        languageItems_.push_back(item);
+    }
+    menuBar()->addAction(actions_["aMenu"]);
+
+    // Tool bars.
+    addBar_ = addToolBar(QString());
+    addBar_->setObjectName(QStringLiteral("addBar"));
+    for (const char* n : {"addProg", "addText", "addHypertext", "addTime", "addClock", "addCount", "addTemp", "delUnit"})
+        addBar_->addAction(actions_[QLatin1String(n)]);
+    addiBar_ = addToolBar(QString());
+    addiBar_->setObjectName(QStringLiteral("addiBar"));
+    for (const char* n : {"sendProj", "exportFile", "adjustTime"})
+        addiBar_->addAction(actions_[QLatin1String(n)]);
+    previewBar_ = addToolBar(QString());
+    previewBar_->setObjectName(QStringLiteral("previewBar"));
+    previewBar_->addAction(actions_["preveiwBtn"]);
+    for (QToolBar* bar : {addBar_, addiBar_, previewBar_}) {
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bar->setMovable(false);
+    }
+
+    // Pop-up menus of the tree.
+    fileMenu_ = new QMenu(this);
+    fileMenu_->setObjectName(QStringLiteral("fileMenu"));
+    for (const char* n : {"pfSave", "pfSendFile", "pfAddProg", "pfRename", "pfOpenfolder", "pfClose"})
+        fileMenu_->addAction(actions_[QLatin1String(n)]);
+    progMenu_ = new QMenu(this);
+    progMenu_->setObjectName(QStringLiteral("progMenu"));
+    ppAddRegion_ = progMenu_->addMenu(QString());
+    ppAddRegion_->setObjectName(QStringLiteral("ppAddRegion"));
+    for (const char* n : {"ppAddText", "ppAddHypertext", "ppAddTime"})
+        ppAddRegion_->addAction(actions_[QLatin1String(n)]);
+    for (const char* n : {"ppRename", "ppMoveUp", "ppMoveDown", "ppDelete"})
+        progMenu_->addAction(actions_[QLatin1String(n)]);
+    regionMenu_ = new QMenu(this);
+    regionMenu_->setObjectName(QStringLiteral("regionMenu"));
+    for (const char* n : {"prRename", "prDelete"})
+        regionMenu_->addAction(actions_[QLatin1String(n)]);
+
+    // The multiple-document area, the tree on the left, the frames below.
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(mdiArea);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (shutDown_)
+            return;
+        if (auto* w = sub ? qobject_cast<TG_NWindow*>(sub->widget()) : nullptr)
+            w->WndProc(WM_SETFOCUS, 0, 0);
+    });
+
+    auto* treeDock = new QDockWidget(this);
+    treeDock->setObjectName(QStringLiteral("dockPanel"));
+    treeDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    treeDock->setTitleBarWidget(new QWidget(treeDock));
+    treeView = new QTreeView(treeDock);
+    treeView->setObjectName(QStringLiteral("treeView"));
+    treeView->setHeaderHidden(true);
+    treeView->setModel(new QStandardItemModel(treeView));
+    treeView->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    treeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    treeView->setMinimumWidth(163);
+    connect(treeView, &QTreeView::customContextMenuRequested, this, &TMainForm::ShowTreeMenu);
+    treeDock->setWidget(treeView);
+    addDockWidget(Qt::LeftDockWidgetArea, treeDock);
+    resizeDocks({treeDock}, {163}, Qt::Horizontal);
+
+    addiPanel = new QDockWidget(this);
+    addiPanel->setObjectName(QStringLiteral("addiPanel"));
+    addiPanel->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    addiPanel->setTitleBarWidget(new QWidget(addiPanel));
+    emptyFrame_ = new QWidget(addiPanel);
+    emptyFrame_->setMinimumHeight(200);
+    addiPanel->setWidget(emptyFrame_);
+    addDockWidget(Qt::BottomDockWidgetArea, addiPanel);
+
+    balloon_ = new NBalloon(this);
+    BuildStatusBar();
+}
+
+void TMainForm::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    bar->setSizeGripEnabled(false);
+
+    commPanel_ = new QWidget(bar);
+    commPanel_->setObjectName(QStringLiteral("commPanel"));
+    commPanel_->setMinimumWidth(200);
+    auto* row = new QHBoxLayout(commPanel_);
+    row->setContentsMargins(2, 0, 2, 0);
+    commIcon_ = new QLabel(commPanel_);
+    commText_ = new QLabel(commPanel_);
+    row->addWidget(commIcon_);
+    row->addWidget(commText_, 1);
+
+    progressBar_ = new QProgressBar(bar);
+    progressBar_->setObjectName(QStringLiteral("progressPanel"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setFixedWidth(165);
+    progressBar_->setTextVisible(false);
+
+    reportLabel_ = new QLabel(bar);
+    reportLabel_->setObjectName(QStringLiteral("reportPanel"));
+    reportLabel_->setTextFormat(Qt::RichText);
+    reportLabel_->setMinimumWidth(400);
+
+    advertLabel_ = new QLabel(bar);
+    advertLabel_->setObjectName(QStringLiteral("advertPanel"));
+    advertLabel_->setTextFormat(Qt::PlainText);
+    advertLabel_->setFixedWidth(576);
+
+    bar->addPermanentWidget(commPanel_);
+    bar->addPermanentWidget(progressBar_);
+    bar->addPermanentWidget(reportLabel_, 1);
+    bar->addPermanentWidget(advertLabel_);
+    commPanel_->installEventFilter(this);
+    progressBar_->installEventFilter(this);
+}
+
+// ---- NEditorHost
+
+void TMainForm::ShowBalloon(const QString& text)
+{
+    balloon_->SetPosition(QCursor::pos() + QPoint(0, 20));
+    balloon_->Show(text, 3000);
+}
+
+void TMainForm::ReportError(const QString& text)
+{
+    qWarning("%s", qPrintable(text));
+    if (prompts.message)
+        prompts.message(text);
+}
+
+QString TMainForm::GetParam(const QString& key) const { return language_ ? language_->GetParam(key) : QString(); }
+
+void TMainForm::SetParamsFrame(QWidget* frame)
+{
+    if (frame == paramsFrame_)
+        return;
+    // Frames belong to the model; the lower panel only lends them a place.
+    if (paramsFrame_) {
+        paramsFrame_->hide();
+        paramsFrame_->setParent(nullptr);
+    }
+    paramsFrame_ = frame;
+    QWidget* show = frame ? frame : emptyFrame_;
+    if (addiPanel->widget() != show) {
+        if (addiPanel->widget() == emptyFrame_)
+            emptyFrame_->hide();
+        addiPanel->setWidget(show);
+    }
+    show->show();
+    if (frame && onFrameRefresh)
+        onFrameRefresh();
+}
+
+void TMainForm::AddScreenWindow(TG_NWindow* window)
+{
+    QMdiSubWindow* sub = mdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->setWindowIcon(MainImage(0));
+    sub->installEventFilter(this);
+    sub->show();
+}
+
+bool TMainForm::RunScreenWizard(NFile& file)
+{
+    if (windows.screenWizard)
+        return windows.screenWizard(file);
+    // Until the screen wizard is there: the size and colours of the screen.
+    QDialog dlg(this);
+    dlg.setWindowTitle(file.document->fileName);
+    auto* form = new QFormLayout(&dlg);
+    auto* width = new QSpinBox(&dlg);
+    width->setRange(16, 4096);
+    width->setValue(setting_->width);
+    auto* height = new QSpinBox(&dlg);
+    height->setRange(16, 512);
+    height->setValue(setting_->height);
+    auto* two = new QCheckBox(&dlg);
+    two->setChecked(setting_->color != 0);
+    form->addRow(QStringLiteral("Width"), width);
+    form->addRow(QStringLiteral("Height"), height);
+    form->addRow(QStringLiteral("Two colours"), two);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    file.document->color = two->isChecked() ? 1 : 0;
+    file.document->SetHeight(std::uint32_t(height->value()));
+    file.document->SetWidth(std::uint32_t(width->value()));
+    return true;
+}
+
+bool TMainForm::RenderPreview(NRegion& region, NStream& out)
+{
+    const NkqRegion& doc = *region.document;
+    display::RenderRegion r;
+    r.x = std::int32_t(doc.RegionX);
+    r.y = std::int32_t(doc.RegionY);
+    r.width = std::int32_t(doc.RegionW);
+    r.height = std::int32_t(doc.RegionH);
+    r.vAlign = std::int32_t(doc.VAlign);
+    r.dispEffect = std::int32_t(doc.DispEffect);
+    r.twoColor = region.IsTwoColor();
+    try {
+        auto lock = dispData_->Lock();
+        int frames = 0;
+        switch (doc.Type) {
+        case RegionText:
+            frames = doc.content.Size() == 0 ? 0 : dispData_->RenderText(doc.content, &r);
+            break;
+        case RegionHypertext: {
+            const NKQITEM* item = doc.GetItem(doc.GetItemIndex());
+            if (!item)
+                return false; // keeps what the panel shows
+            frames = dispData_->RenderItem(r, display::RenderItemSpec{item->text, item->dispEffect, item->valign});
+            break;
+        }
+        case RegionTime:
+            frames = dials::RenderTime(*dispData_, dials::DialRegionOf(doc, r.twoColor));
+            break;
+        case RegionClock:
+            frames = dials::RenderClock(*dispData_, dials::DialRegionOf(doc, r.twoColor), nullptr, true);
+            break;
+        case RegionCountDown:
+            frames = dials::RenderCountDown(*dispData_, dials::DialRegionOf(doc, r.twoColor), nullptr, true);
+            break;
+        case RegionTemperature:
+            frames = dials::RenderTemperature(*dispData_, dials::DialRegionOf(doc, r.twoColor), nullptr, true);
+            break;
+        default:
+            return false;
+        }
+        if (frames <= 0)
+            return false;
+        out.Assign(dispData_->OutStream().Bytes());
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        return false;
+    }
+}
+
+// ---- start-up and shut-down
+
+void TMainForm::OpenStartupProjects(const QStringList& arguments)
+{
+    const StartupProjects plan = PlanStartupProjects(arguments, setting_->openFiles);
+    for (const QString& path : plan.open)
+        control_->OpenFile(path);
+    if (plan.offerNew)
+        control_->NewFile();
+    setting_->ItemClear();
+    advertLabel_->setFixedWidth(400);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    Shutdown();
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::Shutdown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    // Nothing may reach the objects below once they start going: the timers
+    // stop and the serial engine's callbacks are taken back first.
+    commShow_.stop();
+    advert_.stop();
+    if (commBox_) {
+        commBox_->OnMainReport = nullptr;
+        commBox_->OnMainProgress = nullptr;
+        commBox_->OnMessageBox = nullptr;
+    }
+    // The build thread reads the documents the model is about to delete; it
+    // is stopped (an unfinished build abandoned) before the model goes.
+    dataThread_.reset();
+    // The model saves every screen and notes it in the open-project list.
+    control_.reset();
+    frames_.reset();
+    services_ = {};
+    renderer_.reset();
+    dispData_.reset();
+    // The serial engine reads the settings and texts: it goes before them.
+    commBox_.reset();
+    setting_.reset(); // writes config.xml with the list just filled
+    SetLanReplyTexts({});
+    language_.reset();
+    env_.lanRelease();
+}
+
+// ---- commands
+
+bool TMainForm::RequirePassword() { return !setting_->UsePassword || (prompts.password && prompts.password()); }
+
+bool TMainForm::Confirm(const QString& key)
+{
+    return prompts.confirm && prompts.confirm(GetParam(key), GetParam(QStringLiteral("delete")));
+}
+
+void TMainForm::RunWindow(const std::function<void()>& window)
+{
+    if (window)
+        window();
+}
+
+void TMainForm::UpdateCommands()
+{
+    const std::pair<const char*, bool> wired[] = {
+        {"sComm", bool(windows.commSettings)},     {"oMultipeSend", bool(windows.multiSend)},
+        {"oIPSetting", bool(windows.ipSettings)},  {"oTimeSetting", bool(windows.timeSetting)},
+        {"oLumiSetting", bool(windows.lumiSetting)}, {"oTimingSetting", bool(windows.timingSetting)},
+        {"oScreenTest", bool(windows.screenTest)}, {"oUpdateFirmware", bool(windows.updateFirmware)},
+        {"sScreen", bool(windows.screenSettings)}, {"oSendProj", bool(windows.send)},
+        {"sendProj", bool(windows.send)},          {"pfSendFile", bool(windows.send)},
+        {"oExportToUDisk", bool(windows.exportToDisk)}, {"exportFile", bool(windows.exportToDisk)},
+        {"preveiwBtn", bool(windows.preview)},     {"sSystem", sysSettingForm_ != nullptr},
+        {"aMenu", aboutForm_ != nullptr},
+    };
+    for (const auto& [name, on] : wired)
+        actions_[QLatin1String(name)]->setEnabled(on);
+}
+
+void TMainForm::fNewClick()
+{
+    if (RequirePassword())
+        control_->NewFile();
+}
+
+void TMainForm::fOpenClick()
+{
+    const QString filter = GetParam(QStringLiteral("KqScreenFile")) + QStringLiteral("( *.kq3 )(*.kq3)");
+    const QString path = prompts.openFile(filter, setting_->projDir);
+    if (!path.isEmpty())
+        control_->OpenFile(path);
+}
+
+void TMainForm::fSaveClick()
+{
+    if (NFile* f = control_->GetCurrentFile())
+        f->Save();
+}
+
+void TMainForm::fSaveAsClick()
+{
+    NFile* f = control_->GetCurrentFile();
+    if (!f)
+        return;
+    const QString filter = GetParam(QStringLiteral("KqScreenFile")) + QStringLiteral("( *.kq3 )(*.kq3)");
+    const QString path = prompts.saveFile(filter, setting_->projDir, f->document->fileName);
+    if (!path.isEmpty())
+        f->SaveAs(path);
+}
+
+bool TMainForm::CompileCurrent(NStream& out)
+{
+    NFile* f = control_->GetCurrentFile();
+    if (!f)
+        return false;
+    QString error;
+    if (f->CreateData(out, error))
+        return true;
+    // The compile names its own failure (overlapping regions, a file that
+    // cannot be read); the command stops here.
+    if (!error.isEmpty())
+        ShowBalloon(error);
+    return false;
+}
+
+void TMainForm::fExportKQSClick()
+{
+    if (!control_->GetCurrentFile())
+        return;
+    NStream image;
+    if (!CompileCurrent(image))
+        return;
+    const QString filter = QStringLiteral("KQS ") + GetParam(QStringLiteral("File")) + QStringLiteral("( *.kqs )(*.kqs)");
+    QString path = prompts.saveFile(filter, setting_->projDir, QStringLiteral("default.kqs"));
+    if (path.isEmpty())
+        return;
+    path = WithExtension(path, QStringLiteral(".kqs"));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(image.Bytes()) != image.Size() || !out.commit())
+        ReportError(path + QStringLiteral(": ") + out.errorString());
+}
+
+void TMainForm::sScreenClick()
+{
+    NFile* f = control_->GetCurrentFile();
+    if (!f || !windows.screenSettings || !RequirePassword())
+        return;
+    windows.screenSettings(*f);
+}
+
+void TMainForm::sParamReadClick()
+{
+    if (NFile* f = control_->GetCurrentFile())
+        controller_->ReadBack(*f->document);
+}
+
+void TMainForm::sendProjClick()
+{
+    NFile* f = control_->GetCurrentFile();
+    if (!f || !windows.send)
+        return;
+    auto compiler = std::make_shared<pipeline::DocumentScreenCompiler>(*f->document, services_);
+    windows.send(*f, [this, compiler](platform::HWND dialog) {
+        auto params = std::make_unique<CreateDataParams>();
+        params->file = compiler.get();
+        params->index = 0;
+        params->window = dialog;
+        dataThread_->Post(std::move(params));
+    });
+    // The send dialog is modal and has taken its answer when it returns;
+    // the compiler outlives the request through this scope.
+}
+
+void TMainForm::oClearDataClick()
+{
+    if (!Confirm(QStringLiteral("DeleteThisData")))
+        return;
+    if (NFile* f = control_->GetCurrentFile())
+        controller_->ClearData(*f->document);
+}
+
+void TMainForm::exportFileClick()
+{
+    NFile* f = control_->GetCurrentFile();
+    if (!f || !windows.exportToDisk)
+        return;
+    if (!(f->document->GetCommFlags() & CardCommDisk)) {
+        prompts.message(GetParam(QStringLiteral("ThisModuleNotSupportUDisk")));
+        return;
+    }
+    NStream image;
+    if (!CompileCurrent(image))
+        return;
+    windows.exportToDisk(*f, image);
+}
+
+void TMainForm::oUpdateFirmwareClick()
+{
+    if (windows.updateFirmware && RequirePassword())
+        windows.updateFirmware();
+}
+
+void TMainForm::adjustTimeClick()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (NFile* f = control_->GetCurrentFile())
+        controller_->AdjustTime(*f->document, now);
+}
+
+void TMainForm::delUnitClick()
+{
+    const QModelIndex index = treeView->currentIndex();
+    if (!index.isValid())
+        return;
+    switch (NodeLevel(index)) {
+    case 1:
+        if (control_->GetCurrentProgram() && Confirm(QStringLiteral("DeleteThisProgram")))
+            control_->DeleteProgram();
+        break;
+    case 2:
+        if (control_->GetCurrentRegion() && Confirm(QStringLiteral("DeleteThisRegion")))
+            control_->DeleteRegion();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::preveiwBtnClick()
+{
+    NFile* f = control_->GetCurrentFile();
+    if (!f) {
+        ShowBalloon(GetParam(QStringLiteral("PleaseSelectAFile")));
+        return;
+    }
+    NProgram* p = control_->GetCurrentProgram();
+    if (!p) {
+        ShowBalloon(GetParam(QStringLiteral("PleaseSelectAProgram")));
+        return;
+    }
+    if (p->HasOverlap()) {
+        ShowBalloon(p->GetName() + QStringLiteral(" ") + GetParam(QStringLiteral("ContainOverlappingRegions")));
+        return;
+    }
+    if (!windows.preview)
+        return;
+    QString error;
+    if (!p->CreateData(error)) {
+        if (!error.isEmpty())
+            ShowBalloon(error);
+        return;
+    }
+    NStream block;
+    ImageError imageError{};
+    if (!p->document->CreateData(block, 0, &imageError))
+        return;
+    block.Seek(0);
+    windows.preview(*f, *p, block);
+}
+
+void TMainForm::pfRenameClick()
+{
+    const QModelIndex index = treeView->currentIndex();
+    if (index.isValid())
+        treeView->edit(index);
+}
+
+bool TMainForm::treeViewEdited(QStandardItem* node, const QString& text)
+{
+    if (!node || text.isEmpty() || !control_)
+        return false;
+    const QModelIndex index = node->index();
+    const int level = NodeLevel(index);
+    const auto state = [](const QModelIndex& i) { return i.data(treenodes::kStateIndexRole).toInt(); };
+    TreeUpdateGuard guard(*this);
+    if (level == 0) {
+        NFile* f = control_->GetFile(state(index));
+        const QString name = WithExtension(text, QStringLiteral(".kq3"));
+        if (!f || !f->Rename(name))
+            return false;
+        node->setText(name);
+        return true;
+    }
+    NFile* f = control_->GetFile(state(level == 1 ? index.parent() : index.parent().parent()));
+    NProgram* p = f ? f->GetProgram(state(level == 1 ? index : index.parent())) : nullptr;
+    if (!p)
+        return false;
+    if (level == 1) {
+        p->document->name = text;
+        node->setText(text);
+        return true;
+    }
+    NRegion* r = p->GetRegion(state(index));
+    if (!r)
+        return false;
+    r->document->name = text;
+    node->setText(text);
+    return true;
+}
+
+void TMainForm::pfOpenfolderClick() { prompts.openUrl(QUrl::fromLocalFile(setting_->projDir)); }
+
+void TMainForm::pfCloseClick()
+{
+    const QModelIndex index = treeView->currentIndex();
+    if (index.isValid() && NodeLevel(index) == 0)
+        control_->CloseFile(index.data(treenodes::kStateIndexRole).toInt());
+}
+
+void TMainForm::treeViewChange(const QModelIndex& index)
+{
+    if (treeUpdating || shutDown_ || !index.isValid())
+        return;
+    const auto state = [](const QModelIndex& i) { return i.data(treenodes::kStateIndexRole).toInt(); };
+    switch (NodeLevel(index)) {
+    case 0: control_->SelectFile(state(index)); break;
+    case 1: control_->SelectProgram(state(index.parent()), state(index)); break;
+    default: control_->SelectRegion(state(index.parent().parent()), state(index.parent()), state(index)); break;
+    }
+}
+
+void TMainForm::ShowTreeMenu(const QPoint& pos)
+{
+    const QModelIndex index = treeView->indexAt(pos);
+    if (!index.isValid())
+        return;
+    if (treeView->currentIndex() != index)
+        treeView->setCurrentIndex(index);
+    QMenu* menus[] = {fileMenu_, progMenu_, regionMenu_};
+    menus[std::min(NodeLevel(index), 2)]->popup(treeView->viewport()->mapToGlobal(pos));
+}
+
+void TMainForm::LanguageClick(int tag)
+{
+    if (tag < 0 || tag >= NLanguage::kLanguageCount || tag == setting_->language)
+        return;
+    try {
+        if (!language_->ReplaceLanguage(NLanguage::NLangType(tag))) {
+            // No file for that language: the interface stays as it is.
+            languageItems_[size_t(LanguageOf(*setting_))]->setChecked(true);
+            return;
+        }
+    } catch (const std::exception& e) {
+        languageItems_[size_t(LanguageOf(*setting_))]->setChecked(true);
+        ReportError(QString::fromUtf8(e.what()));
+        return;
+    }
+    languageItems_[size_t(tag)]->setChecked(true);
+    setting_->language = tag;
+    ApplyLanguage();
+    if (onFrameRefresh)
+        onFrameRefresh();
+}
+
+// ---- status bar
+
+void TMainForm::ApplyLanguage()
+{
+    const auto t = [this](const char* key) { return GetParam(QLatin1String(key)); };
+    const std::pair<const char*, const char*> captions[] = {
+        {"fNew", "mNew"}, {"fOpen", "mOpen"}, {"fSave", "mSave"}, {"pfSave", "Save"}, {"fSaveAs", "mSaveAs"},
+        {"fExit", "mExit"}, {"sScreen", "mScreenSetting"}, {"sComm", "mCommSetting"}, {"sSystem", "mSystemSetting"},
+        {"sParamRead", "Readback"}, {"oSendProj", "mSendProject"}, {"sendProj", "send"}, {"pfSendFile", "SendFile"},
+        {"oMultipeSend", "MultipeSend"}, {"oClearData", "mClearDisplayData"}, {"oExportToUDisk", "ExportToUDisk"},
+        {"exportFile", "Export"}, {"oIPSetting", "mIPManagmentTools"}, {"oTimeSetting", "mTimeSetting"},
+        {"oLumiSetting", "mLuminanceSetting"}, {"oTimingSetting", "TimeSwitch"}, {"oScreenTest", "ScreenTest"},
+        {"oUpdateFirmware", "mUpdateFirmware"}, {"aMenu", "mAbout"}, {"addProg", "program"},
+        {"pfAddProg", "AddProgram"}, {"addText", "text"}, {"ppAddText", "text"}, {"addHypertext", "hypertext"},
+        {"ppAddHypertext", "hypertext"}, {"addTime", "time"}, {"ppAddTime", "time"}, {"addClock", "Clock"},
+        {"addCount", "Count"}, {"addTemp", "Temp"}, {"delUnit", "delete"}, {"ppDelete", "delete"},
+        {"prDelete", "delete"}, {"adjustTime", "AdjustTime"}, {"preveiwBtn", "Preview"}, {"pfRename", "Rename"},
+        {"ppRename", "Rename"}, {"prRename", "Rename"}, {"pfOpenfolder", "OpenFolder"}, {"pfClose", "Close"},
+        {"ppMoveUp", "MoveUp"}, {"ppMoveDown", "MoveDown"},
+    };
+    for (const auto& [name, key] : captions)
+        actions_[QLatin1String(name)]->setText(t(key));
+    actions_["fExportKQS"]->setText(t("Export") + QStringLiteral(" .kqs"));
+    ppAddRegion_->setTitle(t("AddRegion"));
+    fMenu_->setTitle(t("mFile"));
+    sMenu_->setTitle(t("mSetting"));
+    oMenu_->setTitle(t("mOperate"));
+    lMenu_->setTitle(t("mLanguage"));
+    // Captions change the bars' widths; keep them in one row in their order.
+    removeToolBar(addiBar_);
+    removeToolBar(previewBar_);
+    addToolBar(addiBar_);
+    addToolBar(previewBar_);
+    addiBar_->show();
+    previewBar_->show();
+    UpdateCommStatus();
+}
+
+void TMainForm::UpdateCommStatus()
+{
+    if (shutDown_)
+        return;
+    NFile* f = control_ ? control_->GetCurrentFile() : nullptr;
+    const SerialState serial{commBox_ ? commBox_->GetPort() : QString(), commBox_ ? commBox_->GetBaudrate() : 0,
+                             commBox_ && commBox_->GetActive()};
+    const std::optional<CommStatus> status =
+        ComputeCommStatus(f ? f->document.get() : nullptr, serial, [this](const QString& k) { return GetParam(k); });
+    if (!status)
+        return;
+    if (status->image != commStatus_.image || commIcon_->pixmap().isNull())
+        commIcon_->setPixmap(MainImage(status->image).pixmap(16, 16));
+    if (status->text != commText_->text())
+        commText_->setText(status->text);
+    commStatus_ = *status;
+}
+
+void TMainForm::ShowReport(const QString& text) { reportLabel_->setText(ReportLineHtml(text, QTime::currentTime())); }
+
+QString TMainForm::ReportText() const { return reportLabel_->text(); }
+QString TMainForm::AdvertText() const { return advertLabel_->text(); }
+int TMainForm::AdvertInterval() const { return advert_.isActive() ? advert_.interval() : 0; }
+
+void TMainForm::ApplyReadBack(const QByteArray& data)
+{
+    NFile* f = control_ ? control_->GetCurrentFile() : nullptr;
+    if (f && ApplyReadBackHead(*f->document, data))
+        f->Refresh();
+}
+
+void TMainForm::CommReport(const QString& text, TColor color)
+{
+    if (shutDown_)
+        return;
+    ShowReport(text);
+    if (color == clReportGreen && commBox_)
+        ApplyReadBack(commBox_->GetRecvData());
+}
+
+void TMainForm::LanReport(const QString& text, TColor color, NStream* data)
+{
+    if (shutDown_)
+        return;
+    ShowReport(text);
+    if (color == clReportGreen && data)
+        ApplyReadBack(data->Bytes());
+}
+
+void TMainForm::CommProgress(std::int32_t value)
+{
+    progress_.CommProgress(value);
+    progressBar_->setRange(0, progress_.maximum);
+    progressBar_->setValue(progress_.position);
+}
+
+void TMainForm::LanProgress(std::int32_t value, std::int32_t flag)
+{
+    progress_.LanProgress(value, flag);
+    progressBar_->setRange(0, progress_.maximum);
+    progressBar_->setValue(progress_.position);
+}
+
+void TMainForm::AdvertTick()
+{
+    if (!advertIni_)
+        return;
+    const QString line = advertIni_->LineAt(advertIndex);
+    if (advertIni_->SectionLines(QStringLiteral("Advert")).isEmpty())
+        return;
+    advertLabel_->setText(line);
+    ++advertIndex;
+}
+
+platform::LRESULT TMainForm::WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (shutDown_)
+        return 0;
+    TranslateLanReply(platform::Message{Handle(), msg, wParam, lParam},
+                      [this](const QString& text, TColor color, NStream* data) { LanReport(text, color, data); },
+                      [this](std::int32_t value, std::int32_t flag) { LanProgress(value, flag); });
+    return 0;
+}
+
+void TMainForm::StatusDoubleClick(int panel)
+{
+    if (shutDown_)
+        return;
+    if (panel == 0)
+        RunWindow(windows.commSettings);
+    else if (panel == 1 && QFileInfo::exists(env_.makerMarker))
+        RunWindow(windows.firmwarePacker);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == commPanel_) {
+            StatusDoubleClick(0);
+            return true;
+        }
+        if (watched == progressBar_) {
+            StatusDoubleClick(1);
+            return true;
+        }
+    }
+    // Closing a screen window closes its screen (saved, node removed); the
+    // model destroys the window itself, after this event has been handled.
+    if (event->type() == QEvent::Close) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+            event->ignore();
+            QPointer<QWidget> window = sub->widget();
+            QTimer::singleShot(0, this, [this, window] {
+                for (int i = 0; window && control_ && i < control_->GetFileCount(); ++i)
+                    if (control_->GetFile(i)->window == window) {
+                        control_->CloseFile(i);
+                        break;
+                    }
+            });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,273 @@
+// The main window: menus, tool bars and pop-up menus with the program's
+// commands, the tree of screens, programs and regions, the screen windows in
+// the multiple-document area, the parameter frame below and the status bar.
+// It creates and owns the application objects (settings, texts, renderer,
+// editor model, serial engine, build thread) and hosts the editor model.
+#pragma once
+
+#include "AdvertFile.h"
+#include "ControllerCommands.h"
+#include "StatusPanels.h"
+
+#include "ReportColors.h"
+#include "model/NEditorHost.h"
+#include "model/NParamsFrames.h"
+#include "model/PatternLibrarySource.h"
+
+#include "AppPaths.h"
+#include "lanpost/lanpost.h"
+#include "platform/Messages.h"
+
+#include <QLocale>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class NBalloon;
+class NCommBox;
+class NControl;
+class NCreateDataThread;
+class NLanguage;
+class NProgram;
+class QAction;
+class QActionGroup;
+class QDialog;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QModelIndex;
+class QProgressBar;
+class QSerialPort;
+class QStandardItem;
+class QToolBar;
+class QTreeView;
+class TNAboutForm;
+class TSysSettingForm;
+
+namespace display {
+class NDispData;
+}
+namespace platform {
+class QtWindow;
+}
+
+// What the main window takes from its surroundings; tests replace it.
+struct MainFormEnv {
+    AppPaths paths = AppPaths::FromSystem();
+    QLocale locale = QLocale::system();
+    // Its presence turns maker mode on.
+    QString makerMarker = QStringLiteral("/etc/qaro.bin");
+    std::function<std::uint8_t(KQP_HWND)> lanStartup = &KQP_Startup;
+    std::function<std::int32_t(const KQP_Packet*)> lanPost = &KQP_PostPacket;
+    std::function<std::int32_t()> lanRelease = &KQP_Release;
+    // Opens the serial port at start-up; false keeps it closed (tests).
+    bool openSerialPort = true;
+};
+
+// The questions the main window asks the user; tests answer them.
+struct MainFormPrompts {
+    std::function<bool(const QString& text, const QString& caption)> confirm;
+    std::function<void(const QString& text)> message;
+    // The access-code prompt (asked only while the password setting is on).
+    std::function<bool()> password;
+    std::function<QString(const QString& filter, const QString& dir)> openFile;
+    std::function<QString(const QString& filter, const QString& dir, const QString& name)> saveFile;
+    std::function<void(const QUrl& url)> openUrl;
+};
+
+// The windows that other parts of the program provide. A command whose
+// window is not there is disabled.
+struct MainFormWindows {
+    // Settings of a new screen; true when confirmed.
+    std::function<bool(NFile& file)> screenWizard;
+    std::function<void(NFile& file)> screenSettings;
+    std::function<void()> commSettings;
+    // Creates the send dialog, calls `startBuild` with the dialog's window
+    // (the build thread's answer goes there), shows it modally.
+    std::function<void(NFile& file, const std::function<void(platform::HWND)>& startBuild)> send;
+    std::function<void()> multiSend;
+    std::function<void(NFile& file, NStream& image)> exportToDisk;
+    std::function<void()> ipSettings;
+    std::function<void()> timeSetting;
+    std::function<void()> lumiSetting;
+    std::function<void()> timingSetting;
+    std::function<void()> screenTest;
+    std::function<void()> updateFirmware;
+    std::function<void()> firmwarePacker;
+    // Shows the preview of a compiled program block; returns when the
+    // preview window has closed and its threads have ended.
+    std::function<void(NFile& file, NProgram& program, NStream& programBlock)> preview;
+};
+
+class TMainForm : public QMainWindow, public NEditorHost {
+    Q_OBJECT
+public:
+    explicit TMainForm(MainFormEnv env = {});
+    ~TMainForm() override;
+
+    // Creates the windows that live as long as the program (called once,
+    // right after the main window).
+    void CreateWindows();
+    // Opens the projects of the command line or of the last exit, or offers
+    // a new screen (FormShow).
+    void OpenStartupProjects(const QStringList& arguments);
+    // Saves every screen, records the open projects and releases the
+    // application objects (FormClose); runs once.
+    void Shutdown();
+    bool IsShutDown() const { return shutDown_; }
+
+    MainFormPrompts prompts;
+    MainFormWindows windows;
+
+    QTreeView* treeView = nullptr;
+    QMdiArea* mdiArea = nullptr;
+    QDockWidget* addiPanel = nullptr;
+    QSerialPort* VaComm = nullptr;
+    unsigned advertIndex = 0;
+
+    NControl& Control() { return *control_; }
+    NSetting& Setting() { return *setting_; }
+    NLanguage& Language() { return *language_; }
+    // Null once the main window has shut down.
+    NLanguage* LanguageOrNull() const { return language_.get(); }
+    NCommBox& CommBox() { return *commBox_; }
+    display::NDispData& DispData() { return *dispData_; }
+    NCreateDataThread& DataThread() { return *dataThread_; }
+    platform::HWND Handle() const;
+    const MainFormEnv& Env() const { return env_; }
+    QAction* Action(const QString& name) const;
+    TSysSettingForm* SysSettingForm() const { return sysSettingForm_; }
+    TNAboutForm* AboutForm() const { return aboutForm_; }
+    QWidget* ParamsFrame() const { return paramsFrame_; }
+
+    // NEditorHost
+    void ShowBalloon(const QString& text) override;
+    void ReportError(const QString& text) override;
+    QString GetParam(const QString& key) const override;
+    NSetting& Settings() override { return *setting_; }
+    void SetParamsFrame(QWidget* frame) override;
+    void AddScreenWindow(TG_NWindow* window) override;
+    bool RunScreenWizard(NFile& file) override;
+    bool RenderPreview(NRegion& region, NStream& out) override;
+    const pipeline::CompileServices* CompileServices() override { return &services_; }
+
+    // Status bar.
+    void CommReport(const QString& text, TColor color);
+    void CommProgress(std::int32_t value);
+    void LanReport(const QString& text, TColor color, NStream* data);
+    void LanProgress(std::int32_t value, std::int32_t flag);
+    void UpdateCommStatus();
+    void ApplyLanguage();
+    void AdvertTick();
+    QString ReportText() const;
+    QString AdvertText() const;
+    const CommStatus& ShownCommStatus() const { return commStatus_; }
+    const ProgressState& Progress() const { return progress_; }
+    int AdvertInterval() const; // 0 = stopped
+    void StatusDoubleClick(int panel);
+
+    // Platform window procedure: lanpost's notifications arrive here.
+    platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
+
+    // Commands.
+    void fNewClick();
+    void fOpenClick();
+    void fSaveClick();
+    void fSaveAsClick();
+    void fExportKQSClick();
+    void sScreenClick();
+    void sParamReadClick();
+    void sendProjClick();
+    void oClearDataClick();
+    void exportFileClick();
+    void oUpdateFirmwareClick();
+    void adjustTimeClick();
+    void delUnitClick();
+    void preveiwBtnClick();
+    void pfRenameClick();
+    void pfOpenfolderClick();
+    void pfCloseClick();
+    void LanguageClick(int tag);
+    // The in-place edit of `node` finished with `text`; true when the node
+    // takes the text.
+    bool treeViewEdited(QStandardItem* node, const QString& text);
+    void treeViewChange(const QModelIndex& index);
+    // Enables the commands whose windows are there.
+    void UpdateCommands();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildWidgets();
+    void BuildStatusBar();
+    QAction* AddCommand(const char* name, std::function<void()> handler, const QKeySequence& shortcut = {});
+    void ShowTreeMenu(const QPoint& pos);
+    bool RequirePassword();
+    bool Confirm(const QString& key);
+    void ShowReport(const QString& text);
+    void ApplyReadBack(const QByteArray& data);
+    void RunWindow(const std::function<void()>& window);
+    bool CompileCurrent(NStream& out);
+
+    MainFormEnv env_;
+    bool shutDown_ = false;
+
+    std::unique_ptr<NSetting> setting_;
+    std::unique_ptr<NLanguage> language_;
+    std::unique_ptr<display::NDispData> dispData_;
+    PatternLibrarySource borders_;
+    std::unique_ptr<pipeline::IRegionRenderer> renderer_;
+    std::unique_ptr<pipeline::IBorderPatternSource> patterns_;
+    pipeline::CompileServices services_;
+    std::unique_ptr<NParamsFrames> frames_;
+    std::unique_ptr<NControl> control_;
+    std::unique_ptr<NCommBox> commBox_;
+    std::unique_ptr<NCreateDataThread> dataThread_;
+    std::optional<AdvertFile> advertIni_;
+    std::unique_ptr<platform::QtWindow> window_;
+    std::unique_ptr<ControllerCommands> controller_;
+
+    QWidget* paramsFrame_ = nullptr;
+    QWidget* emptyFrame_ = nullptr;
+    NBalloon* balloon_ = nullptr;
+    TSysSettingForm* sysSettingForm_ = nullptr;
+    TNAboutForm* aboutForm_ = nullptr;
+
+    std::map<QString, QAction*> actions_;
+    QToolBar* addBar_ = nullptr;
+    QToolBar* addiBar_ = nullptr;
+    QToolBar* previewBar_ = nullptr;
+    QMenu* fMenu_ = nullptr;
+    QMenu* sMenu_ = nullptr;
+    QMenu* oMenu_ = nullptr;
+    QMenu* lMenu_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* progMenu_ = nullptr;
+    QMenu* regionMenu_ = nullptr;
+    QMenu* ppAddRegion_ = nullptr;
+    QActionGroup* languageGroup_ = nullptr;
+    std::vector<QAction*> languageItems_;
+
+    QLabel* commIcon_ = nullptr;
+    QLabel* commText_ = nullptr;
+    QWidget* commPanel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* reportLabel_ = nullptr;
+    QLabel* advertLabel_ = nullptr;
+    CommStatus commStatus_;
+    ProgressState progress_;
+    QTimer commShow_;
+    QTimer advert_;
+};
+
+// Wiring of the windows other libraries provide (present only when they are
+// linked in): the parameter frames the model shows, and every dialog.
+std::unique_ptr<NParamsFrames> CreateParamsFrames(TMainForm& form);
+void WireWindows(TMainForm& form);

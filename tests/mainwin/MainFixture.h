@@ -1,0 +1,139 @@
+// A main window in a temporary program directory: the language files copied
+// beside it, lanpost replaced by recorders, the serial port left closed, and
+// the questions to the user answered by the test.
+#pragma once
+
+#include "app/TMainForm.h"
+
+#include "model/NControl.h"
+#include "model/NFile.h"
+#include "model/NProgram.h"
+#include "model/NRegion.h"
+
+#include "NCardType.h"
+#include "NLanguage.h"
+#include "NSetting.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+#include "platform/Messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class RecordingForm : public TMainForm {
+public:
+    using TMainForm::TMainForm;
+    QStringList balloons;
+    void ShowBalloon(const QString& text) override { balloons << text; }
+};
+
+struct LanRecord {
+    std::vector<KQP_HWND> startups;
+    std::vector<std::uint32_t> commands;
+    std::vector<std::uint32_t> transports;
+    std::function<void()> onRelease;
+    int releases = 0;
+};
+
+inline const NCARDTYPE* ModelWithFlags(std::uint8_t want, std::uint8_t mask)
+{
+    for (const NCARDTYPE& c : CardTable())
+        if ((c.commFlags & mask) == want)
+            return &c;
+    return nullptr;
+}
+
+class MainFixture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::shared_ptr<LanRecord> lan = std::make_shared<LanRecord>();
+    QStringList messages;
+    QStringList confirms;
+    bool confirmAnswer = true;
+    bool passwordAnswer = false;
+    int passwordAsked = 0;
+    QString saveAnswer;
+
+    AppPaths Paths() const { return AppPaths::ForProgramDir(dir.path()); }
+
+    void CopyLanguages()
+    {
+        const QString source = qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_TEST_SOURCE_DIR));
+        QDir().mkpath(Paths().languageDir);
+        const QDir from(source + QStringLiteral("/language"));
+        for (const QString& f : from.entryList({QStringLiteral("*.dll")}, QDir::Files))
+            QFile::copy(from.filePath(f), Paths().languageDir + f);
+    }
+
+    MainFormEnv Env(const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates))
+    {
+        MainFormEnv env;
+        env.paths = Paths();
+        env.locale = locale;
+        env.makerMarker = dir.filePath(QStringLiteral("qaro.bin"));
+        env.openSerialPort = false;
+        auto rec = lan;
+        env.lanStartup = [rec](KQP_HWND w) {
+            rec->startups.push_back(w);
+            return std::uint8_t(1);
+        };
+        env.lanPost = [rec](const KQP_Packet* p) {
+            rec->commands.push_back(p->command);
+            rec->transports.push_back(p->transport);
+            return 0;
+        };
+        env.lanRelease = [rec] {
+            ++rec->releases;
+            if (rec->onRelease)
+                rec->onRelease();
+            return 0;
+        };
+        return env;
+    }
+
+    std::unique_ptr<RecordingForm> Make(MainFormEnv env)
+    {
+        auto form = std::make_unique<RecordingForm>(std::move(env));
+        form->prompts.message = [this](const QString& t) { messages << t; };
+        form->prompts.confirm = [this](const QString& t, const QString&) {
+            confirms << t;
+            return confirmAnswer;
+        };
+        form->prompts.password = [this] {
+            ++passwordAsked;
+            return passwordAnswer;
+        };
+        form->prompts.saveFile = [this](const QString&, const QString&, const QString&) { return saveAnswer; };
+        form->prompts.openFile = [](const QString&, const QString&) { return QString(); };
+        form->prompts.openUrl = [](const QUrl&) {};
+        return form;
+    }
+
+    std::unique_ptr<RecordingForm> Make() { return Make(Env()); }
+
+    // A project file of the given model in the project directory.
+    QString Project(const QString& name, std::uint32_t model = 11, int programs = 0)
+    {
+        NkqFile doc;
+        doc.type = model;
+        for (int i = 0; i < programs; ++i)
+            doc.AddProgram();
+        QDir().mkpath(Paths().projDir);
+        const QString path = Paths().projDir + name;
+        EXPECT_TRUE(doc.SaveToFile(path));
+        return path;
+    }
+
+    QStringList OpenFilesInConfig()
+    {
+        NSetting reread(Paths(), QLocale(QLocale::English));
+        return reread.openFiles;
+    }
+};

@@ -1,0 +1,411 @@
+// The main window as a whole: start-up, shut-down, commands and status bar.
+#include "MainFixture.h"
+
+#include "app/TSysSettingForm.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+
+TEST_F(MainFixture, StartupWiresLanpostStatusAndLanguageMenu)
+{
+    CopyLanguages();
+    KQP_HWND seen = 0;
+    bool wasWindow = false;
+    MainFormEnv env = Env();
+    auto start = env.lanStartup;
+    env.lanStartup = [&, start](KQP_HWND w) {
+        seen = w;
+        wasWindow = platform::IsWindow(w);
+        return start(w);
+    };
+    auto form = Make(std::move(env));
+    ASSERT_EQ(lan->startups.size(), 1u);
+    EXPECT_EQ(seen, form->Handle());
+    EXPECT_TRUE(wasWindow) << "lanpost gets a live window";
+    EXPECT_EQ(form->ShownCommStatus().text, QStringLiteral("NULL"));
+    EXPECT_EQ(form->ShownCommStatus().image, kImageSerialOpen);
+    EXPECT_EQ(form->Setting().language, int(NLanguage::English));
+    EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("language2"))->isChecked());
+    EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("language0"))->isVisible());
+    EXPECT_EQ(form->Action(QStringLiteral("fNew"))->text(), form->Language().GetParam(QStringLiteral("mNew")));
+    EXPECT_FALSE(form->Action(QStringLiteral("fNew"))->text().isEmpty());
+    EXPECT_EQ(form->Action(QStringLiteral("fExportKQS"))->text(),
+              form->Language().GetParam(QStringLiteral("Export")) + QStringLiteral(" .kqs"));
+    EXPECT_EQ(form->AdvertInterval(), 2000);
+}
+
+TEST_F(MainFixture, TaiwanSystemHidesSimplifiedChineseEvenWhenTicked)
+{
+    CopyLanguages();
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.language = NLanguage::SimplifiedChinese;
+    }
+    auto form = Make(Env(QLocale(QLocale::Chinese, QLocale::Taiwan)));
+    QAction* simplified = form->findChild<QAction*>(QStringLiteral("language0"));
+    EXPECT_TRUE(simplified->isChecked());
+    EXPECT_FALSE(simplified->isVisible());
+}
+
+TEST_F(MainFixture, AdvertLinesRotateAndZeroIntervalStops)
+{
+    QFile f(Paths().advertFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[SPEED]\nSPEED=700\n[Advert]\nk01=first\nk02=second\n");
+    f.close();
+    {
+        auto form = Make();
+        EXPECT_EQ(form->AdvertInterval(), 700);
+        QStringList shown;
+        for (int i = 0; i < 3; ++i) {
+            form->AdvertTick();
+            shown << form->AdvertText();
+        }
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("first")}));
+    }
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[SPEED]\nSPEED=0\n");
+    f.close();
+    auto form = Make();
+    EXPECT_EQ(form->AdvertInterval(), 0) << "interval 0 means the rotation is off";
+    form->AdvertTick();
+    EXPECT_TRUE(form->AdvertText().isEmpty()) << "no section Advert shows nothing";
+}
+
+TEST_F(MainFixture, StartupOpensArgumentsOrLastProjectsOrOffersNewScreen)
+{
+    const QString a = Project(QStringLiteral("a.kq3"));
+    const QString b = Project(QStringLiteral("b.kq3"));
+    const QString upper = Project(QStringLiteral("C.KQ3"));
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.AddFile(b);
+        s.AddFile(a);
+    }
+    {
+        auto form = Make();
+        int wizards = 0;
+        form->windows.screenWizard = [&](NFile&) { return ++wizards, false; };
+        form->OpenStartupProjects({upper, dir.filePath(QStringLiteral("notes.txt"))});
+        ASSERT_EQ(form->Control().GetFileCount(), 1);
+        EXPECT_EQ(form->Control().GetFile(0)->document->fileName, QStringLiteral("C.KQ3"));
+        EXPECT_EQ(wizards, 0);
+        EXPECT_TRUE(form->Setting().openFiles.isEmpty());
+    }
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.ItemClear();
+        s.AddFile(b);
+        s.AddFile(a);
+    }
+    {
+        auto form = Make();
+        form->OpenStartupProjects({});
+        ASSERT_EQ(form->Control().GetFileCount(), 2);
+        EXPECT_EQ(form->Control().GetFile(0)->document->fileName, QStringLiteral("b.kq3"));
+        EXPECT_EQ(form->Control().GetFile(1)->document->fileName, QStringLiteral("a.kq3"));
+        EXPECT_TRUE(form->Setting().openFiles.isEmpty()) << "cleared until the close fills it again";
+    }
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.ItemClear();
+    }
+    const QStringList before = QDir(Paths().projDir).entryList(QDir::Files);
+    auto form = Make();
+    int wizards = 0;
+    form->windows.screenWizard = [&](NFile&) { return ++wizards, false; };
+    form->OpenStartupProjects({});
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(form->Control().GetFileCount(), 0);
+    EXPECT_EQ(QDir(Paths().projDir).entryList(QDir::Files), before) << "a cancelled new screen leaves no file";
+}
+
+TEST_F(MainFixture, CloseSavesScreensRecordsThemInTreeOrderThenReleasesLanpost)
+{
+    const QString paths[] = {Project(QStringLiteral("one.kq3")), Project(QStringLiteral("two.kq3")),
+                             Project(QStringLiteral("three.kq3"))};
+    auto form = Make();
+    for (const QString& p : paths)
+        form->Control().OpenFile(p);
+    form->Control().GetFile(1)->AddProgram(); // unsaved change
+    QStringList atRelease;
+    lan->onRelease = [&] { atRelease = OpenFilesInConfig(); };
+    form->close();
+    EXPECT_TRUE(form->IsShutDown());
+    EXPECT_EQ(lan->releases, 1);
+    const QStringList expected{paths[0], paths[1], paths[2]};
+    EXPECT_EQ(atRelease, expected) << "config.xml is written before lanpost is released";
+    auto reread = NkqFile::Open(paths[1]);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->GetProgramCount(), 1u) << "saved without asking";
+
+    // Nothing reaches the released objects afterwards.
+    form->UpdateCommStatus();
+    form->AdvertTick();
+    form->WndProc(WM_KQP_ERROR, 5, 0);
+    form->Action(QStringLiteral("fSave"))->trigger();
+    form.reset();
+    EXPECT_EQ(lan->releases, 1);
+    EXPECT_EQ(OpenFilesInConfig(), expected);
+}
+
+TEST_F(MainFixture, CommandsWithoutScreenDoNothingAndPreviewExplains)
+{
+    CopyLanguages();
+    auto form = Make();
+    int previews = 0;
+    form->windows.preview = [&](NFile&, NProgram&, NStream&) { ++previews; };
+    form->windows.exportToDisk = [&](NFile&, NStream&) { ADD_FAILURE() << "no screen, no export"; };
+    form->UpdateCommands();
+    for (const char* name : {"fSave", "fSaveAs", "fExportKQS", "sParamRead", "oClearData", "exportFile", "adjustTime",
+                             "delUnit", "pfClose", "ppMoveUp", "pfRename"})
+        form->Action(QLatin1String(name))->trigger();
+    EXPECT_TRUE(lan->commands.empty());
+    EXPECT_TRUE(form->balloons.isEmpty());
+
+    form->preveiwBtnClick();
+    form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1));
+    form->preveiwBtnClick();
+    EXPECT_EQ(form->balloons, (QStringList{form->GetParam(QStringLiteral("PleaseSelectAFile")),
+                                           form->GetParam(QStringLiteral("PleaseSelectAProgram"))}));
+    EXPECT_EQ(previews, 0);
+}
+
+TEST_F(MainFixture, PreviewOfOverlappingRegionsExplainsAndCompilesNothing)
+{
+    CopyLanguages();
+    auto form = Make();
+    NFile* f = form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1));
+    ASSERT_TRUE(f);
+    form->Control().SelectProgram(0, 0);
+    NProgram* p = form->Control().GetCurrentProgram();
+    ASSERT_TRUE(p);
+    p->AddRegion(RegionText);
+    p->AddRegion(RegionText);
+    ASSERT_EQ(p->GetRegionCount(), 2);
+    for (auto& r : p->regions)
+        r->SetBounds(0, 0, 32, 16);
+    ASSERT_TRUE(p->HasOverlap());
+    for (auto& r : p->regions)
+        r->document->data.Clear();
+    int previews = 0;
+    form->windows.preview = [&](NFile&, NProgram&, NStream&) { ++previews; };
+    form->balloons.clear();
+    form->preveiwBtnClick();
+    ASSERT_EQ(form->balloons.size(), 1);
+    EXPECT_EQ(form->balloons[0],
+              p->GetName() + QStringLiteral(" ") + form->GetParam(QStringLiteral("ContainOverlappingRegions")));
+    EXPECT_EQ(previews, 0);
+    for (auto& r : p->regions)
+        EXPECT_EQ(r->document->data.Size(), 0) << "nothing compiled";
+}
+
+TEST_F(MainFixture, GuardedCommandsAskThePasswordAndStopOnCancel)
+{
+    auto form = Make();
+    form->Setting().UsePassword = true;
+    int firmware = 0, screens = 0;
+    form->windows.updateFirmware = [&] { ++firmware; };
+    form->windows.screenSettings = [&](NFile&) { ++screens; };
+    form->windows.screenWizard = [&](NFile&) { return true; };
+    form->UpdateCommands();
+    form->Control().OpenFile(Project(QStringLiteral("s.kq3")));
+    form->Action(QStringLiteral("oUpdateFirmware"))->trigger();
+    form->Action(QStringLiteral("sScreen"))->trigger();
+    form->Action(QStringLiteral("fNew"))->trigger();
+    EXPECT_EQ(passwordAsked, 3);
+    EXPECT_EQ(firmware + screens, 0);
+    EXPECT_EQ(form->Control().GetFileCount(), 1);
+
+    passwordAnswer = true;
+    form->Action(QStringLiteral("oUpdateFirmware"))->trigger();
+    EXPECT_EQ(firmware, 1);
+    form->Setting().UsePassword = false;
+    passwordAsked = 0;
+    form->Action(QStringLiteral("sScreen"))->trigger();
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(passwordAsked, 0);
+}
+
+TEST_F(MainFixture, ControllerCommandsFollowTheModelAndConfirmOnce)
+{
+    CopyLanguages();
+    const NCARDTYPE* ethernet = ModelWithFlags(CardCommEthernet, CardCommSerial | CardCommEthernet);
+    const NCARDTYPE* serialOnly = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(ethernet);
+    auto form = Make();
+    form->Control().OpenFile(Project(QStringLiteral("lan.kq3"), ethernet->id));
+
+    confirmAnswer = false;
+    form->oClearDataClick();
+    EXPECT_TRUE(lan->commands.empty());
+    confirmAnswer = true;
+    form->oClearDataClick();
+    EXPECT_EQ(confirms.size(), 2);
+    EXPECT_EQ(confirms[0], form->GetParam(QStringLiteral("DeleteThisData")));
+    EXPECT_EQ(lan->commands, (std::vector<std::uint32_t>{18}));
+    EXPECT_EQ(lan->transports, (std::vector<std::uint32_t>{KQP_TRANSPORT_UDP}));
+    form->sParamReadClick();
+    form->adjustTimeClick();
+    EXPECT_EQ(lan->commands, (std::vector<std::uint32_t>{18, 4, 1}));
+
+    if (serialOnly) {
+        lan->commands.clear();
+        form->Control().OpenFile(Project(QStringLiteral("serial.kq3"), serialOnly->id));
+        form->Control().SelectFile(1);
+        form->sParamReadClick();
+        form->oClearDataClick();
+        EXPECT_TRUE(lan->commands.empty());
+    }
+}
+
+TEST_F(MainFixture, DiskExportRefusedForModelsWithoutTheDiskBit)
+{
+    CopyLanguages();
+    const NCARDTYPE* noDisk = ModelWithFlags(0, CardCommDisk);
+    ASSERT_TRUE(noDisk);
+    auto form = Make();
+    int exports = 0;
+    form->windows.exportToDisk = [&](NFile&, NStream&) { ++exports; };
+    form->UpdateCommands();
+    form->Control().OpenFile(Project(QStringLiteral("n.kq3"), noDisk->id));
+    form->exportFileClick();
+    EXPECT_EQ(exports, 0);
+    EXPECT_EQ(messages, QStringList{form->GetParam(QStringLiteral("ThisModuleNotSupportUDisk"))});
+}
+
+TEST_F(MainFixture, ExportedImageGetsItsExtension)
+{
+    auto form = Make();
+    form->Control().OpenFile(Project(QStringLiteral("e.kq3")));
+    struct Case {
+        QString chosen;
+        QString written;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("out.bin")), dir.filePath(QStringLiteral("out.bin.kqs"))},
+        {dir.filePath(QStringLiteral("plain")), dir.filePath(QStringLiteral("plain.kqs"))},
+        {dir.filePath(QStringLiteral("KEEP.KQS")), dir.filePath(QStringLiteral("KEEP.KQS"))},
+    };
+    for (const Case& c : cases) {
+        saveAnswer = c.chosen;
+        form->fExportKQSClick();
+        QFile f(c.written);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.written.toStdString();
+        EXPECT_TRUE(f.readAll().startsWith("HS"));
+    }
+    saveAnswer.clear();
+    const auto count = QDir(dir.path()).entryList(QDir::Files).size();
+    form->fExportKQSClick();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), count) << "cancelled: nothing written";
+}
+
+TEST_F(MainFixture, InPlaceRenames)
+{
+    auto form = Make();
+    NFile* first = form->Control().OpenFile(Project(QStringLiteral("first.kq3"), 11, 1));
+    NFile* second = form->Control().OpenFile(Project(QStringLiteral("second.kq3")));
+    ASSERT_TRUE(first && second);
+
+    EXPECT_TRUE(form->treeViewEdited(first->node, QStringLiteral("hall")));
+    EXPECT_EQ(first->document->fileName, QStringLiteral("hall.kq3"));
+    EXPECT_EQ(first->node->text(), QStringLiteral("hall.kq3"));
+    EXPECT_TRUE(QFile::exists(Paths().projDir + QStringLiteral("hall.kq3")));
+
+    EXPECT_FALSE(form->treeViewEdited(first->node, QStringLiteral("second.kq3")));
+    EXPECT_FALSE(form->treeViewEdited(first->node, QString()));
+    EXPECT_EQ(first->node->text(), QStringLiteral("hall.kq3"));
+
+    NProgram* p = first->GetProgram(0);
+    const QString old = p->GetName();
+    EXPECT_FALSE(form->treeViewEdited(p->node, QString()));
+    EXPECT_EQ(p->GetName(), old);
+    EXPECT_EQ(p->node->text(), old);
+    EXPECT_TRUE(form->treeViewEdited(p->node, QStringLiteral("Morning")));
+    EXPECT_EQ(p->GetName(), QStringLiteral("Morning"));
+    EXPECT_EQ(p->node->text(), QStringLiteral("Morning"));
+}
+
+TEST_F(MainFixture, ReportsAndReadBackOnTheStatusBar)
+{
+    auto form = Make();
+    const NCARDTYPE* model = ModelWithFlags(CardCommEthernet, CardCommEthernet);
+    ASSERT_TRUE(model);
+    NFile* f = form->Control().OpenFile(Project(QStringLiteral("r.kq3"), model->id));
+    ASSERT_TRUE(f);
+    form->Control().SelectFile(0);
+    form->UpdateCommStatus();
+    EXPECT_EQ(form->ShownCommStatus().image, kImageEthernet);
+    const QByteArray before = f->document->ToXml();
+
+    form->CommReport(QStringLiteral("TimeSettingSuccess"), clReportGreen);
+    EXPECT_EQ(f->document->ToXml(), before) << "a reply without a head changes nothing";
+    EXPECT_TRUE(form->ReportText().contains(QStringLiteral("#008000")));
+    form->CommReport(QStringLiteral("failed"), clReportRed);
+    EXPECT_TRUE(form->ReportText().startsWith(QStringLiteral("<FONT color=\"#008000\"> >>> ")));
+    EXPECT_TRUE(form->ReportText().endsWith(QStringLiteral(" : failed</FONT>")));
+
+    QByteArray head(200, '\0');
+    head[0] = 'H';
+    head[1] = 'S';
+    head[2] = char(11);
+    head[19] = char(64);
+    head[21] = char(32);
+    head[22] = char(1);
+    NStream data;
+    data.Write(head);
+    form->LanReport(QStringLiteral("red ignored"), clReportRed, &data);
+    EXPECT_EQ(f->document->ToXml(), before);
+    form->LanReport(QStringLiteral("read back"), clReportGreen, &data);
+    EXPECT_EQ(f->document->type, 11u);
+    EXPECT_EQ(f->document->color, 1);
+    EXPECT_EQ(f->document->height, 32u);
+
+    form->LanProgress(50, 0);
+    form->LanProgress(20, 1);
+    EXPECT_EQ(form->Progress().maximum, 50);
+    EXPECT_EQ(form->Progress().position, 20);
+    form->CommProgress(-10);
+    EXPECT_EQ(form->Progress().maximum, 10);
+    EXPECT_EQ(form->Progress().position, 0);
+
+    form->UpdateCommStatus();
+    EXPECT_EQ(form->ShownCommStatus().image, kImageSerialClosed) << "the read-back model talks over the serial line";
+}
+
+TEST_F(MainFixture, LanguageChangeAppliesOnceAndRefreshesTheFrame)
+{
+    CopyLanguages();
+    auto form = Make();
+    int refreshes = 0;
+    form->onFrameRefresh = [&] { ++refreshes; };
+    const QString english = form->Action(QStringLiteral("fNew"))->text();
+    form->LanguageClick(NLanguage::English);
+    EXPECT_EQ(refreshes, 0) << "the ticked language changes nothing";
+    form->LanguageClick(NLanguage::Spanish);
+    EXPECT_EQ(form->Setting().language, int(NLanguage::Spanish));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_NE(form->Action(QStringLiteral("fNew"))->text(), english);
+    EXPECT_EQ(form->Action(QStringLiteral("fNew"))->text(), form->Language().GetParam(QStringLiteral("mNew")));
+    EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("language7"))->isChecked());
+    EXPECT_FALSE(form->findChild<QAction*>(QStringLiteral("language2"))->isChecked());
+}
+
+TEST_F(MainFixture, SecondPanelOpensThePackerOnlyInMakerMode)
+{
+    auto form = Make();
+    int packers = 0, comm = 0;
+    form->windows.firmwarePacker = [&] { ++packers; };
+    form->windows.commSettings = [&] { ++comm; };
+    form->StatusDoubleClick(1);
+    EXPECT_EQ(packers, 0);
+    QFile marker(form->Env().makerMarker);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    form->StatusDoubleClick(1);
+    form->StatusDoubleClick(0);
+    EXPECT_EQ(packers, 1);
+    EXPECT_EQ(comm, 1);
+}

@@ -1,0 +1,47 @@
+// Decisions of the communication settings window that need no widgets: which
+// listed port is selected, which page a screen's controller model opens on,
+// and what a report from the serial engine does to the window.
+#pragma once
+
+#include "ReportColors.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace control {
+
+// Index of the port to select in `ports`: the only one when there is exactly
+// one, else the one named `stored`, else -1.
+int PickPort(const QStringList& ports, const QString& stored);
+
+enum CommPage { SerialPage = 0, EthernetPage = 1 };
+// The page shown for a screen whose model has `flags` (no screen: serial).
+// Ethernet wins when both bits are set; with neither the last page stays.
+int PageFor(const std::uint8_t* flags, int lastPage);
+
+// The rates of the controller bit-rate list, in list order (list position =
+// the rate's code).
+inline const QStringList& DeviceRateItems()
+{
+    static const QStringList items{QStringLiteral("115200"), QStringLiteral("57600"), QStringLiteral("38400"),
+                                   QStringLiteral("19200"), QStringLiteral("9600")};
+    return items;
+}
+inline constexpr int kDefaultDeviceRateIndex = 1;  // "57600"
+// The rate the port follows after the controller confirmed a new one: the
+// number of the list's text, 57600 when that is not a number.
+int RateOfItemText(const QString& text);
+
+// What the window does for one report of the engine while it is shown.
+struct ReportEffect {
+    QString text;                 // what `feedback` shows after the time
+    bool detectionDone = false;   // detection succeeded: show the engine's rate, store it, reset the button
+    bool detectionFailed = false; // detection ended without a rate: button usable again (font stays red)
+    bool followDeviceRate = false;// controller confirmed a new rate: switch the port to it and store it
+};
+ReportEffect ClassifyReport(const QString& text, const std::function<QString(const QString&)>& getParam);
+
+} // namespace control

@@ -1,0 +1,66 @@
+#include "ControllerLink.h"
+
+#include "NCommBox.h"
+#include "NCardType.h"
+#include "NkqFile.h"
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+
+namespace control {
+
+std::optional<std::uint32_t> ParseIPv4(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    in_addr a{};
+    if (bytes.isEmpty() || bytes.contains('\0') || ::inet_aton(bytes.constData(), &a) == 0)
+        return std::nullopt;
+    return a.s_addr;
+}
+
+std::optional<EthernetTarget> TargetOf(const NETHERNETTYPE& ethernet)
+{
+    if (ethernet.mode == 0)
+        return EthernetTarget{KQP_TRANSPORT_UDP, kBroadcastAddress};
+    const auto address = ParseIPv4(ethernet.hostAddr);
+    if (!address)
+        return std::nullopt;
+    return EthernetTarget{KQP_TRANSPORT_TCP, *address};
+}
+
+ControllerLink::ControllerLink(NCommBox* box)
+    : box_(box), poster_([](const KQP_Packet& p) { KQP_PostPacket(&p); })
+{
+}
+
+std::uint8_t ControllerLink::CommFlags(const NkqFile& file) const
+{
+    return flagsOf_ ? flagsOf_(file) : file.GetCommFlags();
+}
+
+ControllerLink::Sent ControllerLink::Run(const NkqFile& file, const std::function<void(NCommBox&)>& serial,
+                                         const EthernetRequest& request) const
+{
+    Sent sent;
+    const std::uint8_t flags = CommFlags(file);
+    if ((flags & CardCommSerial) && box_ && serial) {
+        serial(*box_);
+        sent.serial = true;
+    }
+    if (flags & CardCommEthernet) {
+        const auto target = TargetOf(file.ethernet);
+        if (!target) {
+            platform::SendMessage(window_, WM_KQP_ERROR, platform::WPARAM(EINVAL), 0);
+            return sent;
+        }
+        const KQP_Packet packet{target->transport, request.command, request.word1, request.word2, target->address,
+                                request.data.empty() ? nullptr : request.data.data(),
+                                std::uint32_t(request.data.size()), window_, 0};
+        poster_(packet);
+        sent.ethernet = true;
+    }
+    return sent;
+}
+
+} // namespace control

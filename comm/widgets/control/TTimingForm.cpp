@@ -1,0 +1,163 @@
+#include "TTimingForm.h"
+
+#include "NCommBox.h"
+#include "NLanguage.h"
+#include "NkqFile.h"
+#include "control/ReportLine.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+TTimingForm::TTimingForm(NLanguage& language, NCommBox* box, control::CurrentFileGetter currentFile,
+                         QWidget* parent)
+    : QDialog(parent),
+      language_(language),
+      box_(box),
+      currentFile_(std::move(currentFile)),
+      link_(box),
+      lan_(this, [this](const QString& t, TColor c, NStream* s) { LanReport(t, c, s); })
+{
+    setObjectName(QStringLiteral("TTimingForm"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    link_.SetWindow(lan_.Handle());
+
+    auto* group = new QGroupBox(this);
+    auto* grid = new QGridLayout(group);
+    timingUse = new QCheckBox(group);
+    timingUse->setObjectName(QStringLiteral("timingUse"));
+    connect(timingUse, &QCheckBox::clicked, this, [this] { timingUseClick(); });
+    startingUpLabel = new QLabel(group);
+    startingUpLabel->setObjectName(QStringLiteral("startingUpLabel"));
+    startingUp = new QTimeEdit(QTime(6, 0), group);
+    startingUp->setObjectName(QStringLiteral("startingUp"));
+    startingUp->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    shuttingDownLabel = new QLabel(group);
+    shuttingDownLabel->setObjectName(QStringLiteral("shuttingDownLabel"));
+    shuttingDown = new QTimeEdit(QTime(22, 0), group);
+    shuttingDown->setObjectName(QStringLiteral("shuttingDown"));
+    shuttingDown->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    setting = new QPushButton(group);
+    setting->setObjectName(QStringLiteral("setting"));
+    connect(setting, &QPushButton::clicked, this, [this] { settingClick(); });
+    grid->addWidget(timingUse, 0, 0);
+    grid->addWidget(startingUpLabel, 1, 0);
+    grid->addWidget(startingUp, 1, 1);
+    grid->addWidget(shuttingDownLabel, 2, 0);
+    grid->addWidget(shuttingDown, 2, 1);
+    grid->addWidget(setting, 3, 1);
+
+    feedback = new QLabel(this);
+    feedback->setObjectName(QStringLiteral("feedback"));
+    feedback->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(feedback);
+    resize(392, 166);
+
+    setWindowTitle(language_.GetParam(QStringLiteral("TimeSwitch")));
+    timingUse->setText(language_.GetParam(QStringLiteral("Use")));
+    setting->setText(language_.GetParam(QStringLiteral("Setting")));
+    startingUpLabel->setText(language_.GetParam(QStringLiteral("StartingUp")));
+    shuttingDownLabel->setText(language_.GetParam(QStringLiteral("ShuttingDown")));
+
+    timingUseClick();
+    if (box_) {
+        box_->OnProgress = nullptr;
+        box_->OnReport = [this](const QString& t, TColor c) { CommReport(t, c); };
+    }
+}
+
+TTimingForm::~TTimingForm()
+{
+    if (box_) {
+        box_->OnReport = nullptr;
+        box_->OnProgress = nullptr;
+    }
+}
+
+control::OnOffSchedule TTimingForm::Schedule() const
+{
+    control::OnOffSchedule s;
+    s.start = control::SecondsOfDay(startingUp->time());
+    s.stop = control::SecondsOfDay(shuttingDown->time());
+    s.use = timingUse->isChecked();
+    return s;
+}
+
+void TTimingForm::timingUseClick()
+{
+    const bool on = timingUse->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(startingUpLabel), static_cast<QWidget*>(startingUp),
+                       static_cast<QWidget*>(shuttingDownLabel), static_cast<QWidget*>(shuttingDown)})
+        w->setEnabled(on);
+}
+
+void TTimingForm::settingClick()
+{
+    const auto bytes = Schedule().Bytes();
+    NkqFile* file = currentFile_ ? currentFile_() : nullptr;
+    if (!file)
+        return;
+    link_.Run(
+        *file, [&](NCommBox& box) { box.SetTimeSwitch(bytes); },
+        control::EthernetRequest{3, 0, 0, bytes});
+}
+
+void TTimingForm::CommReport(const QString& text, TColor color)
+{
+    control::SetLabelColor(feedback, color);
+    feedback->setText(control::ReportLine(text));
+}
+
+void TTimingForm::LanReport(const QString& text, TColor color, NStream*)
+{
+    CommReport(text, color);
+}
+
+void TTimingForm::FormShow()
+{
+    NkqFile* file = currentFile_ ? currentFile_() : nullptr;
+    if (!file)
+        return;
+    timingUse->setChecked(file->useTiming);
+    startingUp->setTime(control::TimeOfDay(file->startTime));
+    shuttingDown->setTime(control::TimeOfDay(file->stopTime));
+    timingUseClick();
+}
+
+void TTimingForm::FormClose()
+{
+    shown_ = false;
+    if (box_)
+        box_->OnReport = nullptr;
+    NkqFile* file = currentFile_ ? currentFile_() : nullptr;
+    if (!file)
+        return;
+    const auto s = Schedule();
+    file->useTiming = s.use;
+    file->startTime = s.start;
+    file->stopTime = s.stop;
+}
+
+void TTimingForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TTimingForm::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous() && shown_)
+        FormClose();
+}

@@ -1,0 +1,134 @@
+// A screen, the settings and texts of a run, a serial engine whose far end is
+// the simulated controller, and a recorder of the requests a dialog hands to
+// lanpost.
+#pragma once
+
+#include "NCommBox.h"
+#include "NLanguage.h"
+#include "NSetting.h"
+#include "NkqFile.h"
+#include "SerialControllerSim.h"
+#include "TranslateLanReply.h"
+#include "control/ControllerLink.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+inline QString SourceDir()
+{
+    const QByteArray dir = qgetenv("TAVREL_SOURCE_DIR");
+    return dir.isEmpty() ? QStringLiteral(TAVREL_TEST_SOURCE_DIR) : QString::fromLocal8Bit(dir);
+}
+
+inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+inline void RunFor(int ms)
+{
+    RunUntil([] { return false; }, ms);
+}
+
+// A copy of one request as lanpost would have received it.
+struct PostedPacket {
+    std::uint32_t transport = 0;
+    std::uint32_t command = 0;
+    std::uint16_t word1 = 0;
+    std::uint16_t word2 = 0;
+    std::uint32_t address = 0;
+    std::vector<std::uint8_t> data;
+    KQP_HWND window = 0;
+    std::uint32_t tag = 0;
+};
+
+inline control::PacketPoster Recorder(std::vector<PostedPacket>& out)
+{
+    return [&out](const KQP_Packet& p) {
+        const auto* d = static_cast<const std::uint8_t*>(p.data);
+        out.push_back({p.transport, p.command, p.word1, p.word2, p.address,
+                       d ? std::vector<std::uint8_t>(d, d + p.length) : std::vector<std::uint8_t>{}, p.window, p.tag});
+    };
+}
+
+// Model ids of the table by the links they have.
+inline constexpr std::uint32_t kSerialModel = 0;    // serial only
+inline constexpr std::uint32_t kEthernetModel = 3;  // Ethernet only
+
+class ControlFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        settings = std::make_unique<NSetting>(AppPaths::ForProgramDir(temp.path()), QLocale(QLocale::English));
+        settings->language = NLanguage::English;
+        language = std::make_unique<NLanguage>(NLanguage::English, SourceDir() + QStringLiteral("/language"));
+        ASSERT_FALSE(language->GetParam(QStringLiteral("Setting")).isEmpty());
+        SetLanReplyTexts([this](const QString& k) { return language->GetParam(k); });
+
+        sim = std::make_unique<SerialControllerSim>();
+        ASSERT_TRUE(sim->Ok());
+        port = std::make_unique<QSerialPort>();
+        box = std::make_unique<NCommBox>(port.get());
+        box->UseLanguage(language.get());
+        box->SetPort(sim->SlavePath());
+        box->SetBaudrate(57600);
+        box->SetMakerMarkerPath(QStringLiteral("/nonexistent/qaro.bin"));
+        box->OnMainReport = [this](const QString& t, TColor c) { mainReports.push_back(t); (void)c; };
+        box->OnMessageBox = [this](const QString& t) { messageBoxes.push_back(t); };
+
+        file = std::make_unique<NkqFile>();
+    }
+
+    void TearDown() override
+    {
+        SetLanReplyTexts({});
+        box.reset();
+        port.reset();
+        sim.reset();
+    }
+
+    NkqFile* Current() { return haveScreen ? file.get() : nullptr; }
+    std::function<NkqFile*()> Getter()
+    {
+        return [this] { return Current(); };
+    }
+    QString Text(const char* key) const { return language->GetParam(QLatin1String(key)); }
+    // The engine writes its frames from the event loop: keep it running.
+    bool WaitSerial(std::size_t count, int timeoutMs)
+    {
+        return RunUntil([&] { return sim->Requests().size() >= count; }, timeoutMs);
+    }
+
+    QTemporaryDir temp;
+    std::unique_ptr<NSetting> settings;
+    std::unique_ptr<NLanguage> language;
+    std::unique_ptr<SerialControllerSim> sim;
+    std::unique_ptr<QSerialPort> port;
+    std::unique_ptr<NCommBox> box;
+    std::unique_ptr<NkqFile> file;
+    bool haveScreen = true;
+    std::vector<QString> mainReports;
+    std::vector<QString> messageBoxes;
+    std::vector<PostedPacket> posted;
+};

@@ -1,0 +1,539 @@
+// The dialogs driven as a user would, with the serial engine on the simulated
+// controller and the Ethernet requests recorded instead of sent.
+#include "ControlFixture.h"
+
+#include "NCardType.h"
+#include "control/TLumiSettingForm.h"
+#include "control/TNCommSettingForm.h"
+#include "control/TSearchform.h"
+#include "control/TTestForm.h"
+#include "control/TTimingForm.h"
+#include "control/ControlPayload.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimeEdit>
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const QByteArray& a)
+{
+    return {a.begin(), a.end()};
+}
+
+const std::uint8_t kBoth = CardCommSerial | CardCommEthernet;
+
+} // namespace
+
+class ControlDialogs : public ControlFixture {
+protected:
+    template <typename Dialog>
+    void Wire(Dialog& dlg, std::optional<std::uint8_t> flags = std::nullopt)
+    {
+        dlg.Link().SetPoster(Recorder(posted));
+        if (flags)
+            dlg.Link().SetCommFlagsSource([f = *flags](const NkqFile&) { return f; });
+    }
+    bool WaitLabel(QLabel* label, const QString& suffix, int timeoutMs = 10000)
+    {
+        return RunUntil([&] { return label->text().endsWith(suffix); }, timeoutMs);
+    }
+};
+
+// ---------------------------------------------------------------- brightness
+
+TEST_F(ControlDialogs, BrightnessShowsTheScreensScheduleAndStoresItOnClose)
+{
+    file->lumiMode = control::LumiCustom;
+    file->lumiDef = 20;
+    file->lumiUse0 = true;
+    file->lumiUse2 = true;
+    file->lumiValue0 = 10;
+    file->lumiValue1 = 24;
+    file->lumiValue2 = 49;
+    file->lumiTime0 = 6 * 3600;
+    file->lumiTime1 = 12 * 3600 + 30;
+    file->lumiTime2 = 86400 + 60;  // out of range in the file: shown as its time of day
+
+    TLumiSettingForm dlg(*language, box.get(), Getter());
+    Wire(dlg);
+    EXPECT_EQ(dlg.windowTitle(), Text("LuminanceSetting"));
+    dlg.show();
+    EXPECT_TRUE(dlg.customLumiBtn->isChecked());
+    EXPECT_FALSE(dlg.defLumiBar->isEnabled());
+    EXPECT_TRUE(dlg.cLumiBar[1]->isEnabled());
+    EXPECT_EQ(dlg.defLumiLabel->text(), QStringLiteral("42%"));
+    EXPECT_EQ(dlg.cLumiLabel[0]->text(), QStringLiteral("22%"));
+    EXPECT_EQ(dlg.cLumiLabel[2]->text(), QStringLiteral("100%"));
+    EXPECT_TRUE(dlg.cLumiCheck[0]->isChecked());
+    EXPECT_FALSE(dlg.cLumiCheck[1]->isChecked());
+    EXPECT_EQ(dlg.cLumiTime[1]->time(), QTime(12, 0, 30));
+    EXPECT_EQ(dlg.cLumiTime[2]->time(), QTime(0, 1));
+    EXPECT_TRUE(dlg.Feedback->text().isEmpty());
+
+    // Edits reach the screen on close, without "Setting".
+    dlg.defLumiBtn->click();
+    dlg.defLumiBar->setValue(0);
+    EXPECT_EQ(dlg.defLumiLabel->text(), QStringLiteral("2%"));
+    dlg.cLumiTime[0]->setTime(QTime(23, 59, 59));
+    dlg.cLumiCheck[1]->setChecked(true);
+    dlg.close();
+    EXPECT_EQ(file->lumiMode, 0u);
+    EXPECT_EQ(file->lumiDef, 0u);
+    EXPECT_EQ(file->lumiTime0, 86399u);
+    EXPECT_EQ(file->lumiTime2, 60u);
+    EXPECT_TRUE(file->lumiUse1);
+    EXPECT_EQ(file->lumiValue1, 24u);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(sim->Requests().empty());
+    EXPECT_FALSE(box->OnReport) << "the engine's reports go back to the main window";
+}
+
+TEST_F(ControlDialogs, BrightnessModesEnableTheirControls)
+{
+    TLumiSettingForm dlg(*language, box.get(), Getter());
+    struct Case {
+        QRadioButton* button;
+        bool def;
+        bool steps;
+    };
+    const Case cases[] = {{dlg.autoLumiBtn, false, false}, {dlg.customLumiBtn, false, true}, {dlg.defLumiBtn, true, false}};
+    for (const auto& c : cases) {
+        c.button->click();
+        EXPECT_EQ(dlg.defLumiBar->isEnabled(), c.def) << c.button->objectName().toStdString();
+        EXPECT_EQ(dlg.defLumiLabel->isEnabled(), c.def);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(dlg.cLumiCheck[i]->isEnabled(), c.steps);
+            EXPECT_EQ(dlg.cLumiTime[i]->isEnabled(), c.steps);
+            EXPECT_EQ(dlg.cLumiBar[i]->isEnabled(), c.steps);
+            EXPECT_EQ(dlg.cLumiLabel[i]->isEnabled(), c.steps);
+        }
+    }
+}
+
+TEST_F(ControlDialogs, BrightnessSendsOverSerialAndEthernetWithTheSameBytes)
+{
+    ASSERT_TRUE(box->SetActive(true));
+    file->lumiMode = control::LumiAutomatic;
+    file->lumiTime0 = 6 * 3600;
+    file->lumiValue0 = 10;
+    TLumiSettingForm dlg(*language, box.get(), Getter());
+    Wire(dlg, kBoth);
+    dlg.show();
+    dlg.setting->click();
+
+    const auto expected = std::vector<std::uint8_t>{0x01, 0x31, 0x00, 0x00, 0x00, 0x0A, 0x31, 0x31, 0x00,
+                                                    0x54, 0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].command, 2u);
+    EXPECT_EQ(posted[0].transport, std::uint32_t(KQP_TRANSPORT_UDP));
+    EXPECT_EQ(posted[0].address, control::kBroadcastAddress);
+    EXPECT_EQ(posted[0].word1, 0);
+    EXPECT_EQ(posted[0].word2, 0);
+    EXPECT_EQ(posted[0].data, expected);
+    EXPECT_EQ(posted[0].window, dlg.Handle());
+    EXPECT_EQ(posted[0].tag, 0u);
+
+    ASSERT_TRUE(WaitSerial(1, 5000));
+    EXPECT_EQ(sim->Requests()[0].command, 2);
+    EXPECT_EQ(Bytes(sim->Requests()[0].data), expected);
+    ASSERT_TRUE(WaitLabel(dlg.Feedback, QLatin1Char(' ') + Text("LuminanceSettingSuccess")));
+    EXPECT_TRUE(dlg.Feedback->text().startsWith(QStringLiteral(">>> ")));
+    EXPECT_EQ(control::LabelColor(dlg.Feedback), clReportGreen);
+    EXPECT_TRUE(mainReports.empty());
+
+    // A fixed address goes by TCP to it.
+    file->ethernet.mode = 1;
+    file->ethernet.hostAddr = QStringLiteral("10.0.0.5");
+    dlg.setting->click();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].transport, std::uint32_t(KQP_TRANSPORT_TCP));
+    EXPECT_EQ(posted[1].address, ::inet_addr("10.0.0.5"));
+}
+
+TEST_F(ControlDialogs, BrightnessRefusesAFixedAddressThatIsNoAddress)
+{
+    file->type = kEthernetModel;
+    file->ethernet.mode = 1;
+    file->ethernet.hostAddr = QStringLiteral("192.168.0.");
+    TLumiSettingForm dlg(*language, box.get(), Getter());
+    Wire(dlg);
+    dlg.show();
+    dlg.setting->click();
+    EXPECT_TRUE(posted.empty()) << "never a TCP request to the all-ones address";
+    EXPECT_TRUE(dlg.Feedback->text().endsWith(Text("Error") + QStringLiteral(":") + QString::number(EINVAL)));
+    EXPECT_EQ(control::LabelColor(dlg.Feedback), clReportRed);
+}
+
+TEST_F(ControlDialogs, WithoutAScreenNothingIsSentOrStored)
+{
+    haveScreen = false;
+    ASSERT_TRUE(box->SetActive(true));
+    {
+        TLumiSettingForm lumi(*language, box.get(), Getter());
+        Wire(lumi, kBoth);
+        lumi.show();
+        EXPECT_TRUE(lumi.defLumiBtn->isChecked());
+        EXPECT_EQ(lumi.defLumiBar->value(), 49);
+        lumi.setting->click();
+        lumi.close();
+    }
+    {
+        TTimingForm timing(*language, box.get(), Getter());
+        Wire(timing, kBoth);
+        timing.show();
+        EXPECT_EQ(timing.startingUp->time(), QTime(6, 0));
+        EXPECT_EQ(timing.shuttingDown->time(), QTime(22, 0));
+        timing.setting->click();
+        timing.close();
+    }
+    {
+        TTestForm test(*language, box.get(), Getter());
+        Wire(test, kBoth);
+        test.show();
+        EXPECT_TRUE(test.Label1->text().isEmpty());
+        for (auto* b : test.buttons)
+            b->click();
+        test.close();
+    }
+    RunFor(300);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(sim->Requests().empty());
+    EXPECT_TRUE(file->useTiming == false && file->lumiDef == 49);
+}
+
+// ---------------------------------------------------------------- timed switching
+
+TEST_F(ControlDialogs, TimedSwitchingLoadsSendsAndStores)
+{
+    ASSERT_TRUE(box->SetActive(true));
+    file->useTiming = false;
+    file->startTime = 6 * 3600;
+    file->stopTime = 22 * 3600;
+    TTimingForm dlg(*language, box.get(), Getter());
+    Wire(dlg, kBoth);
+    EXPECT_EQ(dlg.windowTitle(), Text("TimeSwitch"));
+    dlg.show();
+    EXPECT_FALSE(dlg.timingUse->isChecked());
+    EXPECT_FALSE(dlg.startingUp->isEnabled());
+    EXPECT_FALSE(dlg.shuttingDownLabel->isEnabled());
+
+    dlg.setting->click();  // unchecked: the times travel all the same
+    const std::vector<std::uint8_t> off{0x00, 0x54, 0x60, 0x01, 0x35, 0x60, 0x00};
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].command, 3u);
+    EXPECT_EQ(posted[0].data, off);
+    ASSERT_TRUE(WaitSerial(1, 5000));
+    EXPECT_EQ(sim->Requests()[0].command, 3);
+    EXPECT_EQ(Bytes(sim->Requests()[0].data), off);
+    ASSERT_TRUE(WaitLabel(dlg.feedback, QStringLiteral(" >>> ") + Text("TimeSwitchSettingSuccess")));
+    EXPECT_EQ(control::LabelColor(dlg.feedback), clReportGreen);
+
+    dlg.timingUse->click();
+    EXPECT_TRUE(dlg.startingUp->isEnabled());
+    EXPECT_TRUE(dlg.shuttingDown->isEnabled());
+    // Off before on is neither refused nor reordered.
+    dlg.startingUp->setTime(QTime(23, 0));
+    dlg.shuttingDown->setTime(QTime(1, 30, 15));
+    dlg.close();
+    EXPECT_TRUE(file->useTiming);
+    EXPECT_EQ(file->startTime, 23u * 3600);
+    EXPECT_EQ(file->stopTime, 5415u);
+}
+
+TEST_F(ControlDialogs, TimedSwitchingReportsASilentController)
+{
+    ASSERT_TRUE(box->SetActive(true));
+    sim->SetSilent(true);
+    TTimingForm dlg(*language, box.get(), Getter());
+    Wire(dlg);
+    dlg.show();
+    dlg.setting->click();
+    ASSERT_TRUE(WaitLabel(dlg.feedback, Text("SendTimeOut"), 10000));
+    EXPECT_EQ(control::LabelColor(dlg.feedback), clReportRed);
+}
+
+// ---------------------------------------------------------------- screen test
+
+TEST_F(ControlDialogs, ScreenTestSendsTheButtonsCodeOverBothLinks)
+{
+    ASSERT_TRUE(box->SetActive(true));
+    TTestForm dlg(*language, box.get(), Getter());
+    Wire(dlg, kBoth);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), Text("ScreenTest"));
+    EXPECT_EQ(dlg.buttons.back()->text(), Text("QuitTest"));
+
+    dlg.buttons.back()->click();  // quit test
+    dlg.buttons[5]->click();      // a diagonal
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].command, 19u);
+    EXPECT_EQ(posted[0].word1, 0x00FF);
+    EXPECT_EQ(posted[0].word2, 0);
+    EXPECT_TRUE(posted[0].data.empty());
+    EXPECT_EQ(posted[1].word1, 5);
+
+    ASSERT_TRUE(WaitSerial(2, 10000));
+    const auto req = sim->Requests();
+    EXPECT_EQ(req[0].command, 164);
+    EXPECT_EQ(Bytes(req[0].data), (std::vector<std::uint8_t>{0xFF, 0, 0, 0})) << "the code travels little-endian";
+    EXPECT_EQ(Bytes(req[1].data), (std::vector<std::uint8_t>{5, 0, 0, 0}));
+    ASSERT_TRUE(WaitLabel(dlg.Label1, QStringLiteral(" >>> ") + Text("OperationSuccess")));
+    EXPECT_EQ(control::LabelColor(dlg.Label1), clReportGreen);
+
+    // lanpost's answers reach the label through the dialog's window.
+    const KQP_Reply busy{0, 19, 10, 0, nullptr, 0, 0};
+    platform::SendMessage(dlg.Handle(), WM_KQP_REPLY, platform::WPARAM(&busy), 0);
+    EXPECT_TRUE(dlg.Label1->text().endsWith(QStringLiteral(" >>> ") + Text("SystemBusy")));
+    EXPECT_EQ(control::LabelColor(dlg.Label1), clReportRed);
+
+    dlg.close();
+    EXPECT_FALSE(box->OnReport);
+    dlg.show();
+    EXPECT_TRUE(dlg.Label1->text().isEmpty()) << "every showing starts without a line";
+}
+
+// ---------------------------------------------------------------- communication settings
+
+TEST_F(ControlDialogs, CommSettingsSelectsTheListedPort)
+{
+    settings->CommPort = QStringLiteral("/dev/ttyS0");
+    QStringList ports{sim->SlavePath()};
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return ports; });
+    EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath()) << "the only port is chosen";
+
+    ports = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1")};
+    settings->CommPort = QStringLiteral("/dev/ttyS1");
+    dlg.SearchPort->click();
+    EXPECT_EQ(dlg.CommPort->count(), 2);
+    EXPECT_EQ(dlg.CommPort->currentText(), QStringLiteral("/dev/ttyS1"));
+
+    ports.clear();
+    dlg.SearchPortClick();
+    EXPECT_EQ(dlg.CommPort->count(), 0);
+    dlg.CommActiveClick();
+    EXPECT_FALSE(box->GetActive()) << "no port listed: nothing to open";
+    EXPECT_EQ(dlg.CommActiveTag(), 0);
+}
+
+TEST_F(ControlDialogs, CommSettingsOpensTheModelsPageAndSetsTheEthernetMode)
+{
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [] { return QStringList{}; });
+    std::uint8_t flags = CardCommSerial;
+    dlg.SetCommFlagsSource([&](const NkqFile&) { return flags; });
+    struct Case {
+        std::uint8_t flags;
+        int lastPage;
+        int expected;
+    };
+    const Case cases[] = {
+        {CardCommSerial, 1, 0},
+        {CardCommEthernet, 0, 1},
+        {kBoth, 0, 1},
+        {CardCommDisk, 1, 1},  // neither link: the page shown last
+        {CardCommDisk, 0, 0},
+    };
+    for (const auto& c : cases) {
+        dlg.PageControl1->setCurrentIndex(c.lastPage);
+        flags = c.flags;
+        dlg.show();
+        EXPECT_EQ(dlg.CurrentPage(), c.expected) << int(c.flags);
+        EXPECT_TRUE(dlg.AdvGroupBox2->isHidden());
+        dlg.close();
+    }
+
+    flags = CardCommEthernet;
+    file->ethernet.mode = 1;
+    file->ethernet.hostAddr = QStringLiteral("10.1.2.3");
+    dlg.show();
+    EXPECT_TRUE(dlg.CustomizeBox->isChecked());
+    EXPECT_EQ(dlg.ethernetPages->currentIndex(), 1);
+    EXPECT_EQ(dlg.HostAddr->text(), QStringLiteral("10.1.2.3"));
+    dlg.simplifyBox->click();
+    EXPECT_EQ(file->ethernet.mode, 0);
+    EXPECT_EQ(dlg.ethernetPages->currentIndex(), 0);
+    dlg.CustomizeBox->click();
+    EXPECT_EQ(file->ethernet.mode, 1);
+    EXPECT_EQ(dlg.ethernetPages->currentIndex(), 1);
+
+    // The Ethernet settings window edits the screen's record; the address is shown again.
+    EXPECT_FALSE(dlg.EthSetting->isEnabled());
+    dlg.SetEthernetSettingsOpener([this](NETHERNETTYPE& rec) {
+        rec.hostAddr = QStringLiteral("10.9.9.9");
+        box->OnReport = nullptr;  // as another dialog would
+    });
+    dlg.EthSetting->click();
+    EXPECT_EQ(dlg.HostAddr->text(), QStringLiteral("10.9.9.9"));
+    EXPECT_TRUE(box->OnReport) << "the window takes the engine's reports back";
+    dlg.close();
+
+    haveScreen = false;
+    dlg.PageControl1->setCurrentIndex(1);
+    dlg.show();
+    EXPECT_EQ(dlg.CurrentPage(), 0) << "without a screen: serial";
+    dlg.close();
+}
+
+TEST_F(ControlDialogs, CommSettingsStoresPortRateAndPacketSize)
+{
+    settings->PacketSize = 1020;
+    bool statusRedrawn = false;
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return QStringList{sim->SlavePath()}; });
+    dlg.OnUpdateCommStatus = [&] { statusRedrawn = true; };
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), Text("CommunicationSetting"));
+    EXPECT_EQ(dlg.packetSize->value(), 1020);
+    EXPECT_EQ(dlg.CommActive->text(), Text("Open"));
+    EXPECT_EQ(dlg.Baudrate->text(), QStringLiteral("57600"));
+
+    dlg.CommActive->click();
+    ASSERT_TRUE(box->GetActive());
+    EXPECT_EQ(dlg.CommActiveTag(), 1);
+    EXPECT_EQ(dlg.CommActive->text(), Text("Close"));
+    EXPECT_EQ(settings->CommPort, sim->SlavePath());
+    EXPECT_EQ(settings->Baudrate, 57600);
+
+    // Choosing a port closes the open one.
+    dlg.CommPortChange();
+    EXPECT_FALSE(box->GetActive());
+    EXPECT_EQ(dlg.CommActiveTag(), 0);
+
+    dlg.packetSize->setValue(512);
+    dlg.close();
+    EXPECT_EQ(settings->PacketSize, 512);
+    EXPECT_EQ(settings->GetPacket(), 492);
+    EXPECT_TRUE(statusRedrawn);
+    EXPECT_FALSE(box->OnReport);
+}
+
+TEST_F(ControlDialogs, CommSettingsDetectionFindsTheRateOnce)
+{
+    sim->SetRate(38400);
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return QStringList{sim->SlavePath()}; });
+    dlg.show();
+    dlg.Detection->click();
+    dlg.Detection->click();  // a detection runs: ignored
+    EXPECT_EQ(dlg.DetectionTag(), 1);
+    EXPECT_EQ(dlg.Detection->text(), Text("Detecting"));
+    EXPECT_TRUE(box->GetActive()) << "the port is opened first";
+    ASSERT_TRUE(WaitLabel(dlg.feedback, QStringLiteral(" >>> ") + Text("DetectSuccess"), 15000));
+    EXPECT_EQ(control::LabelColor(dlg.feedback), clReportGreen);
+    EXPECT_EQ(dlg.Baudrate->text(), QStringLiteral("38400"));
+    EXPECT_EQ(settings->Baudrate, 38400);
+    EXPECT_EQ(dlg.DetectionTag(), 0);
+    EXPECT_EQ(dlg.Detection->text(), Text("Detect"));
+    RunFor(1500);  // a second detection would have found the rate again by now
+    int found = 0;
+    for (const auto& r : sim->Requests())
+        found += r.command == 161 && r.rate == 38400;
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(ControlDialogs, CommSettingsDetectionThatFindsNothing)
+{
+    sim->SetRate(4800);  // a rate the engine never tries
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return QStringList{sim->SlavePath()}; });
+    dlg.show();
+    dlg.DetectionClick();
+    ASSERT_TRUE(WaitLabel(dlg.feedback, Text("DetectFail"), 15000));
+    EXPECT_EQ(control::LabelColor(dlg.feedback), clReportRed);
+    EXPECT_EQ(dlg.DetectionTag(), 0) << "usable again";
+    EXPECT_EQ(dlg.Detection->text(), Text("Detect"));
+    EXPECT_EQ(settings->Baudrate, 57600);
+}
+
+TEST_F(ControlDialogs, CommSettingsSetsTheControllersRateAndFollowsIt)
+{
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return QStringList{sim->SlavePath()}; });
+    dlg.show();
+    dlg.CommActiveClick();
+    ASSERT_TRUE(box->GetActive());
+    dlg.alterBaudrate->click();
+    EXPECT_FALSE(dlg.AdvGroupBox2->isHidden());
+    EXPECT_EQ(dlg.BaudrateList->currentText(), QStringLiteral("57600"));
+    dlg.BaudrateList->setCurrentIndex(4);
+    ASSERT_EQ(dlg.BaudrateList->currentText(), QStringLiteral("9600"));
+    dlg.BaudrateSetting->click();
+    ASSERT_TRUE(WaitLabel(dlg.feedback, Text("SetTheBaudrateSuccessfully")));
+    const auto req = sim->Requests();
+    ASSERT_FALSE(req.empty());
+    EXPECT_EQ(req.back().command, 235);
+    EXPECT_EQ(Bytes(req.back().data), std::vector<std::uint8_t>{4});
+    EXPECT_EQ(box->GetBaudrate(), 9600);
+    EXPECT_EQ(settings->Baudrate, 9600);
+    EXPECT_EQ(dlg.Baudrate->text(), QStringLiteral("9600"));
+
+    // The controller listens at the new rate now, and so does the port.
+    box->ClearData();
+    ASSERT_TRUE(WaitLabel(dlg.feedback, Text("DataClearSuccess")));
+}
+
+// ---------------------------------------------------------------- search
+
+TEST_F(ControlDialogs, SearchSweepsThePortsQuietlyAndScans)
+{
+    TSearchform dlg(box.get(), nullptr, [&] { return QStringList{QStringLiteral("/dev/null-tavrel-absent"), sim->SlavePath()}; },
+                    {}, 200);
+    dlg.SetPoster(Recorder(posted));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Search Controller"));
+    dlg.show();
+    dlg.SearchCard->click();
+    EXPECT_TRUE(dlg.Searching());
+    EXPECT_FALSE(dlg.SearchCard->isEnabled());
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].command, 17u);
+    EXPECT_EQ(posted[0].address, control::kBroadcastAddress);
+    EXPECT_EQ(posted[0].window, dlg.Handle());
+
+    // Two scan answers, then the end of the scan, as lanpost delivers them.
+    const std::uint8_t a[20] = {0x5E, 0x4D, 0x3C, 0x2B, 0x1A, 0x00, 0, 0, 0x64, 0, 0, 0x0A};
+    const std::uint8_t b[12] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+    const KQP_Reply ra{0xFFFFFFFF, 17, 0, 0, a, sizeof a, 0};
+    const KQP_Reply rb{0xFFFFFFFF, 17, 0, 0, b, sizeof b, 0};
+    const KQP_Reply end{0xFFFFFFFF, 17, 1, 0, nullptr, 0, 0};
+    platform::SendMessage(dlg.Handle(), WM_KQP_REPLY, platform::WPARAM(&ra), 0);
+    platform::SendMessage(dlg.Handle(), WM_KQP_REPLY, platform::WPARAM(&rb), 0);
+    platform::SendMessage(dlg.Handle(), WM_KQP_REPLY, platform::WPARAM(&end), 0);
+    ASSERT_EQ(dlg.Found().size(), 2u);
+    EXPECT_EQ(dlg.Found()[0].mac, QStringLiteral("00-1A-2B-3C-4D-5E"));
+    EXPECT_EQ(dlg.Found()[0].ip, QStringLiteral("10.0.0.100"));
+    EXPECT_EQ(dlg.Found()[1].mac, QStringLiteral("06-05-04-03-02-01"));
+    EXPECT_TRUE(dlg.cardInfo->text().contains(QStringLiteral("发现设备")));
+    EXPECT_TRUE(dlg.cardInfo->text().contains(QStringLiteral("06-05-04-03-02-01")));
+
+    ASSERT_TRUE(RunUntil([&] { return !dlg.Searching(); }, 20000));
+    EXPECT_TRUE(dlg.SearchCard->isEnabled());
+    EXPECT_EQ(box->GetPort(), sim->SlavePath()) << "the engine stays on the last port";
+    // The detection on the last port goes on after the sweep and finds the controller.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (const auto& r : sim->Requests())
+                if (r.command == 161 && r.rate == 57600)
+                    return true;
+            return false;
+        },
+        5000));
+    RunFor(300);
+    EXPECT_EQ(box->GetBaudrate(), 57600);
+    EXPECT_TRUE(mainReports.empty()) << "the sweep's reports are discarded";
+    dlg.close();
+    EXPECT_FALSE(box->OnReport);
+
+    // A new search starts with an empty list.
+    dlg.show();
+    dlg.SearchCardClick();
+    EXPECT_TRUE(dlg.Found().empty());
+    dlg.close();
+}

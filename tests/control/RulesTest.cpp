@@ -1,0 +1,180 @@
+// Decisions without widgets: port selection, the page a model opens on, what
+// an engine report does to the settings window, Ethernet targets, scan
+// answers, and the order of the links of one operation.
+#include "ControlFixture.h"
+
+#include "NCardType.h"
+#include "control/CommSettingRules.h"
+#include "control/ControllerSearch.h"
+
+#include <arpa/inet.h>
+
+using namespace control;
+
+TEST(CommSettingRules, PickPort)
+{
+    const QStringList two{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
+    struct Case {
+        QStringList ports;
+        QString stored;
+        int expected;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("/dev/ttyUSB0")}, QStringLiteral("/dev/ttyS0"), 0},  // the only port, whatever is stored
+        {two, QStringLiteral("/dev/ttyUSB0"), 1},
+        {two, QStringLiteral("/dev/ttyS9"), -1},
+        {{}, QStringLiteral("/dev/ttyS0"), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PickPort(c.ports, c.stored), c.expected) << c.stored.toStdString() << " of " << c.ports.size();
+}
+
+TEST(CommSettingRules, PageForTheModelsLinks)
+{
+    struct Case {
+        std::optional<std::uint8_t> flags;
+        int last;
+        int expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, EthernetPage, SerialPage},  // no screen
+        {CardCommSerial, EthernetPage, SerialPage},
+        {CardCommEthernet, SerialPage, EthernetPage},
+        {CardCommSerial | CardCommEthernet, SerialPage, EthernetPage},
+        {CardCommDisk, EthernetPage, EthernetPage},  // neither link: the last page stays
+        {CardCommDisk, SerialPage, SerialPage},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PageFor(c.flags ? &*c.flags : nullptr, c.last), c.expected) << int(c.flags.value_or(0xFF));
+}
+
+TEST(CommSettingRules, ReportEffects)
+{
+    const auto texts = [](const QString& key) { return QStringLiteral("<") + key + QStringLiteral(">"); };
+    auto e = ClassifyReport(QStringLiteral("baudrate"), texts);
+    EXPECT_TRUE(e.detectionDone);
+    EXPECT_EQ(e.text, QStringLiteral("<DetectSuccess>"));
+    e = ClassifyReport(QStringLiteral("<DetectFail>"), texts);
+    EXPECT_TRUE(e.detectionFailed);
+    EXPECT_FALSE(e.detectionDone);
+    EXPECT_EQ(e.text, QStringLiteral("<DetectFail>"));
+    e = ClassifyReport(QStringLiteral("<SetTheBaudrateSuccessfully>"), texts);
+    EXPECT_TRUE(e.followDeviceRate);
+    e = ClassifyReport(QStringLiteral("<SendTimeOut>"), texts);
+    EXPECT_FALSE(e.detectionDone || e.detectionFailed || e.followDeviceRate);
+
+    EXPECT_EQ(RateOfItemText(QStringLiteral("9600")), 9600);
+    EXPECT_EQ(RateOfItemText(QStringLiteral("fast")), 57600);
+    EXPECT_EQ(RateOfItemText(QString()), 57600);
+}
+
+TEST(ControllerTarget, BroadcastOrFixedAddress)
+{
+    NETHERNETTYPE eth;
+    eth.mode = 0;
+    eth.hostAddr = QStringLiteral("not an address");
+    auto t = TargetOf(eth);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->transport, std::uint32_t(KQP_TRANSPORT_UDP));
+    EXPECT_EQ(t->address, kBroadcastAddress);
+
+    struct Case {
+        const char* host;
+        std::optional<const char*> address;  // dotted form of the result
+    };
+    const Case cases[] = {
+        {"192.168.0.200", "192.168.0.200"},
+        {"10.1", "10.0.0.1"},  // the classic short forms are addresses too
+        {"", std::nullopt},
+        {"192.168.0.", std::nullopt},
+        {"host.example", std::nullopt},
+        {"1.2.3.4 ", "1.2.3.4"},  // text after the address is ignored, as the classic conversion does
+    };
+    for (int mode : {1, 2}) {  // every mode but 0 means a fixed address
+        for (const auto& c : cases) {
+            eth.mode = mode;
+            eth.hostAddr = QString::fromLatin1(c.host);
+            t = TargetOf(eth);
+            ASSERT_EQ(t.has_value(), c.address.has_value()) << c.host;
+            if (!t)
+                continue;
+            EXPECT_EQ(t->transport, std::uint32_t(KQP_TRANSPORT_TCP));
+            EXPECT_EQ(t->address, ::inet_addr(*c.address)) << c.host;
+        }
+    }
+}
+
+TEST(ControllerSearch, ScanAnswers)
+{
+    // The full address record: MAC bytes 0-5, IPv4 address bytes 8-11 last byte first.
+    const std::vector<std::uint8_t> record{0x5E, 0x4D, 0x3C, 0x2B, 0x1A, 0x00, 0, 0, 0x64, 0x00, 0x00, 0x0A,
+                                           0x00, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x0A};
+    auto found = ParseScanAnswer(record);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->mac, QStringLiteral("00-1A-2B-3C-4D-5E"));
+    EXPECT_EQ(found->ip, QStringLiteral("10.0.0.100"));
+
+    found = ParseScanAnswer(std::span(record).first(12));
+    ASSERT_TRUE(found) << "a short answer still names its controller";
+    EXPECT_EQ(found->mac, QStringLiteral("00-1A-2B-3C-4D-5E"));
+    EXPECT_TRUE(found->ip.isEmpty());
+
+    EXPECT_FALSE(ParseScanAnswer(std::span(record).first(5)));
+    EXPECT_FALSE(ParseScanAnswer({}));
+
+    std::vector<PostedPacket> posted;
+    PostScan(Recorder(posted), 42);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].transport, std::uint32_t(KQP_TRANSPORT_UDP));
+    EXPECT_EQ(posted[0].address, kBroadcastAddress);
+    EXPECT_EQ(posted[0].command, 17u);
+    EXPECT_TRUE(posted[0].data.empty());
+    EXPECT_EQ(posted[0].window, 42u);
+}
+
+TEST(ControllerLinkOrder, SerialFirstThenEthernetByModelBits)
+{
+    QSerialPort port;
+    NCommBox box(&port);
+    NkqFile file;
+    std::vector<std::string> order;
+    ControllerLink link(&box);
+    link.SetWindow(7);
+    link.SetPoster([&](const KQP_Packet& p) {
+        order.push_back("ethernet");
+        EXPECT_EQ(p.window, 7u);
+        EXPECT_EQ(p.tag, 0u);
+    });
+    const std::uint8_t data[2] = {1, 2};
+    struct Case {
+        std::uint8_t flags;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {CardCommSerial, {"serial"}},
+        {CardCommEthernet, {"ethernet"}},
+        {CardCommSerial | CardCommEthernet, {"serial", "ethernet"}},
+        {CardCommSerial | CardCommDisk | CardCommEthernet, {"serial", "ethernet"}},
+        {CardCommDisk, {}},
+        {0, {}},
+    };
+    for (const auto& c : cases) {
+        order.clear();
+        link.SetCommFlagsSource([&](const NkqFile&) { return c.flags; });
+        const auto sent = link.Run(file, [&](NCommBox&) { order.push_back("serial"); }, {2, 0, 0, data});
+        EXPECT_EQ(order, c.expected) << int(c.flags);
+        EXPECT_EQ(sent.serial, bool(c.flags & CardCommSerial));
+        EXPECT_EQ(sent.ethernet, bool(c.flags & CardCommEthernet));
+    }
+
+    // Without a flags source the model table decides.
+    link.SetCommFlagsSource({});
+    file.type = kEthernetModel;
+    order.clear();
+    link.Run(file, [&](NCommBox&) { order.push_back("serial"); }, {2, 0, 0, data});
+    EXPECT_EQ(order, std::vector<std::string>{"ethernet"});
+    file.type = kSerialModel;
+    order.clear();
+    link.Run(file, [&](NCommBox&) { order.push_back("serial"); }, {2, 0, 0, data});
+    EXPECT_EQ(order, std::vector<std::string>{"serial"});
+}

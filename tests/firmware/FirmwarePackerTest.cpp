@@ -260,4 +260,9 @@ TEST_F(PackerWindow, PacksWithTheFieldValuesAndCloses)
     EXPECT_EQ(form.sourceFile->text(), path);
     form.AdvGlowButton1->click();
     EXPECT_EQ(ReadAll(path).size(), 1040);
+
+    form.show();
+    form.AdvGlowButton2->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadAll(path).size(), 1040);
 }

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -212,7 +214,16 @@ TEST_F(FirmwareDialog, SerialUpdateShowsTheHeadProgressAndCompletion)
     EXPECT_EQ(serial->FirmwareBody(), file.mid(20)) << "the body reaches the controller as stored";
     EXPECT_TRUE(posted.empty());
     EXPECT_TRUE(mainReports.empty());
-    EXPECT_TRUE(form->Feedback->toPlainText().contains(QStringLiteral("Module Type :10")));
+    // Each line keeps its own colour in the report area.
+    const QTextDocument* shown = form->Feedback->document();
+    ASSERT_EQ(shown->blockCount(), int(u.Lines().size()));
+    for (int i = 0; i < shown->blockCount(); ++i) {
+        const QTextBlock block = shown->findBlockByNumber(i);
+        EXPECT_EQ(block.text(), u.Lines()[i].text);
+        const QColor c = block.begin().fragment().charFormat().foreground().color();
+        EXPECT_EQ(c, QColor(ColorRed(u.Lines()[i].color), ColorGreen(u.Lines()[i].color),
+                            ColorBlue(u.Lines()[i].color)));
+    }
 
     // A double click on the report area empties it.
     const QPointF at(5, 5);

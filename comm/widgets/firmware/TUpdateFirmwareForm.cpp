@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -130,9 +132,13 @@ void TUpdateFirmwareForm::Refresh()
     }
     for (; shownLines_ < lines.size(); ++shownLines_) {
         const FirmwareReportLine& line = lines[shownLines_];
-        const QColor colour(ColorRed(line.color), ColorGreen(line.color), ColorBlue(line.color));
-        Feedback->setTextColor(colour);
-        Feedback->append(line.text);
+        QTextCharFormat format;
+        format.setForeground(QColor(ColorRed(line.color), ColorGreen(line.color), ColorBlue(line.color)));
+        QTextCursor cursor(Feedback->document());
+        cursor.movePosition(QTextCursor::End);
+        if (shownLines_ > 0)
+            cursor.insertBlock();
+        cursor.insertText(line.text, format);
     }
     updateProgress->setMaximum(std::max(0, logic_->ProgressMaximum()));
     updateProgress->setValue(std::clamp(logic_->ProgressPosition(), 0, updateProgress->maximum()));

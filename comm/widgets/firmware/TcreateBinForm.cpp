@@ -76,7 +76,7 @@ TcreateBinForm::TcreateBinForm(QWidget* parent) : QDialog(parent)
     showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
     connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
     connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
-    // "取消" has no action of its own.
+    connect(AdvGlowButton2, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TcreateBinForm::Browse()

@@ -1,0 +1,113 @@
+#include "FileSendSession.h"
+
+#include "NCommBox.h"
+#include "NLanguage.h"
+#include "NStream.h"
+#include "ReportLines.h"
+#include "TranslateLanReply.h"
+
+#include <algorithm>
+
+namespace sending {
+
+FileSendSession::FileSendSession(SendTarget target, SendServices services)
+    : target_(std::move(target)), services_(std::move(services))
+{
+    if (services_.commBox) {
+        services_.commBox->OnReport = [this](const QString& text, TColor color) { CommReport(text, color); };
+        services_.commBox->OnProgress = [this](std::int32_t position) { CommProgress(position); };
+        callbacksInstalled_ = true;
+    }
+}
+
+FileSendSession::~FileSendSession()
+{
+    Close();
+}
+
+void FileSendSession::Show()
+{
+    CommReport(GetParam(QStringLiteral("GeneratingData")), clReportGreen);
+}
+
+void FileSendSession::Close()
+{
+    if (!callbacksInstalled_)
+        return;
+    services_.commBox->OnReport = nullptr;
+    services_.commBox->OnProgress = nullptr;
+    callbacksInstalled_ = false;
+}
+
+void FileSendSession::DataCreated(const NStream& image, std::int32_t jobIndex)
+{
+    if ((target_.commFlags & kCommSerial) && services_.commBox) {
+        const std::int32_t count = services_.commBox->SendFile(image);
+        maximum_ = std::max(count, 0);
+        position_ = std::min(position_, maximum_);
+        Changed();
+    }
+    if (target_.commFlags & kCommEthernet) {
+        const LanSendOutcome outcome = PostImageOverLan(image.Bytes(), target_, LanAddressing::ByMode, window_,
+                                                        jobIndex, services_.tempDir, services_.postPacket,
+                                                        services_.language);
+        tempFile_ = outcome.path;
+        if (outcome.posted)
+            CommReport(GetParam(QStringLiteral("WaitingToBeSent")), clReportGreen);
+        else
+            CommReport(outcome.error, clReportRed);
+    }
+}
+
+void FileSendSession::DataFailed(const QString& error)
+{
+    CommReport(error, clReportRed);
+}
+
+void FileSendSession::LanMessage(const platform::Message& msg)
+{
+    TranslateLanReply(
+        msg, [this](const QString& text, TColor color, NStream* data) { LanReport(text, color, data); },
+        [this](std::int32_t value, std::int32_t flag) { LanProgress(value, flag); });
+}
+
+void FileSendSession::CommReport(const QString& text, TColor color)
+{
+    lines_.append(ReportLine(text, color));
+    Changed();
+}
+
+void FileSendSession::CommProgress(std::int32_t position)
+{
+    position_ = std::clamp(position, 0, maximum_);
+    Changed();
+}
+
+void FileSendSession::LanReport(const QString& text, TColor color, NStream*)
+{
+    CommReport(text, color);
+}
+
+void FileSendSession::LanProgress(std::int32_t value, std::int32_t flag)
+{
+    if (flag == 0) {
+        maximum_ = std::max(value, 0);
+        position_ = 0;
+    } else {
+        position_ = std::clamp(value, 0, maximum_);
+    }
+    Changed();
+}
+
+QString FileSendSession::GetParam(const QString& key) const
+{
+    return services_.language ? services_.language->GetParam(key) : key;
+}
+
+void FileSendSession::Changed()
+{
+    if (OnChanged)
+        OnChanged();
+}
+
+} // namespace sending

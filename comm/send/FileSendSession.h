@@ -1,0 +1,84 @@
+// What the send dialog does, without the dialog: it waits for the build
+// thread's answer, hands the image to the serial engine when the screen's
+// model has the serial bit and to lanpost when it has the Ethernet bit, and
+// keeps every result as a coloured line with one progress bar.
+//
+// Everything runs on the user-interface thread: the engine's callbacks, the
+// build answer and lanpost's notifications (sent to the dialog's window).
+#pragma once
+
+#include "LanImageSend.h"
+#include "ReportColors.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class NCommBox;
+class NLanguage;
+class NStream;
+
+namespace sending {
+
+struct SendServices {
+    NCommBox* commBox = nullptr;           // null: no serial transfers
+    const NLanguage* language = nullptr;   // texts; the keys themselves without
+    QString tempDir;                       // scratch directory, ends with a separator
+    LanPostFn postPacket;                  // empty: KQP_PostPacket
+};
+
+class FileSendSession {
+public:
+    // Becomes the engine's report and progress receiver until Close.
+    FileSendSession(SendTarget target, SendServices services);
+    ~FileSendSession();
+    FileSendSession(const FileSendSession&) = delete;
+    FileSendSession& operator=(const FileSendSession&) = delete;
+
+    // The dialog's window: answer window of the build and of lanpost.
+    void SetWindow(platform::HWND window) { window_ = window; }
+    platform::HWND Window() const { return window_; }
+
+    // The dialog is shown: "GeneratingData" in green.
+    void Show();
+    // The dialog closes: later serial results go to the main window again.
+    void Close();
+
+    // The build thread's answers.
+    void DataCreated(const NStream& image, std::int32_t jobIndex);
+    void DataFailed(const QString& error);
+    // lanpost's notifications; every other message passes without effect.
+    void LanMessage(const platform::Message& msg);
+
+    // The report callbacks.
+    void CommReport(const QString& text, TColor color);
+    void CommProgress(std::int32_t position);
+    void LanReport(const QString& text, TColor color, NStream* data);
+    void LanProgress(std::int32_t value, std::int32_t flag);
+
+    const QStringList& Lines() const { return lines_; }
+    QString Html() const { return lines_.join(QString()); }
+    std::int32_t Maximum() const { return maximum_; }
+    std::int32_t Position() const { return position_; }
+    // The temporary image file of the last Ethernet send (empty before).
+    const QString& TempFile() const { return tempFile_; }
+
+    // Called after every change of the lines or the progress.
+    std::function<void()> OnChanged;
+
+private:
+    QString GetParam(const QString& key) const;
+    void Changed();
+
+    SendTarget target_;
+    SendServices services_;
+    platform::HWND window_ = 0;
+    bool callbacksInstalled_ = false;
+    QStringList lines_;
+    std::int32_t maximum_ = 100;
+    std::int32_t position_ = 0;
+    QString tempFile_;
+};
+
+} // namespace sending

@@ -1,0 +1,91 @@
+#include "LanImageSend.h"
+
+#include "NLanguage.h"
+#include "NkqFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <arpa/inet.h>
+
+namespace sending {
+
+namespace {
+
+QString ErrorText(const NLanguage* language, const QString& detail)
+{
+    const QString error = language ? language->GetParam(QStringLiteral("Error")) : QStringLiteral("Error");
+    return error + QStringLiteral(":") + detail;
+}
+
+// Accepts what inet_addr accepts, but tells a malformed text apart from
+// "255.255.255.255".
+bool ParseHost(const QString& text, std::uint32_t& address)
+{
+    const QByteArray bytes = text.toLatin1();
+    in_addr a{};
+    if (text.isEmpty() || ::inet_aton(bytes.constData(), &a) == 0)
+        return false;
+    address = a.s_addr;
+    return true;
+}
+
+} // namespace
+
+SendTarget SendTarget::Of(const NkqFile& screen)
+{
+    return SendTarget{screen.GetCommFlags(), screen.ethernet.mode, screen.ethernet.hostAddr, screen.fileName};
+}
+
+LanPostFn DefaultLanPost()
+{
+    return [](const KQP_Packet& packet) { KQP_PostPacket(&packet); };
+}
+
+QString TempImagePath(const QString& tempDir, platform::HWND window, std::int32_t jobIndex)
+{
+    return tempDir + QString::number(window) + QString::number(jobIndex) + QStringLiteral(".hs");
+}
+
+KQP_Packet LanImageRequest::Packet() const
+{
+    return KQP_Packet{transport, kSendFileCommand, 0, 0, address, data.data(), std::uint32_t(data.size()), window,
+                      tag};
+}
+
+LanSendOutcome PostImageOverLan(const QByteArray& image, const SendTarget& target, LanAddressing addressing,
+                                platform::HWND window, std::int32_t jobIndex, const QString& tempDir,
+                                const LanPostFn& post, const NLanguage* language)
+{
+    LanSendOutcome outcome;
+    LanImageRequest request;
+    request.transport = target.ethernetMode == 0 ? KQP_TRANSPORT_UDP : KQP_TRANSPORT_TCP;
+    request.window = window;
+    request.tag = std::uint32_t(jobIndex);
+    const bool toHost = addressing == LanAddressing::AlwaysHost || request.transport == KQP_TRANSPORT_TCP;
+    if (toHost && !ParseHost(target.hostAddr, request.address)) {
+        outcome.error = ErrorText(language, target.hostAddr);
+        return outcome;
+    }
+
+    // The path in the system's 8-bit encoding, used both to write the file
+    // and as the request's data, so that lanpost opens exactly this file.
+    const QByteArray encoded = QFile::encodeName(TempImagePath(tempDir, window, jobIndex));
+    outcome.path = QFile::decodeName(encoded);
+    QDir().mkpath(tempDir);
+    QSaveFile file(outcome.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
+        outcome.error = ErrorText(language, outcome.path + QStringLiteral(" (") + file.errorString() +
+                                                QStringLiteral(")"));
+        return outcome;
+    }
+
+    request.data.assign(encoded.begin(), encoded.end());
+    request.data.push_back(0);
+    (post ? post : DefaultLanPost())(request.Packet());
+    outcome.posted = true;
+    return outcome;
+}
+
+} // namespace sending

@@ -1,0 +1,161 @@
+#include "UsbExport.h"
+
+#include "NLanguage.h"
+#include "NStream.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+
+namespace sending {
+
+namespace {
+
+constexpr qint64 kUnixEpochJulianDay = 2440588;   // 1970-01-01
+
+bool SyncPath(const QString& path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+std::uint32_t ClockSeconds(const QDateTime& local)
+{
+    const QDate date = local.date();
+    const QTime time = local.time();
+    if (!date.isValid())
+        return 0;
+    const double days = double(date.toJulianDay() - kUnixEpochJulianDay);
+    const double seconds = days * 86400.0 + (time.isValid() ? time.msecsSinceStartOfDay() / 1000.0 : 0.0);
+    const double rounded = std::round(seconds);
+    if (rounded <= 0)
+        return 0;
+    if (rounded >= 4294967295.0)
+        return 0xFFFFFFFFu;
+    return std::uint32_t(rounded);
+}
+
+std::array<std::uint8_t, 6> TimeFileBytes(const QDateTime& local)
+{
+    const std::uint32_t s = ClockSeconds(local);
+    return {'K', 'Q', std::uint8_t(s >> 24), std::uint8_t(s >> 16), std::uint8_t(s >> 8), std::uint8_t(s)};
+}
+
+bool WriteDurably(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = path + QStringLiteral(" (") + file.errorString() + QStringLiteral(")");
+        return false;
+    }
+    // The rename that replaced the file must reach the disk too: a stick
+    // pulled right after the export would otherwise lose it.
+    if (!SyncPath(path, O_RDONLY) || !SyncPath(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY)) {
+        if (error)
+            *error = path + QStringLiteral(" (fsync)");
+        return false;
+    }
+    return true;
+}
+
+ExportFileSession::ExportFileSession(const NStream& image, ExportServices services)
+    : image_(image), services_(std::move(services))
+{
+    if (!services_.mounts)
+        services_.mounts = SystemMounts;
+    if (!services_.now)
+        services_.now = [] { return QDateTime::currentDateTime(); };
+    adjustTime = services_.now();
+    ListDrives();
+}
+
+void ExportFileSession::ListDrives()
+{
+    drives_ = RemovableVolumes(services_.mounts(), services_.sysfsRoot);
+    selected_ = drives_.empty() ? -1 : 0;
+}
+
+QStringList ExportFileSession::DriveTexts() const
+{
+    QStringList texts;
+    for (const MountedVolume& v : drives_)
+        texts.append(GetParam(QStringLiteral("Device")) + QStringLiteral(" ( ") + v.rootPath + QStringLiteral(" )"));
+    return texts;
+}
+
+void ExportFileSession::GetSystemTime()
+{
+    adjustTime = services_.now();
+}
+
+bool ExportFileSession::CopyThroughScratch(const QByteArray& bytes, const QString& target, QString* error) const
+{
+    QDir().mkpath(services_.scratchDir);
+    const QString scratch = services_.scratchDir + QLatin1String(kScratchFileName);
+    QSaveFile file(scratch);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = scratch + QStringLiteral(" (") + file.errorString() + QStringLiteral(")");
+        return false;
+    }
+    QFile copy(scratch);
+    if (!copy.open(QIODevice::ReadOnly)) {
+        *error = scratch + QStringLiteral(" (") + copy.errorString() + QStringLiteral(")");
+        return false;
+    }
+    return WriteDurably(target, copy.readAll(), error);
+}
+
+ExportResult ExportFileSession::Export()
+{
+    if (selected_ < 0 || selected_ >= int(drives_.size()))
+        return {ExportResult::NoDevice, GetParam(QStringLiteral("PlaseSelectDevice")), {}};
+    QString root = drives_[std::size_t(selected_)].rootPath;
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+
+    QString error;
+    const QString imagePath = root + QLatin1String(kImageFileName);
+    if (!CopyThroughScratch(image_.Bytes(), imagePath, &error))
+        return Failure(error);
+
+    const QString timePath = root + QLatin1String(kTimeFileName);
+    if (exportTime) {
+        const auto bytes = TimeFileBytes(adjustTime);
+        if (!CopyThroughScratch(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+                                timePath, &error))
+            return Failure(error);
+    } else if (QFileInfo::exists(timePath)) {
+        // A time file left from an earlier export would set the clock again.
+        QFile stale(timePath);
+        if (!stale.remove() || !SyncPath(QFileInfo(timePath).absolutePath(), O_RDONLY | O_DIRECTORY))
+            return Failure(timePath + QStringLiteral(" (") + stale.errorString() + QStringLiteral(")"));
+    }
+    return {ExportResult::Exported, GetParam(QStringLiteral("ExportSuccess")), GetParam(QStringLiteral("Export"))};
+}
+
+ExportResult ExportFileSession::Failure(const QString& detail) const
+{
+    return {ExportResult::Failed, GetParam(QStringLiteral("Error")) + QStringLiteral(":") + detail, {}};
+}
+
+QString ExportFileSession::GetParam(const QString& key) const
+{
+    return services_.language ? services_.language->GetParam(key) : key;
+}
+
+} // namespace sending

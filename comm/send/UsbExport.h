@@ -1,0 +1,86 @@
+// Writing a screen's display image onto a removable disk for the controller
+// to read: "default.kqs" (the image as built) and, when asked, "time.kqs"
+// (the clock the controller is to set), both in the volume's root.
+#pragma once
+
+#include "RemovableVolumes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class NLanguage;
+class NStream;
+
+namespace sending {
+
+inline constexpr char kImageFileName[] = "default.kqs";
+inline constexpr char kTimeFileName[] = "time.kqs";
+inline constexpr char kScratchFileName[] = "temp.kqs";
+
+// Whole seconds from 1970-01-01 00:00 to the local date and time as shown
+// (no time-zone conversion), rounded to the nearest second (halves away from
+// zero) and held within 0 .. 2^32 - 1.
+std::uint32_t ClockSeconds(const QDateTime& local);
+
+// "KQ" and ClockSeconds, big-endian.
+std::array<std::uint8_t, 6> TimeFileBytes(const QDateTime& local);
+
+// Writes `bytes` to `path` so that the file is either replaced whole or left
+// as it was, and flushed to the device (file and directory) before returning.
+bool WriteDurably(const QString& path, const QByteArray& bytes, QString* error);
+
+struct ExportServices {
+    const NLanguage* language = nullptr;
+    QString scratchDir;                   // where temp.kqs is kept; ends with a separator
+    MountSource mounts;                   // empty: SystemMounts
+    QString sysfsRoot = QStringLiteral("/sys");
+    std::function<QDateTime()> now;       // empty: the local clock
+};
+
+struct ExportResult {
+    enum Kind { Exported, NoDevice, Failed };
+    Kind kind = Failed;
+    QString text;      // what to tell the user
+    QString caption;   // the message box's caption (Exported)
+};
+
+class ExportFileSession {
+public:
+    // `image` is not owned and must outlive the session.
+    ExportFileSession(const NStream& image, ExportServices services);
+
+    // Lists the removable volumes again; the first is selected when there is one.
+    void ListDrives();
+    const std::vector<MountedVolume>& Drives() const { return drives_; }
+    // "Device ( <mount path> )" per volume, in list order.
+    QStringList DriveTexts() const;
+    int Selected() const { return selected_; }
+    void Select(int index) { selected_ = index >= 0 && index < int(drives_.size()) ? index : -1; }
+
+    bool exportTime = false;
+    QDateTime adjustTime;
+    // adjustTime = now.
+    void GetSystemTime();
+
+    // Writes the files onto the selected volume.
+    ExportResult Export();
+
+private:
+    QString GetParam(const QString& key) const;
+    ExportResult Failure(const QString& detail) const;
+    bool CopyThroughScratch(const QByteArray& bytes, const QString& target, QString* error) const;
+
+    const NStream& image_;
+    ExportServices services_;
+    std::vector<MountedVolume> drives_;
+    int selected_ = -1;
+};
+
+} // namespace sending

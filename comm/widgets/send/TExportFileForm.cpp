@@ -1,0 +1,146 @@
+#include "TExportFileForm.h"
+
+#include "NLanguage.h"
+#include "NSetting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTimeRowsHeight = 40;
+
+} // namespace
+
+TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLanguage& language, QWidget* parent,
+                                 sending::ExportServices services)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TExportFileForm"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(language.GetParam(QStringLiteral("ExportToUDisk")));
+
+    auto* outer = new QVBoxLayout(this);
+    auto* group = new QGroupBox(this);
+    group->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid silver; border-radius: 6px; }"));
+    outer->addWidget(group);
+    auto* grid = new QGridLayout(group);
+
+    exportFile = new QPushButton(language.GetParam(QStringLiteral("ExportFile")), group);
+    exportFile->setObjectName(QStringLiteral("exportFile"));
+    exportFile->setFixedSize(316, 30);
+    grid->addWidget(exportFile, 0, 0, 1, 3);
+
+    driveLabel = new QLabel(language.GetParam(QStringLiteral("Device")), group);
+    driveList = new QComboBox(group);
+    driveList->setObjectName(QStringLiteral("driveList"));
+    driveList->setMinimumWidth(131);
+    updateDriveList = new QPushButton(language.GetParam(QStringLiteral("DetectDevice")), group);
+    updateDriveList->setObjectName(QStringLiteral("updateDriveList"));
+    grid->addWidget(driveLabel, 1, 0);
+    grid->addWidget(driveList, 1, 1);
+    grid->addWidget(updateDriveList, 1, 2);
+
+    ExportTimeFile = new QCheckBox(language.GetParam(QStringLiteral("AdjustTime")), group);
+    ExportTimeFile->setObjectName(QStringLiteral("ExportTimeFile"));
+    grid->addWidget(ExportTimeFile, 2, 0, 1, 3);
+
+    AdjustTime = new QDateTimeEdit(group);
+    AdjustTime->setObjectName(QStringLiteral("AdjustTime"));
+    AdjustTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The clock file holds unsigned 32-bit seconds after 1970.
+    AdjustTime->setDateTimeRange(QDateTime(QDate(1970, 1, 1), QTime(0, 0)),
+                                 QDateTime(QDate(2106, 2, 7), QTime(6, 28, 15)));
+    GetSystemTime = new QPushButton(language.GetParam(QStringLiteral("GetSystemTime")), group);
+    GetSystemTime->setObjectName(QStringLiteral("GetSystemTime"));
+    grid->addWidget(AdjustTime, 3, 0, 1, 2);
+    grid->addWidget(GetSystemTime, 3, 2);
+    AdjustTime->setVisible(false);
+    GetSystemTime->setVisible(false);
+
+    services.language = &language;
+    services.scratchDir = settings.tempDir;
+    session_ = std::make_unique<sending::ExportFileSession>(image, std::move(services));
+    ListDrives();
+    AdjustTime->setDateTime(session_->adjustTime);
+
+    connect(exportFile, &QPushButton::clicked, this, [this] { exportFileClick(); });
+    connect(updateDriveList, &QPushButton::clicked, this, [this] { updateDriveListClick(); });
+    connect(ExportTimeFile, &QCheckBox::toggled, this, [this] { ExportTimeFileClick(); });
+    connect(GetSystemTime, &QPushButton::clicked, this, [this] { GetSystemTimeClick(); });
+    connect(driveList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { session_->Select(index); });
+
+    adjustSize();
+    setFixedSize(sizeHint().width(), sizeHint().height());
+}
+
+TExportFileForm::~TExportFileForm() = default;
+
+void TExportFileForm::ListDrives()
+{
+    session_->ListDrives();
+    const QSignalBlocker block(driveList);
+    driveList->clear();
+    driveList->addItems(session_->DriveTexts());
+    driveList->setCurrentIndex(session_->Selected());
+}
+
+void TExportFileForm::updateDriveListClick()
+{
+    ListDrives();
+}
+
+void TExportFileForm::ExportTimeFileClick()
+{
+    const bool ticked = ExportTimeFile->isChecked();
+    if (ticked == session_->exportTime)
+        return;
+    session_->exportTime = ticked;
+    AdjustTime->setVisible(ticked);
+    GetSystemTime->setVisible(ticked);
+    setFixedHeight(height() + (ticked ? kTimeRowsHeight : -kTimeRowsHeight));
+}
+
+void TExportFileForm::GetSystemTimeClick()
+{
+    session_->GetSystemTime();
+    AdjustTime->setDateTime(session_->adjustTime);
+}
+
+void TExportFileForm::exportFileClick()
+{
+    session_->exportTime = ExportTimeFile->isChecked();
+    session_->adjustTime = AdjustTime->dateTime();
+    const sending::ExportResult result = session_->Export();
+    switch (result.kind) {
+    case sending::ExportResult::NoDevice:
+        if (showBalloon)
+            showBalloon(result.text);
+        else
+            QToolTip::showText(exportFile->mapToGlobal(QPoint(0, exportFile->height())), result.text, exportFile);
+        return;
+    case sending::ExportResult::Failed:
+        // The dialog stays open: the user may fix the disk and try again.
+        if (showMessage)
+            showMessage(result.text, windowTitle(), true);
+        else
+            QMessageBox::warning(this, windowTitle(), result.text);
+        return;
+    case sending::ExportResult::Exported:
+        if (showMessage)
+            showMessage(result.text, result.caption, false);
+        else
+            QMessageBox::information(nullptr, result.caption, result.text);
+        accept();
+        return;
+    }
+}

@@ -1,0 +1,60 @@
+// The send dialog: shows the build of the current screen and every result of
+// sending it to its controller, as coloured lines and one progress bar.
+//
+// Wiring (main window, send command):
+//   TFileSendForm form(screen, compiler, settings, language, &commBox, buildThread);
+//   form.exec();
+// The constructor posts the build request (job index 0, this window as the
+// answer window); the compiler must stay valid until the build thread has
+// answered (it does not depend on this dialog).
+#pragma once
+
+#include "send/FileSendSession.h"
+
+#include "platform/qt/QtWindow.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class IScreenCompiler;
+class NCommBox;
+class NCreateDataThread;
+class NkqFile;
+class NLanguage;
+class NSetting;
+class QLabel;
+class QProgressBar;
+class QScrollArea;
+
+class TFileSendForm : public QDialog {
+public:
+    TFileSendForm(NkqFile* screen, IScreenCompiler* compiler, NSetting& settings, NLanguage& language,
+                  NCommBox* commBox, NCreateDataThread& buildThread, QWidget* parent = nullptr,
+                  sending::LanPostFn postPacket = {});
+    ~TFileSendForm() override;
+
+    platform::HWND Handle() const { return window_ ? window_->Handle() : 0; }
+    // False when the build thread refused the request (it is shutting down).
+    bool BuildRequested() const { return buildRequested_; }
+    const sending::FileSendSession& Session() const { return *session_; }
+
+    // The window procedure: lanpost's notifications and the build answers.
+    platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Refresh();
+
+    std::unique_ptr<sending::FileSendSession> session_;
+    QLabel* Feedback = nullptr;
+    QScrollArea* feedbackArea_ = nullptr;
+    QProgressBar* progress = nullptr;
+    bool shown_ = false;
+    bool buildRequested_ = false;
+    std::unique_ptr<platform::QtWindow> window_;   // last: unregistered first
+};

@@ -1,0 +1,47 @@
+#include "TMultipeSendFrame.h"
+
+#include "send/ReportLines.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+TMultipeSendFrame::TMultipeSendFrame(QWidget* owner, std::int32_t jobIndex) : QFrame(owner), jobIndex_(jobIndex)
+{
+    setObjectName(QStringLiteral("TMultipeSendFrame"));
+    setFixedHeight(25);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 0);
+    lbFileName = new QLabel(this);
+    lbFileName->setObjectName(QStringLiteral("lbFileName"));
+    lbFileName->setFixedWidth(120);
+    lbIPAddress = new QLabel(QStringLiteral("255.255.255.255"), this);
+    lbIPAddress->setObjectName(QStringLiteral("lbIPAddress"));
+    lbIPAddress->setFixedWidth(110);
+    progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("progress"));
+    progress->setFixedSize(100, 15);
+    progress->setTextVisible(false);
+    lbFeedback = new QLabel(this);
+    lbFeedback->setObjectName(QStringLiteral("lbFeedback"));
+    layout->addWidget(lbFileName);
+    layout->addWidget(lbIPAddress);
+    layout->addWidget(progress);
+    layout->addWidget(lbFeedback, 1);
+}
+
+void TMultipeSendFrame::Show(const sending::MultiSendRow& row)
+{
+    lbFileName->setText(row.shownName);
+    lbFileName->setToolTip(row.hint);
+    lbIPAddress->setText(row.address);
+    progress->setMaximum(std::max(row.maximum, 0));
+    progress->setValue(row.position);
+    lbFeedback->setText(row.feedback);
+    lbFeedback->setStyleSheet(QStringLiteral("color: ") + sending::HtmlColour(row.feedbackColor) + QLatin1Char(';'));
+}

@@ -1,0 +1,124 @@
+// The temporary image file and the command-8 request handed to lanpost.
+#include "SendFixture.h"
+
+#include "send/LanImageSend.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+using namespace sendtest;
+using sending::LanAddressing;
+
+namespace {
+
+struct Posted {
+    KQP_Packet packet{};
+    std::vector<std::uint8_t> data;
+};
+
+sending::LanPostFn Recorder(std::vector<Posted>& out)
+{
+    return [&out](const KQP_Packet& p) {
+        const auto* bytes = static_cast<const std::uint8_t*>(p.data);
+        out.push_back({p, std::vector<std::uint8_t>(bytes, bytes + p.length)});
+    };
+}
+
+std::uint32_t Ip(const char* text)
+{
+    return ::inet_addr(text);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(LanImageSend, TemporaryFileNameJoinsHandleAndJobIndex)
+{
+    EXPECT_EQ(sending::TempImagePath(QStringLiteral("/s/temp/"), 70, 0), QStringLiteral("/s/temp/700.hs"));
+    EXPECT_EQ(sending::TempImagePath(QStringLiteral("/s/temp/"), 70, 12), QStringLiteral("/s/temp/7012.hs"));
+}
+
+TEST(LanImageSend, RequestByModeAndAddressing)
+{
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        const char* host;
+        LanAddressing addressing;
+        std::uint32_t transport;
+        std::uint32_t address;
+    } cases[] = {
+        {"mode 0 broadcasts by UDP", 0, "10.1.2.3", LanAddressing::ByMode, KQP_TRANSPORT_UDP, 0xFFFFFFFFu},
+        {"mode 1 goes by TCP to the host", 1, "10.1.2.3", LanAddressing::ByMode, KQP_TRANSPORT_TCP, Ip("10.1.2.3")},
+        {"multi-send always names the host", 1, "127.0.0.9", LanAddressing::AlwaysHost, KQP_TRANSPORT_TCP,
+         Ip("127.0.0.9")},
+        {"a host of all ones stays the broadcast", 1, "255.255.255.255", LanAddressing::ByMode, KQP_TRANSPORT_TCP,
+         0xFFFFFFFFu},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString temp = dir.path() + QStringLiteral("/temp/");
+    const QByteArray image(300, '\x5A');
+    for (const Case& c : cases) {
+        std::vector<Posted> posted;
+        sending::SendTarget target{4, c.mode, QString::fromLatin1(c.host), QStringLiteral("a.kq3")};
+        const auto outcome =
+            sending::PostImageOverLan(image, target, c.addressing, 70, 3, temp, Recorder(posted), &English());
+        ASSERT_TRUE(outcome.posted) << c.name << ": " << outcome.error.toStdString();
+        ASSERT_EQ(posted.size(), 1u) << c.name;
+        const KQP_Packet& p = posted[0].packet;
+        EXPECT_EQ(p.transport, c.transport) << c.name;
+        EXPECT_EQ(p.command, 8u) << c.name;
+        EXPECT_EQ(p.address, c.address) << c.name;
+        EXPECT_EQ(p.word1, 0) << c.name;
+        EXPECT_EQ(p.word2, 0) << c.name;
+        EXPECT_EQ(p.window, 70u) << c.name;
+        EXPECT_EQ(p.tag, 3u) << c.name;
+        const QByteArray path = QFile::encodeName(temp + QStringLiteral("703.hs"));
+        std::vector<std::uint8_t> expected(path.begin(), path.end());
+        expected.push_back(0);
+        EXPECT_EQ(posted[0].data, expected) << c.name;
+        EXPECT_EQ(p.length, expected.size()) << c.name;
+        EXPECT_EQ(ReadAll(outcome.path), image) << c.name;
+    }
+}
+
+TEST(LanImageSend, NothingIsPostedWhenTheAddressOrTheFileFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString temp = dir.path() + QStringLiteral("/temp/");
+    const QByteArray image(300, '\x11');
+    const QString error = English().GetParam(QStringLiteral("Error"));
+
+    // A host that is no address: inet_addr would have made it the broadcast.
+    for (const char* host : {"", "controller", "300.1.1.1"}) {
+        std::vector<Posted> posted;
+        const auto outcome = sending::PostImageOverLan(image, {4, 1, QString::fromLatin1(host), {}},
+                                                       LanAddressing::ByMode, 70, 0, temp, Recorder(posted),
+                                                       &English());
+        EXPECT_FALSE(outcome.posted) << host;
+        EXPECT_TRUE(posted.empty()) << host;
+        EXPECT_EQ(outcome.error, error + QStringLiteral(":") + QString::fromLatin1(host));
+        EXPECT_FALSE(QFile::exists(temp + QStringLiteral("700.hs"))) << host;
+    }
+
+    // The scratch path is taken by a directory: the file cannot be written.
+    ASSERT_TRUE(QDir().mkpath(temp + QStringLiteral("710.hs")));
+    std::vector<Posted> posted;
+    const auto outcome = sending::PostImageOverLan(image, {4, 0, {}, {}}, LanAddressing::ByMode, 71, 0, temp,
+                                                   Recorder(posted), &English());
+    EXPECT_FALSE(outcome.posted);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(outcome.error.startsWith(error + QStringLiteral(":") + temp + QStringLiteral("710.hs")))
+        << outcome.error.toStdString();
+}

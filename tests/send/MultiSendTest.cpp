@@ -1,0 +1,259 @@
+// The multi-screen send: choosing screens, one job per screen through the
+// build thread and lanpost to each controller's host address, job rows and
+// their clearing.
+#include "SendFixture.h"
+
+#include "NStream.h"
+#include "display/pipeline/NCreateDataThread.h"
+#include "send/MultiSendSession.h"
+#include "send/TMultipeSendForm.h"
+#include "send/TMultipeSendFrame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+using namespace sendtest;
+using sending::MultiSendRow;
+using sending::MultiSendScreen;
+using sending::MultiSendSession;
+
+namespace {
+
+platform::Message Reply(std::uint32_t tag, std::uint32_t command, std::uint16_t status, std::uint16_t word2,
+                        KQP_Reply& r)
+{
+    r = KQP_Reply{0, command, status, word2, nullptr, 0, 0};
+    return {77, WM_KQP_REPLY, reinterpret_cast<platform::WPARAM>(&r), platform::LPARAM(tag)};
+}
+
+} // namespace
+
+TEST(MultiSendRows, FileNameAndAddressAsShown)
+{
+    struct Case {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"abcdefghijklmnop", "abcdefghijklmnop"},            // 16 bytes: whole
+        {"abcdefghijklmnopqrst", "abcdefghijklmn..."},       // 20 bytes: 14 and "..."
+        {"展示屏一号店铺二.kq3", "展示屏一..."},             // 3-byte characters: cut between them
+    };
+    for (const Case& c : cases) {
+        MultiSendRow row(0);
+        const QString name = QString::fromUtf8(c.name);
+        row.SetFileName(name);
+        EXPECT_EQ(row.shownName, QString::fromUtf8(c.shown)) << c.name;
+        EXPECT_EQ(row.hint, name);
+        EXPECT_EQ(row.fileName, QFile::encodeName(name));
+    }
+    MultiSendRow row(0);
+    row.SetAddress(QStringLiteral("255.255.255.255"), &English());
+    EXPECT_EQ(row.address, English().GetParam(QStringLiteral("Simplify")));
+    row.SetAddress(QStringLiteral("10.0.0.7"), &English());
+    EXPECT_EQ(row.address, QStringLiteral("10.0.0.7"));
+}
+
+TEST(MultiSendSession, OnlyFixedAddressEthernetScreensCanBeChosen)
+{
+    std::vector<std::pair<std::int32_t, IScreenCompiler*>> builds;
+    MultiSendSession session(&English(), QStringLiteral("/nonexistent/"),
+                             [&](IScreenCompiler* c, std::int32_t job) {
+                                 builds.emplace_back(job, c);
+                                 return true;
+                             });
+    auto* a = reinterpret_cast<IScreenCompiler*>(0x10);
+    auto* d = reinterpret_cast<IScreenCompiler*>(0x40);
+    session.Fill({
+        {{4, 1, QStringLiteral("10.0.0.1"), QStringLiteral("a.kq3")}, a},
+        {{4, 0, QStringLiteral("10.0.0.2"), QStringLiteral("b.kq3")}, nullptr},   // broadcast mode
+        {{3, 1, QStringLiteral("10.0.0.3"), QStringLiteral("c.kq3")}, nullptr},   // no Ethernet
+        {{6, 1, QStringLiteral("10.0.0.4"), QStringLiteral("d.kq3")}, d},
+    });
+    auto checked = [&] {
+        std::vector<bool> v;
+        for (const auto& item : session.Items())
+            v.push_back(item.checked);
+        return v;
+    };
+    std::vector<bool> enabled;
+    for (const auto& item : session.Items())
+        enabled.push_back(item.enabled);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, true}));
+
+    EXPECT_EQ(session.Send(), 0) << "nothing checked, nothing sent";
+    session.SetChecked(1, true);
+    EXPECT_EQ(checked(), (std::vector<bool>{false, false, false, false}));
+    session.SetChecked(0, true);
+    session.Inverse();
+    EXPECT_EQ(checked(), (std::vector<bool>{false, false, false, true}));
+    session.CheckAll();
+    EXPECT_EQ(checked(), (std::vector<bool>{true, false, false, true}));
+
+    EXPECT_EQ(session.Send(), 2);
+    EXPECT_EQ(session.Send(), 2);
+    const std::vector<std::pair<std::int32_t, IScreenCompiler*>> expected{{0, a}, {1, d}, {2, a}, {3, d}};
+    EXPECT_EQ(builds, expected) << "posted in list order with consecutive job indexes";
+    std::vector<std::int32_t> rows;
+    for (const auto& row : session.Rows())
+        rows.push_back(row.jobIndex);
+    EXPECT_EQ(rows, (std::vector<std::int32_t>{3, 2, 1, 0})) << "newest first";
+    for (const auto& row : session.Rows()) {
+        EXPECT_EQ(row.feedback, English().GetParam(QStringLiteral("GeneratingData")));
+        EXPECT_FALSE(row.finished);
+    }
+}
+
+TEST(MultiSendSession, RowsFollowTheirOwnAnswersAndClearKeepsRunningJobs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<KQP_Packet> posted;
+    MultiSendSession session(
+        &English(), dir.path() + QStringLiteral("/temp/"), [](IScreenCompiler*, std::int32_t) { return true; },
+        [&](const KQP_Packet& p) { posted.push_back(p); });
+    session.SetWindow(77);
+    session.Fill({{{4, 1, QStringLiteral("127.0.0.5"), QStringLiteral("a.kq3")}, nullptr},
+                  {{4, 1, QStringLiteral("127.0.0.6"), QStringLiteral("b.kq3")}, nullptr},
+                  {{4, 1, QStringLiteral("127.0.0.7"), QStringLiteral("c.kq3")}, nullptr},
+                  {{4, 1, QStringLiteral("bad host"), QStringLiteral("d.kq3")}, nullptr}});
+    session.CheckAll();
+    ASSERT_EQ(session.Send(), 4);
+
+    const NStream image(QByteArray(600, '\x33'));
+    session.DataCreated(image, 0);
+    session.DataCreated(image, 1);
+    session.DataFailed(QStringLiteral("c : overlap"), 2);
+    session.DataCreated(image, 3);
+    session.DataCreated(image, 0);   // an answer already handled posts nothing more
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].address, ::inet_addr("127.0.0.5"));
+    EXPECT_EQ(posted[0].transport, std::uint32_t(KQP_TRANSPORT_TCP));
+    EXPECT_EQ(posted[0].tag, 0u);
+    EXPECT_EQ(posted[1].address, ::inet_addr("127.0.0.6"));
+    EXPECT_EQ(posted[1].tag, 1u);
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/temp/770.hs")));
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/temp/771.hs")));
+
+    KQP_Reply storage{};
+    session.LanMessage(Reply(0, 15, 0, 2, storage));   // job 0 complete: orange
+    session.LanMessage(Reply(1, 8, 0, 5, storage));    // job 1 announced: maximum 5
+    session.LanMessage(Reply(1, 10, 0, 3, storage));   // and at block 3
+    session.LanMessage(Reply(9, 15, 0, 2, storage));   // no such job: shown nowhere
+
+    auto row = [&](std::int32_t job) -> const MultiSendRow& {
+        for (const auto& r : session.Rows())
+            if (r.jobIndex == job)
+                return r;
+        throw std::runtime_error("no row");
+    };
+    EXPECT_EQ(row(0).feedbackColor, clReportOrange);
+    EXPECT_TRUE(row(0).finished);
+    EXPECT_EQ(row(1).feedback, English().GetParam(QStringLiteral("InitializeSuccess")));
+    EXPECT_EQ(row(1).maximum, 5);
+    EXPECT_EQ(row(1).position, 3);
+    EXPECT_FALSE(row(1).finished);
+    EXPECT_EQ(row(2).feedback, QStringLiteral("c : overlap"));
+    EXPECT_EQ(row(2).feedbackColor, clReportRed);
+    EXPECT_EQ(row(3).feedbackColor, clReportRed) << "a host that is no address is refused";
+    EXPECT_EQ(row(3).feedback, English().GetParam(QStringLiteral("Error")) + QStringLiteral(":bad host"));
+
+    session.Clear();
+    ASSERT_EQ(session.Rows().size(), 1u);
+    EXPECT_EQ(session.Rows().front().jobIndex, 1);
+    session.LanMessage({77, WM_KQP_ERROR, 111, 0});   // the cleared job's late error goes nowhere
+    EXPECT_EQ(session.Rows().size(), 1u);
+}
+
+TEST(MultiSendSession, CaptionsAreReappliedOnlyAfterALanguageChange)
+{
+    MultiSendSession session(&English(), {}, {});
+    EXPECT_TRUE(session.ApplyLanguage(2));
+    EXPECT_FALSE(session.ApplyLanguage(2));
+    EXPECT_TRUE(session.ApplyLanguage(4));
+}
+
+TEST(MultiSendForm, ThreeScreensReachThreeSimulatedControllers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto settings = SettingsIn(dir);
+    sim::EthernetSim net(3);
+    std::unique_ptr<lanpost::Engine> engine;
+    lanpost::Engine& lan = StartedEngine(engine, net);
+    std::vector<std::unique_ptr<CompiledScreen>> screens;
+    for (int i = 0; i < 3; ++i)
+        screens.push_back(std::make_unique<CompiledScreen>(kEthernetModel, 1,
+                                                           QString::fromStdString(net.AddressText(i)),
+                                                           QStringLiteral("screen-%1.kq3").arg(i)));
+    screens.push_back(std::make_unique<CompiledScreen>(kEthernetModel, 0));   // broadcast: not offered
+    NCreateDataThread thread;
+    auto source = [&] {
+        std::vector<MultiSendScreen> out;
+        for (auto& s : screens)
+            out.push_back({sending::SendTarget::Of(s->doc), s->compiler.get()});
+        return out;
+    };
+
+    TMultipeSendForm form(*settings, English(), thread, source, nullptr,
+                          [&lan](const KQP_Packet& p) { lan.PostPacket(&p); });
+    form.show();
+    EXPECT_EQ(form.windowTitle(), English().GetParam(QStringLiteral("MultipeSend")));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("集群发送 只适用于以太网(固定IP地址)模式"));
+    ASSERT_EQ(form.FileCheckList->count(), 4);
+    EXPECT_FALSE(form.FileCheckList->item(3)->flags() & Qt::ItemIsEnabled);
+    form.CheckAllBtnClick();
+    EXPECT_EQ(form.FileCheckList->item(3)->checkState(), Qt::Unchecked);
+    form.SendBtnClick();
+
+    auto& session = form.Session();
+    auto allFinished = [&] {
+        for (const auto& row : session.Rows())
+            if (!row.finished)
+                return false;
+        return session.Rows().size() == 3;
+    };
+    ASSERT_TRUE(RunUntil(allFinished, 60000));
+    for (const auto& row : session.Rows()) {
+        EXPECT_EQ(row.feedback, English().GetParam(QStringLiteral("FileSendComplete"))) << row.jobIndex;
+        EXPECT_EQ(row.position, row.maximum);
+        EXPECT_GT(row.maximum, 0);
+        EXPECT_EQ(row.address, QString::fromStdString(net.AddressText(row.jobIndex)));
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray image = ReceivedImage(net, i);
+        EXPECT_GE(image.size(), 200) << "controller " << i;
+        QFile temp(settings->tempDir + QString::number(form.Handle()) + QString::number(i) + QStringLiteral(".hs"));
+        ASSERT_TRUE(temp.open(QIODevice::ReadOnly)) << temp.fileName().toStdString();
+        EXPECT_EQ(temp.readAll(), image) << "controller " << i;
+        for (const sim::Received& r : net.ReceivedBy(i))
+            EXPECT_TRUE(r.tcp);
+    }
+
+    // The rows as shown, newest on top.
+    const auto frames = form.Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0]->JobIndex(), 2);
+    EXPECT_EQ(frames[0]->lbFileName->text(), QStringLiteral("screen-2.kq3"));
+    EXPECT_EQ(frames[0]->progress->value(), frames[0]->progress->maximum());
+
+    form.ClearBtnClick();
+    EXPECT_TRUE(session.Rows().empty());
+    EXPECT_TRUE(form.Frames().empty());
+
+    // Job indexes go on across sends.
+    form.CheckAllBtnClick();
+    form.InverseBtnClick();
+    form.FileCheckList->item(0)->setCheckState(Qt::Checked);
+    form.SendBtnClick();
+    ASSERT_EQ(session.Rows().size(), 1u);
+    EXPECT_EQ(session.Rows().front().jobIndex, 3);
+    ASSERT_TRUE(RunUntil([&] { return session.Rows().front().finished; }, 60000));
+    EXPECT_EQ(ReceivedImage(net, 0).size(), 2 * ReceivedImage(net, 1).size()) << "controller 0 got it twice";
+}

@@ -1,0 +1,126 @@
+#include "SendFixture.h"
+
+#include "NStream.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+#include "display/pipeline/ScreenCompiler.h"
+#include "display/richtext/RichContent.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+
+namespace sendtest {
+
+bool RunUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+NLanguage& English()
+{
+    static NLanguage language(NLanguage::English,
+                              QString::fromLocal8Bit(std::getenv("TAVREL_SOURCE_DIR")) + QStringLiteral("/language"));
+    return language;
+}
+
+std::unique_ptr<NSetting> SettingsIn(const QTemporaryDir& dir)
+{
+    return std::make_unique<NSetting>(AppPaths::ForProgramDir(dir.path()), QLocale(QLocale::English));
+}
+
+CompiledScreen::CompiledScreen(std::uint32_t model, std::int32_t ethernetMode, const QString& hostAddr,
+                               const QString& fileName)
+{
+    doc.type = model;
+    doc.width = 64;
+    doc.height = 16;
+    doc.fileName = fileName;
+    doc.ethernet.mode = ethernetMode;
+    doc.ethernet.hostAddr = hostAddr;
+    NkqProgram& program = *doc.AddProgram();
+    program.regions.push_back(std::make_unique<NkqRegion>(&program, RegionText));
+    NkqRegion& text = *program.regions.back();
+    text.RegionW = 64;
+    text.RegionH = 16;
+    text.content.Assign(richtext::FromPlainText(QStringLiteral("Sale today"), QStringLiteral("Arial"), 12, 0xFF0000));
+    pipeline::CompileServices services;
+    services.renderer = &renderer;
+    services.patterns = &patterns;
+    services.language = &English();
+    compiler = std::make_unique<pipeline::DocumentScreenCompiler>(doc, services);
+}
+
+QByteArray CompiledScreen::Image()
+{
+    NStream stream;
+    QString error;
+    EXPECT_TRUE(compiler->CompileImage(stream, error, {})) << error.toStdString();
+    return stream.Bytes();
+}
+
+lanpost::Config LoopbackConfig(const sim::EthernetSim& net)
+{
+    lanpost::Config c;
+    c.broadcastAddress = net.BroadcastAddress();
+    c.localAddress = net.ClientAddress();
+    c.controllerPort = net.Port();
+    c.localUdpPort = 0;
+    c.dispatcherTurn = 2ms;
+    c.tcpTimeout = 3000ms;
+    c.udpLadder = {300ms, 300ms, 300ms, 300ms, 300ms};
+    c.phasePause = 1ms;
+    c.controllerBusyWait = 100ms;
+    c.reconnectPause = 50ms;
+    return c;
+}
+
+lanpost::Engine& StartedEngine(std::unique_ptr<lanpost::Engine>& holder, const sim::EthernetSim& net)
+{
+    holder = std::make_unique<lanpost::Engine>(LoopbackConfig(net));
+    EXPECT_TRUE(holder->Startup(0));
+    return *holder;
+}
+
+QByteArray ReceivedImage(const sim::EthernetSim& net, int index)
+{
+    QByteArray image;
+    for (const sim::Received& r : net.ReceivedBy(index))
+        if (r.frame.command == 9 || r.frame.command == 10)
+            image.append(reinterpret_cast<const char*>(r.frame.data.data()), qsizetype(r.frame.data.size()));
+    return image;
+}
+
+std::vector<Line> ParseLines(const QStringList& html)
+{
+    static const QRegularExpression re(QStringLiteral(R"re(^<font color = "#([0-9A-F]{6})">(.*)</font><br>$)re"));
+    std::vector<Line> lines;
+    for (const QString& h : html) {
+        const auto m = re.match(h);
+        lines.push_back(m.hasMatch() ? Line{m.captured(1), m.captured(2)} : Line{QStringLiteral("?"), h});
+    }
+    return lines;
+}
+
+void PrintTo(const Line& line, std::ostream* os)
+{
+    *os << '#' << line.colour.toStdString() << " \"" << line.text.toStdString() << '"';
+}
+
+} // namespace sendtest

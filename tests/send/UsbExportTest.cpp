@@ -1,0 +1,265 @@
+// The USB-disk export: which mounted volumes count as removable (a fake
+// sysfs tree and mount list), the clock file's bytes, the files written onto
+// the volume, and the failures that must not be reported as success.
+#include "SendFixture.h"
+
+#include "NStream.h"
+#include "send/TExportFileForm.h"
+#include "send/UsbExport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace sendtest;
+using sending::ExportResult;
+using sending::MountedVolume;
+
+namespace {
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray Get(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// sdb: removable stick; sda: fixed disk; sdc: fixed-looking disk on a USB
+// bus; sr0: optical drive (removable, mounted read-only).
+class FakeSystem {
+public:
+    FakeSystem()
+    {
+        EXPECT_TRUE(dir.isValid());
+        Put(Sys("block/sdb/removable"), "1\n");
+        Put(Sys("block/sdb/sdb1/partition"), "1\n");
+        Put(Sys("block/sda/removable"), "0\n");
+        Put(Sys("block/sda/sda1/partition"), "1\n");
+        Put(Sys("block/sdc/removable"), "0\n");
+        Put(Sys("block/sdc/sdc1/partition"), "1\n");
+        const QString usbDevice = Sys("devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/6:0:0:0");
+        EXPECT_TRUE(QDir().mkpath(usbDevice));
+        EXPECT_TRUE(QFile::link(usbDevice, Sys("block/sdc/device")));
+        Put(Sys("block/sr0/removable"), "1\n");
+        for (const char* m : {"stick", "hard", "usbdisk", "cd"})
+            EXPECT_TRUE(QDir().mkpath(Media(m)));
+        mounts = {
+            {Media("stick"), QStringLiteral("/dev/sdb1"), QStringLiteral("STICK")},
+            {Media("hard"), QStringLiteral("/dev/sda1"), {}},
+            {Media("usbdisk"), QStringLiteral("/dev/sdc1"), {}},
+            {Media("cd"), QStringLiteral("/dev/sr0"), {}, true},
+            {Media("gone"), QStringLiteral("/dev/sdd1"), {}},
+        };
+    }
+    QString Sys(const char* rel) const { return dir.path() + QStringLiteral("/sys/") + QLatin1String(rel); }
+    QString SysRoot() const { return dir.path() + QStringLiteral("/sys"); }
+    QString Media(const char* name) const { return dir.path() + QStringLiteral("/media/") + QLatin1String(name); }
+
+    sending::ExportServices Services(const QString& scratch = {}) const
+    {
+        sending::ExportServices s;
+        s.language = &English();
+        s.scratchDir = scratch.isEmpty() ? dir.path() + QStringLiteral("/temp/") : scratch;
+        s.mounts = [this] { return mounts; };
+        s.sysfsRoot = SysRoot();
+        s.now = [] { return QDateTime(QDate(2012, 5, 12), QTime(8, 0)); };
+        return s;
+    }
+
+    QTemporaryDir dir;
+    std::vector<MountedVolume> mounts;
+};
+
+NStream TestImage()
+{
+    QByteArray bytes(700, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 13 + 1);
+    return NStream(bytes);
+}
+
+} // namespace
+
+TEST(UsbExport, RemovableDisksAndTheirPartitions)
+{
+    FakeSystem sys;
+    struct Case {
+        const char* device;
+        bool removable;
+    } cases[] = {
+        {"/dev/sdb1", true}, {"/dev/sdb", true},  {"sdb1", true},      {"/dev/sda1", false}, {"/dev/sda", false},
+        {"/dev/sdc1", true}, {"/dev/sr0", true},  {"/dev/sdd1", false}, {"", false},         {"/dev/..", false},
+        {"tmpfs", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sending::IsRemovableDevice(QString::fromLatin1(c.device), sys.SysRoot()), c.removable) << c.device;
+
+    const auto volumes = sending::RemovableVolumes(sys.mounts, sys.SysRoot());
+    ASSERT_EQ(volumes.size(), 2u) << "the fixed disk, the read-only disc and the unknown device are left out";
+    EXPECT_EQ(volumes[0].rootPath, sys.Media("stick"));
+    EXPECT_EQ(volumes[1].rootPath, sys.Media("usbdisk"));
+
+    const NStream image = TestImage();
+    sending::ExportFileSession session(image, sys.Services());
+    EXPECT_EQ(session.Selected(), 0);
+    const QString device = English().GetParam(QStringLiteral("Device"));
+    EXPECT_EQ(session.DriveTexts(), (QStringList{device + QStringLiteral(" ( ") + sys.Media("stick") + QStringLiteral(" )"),
+                                                 device + QStringLiteral(" ( ") + sys.Media("usbdisk") + QStringLiteral(" )")}));
+}
+
+TEST(UsbExport, ClockSecondsOfTheChosenLocalTime)
+{
+    struct Case {
+        QDateTime time;
+        std::uint32_t seconds;
+    } cases[] = {
+        {QDateTime(QDate(2012, 5, 12), QTime(8, 0)), 0x4FAE1880u},
+        {QDateTime(QDate(1970, 1, 1), QTime(0, 0)), 0},
+        {QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1, 499)), 1},
+        {QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1, 500)), 2},
+        {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)), 0},                 // before 1970: held at 0
+        {QDateTime(QDate(2106, 2, 7), QTime(6, 28, 15)), 0xFFFFFFFFu},
+        {QDateTime(QDate(2200, 1, 1), QTime(0, 0)), 0xFFFFFFFFu},               // past the field: held
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sending::ClockSeconds(c.time), c.seconds) << c.time.toString().toStdString();
+    const auto bytes = sending::TimeFileBytes(QDateTime(QDate(2012, 5, 12), QTime(8, 0)));
+    EXPECT_EQ(bytes, (std::array<std::uint8_t, 6>{'K', 'Q', 0x4F, 0xAE, 0x18, 0x80}));
+}
+
+TEST(UsbExport, WritesTheImageAndTheTimeFileOrRemovesAStaleOne)
+{
+    FakeSystem sys;
+    const NStream image = TestImage();
+    sending::ExportFileSession session(image, sys.Services());
+    session.Select(1);
+    session.exportTime = true;
+    session.adjustTime = QDateTime(QDate(2012, 5, 12), QTime(8, 0));
+    Put(sys.Media("usbdisk") + QStringLiteral("/default.kqs"), "an older image");
+
+    ExportResult result = session.Export();
+    EXPECT_EQ(result.kind, ExportResult::Exported);
+    EXPECT_EQ(result.text, English().GetParam(QStringLiteral("ExportSuccess")));
+    EXPECT_EQ(result.caption, English().GetParam(QStringLiteral("Export")));
+    EXPECT_EQ(Get(sys.Media("usbdisk") + QStringLiteral("/default.kqs")), image.Bytes());
+    EXPECT_EQ(Get(sys.Media("usbdisk") + QStringLiteral("/time.kqs")), QByteArray("KQ\x4F\xAE\x18\x80", 6));
+    EXPECT_EQ(QDir(sys.Media("usbdisk")).entryList(QDir::Files), (QStringList{"default.kqs", "time.kqs"}))
+        << "no leftovers of the replacing writes";
+    EXPECT_FALSE(QFile::exists(sys.Media("stick") + QStringLiteral("/default.kqs")));
+
+    session.exportTime = false;
+    result = session.Export();
+    EXPECT_EQ(result.kind, ExportResult::Exported);
+    EXPECT_FALSE(QFile::exists(sys.Media("usbdisk") + QStringLiteral("/time.kqs")));
+    EXPECT_EQ(Get(sys.Media("usbdisk") + QStringLiteral("/default.kqs")), image.Bytes());
+}
+
+TEST(UsbExport, FailuresAreNeverReportedAsSuccess)
+{
+    const NStream image = TestImage();
+    const QString error = English().GetParam(QStringLiteral("Error")) + QStringLiteral(":");
+    {
+        SCOPED_TRACE("no removable disk");
+        FakeSystem sys;
+        sys.mounts.erase(sys.mounts.begin());            // the stick
+        sys.mounts.erase(sys.mounts.begin() + 1);        // the USB disk
+        sending::ExportFileSession session(image, sys.Services());
+        EXPECT_EQ(session.Selected(), -1);
+        const ExportResult result = session.Export();
+        EXPECT_EQ(result.kind, ExportResult::NoDevice);
+        EXPECT_EQ(result.text, English().GetParam(QStringLiteral("PlaseSelectDevice")));
+    }
+    {
+        SCOPED_TRACE("an older image on the disk, the new one cannot be written");
+        FakeSystem sys;
+        Put(sys.dir.path() + QStringLiteral("/not-a-dir"), "x");
+        sending::ExportFileSession session(image, sys.Services(sys.dir.path() + QStringLiteral("/not-a-dir/")));
+        Put(sys.Media("stick") + QStringLiteral("/default.kqs"), "an older image");
+        const ExportResult result = session.Export();
+        EXPECT_EQ(result.kind, ExportResult::Failed);
+        EXPECT_TRUE(result.text.startsWith(error)) << result.text.toStdString();
+        EXPECT_EQ(Get(sys.Media("stick") + QStringLiteral("/default.kqs")), QByteArray("an older image"));
+    }
+    struct Case {
+        const char* name;
+        bool exportTime;
+        const char* blocked;   // a directory where a file must go
+    } cases[] = {
+        {"the image's name is taken by a directory", true, "default.kqs"},
+        {"the time file cannot be written", true, "time.kqs"},
+        {"a stale time file cannot be removed", false, "time.kqs/keep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem sys;
+        Put(sys.Media("stick") + QLatin1Char('/') + QLatin1String(c.blocked) + QStringLiteral("/x"), "x");
+        sending::ExportFileSession session(image, sys.Services());
+        session.exportTime = c.exportTime;
+        const ExportResult result = session.Export();
+        EXPECT_EQ(result.kind, ExportResult::Failed);
+        EXPECT_TRUE(result.text.startsWith(error)) << result.text.toStdString();
+    }
+}
+
+TEST(UsbExportForm, TimeOptionDeviceListAndOutcome)
+{
+    FakeSystem sys;
+    QTemporaryDir settingsDir;
+    auto settings = SettingsIn(settingsDir);
+    const NStream image = TestImage();
+    TExportFileForm form(image, *settings, English(), nullptr, sys.Services());
+    QStringList balloons;
+    std::vector<std::pair<QString, bool>> messages;
+    form.showBalloon = [&](const QString& t) { balloons.append(t); };
+    form.showMessage = [&](const QString& t, const QString&, bool failed) { messages.emplace_back(t, failed); };
+    form.show();
+    EXPECT_EQ(form.windowTitle(), English().GetParam(QStringLiteral("ExportToUDisk")));
+    EXPECT_EQ(form.driveList->count(), 2);
+    EXPECT_EQ(form.driveList->currentIndex(), 0);
+    EXPECT_EQ(form.AdjustTime->dateTime(), QDateTime(QDate(2012, 5, 12), QTime(8, 0)));
+
+    const int height = form.height();
+    for (int round = 0; round < 2; ++round) {
+        form.ExportTimeFile->setChecked(true);
+        EXPECT_EQ(form.height(), height + 40);
+        EXPECT_FALSE(form.AdjustTime->isHidden());
+        form.ExportTimeFile->setChecked(false);
+        EXPECT_EQ(form.height(), height);
+        EXPECT_TRUE(form.AdjustTime->isHidden());
+    }
+
+    // A blocked disk: an error, and the dialog stays open for another try.
+    Put(sys.Media("usbdisk") + QStringLiteral("/default.kqs/x"), "x");
+    form.driveList->setCurrentIndex(1);
+    form.exportFileClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].second);
+    EXPECT_TRUE(form.isVisible());
+
+    form.driveList->setCurrentIndex(0);
+    form.ExportTimeFile->setChecked(true);
+    form.exportFileClick();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], std::make_pair(English().GetParam(QStringLiteral("ExportSuccess")), false));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(Get(sys.Media("stick") + QStringLiteral("/time.kqs")), QByteArray("KQ\x4F\xAE\x18\x80", 6));
+
+    // Every disk gone: the balloon asks for one.
+    sys.mounts.clear();
+    form.updateDriveListClick();
+    EXPECT_EQ(form.driveList->count(), 0);
+    form.exportFileClick();
+    EXPECT_EQ(balloons, QStringList{English().GetParam(QStringLiteral("PlaseSelectDevice"))});
+    EXPECT_EQ(messages.size(), 2u);
+}

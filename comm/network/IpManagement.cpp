@@ -1,0 +1,161 @@
+#include "IpManagement.h"
+
+#include "document/NkqFile.h"
+
+namespace network {
+
+IpManagement::IpManagement(ScreenList screens, TextLookup text) : screens_(std::move(screens)), text_(std::move(text))
+{
+}
+
+void IpManagement::FormShow()
+{
+    associatedList.clear();
+    associatedList << QStringLiteral("--- ") + Text("DontChange") + QStringLiteral(" ---");
+    if (screens_)
+        for (NkqFile* file : screens_())
+            if (file && IsFixedEthernetScreen(*file, flagsOf_))
+                associatedList << file->fileName;
+    associatedIndex = 0;
+}
+
+void IpManagement::Scan()
+{
+    rows.clear();
+    selected = -1;
+    PostRequest(poster_, BroadcastTarget(), kCmdScan, 0, 0, {}, window_);
+    scanning = true;
+    feedback = {Text("Scanning") + QStringLiteral("......"), clReportGreen};
+}
+
+void IpManagement::UpdateAssociation(DeviceRow& row) const
+{
+    if (!screens_)
+        return;
+    for (NkqFile* file : screens_())
+        if (file && IsFixedEthernetScreen(*file, flagsOf_) && RowMatches(row, *file))
+            row.caption = file->fileName;  // a later match wins
+}
+
+void IpManagement::LanReport(const QString& text, TColor color, NStream* data)
+{
+    if (color == clReportGreen && data) {
+        if (auto row = RowFromReply(*data)) {
+            UpdateAssociation(*row);
+            rows.push_back(*row);
+        }
+        return;
+    }
+    feedback = {ReportLine(text, now_()), color};
+    // A scan ends with one final report: "ScanningComplete", or a lanpost
+    // error; either way the window becomes usable again.
+    if (text == Text("ScanningComplete") || (scanning && color == clReportRed))
+        scanning = false;
+    if (text == Text("EthernetAddressSettingSuccess") && selected >= 0 && selected < int(rows.size())) {
+        DeviceRow& row = rows[std::size_t(selected)];
+        row.mac = editMacAddr;
+        row.ip = editIPAddr;
+        row.mask = editNetMask;
+        row.gateway = editGateWay;
+        AssociateSelected();
+    }
+}
+
+void IpManagement::AssociateSelected()
+{
+    if (associatedIndex <= 0 || associatedIndex >= associatedList.size() || selected < 0 ||
+        selected >= int(rows.size()))
+        return;
+    DeviceRow& row = rows[std::size_t(selected)];
+    const QString name = associatedList[associatedIndex];
+    row.caption = name;
+    if (!screens_)
+        return;
+    for (NkqFile* file : screens_())
+        if (file && file->fileName == name)
+            AssignRow(row, *file);
+}
+
+void IpManagement::SelectRow(int row)
+{
+    SetReSetting(false);
+    if (row < 0 || row >= int(rows.size())) {
+        selected = -1;
+        editIPAddr.clear();
+        editNetMask.clear();
+        editGateWay.clear();
+        editMacAddr.clear();
+        associatedIndex = 0;
+        return;
+    }
+    selected = row;
+    const DeviceRow& r = rows[std::size_t(row)];
+    editIPAddr = r.ip;
+    editNetMask = r.mask;
+    editGateWay = r.gateway;
+    editMacAddr = r.mac;
+    associatedIndex = r.caption.isEmpty() ? -1 : int(associatedList.indexOf(r.caption));
+}
+
+void IpManagement::SetReSetting(bool checked)
+{
+    reSetting = checked;
+    if (!checked)
+        SetUseMac(false);
+}
+
+void IpManagement::SetUseMac(bool checked)
+{
+    useMac = checked;
+}
+
+void IpManagement::GetMac()
+{
+    editMacAddr = MacText(RandomMac::Draw().Pairs());
+}
+
+bool IpManagement::CheckAddresses(std::uint32_t& ip, std::uint32_t& mask, std::uint32_t& gateway)
+{
+    const struct {
+        const QString& text;
+        std::uint32_t& out;
+        const char* key;
+    } fields[] = {{editIPAddr, ip, "IPAddress"}, {editNetMask, mask, "NetMark"}, {editGateWay, gateway, "RouterAddress"}};
+    for (const auto& f : fields) {
+        f.out = ParseAddress(f.text);
+        if (f.out == kInvalidAddress) {
+            if (OnMessageBox)
+                OnMessageBox(QStringLiteral("ERROR : ") + Text(f.key));
+            return false;
+        }
+    }
+    return true;
+}
+
+void IpManagement::Setting()
+{
+    if (selected < 0 || selected >= int(rows.size())) {
+        if (OnMessageBox)
+            OnMessageBox(Text("PleaseSelectAItem"));
+        return;
+    }
+    if (!reSetting) {
+        AssociateSelected();
+        return;
+    }
+    std::uint32_t ip = 0, mask = 0, gateway = 0;
+    if (!CheckAddresses(ip, mask, gateway))
+        return;
+    const auto newMac = ParseMacText(editMacAddr);
+    const auto current = ParseMacText(rows[std::size_t(selected)].mac);
+    if (!newMac || !current) {
+        if (OnMessageBox)
+            OnMessageBox(QStringLiteral("ERROR : ") + Text("MACAddress"));
+        return;
+    }
+    const auto data = SetAddressRequest(ip, mask, gateway, *newMac, current);
+    PostRequest(poster_, BroadcastTarget(), kCmdSetAddress, useMac ? kSetAddressWithMac : kSetAddressKeepMac,
+                kSetAddressWord2, data, window_);
+}
+
+}  // namespace network

@@ -1,0 +1,211 @@
+// The three network windows offscreen: their controls follow the logic, and
+// lanpost's answers reach them through their platform windows.
+#include "NetworkSupport.h"
+
+#include "NCommBox.h"
+#include "network/TEthSettingForm.h"
+#include "network/TIPSettingForm.h"
+#include "network/TTimeSettingForm.h"
+#include "TranslateLanReply.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSerialPort>
+#include <QStackedWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace network_test;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLanReplyTexts([](const QString& k) { return English().GetParam(k); });
+    }
+
+    // lanpost's answer to a request, delivered the way lanpost delivers it.
+    static void Reply(platform::HWND window, std::uint32_t command, std::uint16_t status, const Bytes& data = {})
+    {
+        const KQP_Reply reply{0, command, status, 0, data.empty() ? nullptr : data.data(),
+                              std::uint32_t(data.size()), 0};
+        platform::SendMessage(window, WM_KQP_REPLY, platform::WPARAM(&reply), 0);
+    }
+
+    std::vector<NkqFile*> ScreenList()
+    {
+        std::vector<NkqFile*> v;
+        for (auto& s : screens)
+            v.push_back(s.get());
+        return v;
+    }
+
+    std::vector<std::unique_ptr<NkqFile>> screens;
+    PostLog log;
+    QStringList boxes;
+};
+
+}  // namespace
+
+TEST_F(DialogTest, ClockDialogPickersReportsAndCallbacks)
+{
+    QSerialPort port;
+    NCommBox box(&port);
+    auto screen = Screen("s.kq3", 0);
+    screen->type = 3;  // an Ethernet-only model
+    {
+        TTimeSettingForm form(English(), &box, [&] { return screen.get(); });
+        form.Logic().SetPoster(log.Poster());
+        EXPECT_EQ(form.windowTitle(), Text("mTimeSetting"));
+        EXPECT_EQ(form.setting->text(), Text("Setting"));
+        EXPECT_TRUE(form.Label1->text().isEmpty());
+        EXPECT_TRUE(form.sysTime->isChecked());
+        EXPECT_FALSE(form.customDateValue->isEnabled());
+        EXPECT_TRUE(bool(box.OnReport));
+
+        form.customTime->click();
+        EXPECT_TRUE(form.customDateValue->isEnabled());
+        EXPECT_TRUE(form.customTimeValue->isEnabled());
+        form.customDateValue->setDate(QDate(2012, 5, 12));
+        form.customTimeValue->setTime(QTime(12, 0, 0));
+        form.setting->click();
+        ASSERT_EQ(log.posted.size(), 1u);
+        EXPECT_EQ(log.posted[0].data, (Bytes{0x4F, 0xAE, 0x50, 0xC0}));
+        EXPECT_EQ(log.posted[0].window, form.LanHandle());
+
+        Reply(form.LanHandle(), 1, 0);
+        EXPECT_TRUE(form.Label1->text().endsWith(" >>> " + Text("TimeSettingSuccess")));
+        EXPECT_EQ(network::LabelColor(form.Label1), clReportGreen);
+        Reply(form.LanHandle(), 1, 1);
+        EXPECT_TRUE(form.Label1->text().endsWith(" >>> " + Text("SendTimeOut"))) << "only the last line shows";
+        EXPECT_EQ(network::LabelColor(form.Label1), clReportRed);
+
+        box.OnReport(QStringLiteral("serial says"), clReportGreen);
+        EXPECT_TRUE(form.Label1->text().endsWith(" >>> serial says"));
+        form.reject();
+        EXPECT_FALSE(bool(box.OnReport)) << "closing gives the reports back";
+    }
+    EXPECT_FALSE(bool(box.OnProgress));
+}
+
+TEST_F(DialogTest, IpManagementWindowFromScanToSetting)
+{
+    screens.push_back(Screen("a.kq3", 1, "10.0.0.100", "255.255.255.0", "10.0.0.1"));
+    screens[0]->type = 3;
+    TIPSettingForm form(English(), [this] { return ScreenList(); });
+    form.Logic().SetPoster(log.Poster());
+    form.ShowMessage = [this](const QString& t) { boxes << t; };
+    form.show();
+    EXPECT_EQ(form.windowTitle(), Text("mIPManagmentTools"));
+    ASSERT_EQ(form.AssociatedList->count(), 2);
+    EXPECT_EQ(form.AssociatedList->itemText(1), "a.kq3");
+    EXPECT_FALSE(form.ipPanel->isEnabled());
+
+    form.btnScan->click();
+    EXPECT_FALSE(form.AdvPanel1->isEnabled());
+    EXPECT_FALSE(form.btnScan->isEnabled());
+    Reply(form.LanHandle(), 17, 0,
+          DeviceInfoBytes({0x5E, 0x4D, 0x3C, 0x2B, 0x1A, 0x00}, {10, 0, 0, 100}, {255, 255, 255, 0}, {10, 0, 0, 1}));
+    ASSERT_EQ(form.listView->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = form.listView->topLevelItem(0);
+    EXPECT_EQ(row->text(0), "a.kq3");
+    EXPECT_EQ(row->text(1), "00-1A-2B-3C-4D-5E");
+    EXPECT_EQ(row->text(2), "10.0.0.100");
+    Reply(form.LanHandle(), 17, 1);
+    EXPECT_TRUE(form.AdvPanel1->isEnabled());
+    EXPECT_TRUE(form.Feedback->text().endsWith(Text("ScanningComplete")));
+
+    form.btnSetting->click();
+    EXPECT_EQ(boxes, QStringList{Text("PleaseSelectAItem")});
+
+    form.listView->setCurrentItem(form.listView->topLevelItem(0));
+    EXPECT_EQ(form.editIPAddr->text(), "10.0.0.100");
+    EXPECT_EQ(form.editMacAddr->text(), "00-1A-2B-3C-4D-5E");
+    EXPECT_EQ(form.AssociatedList->currentIndex(), 1);
+
+    form.IPAddrReSetting->click();
+    EXPECT_TRUE(form.ipPanel->isEnabled());
+    EXPECT_FALSE(form.GetMac->isEnabled());
+    form.useMac->click();
+    EXPECT_TRUE(form.GetMac->isEnabled());
+    form.GetMac->click();
+    EXPECT_TRUE(form.editMacAddr->text().startsWith("60-00-"));
+    form.editIPAddr->setText(QStringLiteral("10.0.0.101"));
+    form.btnSetting->click();
+    ASSERT_EQ(log.posted.size(), 2u);
+    EXPECT_EQ(log.posted[1].command, 14u);
+    EXPECT_EQ(log.posted[1].word1, 15);
+    EXPECT_EQ(Bytes(log.posted[1].data.begin(), log.posted[1].data.begin() + 4), (Bytes{10, 0, 0, 101}));
+
+    Reply(form.LanHandle(), 14, 0);
+    EXPECT_EQ(form.listView->topLevelItem(0)->text(2), "10.0.0.101");
+    EXPECT_EQ(screens[0]->ethernet.hostAddr, "10.0.0.101") << "the associated screen follows";
+
+    // Unchecking the address setting unchecks the MAC option as well.
+    form.IPAddrReSetting->click();
+    EXPECT_FALSE(form.useMac->isChecked());
+    EXPECT_FALSE(form.ipPanel->isEnabled());
+    form.hide();
+    form.show();
+    EXPECT_EQ(form.listView->topLevelItemCount(), 1) << "rows stay between showings";
+}
+
+TEST_F(DialogTest, EthernetSettingsWindowPagesAndChange)
+{
+    NETHERNETTYPE record;
+    record.mode = 1;
+    record.hostAddr = "127.0.0.9";
+    TEthSettingForm form(record, English(), [this] { return ScreenList(); });
+    form.Logic().SetPoster(log.Poster());
+    form.ShowMessage = [this](const QString& t) { boxes << t; };
+    form.show();
+    EXPECT_EQ(form.windowTitle(), Text("Ethernet") + " " + Text("Setting"));
+    EXPECT_EQ(form.size(), QSize(494, 330));
+    EXPECT_EQ(form.btnChangeApply->text(), QStringLiteral("确定"));
+    EXPECT_EQ(form.pages->currentIndex(), 0);
+    EXPECT_TRUE(form.rbTCP->isChecked());
+    EXPECT_FALSE(form.esGetMac->isEnabled());
+    EXPECT_TRUE(form.esMacAddr->text().startsWith("60 - 00 - "));
+
+    form.rbScan->click();
+    EXPECT_EQ(form.pages->currentIndex(), 2);
+    form.btnScanScanning->click();
+    EXPECT_FALSE(form.btnScanScanning->isEnabled());
+    Reply(form.LanHandle(), 17, 1);
+    EXPECT_TRUE(form.btnScanScanning->isEnabled());
+
+    form.rbSetting->click();
+    EXPECT_EQ(form.pages->currentIndex(), 1);
+    form.useMac->click();
+    EXPECT_TRUE(form.esGetMac->isEnabled());
+    form.esIPAddr->setText(QStringLiteral("127.0.0.10"));
+    form.btnSettingApply->click();
+    ASSERT_EQ(log.posted.size(), 2u);
+    EXPECT_EQ(log.posted[1].transport, KQP_TRANSPORT_TCP);
+    EXPECT_EQ(log.posted[1].word1, 15);
+    Reply(form.LanHandle(), 14, 0);
+    EXPECT_EQ(record.hostAddr, "127.0.0.10");
+    EXPECT_TRUE(form.sFeedback->text().endsWith(Text("EthernetAddressSettingSuccess")));
+
+    form.rbChange->click();
+    form.ecIPAddr->setText(QStringLiteral("10.0.0.7"));
+    form.ecNetMask->setText(QStringLiteral("255.255.255.0"));
+    form.ecGateWay->setText(QStringLiteral("10.0.0.1"));
+    form.btnChangeApply->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(record.hostAddr, "10.0.0.7");
+    EXPECT_EQ(record.mode, 1);
+    EXPECT_TRUE(boxes.isEmpty());
+}

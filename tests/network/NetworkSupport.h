@@ -1,0 +1,108 @@
+// Shared pieces of the network tests: a poster that records lanpost requests,
+// screens with chosen models and addresses, the English texts, and an event
+// loop runner.
+#pragma once
+
+#include "lanpost/lanpost.h"
+#include "document/NLanguage.h"
+#include "document/NkqFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace network_test {
+
+// A copy of one posted request.
+struct Posted {
+    std::uint32_t transport = 0;
+    std::uint32_t command = 0;
+    std::uint16_t word1 = 0;
+    std::uint16_t word2 = 0;
+    std::uint32_t address = 0;
+    std::vector<std::uint8_t> data;
+    std::uintptr_t window = 0;
+    std::uint32_t tag = 0;
+};
+
+class PostLog {
+public:
+    std::function<void(const KQP_Packet&)> Poster()
+    {
+        return [this](const KQP_Packet& p) {
+            const auto* bytes = static_cast<const std::uint8_t*>(p.data);
+            posted.push_back({p.transport, p.command, p.word1, p.word2, p.address,
+                              bytes ? std::vector<std::uint8_t>(bytes, bytes + p.length) : std::vector<std::uint8_t>{},
+                              p.window, p.tag});
+        };
+    }
+    std::vector<Posted> posted;
+};
+
+inline std::uint32_t Ip(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
+{
+    // Network order: the first written number in the lowest byte.
+    return std::uint32_t(a) | std::uint32_t(b) << 8 | std::uint32_t(c) << 16 | std::uint32_t(d) << 24;
+}
+
+// A screen with a file name and a fixed address (mode 1) or none (mode 0).
+inline std::unique_ptr<NkqFile> Screen(const QString& fileName, int mode, const QString& host = {},
+                                       const QString& mask = {}, const QString& gateway = {})
+{
+    auto file = std::make_unique<NkqFile>();
+    file->fileName = fileName;
+    file->ethernet.mode = mode;
+    if (!host.isEmpty())
+        file->ethernet.hostAddr = host;
+    if (!mask.isEmpty())
+        file->ethernet.netMark = mask;
+    if (!gateway.isEmpty())
+        file->ethernet.routerAddr = gateway;
+    return file;
+}
+
+inline NLanguage& English()
+{
+    static NLanguage language(NLanguage::English, qEnvironmentVariable("TAVREL_SOURCE_DIR") + "/language");
+    return language;
+}
+
+inline QString Text(const char* key)
+{
+    return English().GetParam(QString::fromLatin1(key));
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` passes.
+inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// A DeviceInfo record: MAC bytes 0-5 as given, then IP, mask and gateway as
+// written (stored lowest byte first).
+inline std::vector<std::uint8_t> DeviceInfoBytes(std::array<std::uint8_t, 6> mac, std::array<std::uint8_t, 4> ip,
+                                                 std::array<std::uint8_t, 4> mask, std::array<std::uint8_t, 4> gateway)
+{
+    std::vector<std::uint8_t> out(mac.begin(), mac.end());
+    out.insert(out.end(), {0, 0});
+    for (const auto& a : {ip, mask, gateway})
+        out.insert(out.end(), {a[3], a[2], a[1], a[0]});
+    return out;
+}
+
+}  // namespace network_test

@@ -1,0 +1,156 @@
+// A headless editor with the real parameter frames: the editor model on a
+// fake main window that counts renders, English interface texts from the
+// source tree, and a stub border-pattern library.
+#pragma once
+
+#include "family/NParamsFrameSet.h"
+#include "family/NRegionFrame.h"
+#include "model/NControl.h"
+#include "model/NEditorHost.h"
+#include "model/NFile.h"
+#include "model/NProgram.h"
+#include "model/NRegion.h"
+#include "widgets/TG_NWindow.h"
+
+#include "AppPaths.h"
+#include "NLanguage.h"
+#include "NSetting.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace framesb {
+
+inline QString LanguageDir()
+{
+    return qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT)) +
+           QStringLiteral("/language");
+}
+
+class Host : public NEditorHost {
+public:
+    explicit Host(const QString& dir) : settings(AppPaths::ForProgramDir(dir)) {}
+    NSetting settings;
+    QWidget* frame = nullptr;
+    int renders = 0;
+
+    void ShowBalloon(const QString&) override {}
+    void ReportError(const QString&) override {}
+    QString GetParam(const QString& key) const override { return key; }
+    NSetting& Settings() override { return settings; }
+    // As the main window: a frame newly put into the panel applies its captions.
+    void SetParamsFrame(QWidget* f) override
+    {
+        if (f == frame)
+            return;
+        frame = f;
+        if (f && onFrameRefresh)
+            onFrameRefresh();
+    }
+    void AddScreenWindow(TG_NWindow* window) override { window->show(); }
+    bool RunScreenWizard(NFile&) override { return true; }
+    bool RenderPreview(NRegion&, NStream&) override
+    {
+        ++renders;
+        return false;
+    }
+};
+
+class Borders : public editor::BorderSource, public frames::BorderPatterns {
+public:
+    int BorderWidth(int, int) override { return 1; }
+    int BorderLength(int, int) override { return 8; }
+    int PatternData(int, int, NStream& out) override
+    {
+        out.WriteByte(0x80);
+        return 1;
+    }
+    int PictureWidth(const NStream&) override { return 0; }
+    int PictureLength(const NStream&) override { return 0; }
+    void PictureData(const NStream&, NStream&) override {}
+    int Count(int) override { return 1; }
+    int Width(int, int) override { return 1; }
+    int Length(int, int) override { return 8; }
+    QImage Bitmap(int, int) override { return QImage(8, 1, QImage::Format_RGB32); }
+};
+
+class FramesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        host = std::make_unique<Host>(tmp.path());
+        host->settings.language = NLanguage::English;
+        host->settings.projDir = tmp.path();
+        language = std::make_unique<NLanguage>(NLanguage::English, LanguageDir());
+        ASSERT_FALSE(language->GetParam(QStringLiteral("RegionRect")).isEmpty()) << "no language files";
+        frames::FrameEnvironment env(host->settings);
+        env.language = [this] { return language.get(); };
+        env.patterns = &borders;
+        env.showMessage = [this](QWidget*, const QString& text) { messages << text; };
+        env.drawTime = [](const NkqRegion&) { return QImage(8, 8, QImage::Format_RGB32); };
+        set = std::make_unique<NParamsFrameSet>(env);
+        tree = std::make_unique<QTreeView>();
+        tree->setModel(new QStandardItemModel(tree.get()));
+        control = std::make_unique<NControl>(tree.get(), *host, borders, set.get());
+    }
+    void TearDown() override
+    {
+        control.reset();
+        tree.reset();
+        set.reset();
+        host.reset();
+    }
+
+    NFile* NewScreen(std::uint32_t type = 11, std::uint32_t width = 128, std::uint32_t height = 32)
+    {
+        EXPECT_TRUE(control->NewFile());
+        NFile* f = control->files.back().get();
+        f->document->type = type;
+        f->document->width = width;
+        f->document->height = height;
+        f->Refresh();
+        control->SelectFile(control->GetFileCount() - 1);
+        return f;
+    }
+    // A new region of `type` in the current screen's first program; it is
+    // selected and its frame shown.
+    NRegion* NewRegion(NFile* f, std::uint32_t type)
+    {
+        if (f->GetProgramCount() == 0)
+            control->AddProgram();
+        control->AddRegion(type);
+        NProgram* p = control->GetCurrentProgram();
+        return p ? p->GetRegion(p->GetRegionCount() - 1) : nullptr;
+    }
+    template <typename Frame>
+    Frame* FrameOf(std::uint32_t type)
+    {
+        return dynamic_cast<Frame*>(set->RegionFrame(type));
+    }
+    static void Pump()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir tmp;
+    Borders borders;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<NLanguage> language;
+    std::unique_ptr<NParamsFrameSet> set;
+    std::unique_ptr<QTreeView> tree;
+    std::unique_ptr<NControl> control;
+    QStringList messages;
+};
+
+}  // namespace framesb

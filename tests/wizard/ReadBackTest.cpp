@@ -284,6 +284,31 @@ TEST_F(ReadBack, WindowShowsTheHeadReadOverEthernet)
         EXPECT_TRUE(form.Feedback->text().endsWith(language->GetParam(QStringLiteral("ParametersReadbackSuccess"))));
         form.reject(); // closed without Finish
     }
-    net.SetResponder(0, nullptr);
     EXPECT_EQ(screen.ToXml(), before);
+
+    // Read back again and finish: the document takes what the controller holds.
+    {
+        TScreenSettingForm form(screen, settings, *language, {nullptr, nullptr, [this] { return &screen; }});
+        form.open();
+        form.sReadBack->click();
+        ASSERT_TRUE(RunUntil([&] { return form.sWidth->text() == QStringLiteral("192"); }));
+        form.sBasicFinsh->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    net.SetResponder(0, nullptr);
+    EXPECT_EQ(screen.type, 3u);
+    EXPECT_EQ(screen.width, 192u);
+    EXPECT_EQ(screen.height, 32u);
+    EXPECT_EQ(screen.color, 1);
+    EXPECT_TRUE(screen.dataPola);
+    EXPECT_FALSE(screen.OEPola);
+    EXPECT_TRUE(screen.dataMirror);
+    EXPECT_FALSE(screen.use138);
+    EXPECT_EQ(screen.scanMode, 11u);
+    EXPECT_EQ(screen.frequency, 2u);
+    EXPECT_EQ(screen.ghosting, 60u);
+    EXPECT_EQ(screen.optimize, 7u);
+    EXPECT_EQ(screen.btnSetting, 1u);
+    EXPECT_EQ(screen.clkdelay, 4u);
+    EXPECT_EQ(screen.strdelay, 6u);
 }

@@ -140,6 +140,7 @@ void TUpdateFirmwareForm::Refresh()
             cursor.insertBlock();
         cursor.insertText(line.text, format);
     }
-    updateProgress->setMaximum(std::max(0, logic_->ProgressMaximum()));
+    // A maximum of 0 (a refused file) would turn the bar into a busy indicator.
+    updateProgress->setMaximum(std::max(1, logic_->ProgressMaximum()));
     updateProgress->setValue(std::clamp(logic_->ProgressPosition(), 0, updateProgress->maximum()));
 }

@@ -1,0 +1,397 @@
+// The text and hypertext frames: effects and their rules, speed and dwell
+// limits, single-line content, the page editor round trip, and the file list.
+#include "FramesFixture.h"
+
+#include "family/EffectPanel.h"
+#include "family/FrameWidgets.h"
+#include "hypertext/TNHypertextParams.h"
+#include "richtext/RichEdit.h"
+#include "richtext/RichPanel.h"
+#include "text/TNTextParams.h"
+
+#include "richtext/RichContent.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QToolButton>
+
+using framesb::FramesTest;
+
+namespace {
+
+QByteArray ContentWithTable()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat f;
+    f.setForeground(QColor(255, 0, 0));
+    c.insertText(QStringLiteral("one"), f);
+    c.insertTable(2, 2);
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("two"), f);
+    return richtext::Write(doc);
+}
+
+bool HasTable(const QByteArray& content)
+{
+    QTextDocument doc;
+    return richtext::Read(content, doc) && !doc.rootFrame()->childFrames().isEmpty();
+}
+
+}  // namespace
+
+TEST_F(FramesTest, TextSpeedAndDwellAreCorrectedInTheEdit)
+{
+    NRegion* region = NewRegion(NewScreen(), RegionText);
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    ASSERT_TRUE(f);
+    struct Case {
+        frames::NumberEdit* edit;
+        const char* typed;
+        const char* shown;
+        std::uint32_t NkqRegion::*field;
+        std::uint32_t stored;
+    } cases[] = {
+        {f->effects->DispSpeed, "", "1", &NkqRegion::DispSpeed, 1},
+        {f->effects->DispSpeed, "0", "1", &NkqRegion::DispSpeed, 1},
+        {f->effects->DispSpeed, "45", "45", &NkqRegion::DispSpeed, 45},
+        {f->effects->ClearSpeed, "0", "1", &NkqRegion::ClearSpeed, 1},
+        {f->effects->DwellTime, "999", "255", &NkqRegion::DwellTime, 255},
+        {f->effects->DwellTime, "0", "0", &NkqRegion::DwellTime, 0},
+    };
+    const int renders = host->renders;
+    for (const Case& c : cases) {
+        c.edit->setText(QLatin1String(c.typed));
+        EXPECT_EQ(c.edit->text(), QLatin1String(c.shown)) << c.typed;
+        EXPECT_EQ(region->document->*c.field, c.stored) << c.typed;
+    }
+    EXPECT_EQ(host->renders, renders) << "speeds and dwell redraw nothing";
+}
+
+TEST_F(FramesTest, HorizontalMoveAsksBeforeMergingMultiLineContent)
+{
+    NFile* screen = NewScreen();
+    NRegion* region = NewRegion(screen, RegionText);
+    region->document->content.Assign(ContentWithTable());
+    region->document->DispEffect = 5;
+    NewRegion(screen, RegionText);
+    region->ShowFrame();
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    QStringList asked;
+    bool answer = false;
+    f->confirm = [&](QWidget*, const QString& text) {
+        asked << text;
+        return answer;
+    };
+
+    f->DispEffectChosen(202);
+    EXPECT_EQ(asked, QStringList{language->GetParam(QStringLiteral("ContentContainMultiLines"))});
+    EXPECT_EQ(region->document->DispEffect, 5u);
+    EXPECT_EQ(frames::SelectedId(*f->effects->DispEffects, -1), 5);
+    EXPECT_TRUE(HasTable(region->document->content.Bytes()));
+    EXPECT_TRUE(f->effects->ClearEffects->isEnabled());
+
+    answer = true;
+    const int renders = host->renders;
+    f->DispEffectChosen(202);
+    EXPECT_EQ(region->document->DispEffect, 202u);
+    EXPECT_FALSE(HasTable(region->document->content.Bytes()));
+    QTextDocument stored;
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+    EXPECT_EQ(stored.toPlainText(), QStringLiteral("onetwo"));
+    EXPECT_FALSE(f->effects->ClearEffects->isEnabled());
+    EXPECT_FALSE(f->effects->ClearSpeed->isEnabled());
+    EXPECT_TRUE(f->richPanel->rve->IsSingleLine());
+    EXPECT_GT(host->renders, renders);
+
+    // Typing Enter is refused; pasted paragraphs of one format become one run.
+    QTest::keyClick(f->richPanel->rve, Qt::Key_Return);
+    f->richPanel->rve->textCursor().insertText(QStringLiteral("\nthree"));
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+    EXPECT_EQ(stored.blockCount(), 1);
+}
+
+TEST_F(FramesTest, VerticalMoveKeepsMultiLineEditing)
+{
+    NFile* screen = NewScreen();
+    NRegion* a = NewRegion(screen, RegionText);
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    int asked = 0;
+    f->confirm = [&](QWidget*, const QString&) { return ++asked, true; };
+    a->document->content.Assign(ContentWithTable());
+    NRegion* b = NewRegion(screen, RegionText);
+    a->ShowFrame();
+    f->DispEffectChosen(204);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(f->effects->ClearEffects->isEnabled());
+    EXPECT_FALSE(f->richPanel->rve->IsSingleLine());
+    EXPECT_TRUE(HasTable(a->document->content.Bytes()));
+
+    // A region with 202 makes the editor single-line; the next one with 0 does not.
+    a->document->DispEffect = 202;
+    b->ShowFrame();
+    a->ShowFrame();
+    EXPECT_TRUE(f->richPanel->rve->IsSingleLine());
+    b->document->DispEffect = 0;
+    b->ShowFrame();
+    EXPECT_FALSE(f->richPanel->rve->IsSingleLine());
+    EXPECT_TRUE(f->effects->ClearEffects->isEnabled());
+}
+
+TEST_F(FramesTest, TextOrderMakesTheEditorRightToLeftEachTime)
+{
+    NRegion* region = NewRegion(NewScreen(), RegionText);
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    EXPECT_NE(f->richPanel->rve->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+    const QByteArray content = region->document->content.Bytes();
+    const int renders = host->renders;
+    host->settings.TextOrder = 1;
+    host->onFrameRefresh(); // same language: only the direction is applied
+    EXPECT_EQ(f->richPanel->rve->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+    EXPECT_EQ(f->richPanel->rve->textCursor().blockFormat().layoutDirection(), Qt::RightToLeft);
+    // Setting the direction is not an edit of the region.
+    EXPECT_EQ(region->document->content.Bytes(), content);
+    EXPECT_EQ(host->renders, renders);
+    host->settings.TextOrder = 0;
+    host->onFrameRefresh();
+    EXPECT_NE(f->richPanel->rve->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+}
+
+TEST_F(FramesTest, PageEditorRoundTripFromTheTextFrame)
+{
+    NRegion* region = NewRegion(NewScreen(), RegionText);
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    region->document->DispEffect = 203;
+    NStreamEdit seen;
+    f->editPage = [&](QWidget*, NStreamEdit& record) {
+        seen = record;
+        record.stream->Assign(richtext::FromPlainText(QStringLiteral("from editor"), QStringLiteral("Arial"), 12, 0xFF0000));
+        record.valign = 1;
+    };
+    const int renders = host->renders;
+    f->Editor->click();
+    EXPECT_EQ(seen.stream, &region->document->content);
+    EXPECT_EQ(seen.singleLine, 1);
+    EXPECT_EQ(seen.valign, 0);
+    EXPECT_EQ(f->richPanel->rve->toPlainText(), QStringLiteral("from editor"));
+    EXPECT_TRUE(f->richPanel->tools->EditValignBottom->isChecked());
+    EXPECT_EQ(region->document->VAlign, 1u);
+    EXPECT_GT(host->renders, renders);
+}
+
+TEST_F(FramesTest, TextContentInAnotherFormatSurvivesEffectsAndEdits)
+{
+    NFile* screen = NewScreen();
+    NRegion* region = NewRegion(screen, RegionText);
+    const QByteArray old("\x00\x01RVF stream", 12);
+    region->document->content.Assign(old);
+    NewRegion(screen, RegionText);
+    region->ShowFrame();
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    f->confirm = [](QWidget*, const QString&) { return false; };
+    f->DispEffectChosen(202);
+    QTest::keyClicks(f->richPanel->rve, QStringLiteral("typed"));
+    Pump();
+    EXPECT_EQ(region->document->content.Bytes(), old);
+}
+
+// ---- hypertext frame ----
+
+class HypertextTest : public FramesTest {
+protected:
+    void SetUp() override
+    {
+        FramesTest::SetUp();
+        region = NewRegion(NewScreen(), RegionHypertext);
+        f = FrameOf<TNHypertextParams>(RegionHypertext);
+        ASSERT_TRUE(f);
+        f->chooseFile = [this](QWidget*, const QString&) { return chosen; };
+        f->confirm = [this](QWidget*, const QString&, const QString&) { return answer; };
+        f->openPicture = [this](const QString& path) { opened << path; };
+        f->editPage = [this](QWidget*, NFileEdit& record) {
+            edited << record.fileName;
+            record.valign = pageValign;
+            if (record.fileName.isEmpty())
+                record.fileName = tmp.filePath(QStringLiteral("hypertext1.hf"));
+        };
+    }
+    void Add(const QString& path, bool picture)
+    {
+        chosen = path;
+        if (picture)
+            f->AddPictureClicked();
+        else
+            f->AddHypertextClicked();
+    }
+    QStringList Lines() const
+    {
+        QStringList lines;
+        for (int i = 0; i < f->ListBox->count(); ++i)
+            lines << f->ListBox->item(i)->text();
+        return lines;
+    }
+
+    NRegion* region = nullptr;
+    TNHypertextParams* f = nullptr;
+    QString chosen;
+    bool answer = true;
+    QStringList opened, edited;
+    int pageValign = 2;
+};
+
+TEST_F(HypertextTest, AddingSelectsTheNewLineAndShowsIt)
+{
+    const int renders = host->renders;
+    Add(QStringLiteral("/pics/a.png"), true);
+    Add(QStringLiteral("/pages/b.hf"), false);
+    chosen.clear();
+    f->AddPictureClicked(); // cancelled: nothing
+    EXPECT_EQ(Lines(), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.hf")}));
+    ASSERT_EQ(region->document->GetItemCount(), 2);
+    EXPECT_EQ(region->document->GetItem(0)->type, 1);
+    EXPECT_EQ(region->document->GetItem(1)->type, 0);
+    EXPECT_EQ(region->document->GetItem(1)->text, QStringLiteral("/pages/b.hf"));
+    EXPECT_EQ(f->ListBox->currentRow(), 1);
+    EXPECT_EQ(region->document->itemIndex, 1);
+    EXPECT_EQ(host->renders, renders + 2);
+
+    f->NewHypertextClicked();
+    EXPECT_EQ(edited.last(), QString());
+    EXPECT_EQ(region->document->GetItemCount(), 3);
+    EXPECT_EQ(region->document->GetItem(2)->text, tmp.filePath(QStringLiteral("hypertext1.hf")));
+    EXPECT_EQ(f->ListBox->currentRow(), 2);
+}
+
+TEST_F(HypertextTest, EffectsGoToTheSelectedFileOrTheRegion)
+{
+    Add(QStringLiteral("/pics/a.png"), true);
+    // No line selected: the region's defaults, no redraw.
+    f->ListBox->setCurrentRow(-1);
+    int renders = host->renders;
+    f->DispEffectChosen(7);
+    f->ClearEffectChosen(3);
+    f->effects->DispSpeed->setText(QStringLiteral("0"));
+    EXPECT_EQ(region->document->DispEffect, 7u);
+    EXPECT_EQ(region->document->ClearEffect, 3u);
+    EXPECT_EQ(region->document->DispSpeed, 1u);
+    EXPECT_EQ(host->renders, renders);
+    EXPECT_NE(region->document->GetItem(0)->dispEffect, 7);
+
+    // A later file takes the new defaults.
+    Add(QStringLiteral("/pics/b.png"), true);
+    EXPECT_EQ(region->document->GetItem(1)->dispEffect, 7);
+
+    // A line selected: only that file, and the region is redrawn.
+    f->LineClicked(0);
+    renders = host->renders;
+    f->DispEffectChosen(9);
+    f->effects->DispSpeed->setText(QStringLiteral("0"));
+    f->effects->DwellTime->setText(QStringLiteral("300"));
+    EXPECT_EQ(region->document->GetItem(0)->dispEffect, 9);
+    EXPECT_EQ(region->document->GetItem(0)->dispSpeed, 1);
+    EXPECT_EQ(f->effects->DispSpeed->text(), QStringLiteral("1"));
+    EXPECT_EQ(region->document->GetItem(0)->dwellTime, 255);
+    EXPECT_EQ(region->document->DispEffect, 7u);
+    EXPECT_EQ(host->renders, renders + 1);
+}
+
+TEST_F(HypertextTest, MovingAtTheEndsOrWithoutSelectionDoesNothing)
+{
+    for (const char* p : {"/a.png", "/b.png", "/c.png"})
+        Add(QLatin1String(p), true);
+    const QStringList start = Lines();
+    struct Case {
+        int selected;
+        bool up;
+        QStringList lines;
+        int row;
+    } cases[] = {
+        {0, true, start, 0},
+        {2, false, start, 2},
+        {-1, true, start, -1},
+        {-1, false, start, -1},
+        {2, true, {QStringLiteral("a.png"), QStringLiteral("c.png"), QStringLiteral("b.png")}, 1},
+        {0, false, {QStringLiteral("c.png"), QStringLiteral("a.png"), QStringLiteral("b.png")}, 1},
+    };
+    for (const Case& c : cases) {
+        f->ListBox->setCurrentRow(c.selected);
+        if (c.up)
+            f->MoveUpClicked();
+        else
+            f->MoveDownClicked();
+        EXPECT_EQ(Lines(), c.lines) << c.selected << c.up;
+        EXPECT_EQ(f->ListBox->currentRow(), c.row);
+        for (int i = 0; i < region->document->GetItemCount(); ++i)
+            EXPECT_TRUE(region->document->GetItem(i)->text.endsWith(c.lines[i])) << i;
+    }
+}
+
+TEST_F(HypertextTest, DeletingNeedsConfirmationAndLeavesTheFile)
+{
+    const QString path = tmp.filePath(QStringLiteral("keep.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Add(path, true);
+    Add(QStringLiteral("/other.png"), true);
+    f->LineClicked(0);
+    answer = false;
+    f->DelFileClicked();
+    EXPECT_EQ(region->document->GetItemCount(), 2);
+    answer = true;
+    const int renders = host->renders;
+    f->DelFileClicked();
+    EXPECT_EQ(Lines(), QStringList{QStringLiteral("other.png")});
+    ASSERT_EQ(region->document->GetItemCount(), 1);
+    EXPECT_EQ(region->document->GetItem(0)->text, QStringLiteral("/other.png"));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(host->renders, renders);
+    // Nothing selected now: another delete does nothing.
+    f->DelFileClicked();
+    EXPECT_EQ(region->document->GetItemCount(), 1);
+}
+
+TEST_F(HypertextTest, DoubleClickOpensPicturesAndEditsPages)
+{
+    Add(QStringLiteral("/pics/a.png"), true);
+    Add(QStringLiteral("/pages/b.hf"), false);
+    Add(QStringLiteral("/pages/c.hf"), false);
+    region->document->GetItem(1)->dispEffect = 203;
+    f->LineDoubleClicked(0);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/pics/a.png")});
+    EXPECT_TRUE(edited.isEmpty());
+    NFileEdit seen;
+    f->editPage = [&](QWidget*, NFileEdit& record) {
+        seen = record;
+        record.valign = 1;
+    };
+    f->LineDoubleClicked(1);
+    EXPECT_EQ(seen.fileName, QStringLiteral("/pages/b.hf"));
+    EXPECT_EQ(seen.singleLine, 1);
+    EXPECT_EQ(region->document->GetItem(1)->valign, 1);
+    EXPECT_EQ(region->document->GetItem(2)->valign, 0);
+    EXPECT_EQ(region->document->VAlign, 0u);
+}
+
+TEST_F(HypertextTest, SelectingTheRegionAgainShowsTheCurrentItem)
+{
+    Add(QStringLiteral("/a.png"), true);
+    Add(QStringLiteral("/b.png"), true);
+    region->document->GetItem(0)->dispSpeed = 77;
+    f->LineClicked(0);
+    EXPECT_EQ(f->effects->DispSpeed->text(), QStringLiteral("77"));
+    // Another hypertext region, then back: the list and the item come back.
+    NRegion* other = NewRegion(control->GetCurrentFile(), RegionHypertext);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(f->ListBox->count(), 0);
+    region->ShowFrame();
+    EXPECT_EQ(Lines(), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+    EXPECT_EQ(f->ListBox->currentRow(), 0);
+    EXPECT_EQ(f->effects->DispSpeed->text(), QStringLiteral("77"));
+}

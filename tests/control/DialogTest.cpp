@@ -537,3 +537,29 @@ TEST_F(ControlDialogs, SearchSweepsThePortsQuietlyAndScans)
     EXPECT_TRUE(dlg.Found().empty());
     dlg.close();
 }
+
+TEST_F(ControlDialogs, CommSettingsReappliesCaptionsOnlyAfterALanguageChange)
+{
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [] { return QStringList{}; });
+    dlg.show();
+    const QString english = dlg.windowTitle();
+    EXPECT_EQ(english, Text("CommunicationSetting"));
+    EXPECT_EQ(dlg.packetSize->value(), settings->PacketSize);
+    dlg.close();
+
+    // Same language: the values shown are kept as the handlers left them.
+    settings->PacketSize = 256;
+    dlg.show();
+    EXPECT_EQ(dlg.packetSize->value(), 1020);
+    dlg.close();
+
+    ASSERT_TRUE(language->ReplaceLanguage(NLanguage::SimplifiedChinese));
+    settings->language = NLanguage::SimplifiedChinese;
+    settings->PacketSize = 256;
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), Text("CommunicationSetting"));
+    EXPECT_NE(dlg.windowTitle(), english);
+    EXPECT_EQ(dlg.SearchPort->text(), Text("Search"));
+    EXPECT_EQ(dlg.packetSize->value(), 256);
+    dlg.close();
+}

@@ -255,7 +255,7 @@ void TNCommSettingForm::FormShow()
     const std::uint8_t flags = flagsOf_ ? flagsOf_(*document_) : document_->GetCommFlags();
     const int page = control::PageFor(&flags, PageControl1->currentIndex());
     PageControl1->setCurrentIndex(page);
-    if (page == control::SerialPage && (flags & CardCommSerial))
+    if (flags & CardCommSerial)
         serialTabs->setCurrentWidget(basicSetting);
     if (flags & CardCommEthernet) {
         ShowEthernetMode(document_->ethernet.mode);

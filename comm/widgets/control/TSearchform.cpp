@@ -54,9 +54,12 @@ TSearchform::TSearchform(NCommBox* box, QWidget* parent, PortLister listPorts, s
     auto* info = new QVBoxLayout(infoBox);
     info->addWidget(cardInfo);
 
+    cardInfo->setMinimumHeight(80);
+    cardInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(searchBox);
-    layout->addWidget(infoBox);
+    layout->addWidget(infoBox, 1);
+    resize(380, 260);
 
     sweep_.OnPort = [this](int index, int count) {
         progressBar->setRange(0, count);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <exception>
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     try {
         TMainForm form;
         form.CreateWindows();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            form.move(screen->availableGeometry().center() - form.rect().center());
         form.show();
         form.OpenStartupProjects(app.arguments().mid(1));
         app.exec();

@@ -6,17 +6,6 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
-#include <arpa/inet.h>
-
-std::optional<LanTarget> EthernetTarget(const NETHERNETTYPE& ethernet)
-{
-    if (ethernet.mode == 0)
-        return LanTarget{KQP_TRANSPORT_UDP, 0xFFFFFFFFu};
-    in_addr a{};
-    if (inet_pton(AF_INET, ethernet.hostAddr.trimmed().toLatin1().constData(), &a) != 1)
-        return std::nullopt;
-    return LanTarget{KQP_TRANSPORT_TCP, a.s_addr};
-}
 
 QByteArray ClockRequestData(const QDateTime& localTime, bool makerMode)
 {
@@ -40,7 +29,8 @@ bool ControllerCommands::MakerMode() const { return QFileInfo::exists(makerMarke
 
 bool ControllerCommands::PostEthernet(const NETHERNETTYPE& ethernet, std::uint32_t command, const QByteArray& data)
 {
-    const std::optional<LanTarget> target = EthernetTarget(ethernet);
+    // An unusable fixed address refuses the request rather than broadcast it.
+    const std::optional<LanTarget> target = LanTargetOf(ethernet);
     if (!target) {
         if (link_.refused)
             link_.refused(ethernet.hostAddr);

@@ -3,6 +3,7 @@
 // over Ethernet when it has the Ethernet bit.
 #pragma once
 
+#include "firmware/ControllerTarget.h"
 #include "lanpost/lanpost.h"
 
 #include <QByteArray>
@@ -15,15 +16,6 @@
 
 class NkqFile;
 struct NETHERNETTYPE;
-
-// Where an Ethernet request for a screen goes: UDP to the broadcast address
-// when its mode is 0, else TCP to its host address. Null when the host
-// address is not an IPv4 address (it must never turn into a broadcast).
-struct LanTarget {
-    std::uint32_t transport = KQP_TRANSPORT_UDP;
-    std::uint32_t address = 0xFFFFFFFFu; // network byte order
-};
-std::optional<LanTarget> EthernetTarget(const NETHERNETTYPE& ethernet);
 
 // The data of Ethernet command 1: the local seconds since 1970-01-01 00:00
 // (rounded to the nearest second) big-endian, then 0xAA in maker mode.

@@ -239,6 +239,21 @@ TMainForm::~TMainForm()
     pattern::FreeBorderLibrary();
 }
 
+NkqFile* TMainForm::CurrentScreen() const
+{
+    NFile* f = control_ ? control_->GetCurrentFile() : nullptr;
+    return f ? f->document.get() : nullptr;
+}
+
+std::vector<NkqFile*> TMainForm::OpenScreens() const
+{
+    std::vector<NkqFile*> all;
+    if (control_)
+        for (const auto& f : control_->files)
+            all.push_back(f->document.get());
+    return all;
+}
+
 platform::HWND TMainForm::Handle() const { return window_ ? window_->Handle() : 0; }
 
 void TMainForm::CreateWindows()
@@ -388,7 +403,8 @@ void TMainForm::BuildWidgets()
     previewBar_->setObjectName(QStringLiteral("previewBar"));
     previewBar_->addAction(actions_["preveiwBtn"]);
     for (QToolBar* bar : {addBar_, addiBar_, previewBar_}) {
-        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setIconSize(QSize(20, 20));
         bar->setMovable(false);
     }
 

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class NBalloon;
 class NCommBox;
@@ -33,6 +34,7 @@ class NControl;
 class NCreateDataThread;
 class NLanguage;
 class NProgram;
+class NkqFile;
 class QAction;
 class QActionGroup;
 class QDialog;
@@ -131,6 +133,10 @@ public:
     unsigned advertIndex = 0;
 
     NControl& Control() { return *control_; }
+    // The current screen's document and every open screen's, for the
+    // dialogs (null and empty once the main window has shut down).
+    NkqFile* CurrentScreen() const;
+    std::vector<NkqFile*> OpenScreens() const;
     NSetting& Setting() { return *setting_; }
     NLanguage& Language() { return *language_; }
     // Null once the main window has shut down.

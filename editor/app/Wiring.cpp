@@ -1,9 +1,16 @@
 // Wires the windows of the other widget libraries into the main window. Each
-// block is compiled only when its library is linked (TAVREL_HAVE_*).
+// block is compiled only when its library is linked (TAVREL_HAVE_*) and the
+// window's header is there.
 #include "TMainForm.h"
+
+#include "model/NControl.h"
+#include "model/NFile.h"
 
 #include "NLanguage.h"
 #include "NSetting.h"
+#include "NkqFile.h"
+
+#include <QFileDialog>
 
 #ifdef TAVREL_HAVE_FRAMES
 #include "family/NParamsFrame.h"
@@ -15,8 +22,35 @@
 #endif
 #endif
 
-#ifdef TAVREL_HAVE_FRAMES
+#ifdef TAVREL_HAVE_COMM_WIDGETS
+#if __has_include("wizard/TScreenSettingForm.h")
+#include "wizard/TScreenSettingForm.h"
+#define TAVREL_HAVE_WIZARD 1
+#endif
+#if __has_include("firmware/TUpdateFirmwareForm.h")
+#include "firmware/TUpdateFirmwareForm.h"
+#define TAVREL_HAVE_FIRMWARE_UPDATE 1
+#endif
+#if __has_include("firmware/TcreateBinForm.h")
+#include "firmware/TcreateBinForm.h"
+#define TAVREL_HAVE_FIRMWARE_PACKER 1
+#endif
+#endif
+
+#ifdef TAVREL_HAVE_DISPLAY_WIDGETS
+#if __has_include("preview/TNPreviewForm.h")
+#include "preview/TNPreviewForm.h"
+#define TAVREL_HAVE_PREVIEW 1
+#endif
+#endif
+
 namespace {
+
+[[maybe_unused]] std::function<const NLanguage*()> LanguageOf(TMainForm& form)
+{
+    TMainForm* f = &form;
+    return [f]() -> const NLanguage* { return f->LanguageOrNull(); };
+}
 
 #ifdef TAVREL_HAVE_PAGE_EDITOR
 PageEditorEnv PageEnvironment(TMainForm& form)
@@ -33,15 +67,14 @@ PageEditorEnv PageEnvironment(TMainForm& form)
 #endif
 
 } // namespace
-#endif
 
 std::unique_ptr<NParamsFrames> CreateParamsFrames(TMainForm& form)
 {
 #ifdef TAVREL_HAVE_FRAMES
     frames::FrameEnvironment env(form.Setting());
-    TMainForm* f = &form;
-    env.language = [f]() -> const NLanguage* { return f->LanguageOrNull(); };
+    env.language = LanguageOf(form);
 #ifdef TAVREL_HAVE_PAGE_EDITOR
+    TMainForm* f = &form;
     env.editStreamPage = [f](QWidget* parent, NStream& content, int valign, bool singleLine) {
         NStreamEdit record;
         record.stream = &content;
@@ -60,5 +93,44 @@ std::unique_ptr<NParamsFrames> CreateParamsFrames(TMainForm& form)
 
 void WireWindows(TMainForm& form)
 {
-    (void)form;
+    TMainForm* f = &form;
+    MainFormWindows& w = form.windows;
+    [[maybe_unused]] auto current = [f]() -> NkqFile* { return f->CurrentScreen(); };
+
+#ifdef TAVREL_HAVE_WIZARD
+    const auto wizard = [f, current](NFile& file) {
+        ScreenWizardLinks links;
+        links.box = &f->CommBox();
+        links.post = f->Env().lanPost;
+        links.currentScreen = current;
+        TScreenSettingForm dialog(*file.document, f->Setting(), f->Language(), links, f);
+        return dialog.Run();
+    };
+    w.screenWizard = wizard;
+    w.screenSettings = [wizard](NFile& file) {
+        if (wizard(file))
+            file.Refresh();
+    };
+#endif
+
+#ifdef TAVREL_HAVE_FIRMWARE_UPDATE
+    w.updateFirmware = [f, current] {
+        TUpdateFirmwareForm dialog(current, f->Language(), &f->CommBox(), f->Env().lanPost, f);
+        dialog.exec();
+    };
+#endif
+
+#ifdef TAVREL_HAVE_FIRMWARE_PACKER
+    // Created at start-up, shown without blocking the main window.
+    auto* packer = new TcreateBinForm(f);
+    w.firmwarePacker = [packer] {
+        packer->show();
+        packer->raise();
+    };
+#endif
+
+#ifdef TAVREL_HAVE_PREVIEW
+    auto* preview = new preview::TNPreviewForm(f, f->LanguageOrNull());
+    w.preview = [preview](NFile& file, NProgram&, NStream& block) { preview->Preview(*file.document, block); };
+#endif
 }

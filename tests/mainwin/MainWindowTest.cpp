@@ -409,3 +409,17 @@ TEST_F(MainFixture, SecondPanelOpensThePackerOnlyInMakerMode)
     EXPECT_EQ(packers, 1);
     EXPECT_EQ(comm, 1);
 }
+
+TEST_F(MainFixture, CommandsOfMissingWindowsStayDisabled)
+{
+    auto form = Make();
+    EXPECT_FALSE(form->Action(QStringLiteral("sSystem"))->isEnabled());
+    EXPECT_FALSE(form->Action(QStringLiteral("oMultipeSend"))->isEnabled());
+    form->CreateWindows();
+    EXPECT_TRUE(form->SysSettingForm());
+    EXPECT_TRUE(form->Action(QStringLiteral("sSystem"))->isEnabled());
+    EXPECT_TRUE(form->Action(QStringLiteral("aMenu"))->isEnabled());
+    EXPECT_EQ(form->Action(QStringLiteral("oMultipeSend"))->isEnabled(), bool(form->windows.multiSend));
+    EXPECT_EQ(form->Action(QStringLiteral("preveiwBtn"))->isEnabled(), bool(form->windows.preview));
+    EXPECT_EQ(form->Action(QStringLiteral("sendProj"))->isEnabled(), bool(form->windows.send));
+}

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 
 namespace {
 
@@ -166,27 +165,6 @@ TEST(ProgressTest, SerialAndEthernetConventions)
     p.LanProgress(150, 1);
     EXPECT_EQ(p.position, 150);
     EXPECT_EQ(p.maximum, 300);
-}
-
-TEST(ControllerRequestTest, EthernetTargetNeverBroadcastsByMistake)
-{
-    NETHERNETTYPE e;
-    e.mode = 0;
-    auto t = EthernetTarget(e);
-    ASSERT_TRUE(t);
-    EXPECT_EQ(t->transport, std::uint32_t(KQP_TRANSPORT_UDP));
-    EXPECT_EQ(t->address, 0xFFFFFFFFu);
-    e.mode = 1;
-    e.hostAddr = QStringLiteral("192.168.1.20");
-    t = EthernetTarget(e);
-    ASSERT_TRUE(t);
-    EXPECT_EQ(t->transport, std::uint32_t(KQP_TRANSPORT_TCP));
-    EXPECT_EQ(t->address, inet_addr("192.168.1.20"));
-    // inet_addr would turn these into 255.255.255.255 or a surprising address.
-    for (const char* bad : {"", "not an address", "192.168.1", "300.1.1.1", "255.255.255.255x"}) {
-        e.hostAddr = QString::fromLatin1(bad);
-        EXPECT_FALSE(EthernetTarget(e)) << bad;
-    }
 }
 
 TEST(ControllerRequestTest, ClockDataAreLocalSecondsBigEndian)

@@ -56,7 +56,6 @@ TNTimeParams::TNTimeParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
     useSingleLine->setChecked(true);
     useMultiLine = new QRadioButton(AdvPanel2);
     useMultiLine->setObjectName(QStringLiteral("useMultiLine"));
-    unitSizeLabel = new QLabel(AdvPanel2);
     unitSize = List("unitSize", 0, AdvPanel2);
     unitSpaceLabel = new QLabel(AdvPanel2);
     unitSpace = new frames::NumberEdit(2, AdvPanel2);
@@ -84,8 +83,7 @@ TNTimeParams::TNTimeParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
 
     grid->addWidget(useSingleLine, 0, 0);
     grid->addWidget(useMultiLine, 0, 1);
-    grid->addWidget(unitSizeLabel, 1, 0);
-    grid->addWidget(unitSize, 1, 1);
+    grid->addWidget(unitSize, 1, 0, 1, 2);
     grid->addWidget(unitSpaceLabel, 1, 2);
     grid->addWidget(unitSpace, 1, 3);
     grid->addWidget(replaceLocation, 2, 0, 1, 4);

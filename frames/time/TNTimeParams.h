@@ -45,7 +45,6 @@ public:
     QRadioButton* useSingleLine = nullptr;
     QRadioButton* useMultiLine = nullptr;
     QComboBox* unitSize = nullptr;
-    QLabel* unitSizeLabel = nullptr;
     frames::NumberEdit* unitSpace = nullptr;
     QLabel* unitSpaceLabel = nullptr;
     QCheckBox* replaceLocation = nullptr;

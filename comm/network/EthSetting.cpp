@@ -36,7 +36,7 @@ bool EthSetting::Check(const QString& ip, const QString& mask, const QString& ga
         out[i] = ParseAddress(*texts[i]);
         if (out[i] == kInvalidAddress) {
             if (OnMessageBox)
-                OnMessageBox(QStringLiteral("ERROR : ") + Text(keys[i]));
+                OnMessageBox(QStringLiteral("ERROR : ") + GetParam(keys[i]));
             return false;
         }
     }
@@ -86,14 +86,14 @@ void EthSetting::Scan()
     selected = -1;
     PostRequest(poster_, BroadcastTarget(), kCmdScan, 0, 0, {}, window_);
     scanning = true;
-    scanFeedback = {Text("Scanning") + QStringLiteral("..."), clReportGreen};
+    scanFeedback = {GetParam("Scanning") + QStringLiteral("..."), clReportGreen};
 }
 
 void EthSetting::Associate()
 {
     if (selected < 0 || selected >= int(rows.size())) {
         if (OnMessageBox)
-            OnMessageBox(Text("PleaseSelectAItem"));
+            OnMessageBox(GetParam("PleaseSelectAItem"));
         return;
     }
     const DeviceRow& row = rows[std::size_t(selected)];
@@ -118,7 +118,7 @@ void EthSetting::LanReport(const QString& text, TColor color, NStream* data)
         return;
     }
     const bool scanEnd =
-        scanning && (text == Text("ScanningComplete") || page == ScanPage || color == clReportRed);
+        scanning && (text == GetParam("ScanningComplete") || page == ScanPage || color == clReportRed);
     if (scanEnd)
         scanning = false;
     switch (page) {
@@ -126,7 +126,7 @@ void EthSetting::LanReport(const QString& text, TColor color, NStream* data)
         sFeedback = {ReportLine(text, now_()), color};
         // Only the controller's confirmation of the new address moves the
         // record; other green lines (a scan ending) are no such confirmation.
-        if (color == clReportGreen && text == Text("EthernetAddressSettingSuccess")) {
+        if (color == clReportGreen && text == GetParam("EthernetAddressSettingSuccess")) {
             record_.hostAddr = esIPAddr;
             record_.netMark = esNetMask;
             record_.routerAddr = esGateWay;

@@ -55,7 +55,7 @@ public:
     const NETHERNETTYPE& Record() const { return record_; }
 
 private:
-    QString Text(const char* key) const { return text_ ? text_(QString::fromLatin1(key)) : QString::fromLatin1(key); }
+    QString GetParam(const char* key) const { return text_ ? text_(QString::fromLatin1(key)) : QString::fromLatin1(key); }
     bool Check(const QString& ip, const QString& mask, const QString& gateway, std::uint32_t (&out)[3]);
     void Close();
 

@@ -11,7 +11,7 @@ IpManagement::IpManagement(ScreenList screens, TextLookup text) : screens_(std::
 void IpManagement::FormShow()
 {
     associatedList.clear();
-    associatedList << QStringLiteral("--- ") + Text("DontChange") + QStringLiteral(" ---");
+    associatedList << QStringLiteral("--- ") + GetParam("DontChange") + QStringLiteral(" ---");
     if (screens_)
         for (NkqFile* file : screens_())
             if (file && IsFixedEthernetScreen(*file, flagsOf_))
@@ -25,7 +25,7 @@ void IpManagement::Scan()
     selected = -1;
     PostRequest(poster_, BroadcastTarget(), kCmdScan, 0, 0, {}, window_);
     scanning = true;
-    feedback = {Text("Scanning") + QStringLiteral("......"), clReportGreen};
+    feedback = {GetParam("Scanning") + QStringLiteral("......"), clReportGreen};
 }
 
 void IpManagement::UpdateAssociation(DeviceRow& row) const
@@ -49,9 +49,9 @@ void IpManagement::LanReport(const QString& text, TColor color, NStream* data)
     feedback = {ReportLine(text, now_()), color};
     // A scan ends with one final report: "ScanningComplete", or a lanpost
     // error; either way the window becomes usable again.
-    if (text == Text("ScanningComplete") || (scanning && color == clReportRed))
+    if (text == GetParam("ScanningComplete") || (scanning && color == clReportRed))
         scanning = false;
-    if (text == Text("EthernetAddressSettingSuccess") && selected >= 0 && selected < int(rows.size())) {
+    if (text == GetParam("EthernetAddressSettingSuccess") && selected >= 0 && selected < int(rows.size())) {
         DeviceRow& row = rows[std::size_t(selected)];
         row.mac = editMacAddr;
         row.ip = editIPAddr;
@@ -125,7 +125,7 @@ bool IpManagement::CheckAddresses(std::uint32_t& ip, std::uint32_t& mask, std::u
         f.out = ParseAddress(f.text);
         if (f.out == kInvalidAddress) {
             if (OnMessageBox)
-                OnMessageBox(QStringLiteral("ERROR : ") + Text(f.key));
+                OnMessageBox(QStringLiteral("ERROR : ") + GetParam(f.key));
             return false;
         }
     }
@@ -136,7 +136,7 @@ void IpManagement::Setting()
 {
     if (selected < 0 || selected >= int(rows.size())) {
         if (OnMessageBox)
-            OnMessageBox(Text("PleaseSelectAItem"));
+            OnMessageBox(GetParam("PleaseSelectAItem"));
         return;
     }
     if (!reSetting) {
@@ -150,7 +150,7 @@ void IpManagement::Setting()
     const auto current = ParseMacText(rows[std::size_t(selected)].mac);
     if (!newMac || !current) {
         if (OnMessageBox)
-            OnMessageBox(QStringLiteral("ERROR : ") + Text("MACAddress"));
+            OnMessageBox(QStringLiteral("ERROR : ") + GetParam("MACAddress"));
         return;
     }
     const auto data = SetAddressRequest(ip, mask, gateway, *newMac, current);

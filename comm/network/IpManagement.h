@@ -51,7 +51,7 @@ public:
     bool MacEditable() const { return useMac; }
 
 private:
-    QString Text(const char* key) const { return text_ ? text_(QString::fromLatin1(key)) : QString::fromLatin1(key); }
+    QString GetParam(const char* key) const { return text_ ? text_(QString::fromLatin1(key)) : QString::fromLatin1(key); }
     void UpdateAssociation(DeviceRow& row) const;
     void AssociateSelected();
     bool CheckAddresses(std::uint32_t& ip, std::uint32_t& mask, std::uint32_t& gateway);

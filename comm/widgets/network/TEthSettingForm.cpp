@@ -203,27 +203,27 @@ TEthSettingForm::TEthSettingForm(NETHERNETTYPE& record, NLanguage& language, net
 
 void TEthSettingForm::ApplyLanguage()
 {
-    const auto t = [this](const char* key) { return language_.GetParam(QString::fromLatin1(key)); };
-    setWindowTitle(t("Ethernet") + QStringLiteral(" ") + t("Setting"));
-    rbChange->setText(t("Change"));
-    rbSetting->setText(t("Setting"));
-    rbScan->setText(t("Scanning"));
+    const auto GetParam = [this](const char* key) { return language_.GetParam(QString::fromLatin1(key)); };
+    setWindowTitle(GetParam("Ethernet") + QStringLiteral(" ") + GetParam("Setting"));
+    rbChange->setText(GetParam("Change"));
+    rbSetting->setText(GetParam("Setting"));
+    rbScan->setText(GetParam("Scanning"));
     for (QLabel* l : {ecIPLabel, esIPLabel})
-        l->setText(t("IPAddress"));
+        l->setText(GetParam("IPAddress"));
     for (QLabel* l : {ecMaskLabel, esMaskLabel})
-        l->setText(t("NetMark"));
+        l->setText(GetParam("NetMark"));
     for (QLabel* l : {ecGatewayLabel, esGatewayLabel})
-        l->setText(t("RouterAddress"));
-    listView->setHeaderLabels({t("Associated"), t("MACAddress"), t("IPAddress"), t("NetMark"), t("RouterAddress")});
-    btnAssociated->setText(t("Associated"));
-    btnScanScanning->setText(t("Scanning"));
-    btnSettingApply->setText(t("Setting"));
-    useMac->setText(t("MACAddress"));
-    Label4->setText(t("ScreenCount"));
-    rbUDP->setText(t("Single"));
-    rbTCP->setText(t("Multi"));
-    cLable->setText(t("EthSettingHelpA"));
-    sLabel->setText(t("EthSettingHelpB"));
+        l->setText(GetParam("RouterAddress"));
+    listView->setHeaderLabels({GetParam("Associated"), GetParam("MACAddress"), GetParam("IPAddress"), GetParam("NetMark"), GetParam("RouterAddress")});
+    btnAssociated->setText(GetParam("Associated"));
+    btnScanScanning->setText(GetParam("Scanning"));
+    btnSettingApply->setText(GetParam("Setting"));
+    useMac->setText(GetParam("MACAddress"));
+    Label4->setText(GetParam("ScreenCount"));
+    rbUDP->setText(GetParam("Single"));
+    rbTCP->setText(GetParam("Multi"));
+    cLable->setText(GetParam("EthSettingHelpA"));
+    sLabel->setText(GetParam("EthSettingHelpB"));
 }
 
 void TEthSettingForm::showEvent(QShowEvent* event)

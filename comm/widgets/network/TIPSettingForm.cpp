@@ -122,17 +122,17 @@ TIPSettingForm::TIPSettingForm(NLanguage& language, network::ScreenList screens,
 
 void TIPSettingForm::ApplyLanguage()
 {
-    const auto t = [this](const char* key) { return language_.GetParam(QString::fromLatin1(key)); };
-    setWindowTitle(t("mIPManagmentTools"));
-    listView->setHeaderLabels({t("Associated"), t("MACAddress"), t("IPAddress"), t("NetMark"), t("RouterAddress")});
-    useMac->setText(t("MACAddress"));
-    ipLabel->setText(t("IPAddress"));
-    maskLabel->setText(t("NetMark"));
-    gatewayLabel->setText(t("RouterAddress"));
-    btnScan->setText(t("Scanning"));
-    btnSetting->setText(t("Setting"));
-    IPAddrReSetting->setText(t("IPResetting"));
-    Label1->setText(t("Associated"));
+    const auto GetParam = [this](const char* key) { return language_.GetParam(QString::fromLatin1(key)); };
+    setWindowTitle(GetParam("mIPManagmentTools"));
+    listView->setHeaderLabels({GetParam("Associated"), GetParam("MACAddress"), GetParam("IPAddress"), GetParam("NetMark"), GetParam("RouterAddress")});
+    useMac->setText(GetParam("MACAddress"));
+    ipLabel->setText(GetParam("IPAddress"));
+    maskLabel->setText(GetParam("NetMark"));
+    gatewayLabel->setText(GetParam("RouterAddress"));
+    btnScan->setText(GetParam("Scanning"));
+    btnSetting->setText(GetParam("Setting"));
+    IPAddrReSetting->setText(GetParam("IPResetting"));
+    Label1->setText(GetParam("Associated"));
 }
 
 void TIPSettingForm::showEvent(QShowEvent* event)

@@ -137,13 +137,13 @@ void TCustomBorderForm::SetMaxHeight(int maxBorderWidth)
 
 void TCustomBorderForm::ApplyCaptions()
 {
-    const auto t = [this](const char* key) {
+    const auto GetParam = [this](const char* key) {
         return getParam_ ? getParam_(QString::fromLatin1(key)) : QString::fromLatin1(key);
     };
-    setWindowTitle(t("Custom"));
-    widthLabel->setText(t("Width"));
-    heightLabel->setText(t("Height"));
-    btnOK->setText(t("OK"));
+    setWindowTitle(GetParam("Custom"));
+    widthLabel->setText(GetParam("Width"));
+    heightLabel->setText(GetParam("Height"));
+    btnOK->setText(GetParam("OK"));
 }
 
 void TCustomBorderForm::showEvent(QShowEvent* event)

@@ -245,3 +245,26 @@ TEST(FileSend, TransportsFollowTheModelBits)
         }
     }
 }
+
+TEST(FileSend, DialogClosedBeforeTheBuildAnswersLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto settings = SettingsIn(dir);
+    SerialLink link;
+    CompiledScreen screen(kSerialModel);
+    NCreateDataThread thread;
+    platform::HWND handle = 0;
+    {
+        TFileSendForm form(&screen.doc, screen.compiler.get(), *settings, English(), &link.box, thread);
+        handle = form.Handle();
+        EXPECT_TRUE(link.box.OnReport);
+    }
+    EXPECT_FALSE(link.box.OnReport) << "a destroyed dialog must not stay the engine's receiver";
+    EXPECT_FALSE(platform::IsWindow(handle));
+    // The answer finds no window; the build thread frees it. Nothing is sent.
+    RunUntil([] { return false; }, 300);
+    NCreateDataThread::FreeOrphanedAnswers();
+    EXPECT_TRUE(link.sim.Requests().empty());
+    EXPECT_TRUE(link.mainReports.isEmpty());
+}

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <set>
+
 using namespace framestest;
 
 namespace {
@@ -46,6 +48,22 @@ TEST_F(FramesTest, EachObjectIsShownInTheFrameOfItsKind)
     // The time frame stays bound to its region while another frame is shown.
     EXPECT_EQ(set->RegionFrame(RegionTime)->shown, time);
     EXPECT_EQ(set->RegionFrame('9'), nullptr);
+}
+
+TEST_F(FramesTest, EveryRegionKindHasItsOwnFrame)
+{
+    NFile* f = NewScreen(128, 32, 11);
+    std::set<NRegionFrame*> seen;
+    for (std::uint32_t kind = RegionText; kind <= RegionTemperature; ++kind) {
+        SCOPED_TRACE(char(kind));
+        NRegion* r = NewRegion(f, kind, true);
+        NRegionFrame* frame = set->RegionFrame(kind);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(host->frame, frame);
+        EXPECT_EQ(frame->shown, r);
+        EXPECT_EQ(frame->EditW->text(), QString::number(r->GetWidth()));
+        EXPECT_TRUE(seen.insert(frame).second);
+    }
 }
 
 TEST_F(FramesTest, ReselectingTheShownRegionOnlyRefreshesGeometry)

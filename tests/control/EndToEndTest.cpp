@@ -46,7 +46,7 @@ protected:
         ::setenv("LANPOST_LOCAL_ADDR", Dotted(net->ClientAddress()).c_str(), 1);
         ::setenv("LANPOST_CONTROLLER_PORT", std::to_string(net->Port()).c_str(), 1);
         ::setenv("LANPOST_LOCAL_UDP_PORT", "0", 1);
-        ::setenv("LANPOST_TIME_SCALE", "0.1", 1);
+        ::setenv("LANPOST_TIME_SCALE", "0.25", 1);
         fallback = std::make_unique<platform::QtWindow>(&context, [](platform::UINT, platform::WPARAM, platform::LPARAM) {
             return platform::LRESULT(0);
         });

@@ -1,5 +1,7 @@
 #include "NetworkCodec.h"
 
+#include "document/BigEndian.h"
+
 #include <QRandomGenerator>
 #include <QTimeZone>
 
@@ -157,8 +159,8 @@ std::optional<std::uint32_t> ClockValue(const QDateTime& t)
 
 std::vector<std::uint8_t> ClockRequest(std::uint32_t value, bool makerByte)
 {
-    std::vector<std::uint8_t> out{std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8),
-                                  std::uint8_t(value)};
+    std::vector<std::uint8_t> out(4);
+    be::Put32(out, 0, value);
     if (makerByte)
         out.push_back(0xAA);
     return out;

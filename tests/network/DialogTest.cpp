@@ -209,3 +209,23 @@ TEST_F(DialogTest, EthernetSettingsWindowPagesAndChange)
     EXPECT_EQ(record.mode, 1);
     EXPECT_TRUE(boxes.isEmpty());
 }
+
+TEST_F(DialogTest, IpManagementRecaptionsAtEveryShowingEthernetSettingsOnceOnly)
+{
+    NLanguage language(NLanguage::English, qEnvironmentVariable("TAVREL_SOURCE_DIR") + "/language");
+    NETHERNETTYPE record;
+    TIPSettingForm ip(language, [] { return std::vector<NkqFile*>{}; });
+    TEthSettingForm eth(record, language, [] { return std::vector<NkqFile*>{}; });
+    ip.show();
+    const QString englishIp = ip.windowTitle();
+    const QString englishEth = eth.windowTitle();
+    ip.hide();
+    ASSERT_TRUE(language.ReplaceLanguage(NLanguage::Spanish));
+    ASSERT_NE(language.GetParam(QStringLiteral("mIPManagmentTools")), englishIp);
+    ip.show();
+    eth.show();
+    EXPECT_EQ(ip.windowTitle(), language.GetParam(QStringLiteral("mIPManagmentTools")));
+    EXPECT_EQ(ip.btnScan->text(), language.GetParam(QStringLiteral("Scanning")));
+    EXPECT_EQ(ip.AssociatedList->itemText(0), "--- " + language.GetParam(QStringLiteral("DontChange")) + " ---");
+    EXPECT_EQ(eth.windowTitle(), englishEth);
+}

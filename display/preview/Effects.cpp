@@ -221,7 +221,7 @@ int StepCount(int code, int w, int h)
     case 1: case 2: case 5: case 6: case 21:
     case kMoveLeft: case kMoveRight: return w;
     case 3: case 4: case 7: case 8: case 36: case 37:
-    case kMoveUp: return h;
+    case kMoveUp: case kMoveDown: return h;
     case 9: case 10: case 38: return (h + 1) / 2;
     case 11: case 12: return (w + 1) / 2;
     case 13: case 14: return 8;
@@ -262,7 +262,7 @@ void RunStep(int code, int s, RegionFrames& f)
             f.CopyRow(Buf::Shown, y, y - 1);
         f.CopyRow(Buf::Incoming, s, h - 1);
         break;
-    case 4:
+    case 4: case kMoveDown:
         for (int y = h - 1; y > 0; --y)
             f.CopyRow(Buf::Shown, y - 1, y);
         f.CopyRow(Buf::Incoming, h - 1 - s, 0);

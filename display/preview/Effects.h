@@ -3,8 +3,9 @@
 // shown frame towards the incoming one (an all-off incoming frame makes it a
 // clear effect). Codes: 0-27 display or clear, 28-39 display only, 200
 // random, 201 none, 202/203 continuous horizontal move (the steps of 1 and
-// 2), 204 continuous vertical move (the steps of 3); every other code has no
-// steps.
+// 2), 204/205 continuous vertical move (the steps of 3 and 4); every other
+// code has no steps. The player feeds 203 and 205 their frames in reverse
+// order, so the strip keeps moving the same way.
 #pragma once
 
 #include "preview/RegionFrames.h"

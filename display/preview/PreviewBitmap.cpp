@@ -38,43 +38,41 @@ void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<co
 {
     zoom = std::clamp(zoom, 1, 3);
     const QSize size = BitmapSize(width, height, zoom);
-    if (bitmap.size() != size || bitmap.format() != QImage::Format_BGR888) {
-        bitmap = QImage(size, QImage::Format_BGR888);
+    if (bitmap.size() != size || bitmap.format() != QImage::Format_RGB32) {
+        bitmap = QImage(size, QImage::Format_RGB32);
         bitmap.fill(Qt::black);
     }
     if (size.isEmpty())
         return;
     const int rowBytes = width / 8;
-    std::vector<std::uint8_t> row(std::size_t(size.width()) * 3, 0);
+    const QRgb black = qRgb(0, 0, 0);
+    std::vector<QRgb> row(std::size_t(size.width()), black);
     auto compose = [&](int y) {
-        std::fill(row.begin(), row.end(), 0);
-        std::uint8_t* out = row.data() + (zoom == 1 ? 0 : 3);
+        QRgb* out = row.data() + (zoom == 1 ? 0 : 1);
         for (int x = 0; x < width; ++x) {
             const QRgb c = LedColor(red, green, rowBytes, twoColor, x, y);
-            for (int i = 0; i < std::max(zoom - 1, 1); ++i) {
-                *out++ = std::uint8_t(qBlue(c));
-                *out++ = std::uint8_t(qGreen(c));
-                *out++ = std::uint8_t(qRed(c));
-            }
+            for (int i = 0; i < std::max(zoom - 1, 1); ++i)
+                *out++ = c;
             if (zoom > 1)
-                out += 3;   // grid pixel
+                *out++ = black;   // grid pixel
         }
     };
+    const std::size_t lineBytes = row.size() * sizeof(QRgb);
     if (zoom == 1) {
         for (int r = 0; r < height; ++r) {
             compose(r);
-            std::memcpy(bitmap.scanLine(r), row.data(), row.size());
+            std::memcpy(bitmap.scanLine(r), row.data(), lineBytes);
         }
     } else if (zoom == 2) {
         for (int r = 1; r < size.height(); r += 2) {
             compose(r / 2);
-            std::memcpy(bitmap.scanLine(r), row.data(), row.size());
+            std::memcpy(bitmap.scanLine(r), row.data(), lineBytes);
         }
     } else {
         for (int r = 1; r + 1 < size.height(); r += 3) {
             compose(r / 3);
-            std::memcpy(bitmap.scanLine(r), row.data(), row.size());
-            std::memcpy(bitmap.scanLine(r + 1), row.data(), row.size());
+            std::memcpy(bitmap.scanLine(r), row.data(), lineBytes);
+            std::memcpy(bitmap.scanLine(r + 1), row.data(), lineBytes);
         }
     }
 }

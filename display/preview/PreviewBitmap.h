@@ -19,7 +19,7 @@ QSize BitmapSize(int width, int height, int zoom);
 QRgb LedColor(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int rowBytes, bool twoColor,
               int x, int y);
 
-// Rebuilds `bitmap` (Format_BGR888, BitmapSize) from the planes; grid lines
+// Rebuilds `bitmap` (Format_RGB32, BitmapSize) from the planes; grid lines
 // stay black.
 void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int width,
                  int height, bool twoColor, int zoom);

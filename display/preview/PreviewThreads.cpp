@@ -155,7 +155,7 @@ void NDispThread::Execute(std::stop_token stop)
     regionThreads_ = count;
     started_ = true;
 
-    QImage bitmap(BitmapSize(int(params.width), int(params.height), params.zoom), QImage::Format_BGR888);
+    QImage bitmap(BitmapSize(int(params.width), int(params.height), params.zoom), QImage::Format_RGB32);
     bitmap.fill(Qt::black);
     std::vector<std::uint8_t> red, green;
     for (;;) {

@@ -8,6 +8,9 @@
 namespace preview {
 namespace {
 
+bool Reversed(int effect) { return effect == kMoveRight || effect == kMoveDown; }
+bool Continuous(int effect) { return effect >= kMoveLeft && effect <= kMoveDown; }
+
 constexpr int kRegionHeadSize = 40;
 constexpr int kItemHeadSize = 20;
 constexpr int kLiveHeadSize = 20;
@@ -67,12 +70,10 @@ void RegionPlayer::Start()
     clearSpeed_ = std::max(clearSpeed_, 1);
     switch (kind_) {
     case '0':
-        if (dispEffect_ == kMoveLeft || dispEffect_ == kMoveUp)
+        if (Continuous(dispEffect_))
             clearEffect_ = kEffectNone;
-        if (dispEffect_ == kMoveRight) {
-            clearEffect_ = kEffectNone;
+        if (Reversed(dispEffect_))
             pos_ = std::max<qsizetype>(data_.size() - FrameLength(), 0);
-        }
         ItemStart();
         break;
     case '1':
@@ -147,7 +148,7 @@ bool RegionPlayer::PrevFrame()
 
 bool RegionPlayer::ReadItemHead()
 {
-    if (dispEffect_ == kMoveRight)
+    if (Reversed(dispEffect_))
         pos_ = itemEnd_;
     if (pos_ >= data_.size())
         pos_ = 0;
@@ -165,12 +166,12 @@ bool RegionPlayer::ReadItemHead()
         clearEffect_ = kEffectNone;
         dwell_ = 0;
     }
-    if (dispEffect_ == kMoveLeft || dispEffect_ == kMoveRight || dispEffect_ == kMoveUp)
+    if (Continuous(dispEffect_))
         clearEffect_ = kEffectNone;
     pos_ += kItemHeadSize;
     itemStart_ = pos_;
     itemEnd_ = pos_ + qsizetype(itemFrames_) * FrameLength();
-    if (dispEffect_ == kMoveRight && itemFrames_ > 0)
+    if (Reversed(dispEffect_) && itemFrames_ > 0)
         pos_ = itemEnd_ - FrameLength();
     return true;
 }
@@ -229,7 +230,7 @@ std::chrono::milliseconds RegionPlayer::Pass()
     }
     // An item without frames shows no page; the next pass takes the next item.
     if (i_ >= nDisp_ && j_ >= nClear_ && (kind_ == '0' || k_ < itemFrames_)) {
-        if (!(dispEffect_ == kMoveRight ? PrevFrame() : NextFrame())) {
+        if (!(Reversed(dispEffect_) ? PrevFrame() : NextFrame())) {
             ended_ = true;
             return milliseconds(0);
         }

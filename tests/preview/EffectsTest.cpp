@@ -72,7 +72,7 @@ TEST(EffectSteps, CountsFollowTheRegionSize)
     struct Case { int code, w, h, steps; };
     const Case cases[] = {
         {0, 64, 32, 1},    {1, 64, 32, 64},   {202, 64, 32, 64}, {203, 64, 32, 64}, {204, 64, 32, 32},
-        {205, 64, 32, 0},  {200, 64, 32, 0},  {201, 64, 32, 0},  {40, 64, 32, 0},   {9, 64, 5, 3},
+        {205, 64, 32, 32},  {200, 64, 32, 0},  {201, 64, 32, 0},  {40, 64, 32, 0},   {9, 64, 5, 3},
         {11, 65, 32, 33},  {13, 64, 32, 8},   {15, 64, 32, 95},  {17, 64, 32, 63},  {17, 65, 32, 64},
         {18, 65, 32, 64},  {19, 64, 32, 94},  {19, 65, 32, 96},  {22, 16, 16, 9},   {22, 16, 4, 8},
         {24, 24, 8, 10},   {26, 64, 32, 16},  {28, 64, 32, 128}, {32, 20, 8, 80},   {34, 8, 8, 7},
@@ -138,6 +138,7 @@ TEST(EffectSteps, FirstStepsRevealFromTheirStartingSide)
         {2, 1, [](int x, int) { return x == 0; }, "moves in from the left"},
         {3, 1, [](int, int y) { return y == kH - 1; }, "moves in from the bottom"},
         {4, 1, [](int, int y) { return y == 0; }, "moves in from the top"},
+        {205, 1, [](int, int y) { return y == 0; }, "continuous move down"},
         {5, 2, [](int x, int) { return x <= 1; }, "wipe left to right"},
         {6, 1, [](int x, int) { return x == kW - 1; }, "wipe right to left"},
         {7, 1, [](int, int y) { return y == 0; }, "wipe top to bottom"},

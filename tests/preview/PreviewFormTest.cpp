@@ -51,6 +51,46 @@ QByteArray DemoProgram()
     return BuildProgram(spec);
 }
 
+// Time (date over time), a count-down and a temperature on a 128 x 48 screen.
+QByteArray LiveProgram()
+{
+    ProgramSpec spec;
+    RegionSpec time;
+    time.kind = '2';
+    time.w = 72; time.h = 32;
+    time.data = QByteArray(20, '\0');
+    time.data[0] = 1;      // stacked
+    time.data[2] = 2;      // space
+    time.data[3] = 0;      // date 2026/03/04
+    time.data[4] = char(255);
+    time.data[5] = 0;      // 10:08:30
+    time.data[6] = 1;
+    time.data[8] = 2;
+    RegionSpec count;
+    count.kind = '4';
+    count.x = 72; count.w = 56; count.h = 24;
+    count.data = QByteArray(20, '\0');
+    count.data[0] = 12;    // days and hours
+    count.data[2] = 0;
+    count.data[3] = 1;
+    count.data[8] = char(0xFF); count.data[9] = char(0xFF);
+    count.data[10] = char(0xFF); count.data[11] = char(0xFF);
+    count.data[12] = 2;    // English units
+    count.data += QByteArray(2 * 7 * 24, '\0');
+    RegionSpec temp;
+    temp.kind = '5';
+    temp.x = 72; temp.y = 24; temp.w = 56; temp.h = 24;
+    temp.data = QByteArray(20, '\0');
+    temp.data[1] = 1;
+    temp.data[2] = 2;
+    temp.data[3] = 1;
+    temp.data[4] = char(0xFF); temp.data[5] = char(0xFF);
+    temp.data[6] = char(0xFF); temp.data[7] = char(0xFF);
+    temp.data += QByteArray(2 * 7 * 24, '\0');
+    spec.regions = {time, count, temp};
+    return BuildProgram(spec);
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms = 10000)
 {
     QElapsedTimer t;
@@ -123,8 +163,52 @@ TEST(PreviewForm, ModalPreviewReturnsAfterClose)
     });
     form.Preview(screen, block);
     EXPECT_FALSE(form.Running());
-    // The window is reused for the next run.
-    QTimer::singleShot(100, &form, [&] { form.close(); });
+    // The window is reused for the next run, which shows its own pictures.
+    QElapsedTimer shown;
+    shown.start();
+    QTimer poll;
+    bool sawPicture = false;
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        sawPicture = !form.Picture().isNull();
+        if (sawPicture || shown.elapsed() > 10000)
+            form.close();
+    });
+    poll.start(20);
     form.Preview(screen, block);
+    EXPECT_TRUE(sawPicture);
+    EXPECT_EQ(form.Picture().size(), QSize(129, 65));
+    EXPECT_FALSE(form.Running());
+}
+
+TEST(PreviewForm, LiveRegionsDrawTheirText)
+{
+    TNPreviewForm form;
+    auto params = std::make_shared<PreviewParams>();
+    params->width = 128;
+    params->height = 48;
+    params->zoom = 3;
+    params->twoColor = 1;
+    // The count-down's target is a day and a bit ahead of the clock.
+    QByteArray program = LiveProgram();
+    const QDateTime fixed(QDate(2026, 3, 4), QTime(10, 8, 30));
+    const qint64 target = QDateTime(fixed.date(), fixed.time(), Qt::UTC).toSecsSinceEpoch() + 86400 + 3 * 3600;
+    const int countData = 80 + 40 + 20 + 40;   // after the time block and the count head
+    Put32(program, countData + 4, std::uint32_t(target));
+    params->program = program;
+    form.StartPreview(params, [fixed] { return fixed; });
+    form.show();
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage img = form.Picture();
+        if (img.isNull())
+            return false;
+        int lit = 0;
+        for (int y = 1; y < img.height(); y += 3)
+            for (int x = 1; x < img.width(); x += 3)
+                lit += img.pixel(x, y) != qRgb(51, 51, 51);
+        return lit > 200;
+    }));
+    QTest::qWait(100);
+    form.grab().scaled(form.size() * 2).save(QDir::temp().filePath(QStringLiteral("tavrel-preview-live.png")));
+    form.close();
     EXPECT_FALSE(form.Running());
 }

@@ -106,27 +106,31 @@ TEST(RegionPlayer, ZeroSpeedInTheRegionHeadPausesOneMillisecond)
     EXPECT_EQ(run.player.Pass(), milliseconds(1));
 }
 
-TEST(RegionPlayer, ReverseMoveStartsAtTheLastFrameAndWraps)
+// Moves to the right and downwards bring the strip in from the left or top:
+// they start at the last frame and go backwards, wrapping to the last again.
+TEST(RegionPlayer, ReverseMovesStartAtTheLastFrameAndWrap)
 {
-    RegionSpec r;
-    r.dispEffect = 203;
-    r.clearEffect = 7;   // a continuous move plays without clear effect
-    r.data = MarkedFrames(3);
-    Play run(r);
-    std::vector<int> loaded;
-    for (int page = 0; page < 5; ++page) {
-        run.player.Pass();
-        loaded.push_back(run.Incoming());
-        for (int s = 1; s < 8; ++s)
+    for (int code : {203, 205}) {
+        RegionSpec r;
+        r.dispEffect = code;
+        r.clearEffect = 7;   // a continuous move plays without clear effect
+        r.data = MarkedFrames(3);
+        Play run(r);
+        std::vector<int> loaded;
+        for (int page = 0; page < 5; ++page) {
             run.player.Pass();
+            loaded.push_back(run.Incoming());
+            for (int s = 1; s < 8; ++s)
+                run.player.Pass();
+        }
+        EXPECT_EQ(loaded, (std::vector<int>{3, 2, 1, 3, 2})) << code;
+        EXPECT_EQ(run.player.ClearEffect(), kEffectNone) << code;
     }
-    EXPECT_EQ(loaded, (std::vector<int>{3, 2, 1, 3, 2}));
-    EXPECT_EQ(run.player.ClearEffect(), kEffectNone);
 }
 
 TEST(RegionPlayer, EffectWithoutStepsShowsNothingAndSkipsTheDwell)
 {
-    for (int code : {201, 205, 77}) {
+    for (int code : {201, 40, 77}) {
         RegionSpec r;
         r.dispEffect = code;
         r.dwell = 9;

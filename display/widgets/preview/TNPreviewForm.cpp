@@ -10,42 +10,43 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 
 namespace preview {
 namespace {
 
-// Posted to the window when the display thread has a new picture.
-constexpr platform::UINT WM_PREVIEW_FRAME = platform::WM_USER + 0x180;
 constexpr int kMargin = 5;
+// How often the window takes the display thread's newest picture.
+constexpr int kRefreshMs = 15;
 
 } // namespace
 
-// The newest picture of the display thread, waiting for the GUI thread. Only
-// one notice is ever in the window's queue, however fast pictures come.
+// The newest picture of the display thread, waiting for the GUI thread. The
+// display thread only ever replaces it under the slot's lock and never waits
+// for the window.
 struct TNPreviewForm::FrameSlot {
     std::mutex mutex;
     QImage picture;
-    std::atomic<bool> noticePending{false};
-    std::atomic<platform::HWND> window{0};
+    bool fresh = false;
 
     void Put(const QImage& img)
     {
-        {
-            std::lock_guard lock(mutex);
-            picture = img.copy();
-        }
-        if (!noticePending.exchange(true))
-            platform::PostMessage(window.load(), WM_PREVIEW_FRAME, 0, 0);
+        QImage copy = img.copy();
+        std::lock_guard lock(mutex);
+        picture.swap(copy);
+        fresh = true;
     }
+    // The picture once, when a new one has come since the last call.
     QImage Take()
     {
-        noticePending = false;
         std::lock_guard lock(mutex);
-        return picture;
+        if (!fresh)
+            return {};
+        fresh = false;
+        return std::move(picture);
     }
 };
 
@@ -77,19 +78,15 @@ TNPreviewForm::TNPreviewForm(QWidget* owner, const NLanguage* language)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
       language_(language), panel_(new QWidget(this)), dispBox_(new PictureBox(panel_)),
-      slot_(std::make_shared<FrameSlot>()),
-      window_(this, [this](platform::UINT msg, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
-          if (msg == WM_PREVIEW_FRAME)
-              TakeFrame();
-          return 0;
-      })
+      slot_(std::make_shared<FrameSlot>()), refresh_(new QTimer(this))
 {
+    refresh_->setInterval(kRefreshMs);
+    connect(refresh_, &QTimer::timeout, this, &TNPreviewForm::TakeFrame);
     setObjectName(QStringLiteral("TNPreviewForm"));
     panel_->setObjectName(QStringLiteral("panel"));
     panel_->setBackgroundRole(QPalette::Dark);
     panel_->setAutoFillBackground(true);
     dispBox_->setObjectName(QStringLiteral("DispBox"));
-    slot_->window = window_.Handle();
     LayoutWindow(QSize(361, 161));
 }
 
@@ -126,15 +123,18 @@ void TNPreviewForm::StartPreview(std::shared_ptr<const PreviewParams> params, Pr
     LayoutWindow(bitmap);
     dispBox_->SetPicture(QImage());
     planes_ = std::make_shared<ScreenPlanes>(int(params_->width), int(params_->height));
+    slot_ = std::make_shared<FrameSlot>();
     auto slot = slot_;
     run_ = std::make_unique<NDispThread>(planes_, params_, [slot](const QImage& img) { slot->Put(img); },
                                          std::move(clock));
+    refresh_->start();
 }
 
 void TNPreviewForm::StopPreview()
 {
     if (!run_)
         return;
+    refresh_->stop();
     run_->PostStop();
     run_->Join();
     run_.reset();
@@ -154,8 +154,9 @@ QImage TNPreviewForm::Picture() const
 
 void TNPreviewForm::TakeFrame()
 {
-    if (run_)
-        dispBox_->SetPicture(slot_->Take());
+    QImage picture = slot_->Take();
+    if (run_ && !picture.isNull())
+        dispBox_->SetPicture(std::move(picture));
 }
 
 void TNPreviewForm::LayoutWindow(QSize bitmap)

@@ -2,13 +2,13 @@
 // shows it, zoomed into LED dots. The main window's preview command compiles
 // the current program into a stand-alone program block (offsets from 0) and
 // calls Preview(), which runs the play while the window is shown modally and
-// returns once every thread of the run has ended.
+// returns once every thread of the run has ended. The window takes the
+// display thread's newest picture on a short timer; the display thread never
+// waits for the window.
 #pragma once
 
 #include "preview/PreviewThreads.h"
 #include "preview/PreviewTypes.h"
-
-#include "platform/qt/QtWindow.h"
 
 #include <QDialog>
 #include <QImage>
@@ -18,6 +18,7 @@
 class NkqFile;
 class NLanguage;
 class NStream;
+class QTimer;
 
 namespace preview {
 
@@ -60,7 +61,7 @@ private:
     class PictureBox;
     PictureBox* dispBox_;
     std::shared_ptr<FrameSlot> slot_;
-    platform::QtWindow window_;
+    QTimer* refresh_;
     std::shared_ptr<const PreviewParams> params_;
     std::shared_ptr<ScreenPlanes> planes_;
     std::unique_ptr<NDispThread> run_;

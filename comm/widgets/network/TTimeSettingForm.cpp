@@ -73,6 +73,9 @@ TTimeSettingForm::TTimeSettingForm(NLanguage& language, NCommBox* box, std::func
     const QDateTime now = QDateTime::currentDateTime();
     customDateValue->setDate(now.date());
     customTimeValue->setTime(now.time());
+    // Some styles size a date edit with a calendar button too narrow for its text.
+    customDateValue->setMinimumWidth(
+        customDateValue->fontMetrics().horizontalAdvance(customDateValue->text() + QStringLiteral("00")) + 40);
     sysTimeClick();
     setFixedSize(sizeHint());
 }

@@ -62,6 +62,8 @@ TCustomBorderForm::TCustomBorderForm(NStream* stream, std::function<QString(cons
     heightEdit = new QSpinBox(AdvPanel1);
     heightEdit->setObjectName(QStringLiteral("heightEdit"));
     heightEdit->setRange(borderedit::kMinWidth, borderedit::kMaxWidth);
+    for (QLabel* label : {widthLabel, heightLabel})
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* top = new QHBoxLayout(AdvPanel1);
     top->setContentsMargins(4, 0, 4, 0);
     top->addWidget(widthLabel);

@@ -191,7 +191,7 @@ void TNHypertextParams::LineDoubleClicked(int line)
         PageEditorEnv pageEnv;
         pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
         pageEnv.projDir = env.settings.projDir;
-        TNhfEditorForm form(nullptr, record, pageEnv);
+        TNhfEditorForm form(window(), record, pageEnv);
         form.exec();
     }
     // The list may not have changed while the editor was open, but the
@@ -245,7 +245,7 @@ void TNHypertextParams::NewHypertextClicked()
         PageEditorEnv pageEnv;
         pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
         pageEnv.projDir = env.settings.projDir;
-        TNhfEditorForm form(nullptr, record, pageEnv);
+        TNhfEditorForm form(window(), record, pageEnv);
         form.exec();
     }
     if (doc)

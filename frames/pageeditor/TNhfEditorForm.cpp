@@ -220,8 +220,6 @@ void TNhfEditorForm::ApplyCaptions()
     saveBtn->setText(t.GetParam(QStringLiteral("Save")));
     insertBtn->setText(t.GetParam(QStringLiteral("Insert")));
     tableBtn->setText(t.GetParam(QStringLiteral("Table")));
-    tools->charSpacingList->setToolTip(t.GetParam(QStringLiteral("CharSpacing")));
-    tools->lineSpacingList->setToolTip(t.GetParam(QStringLiteral("LineSpacing")));
     tools->ApplyTexts(t);
 }
 

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -188,7 +189,15 @@ void RichTextTools::BuildControls(QWidget* bar)
         for (int v = 50; v <= 195; v += 5)
             lineSpacingList->addItem(QString::number(v));
         lineSpacingList->setCurrentIndex(lineSpacingList->findText(QStringLiteral("100")));
+        charSpacingLabel = new QLabel(bar);
+        charSpacingLabel->setObjectName(QStringLiteral("charSpacingLabel"));
+        charSpacingLabel->setBuddy(charSpacingList);
+        lineSpacingLabel = new QLabel(bar);
+        lineSpacingLabel->setObjectName(QStringLiteral("lineSpacingLabel"));
+        lineSpacingLabel->setBuddy(lineSpacingList);
+        row->addWidget(charSpacingLabel);
         row->addWidget(charSpacingList);
+        row->addWidget(lineSpacingLabel);
         row->addWidget(lineSpacingList);
     } else {
         charSpacingSpin = new QSpinBox(bar);
@@ -304,6 +313,9 @@ void RichTextTools::ApplyTexts(const richtools::Texts& texts)
     if (charSpacingSpin) {
         charSpacingSpin->setToolTip(texts.GetParam(QStringLiteral("CharSpacing")));
         lineSpacingSpin->setToolTip(texts.GetParam(QStringLiteral("LineSpacing")));
+    } else {
+        charSpacingLabel->setText(texts.GetParam(QStringLiteral("CharSpacing")));
+        lineSpacingLabel->setText(texts.GetParam(QStringLiteral("LineSpacing")));
     }
     if (InsertPic)
         InsertPic->setToolTip(texts.GetParam(QStringLiteral("Pictrue")));

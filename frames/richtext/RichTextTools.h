@@ -15,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QSpinBox;
 class QTextCharFormat;
@@ -57,6 +58,8 @@ public:
     QToolButton* EditValignCenter = nullptr;
     // Spacing controls: a list in the page editor, a spin box in the frames.
     QComboBox* charSpacingList = nullptr;
+    QLabel* charSpacingLabel = nullptr; // page editor: the lists are labelled
+    QLabel* lineSpacingLabel = nullptr;
     QSpinBox* charSpacingSpin = nullptr;
     QComboBox* lineSpacingList = nullptr;
     QSpinBox* lineSpacingSpin = nullptr;

@@ -220,9 +220,11 @@ void TNTextParams::EditorClicked()
         PageEditorEnv pageEnv;
         pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
         pageEnv.projDir = env.settings.projDir;
-        TNhfEditorForm form(nullptr, record, pageEnv);
+        TNhfEditorForm form(window(), record, pageEnv);
         form.exec();
     }
+    if (!doc)
+        return; // the region went while the editor was open
     {
         LoadingGuard guard(*this);
         richPanel->LoadContent(doc->content, GetParam("OlderContentFormat"));

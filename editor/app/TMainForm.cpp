@@ -671,6 +671,7 @@ void TMainForm::Shutdown()
     // The build thread reads the documents the model is about to delete; it
     // is stopped (an unfinished build abandoned) before the model goes.
     dataThread_.reset();
+    compilers_.clear();
     // The model saves every screen and notes it in the open-project list.
     control_.reset();
     frames_.reset();
@@ -799,16 +800,13 @@ void TMainForm::sendProjClick()
     NFile* f = control_->GetCurrentFile();
     if (!f || !windows.send)
         return;
-    auto compiler = std::make_shared<pipeline::DocumentScreenCompiler>(*f->document, services_);
-    windows.send(*f, [this, compiler](platform::HWND dialog) {
-        auto params = std::make_unique<CreateDataParams>();
-        params->file = compiler.get();
-        params->index = 0;
-        params->window = dialog;
-        dataThread_->Post(std::move(params));
-    });
-    // The send dialog is modal and has taken its answer when it returns;
-    // the compiler outlives the request through this scope.
+    windows.send(*f, KeepCompiler(*f->document));
+}
+
+IScreenCompiler& TMainForm::KeepCompiler(NkqFile& screen)
+{
+    compilers_.push_back(std::make_unique<pipeline::DocumentScreenCompiler>(screen, services_));
+    return *compilers_.back();
 }
 
 void TMainForm::oClearDataClick()

@@ -28,6 +28,7 @@
 #include <optional>
 #include <vector>
 
+class IScreenCompiler;
 class NBalloon;
 class NCommBox;
 class NControl;
@@ -89,9 +90,9 @@ struct MainFormWindows {
     std::function<bool(NFile& file)> screenWizard;
     std::function<void(NFile& file)> screenSettings;
     std::function<void()> commSettings;
-    // Creates the send dialog, calls `startBuild` with the dialog's window
-    // (the build thread's answer goes there), shows it modally.
-    std::function<void(NFile& file, const std::function<void(platform::HWND)>& startBuild)> send;
+    // Creates the send dialog, which posts the build of `compiler` to the
+    // build thread with itself as the answer window, and shows it modally.
+    std::function<void(NFile& file, IScreenCompiler& compiler)> send;
     std::function<void()> multiSend;
     std::function<void(NFile& file, NStream& image)> exportToDisk;
     std::function<void()> ipSettings;
@@ -137,6 +138,10 @@ public:
     // dialogs (null and empty once the main window has shut down).
     NkqFile* CurrentScreen() const;
     std::vector<NkqFile*> OpenScreens() const;
+    // A compiler of `screen` for the build thread. It stays valid until the
+    // build thread has stopped at shut-down, so a build whose dialog closed
+    // early never reaches a freed compiler.
+    IScreenCompiler& KeepCompiler(NkqFile& screen);
     NSetting& Setting() { return *setting_; }
     NLanguage& Language() { return *language_; }
     // Null once the main window has shut down.
@@ -239,6 +244,7 @@ private:
     std::optional<AdvertFile> advertIni_;
     std::unique_ptr<platform::QtWindow> window_;
     std::unique_ptr<ControllerCommands> controller_;
+    std::vector<std::unique_ptr<IScreenCompiler>> compilers_;
 
     QWidget* paramsFrame_ = nullptr;
     QWidget* emptyFrame_ = nullptr;

@@ -31,6 +31,31 @@
 #include "firmware/TUpdateFirmwareForm.h"
 #define TAVREL_HAVE_FIRMWARE_UPDATE 1
 #endif
+#if __has_include("control/TNCommSettingForm.h") && __has_include("control/TTestForm.h") && \
+    __has_include("control/TSearchform.h") && __has_include("control/TLumiSettingForm.h") && \
+    __has_include("control/TTimingForm.h")
+#include "control/TLumiSettingForm.h"
+#include "control/TNCommSettingForm.h"
+#include "control/TSearchform.h"
+#include "control/TTestForm.h"
+#include "control/TTimingForm.h"
+#define TAVREL_HAVE_CONTROL_DIALOGS 1
+#endif
+#if __has_include("network/TTimeSettingForm.h") && __has_include("network/TIPSettingForm.h") && \
+    __has_include("network/TEthSettingForm.h")
+#include "network/TEthSettingForm.h"
+#include "network/TIPSettingForm.h"
+#include "network/TTimeSettingForm.h"
+#define TAVREL_HAVE_NETWORK_DIALOGS 1
+#endif
+#if __has_include("send/TFileSendForm.h") && __has_include("send/TMultipeSendForm.h") && \
+    __has_include("send/TExportFileForm.h")
+#include "send/LanImageSend.h"
+#include "send/TExportFileForm.h"
+#include "send/TFileSendForm.h"
+#include "send/TMultipeSendForm.h"
+#define TAVREL_HAVE_SEND_DIALOGS 1
+#endif
 #if __has_include("firmware/TcreateBinForm.h")
 #include "firmware/TcreateBinForm.h"
 #define TAVREL_HAVE_FIRMWARE_PACKER 1
@@ -110,6 +135,71 @@ void WireWindows(TMainForm& form)
     w.screenSettings = [wizard](NFile& file) {
         if (wizard(file))
             file.Refresh();
+    };
+#endif
+
+#ifdef TAVREL_HAVE_NETWORK_DIALOGS
+    auto screens = [f] { return f->OpenScreens(); };
+    const auto ethernetSettings = [f, screens](NETHERNETTYPE& record) {
+        TEthSettingForm dialog(record, f->Language(), screens, f);
+        dialog.exec();
+    };
+#endif
+
+#ifdef TAVREL_HAVE_CONTROL_DIALOGS
+    // Created at start-up and shown again and again.
+    auto* comm = new TNCommSettingForm(f->Setting(), f->Language(), &f->CommBox(), current, f);
+    comm->OnUpdateCommStatus = [f] { f->UpdateCommStatus(); };
+#ifdef TAVREL_HAVE_NETWORK_DIALOGS
+    comm->SetEthernetSettingsOpener(ethernetSettings);
+#endif
+    w.commSettings = [comm] { comm->exec(); };
+    auto* test = new TTestForm(f->Language(), &f->CommBox(), current, f);
+    w.screenTest = [test] { test->exec(); };
+    new TSearchform(&f->CommBox(), f, {}, [f] { f->UpdateCommStatus(); });
+    w.lumiSetting = [f, current] {
+        TLumiSettingForm dialog(f->Language(), &f->CommBox(), current, f);
+        dialog.exec();
+    };
+    w.timingSetting = [f, current] {
+        TTimingForm dialog(f->Language(), &f->CommBox(), current, f);
+        dialog.exec();
+    };
+#endif
+
+#ifdef TAVREL_HAVE_NETWORK_DIALOGS
+    auto* ip = new TIPSettingForm(f->Language(), screens, f);
+    w.ipSettings = [ip] { ip->exec(); };
+    w.timeSetting = [f, current] {
+        TTimeSettingForm dialog(f->Language(), &f->CommBox(), current, f);
+        dialog.exec();
+    };
+#endif
+
+#ifdef TAVREL_HAVE_SEND_DIALOGS
+    const sending::LanPostFn post = [f](const KQP_Packet& p) { f->Env().lanPost(&p); };
+    w.send = [f, post](NFile& file, IScreenCompiler& compiler) {
+        TFileSendForm dialog(file.document.get(), &compiler, f->Setting(), f->Language(), &f->CommBox(),
+                             f->DataThread(), f, post);
+        dialog.exec();
+    };
+    auto* multi = new TMultipeSendForm(
+        f->Setting(), f->Language(), f->DataThread(),
+        [f] {
+            std::vector<sending::MultiSendScreen> all;
+            for (NkqFile* doc : f->OpenScreens())
+                all.push_back({sending::SendTarget::Of(*doc), &f->KeepCompiler(*doc)});
+            return all;
+        },
+        f, post);
+    w.multiSend = [multi] { multi->exec(); };
+    w.exportToDisk = [f](NFile&, NStream& image) {
+        sending::ExportServices services;
+        services.language = f->LanguageOrNull();
+        services.scratchDir = f->Setting().tempDir;
+        TExportFileForm dialog(image, f->Setting(), f->Language(), f, services);
+        dialog.showBalloon = [f](const QString& text) { f->ShowBalloon(text); };
+        dialog.exec();
     };
 #endif
 

@@ -3,6 +3,8 @@
 
 #include "app/TSysSettingForm.h"
 
+#include "pipeline/NCreateDataThread.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -422,4 +424,26 @@ TEST_F(MainFixture, CommandsOfMissingWindowsStayDisabled)
     EXPECT_EQ(form->Action(QStringLiteral("oMultipeSend"))->isEnabled(), bool(form->windows.multiSend));
     EXPECT_EQ(form->Action(QStringLiteral("preveiwBtn"))->isEnabled(), bool(form->windows.preview));
     EXPECT_EQ(form->Action(QStringLiteral("sendProj"))->isEnabled(), bool(form->windows.send));
+}
+
+TEST_F(MainFixture, SendHandsTheDialogACompilerOfTheCurrentScreen)
+{
+    auto form = Make();
+    int sends = 0;
+    QByteArray image;
+    form->windows.send = [&](NFile& file, IScreenCompiler& compiler) {
+        ++sends;
+        EXPECT_EQ(&file, form->Control().GetCurrentFile());
+        NStream out;
+        QString error;
+        EXPECT_TRUE(compiler.CompileImage(out, error, {})) << error.toStdString();
+        image = out.Bytes();
+    };
+    form->UpdateCommands();
+    form->sendProjClick();
+    EXPECT_EQ(sends, 0) << "no current screen";
+    form->Control().OpenFile(Project(QStringLiteral("s.kq3"), 11, 1));
+    form->Action(QStringLiteral("sendProj"))->trigger();
+    EXPECT_EQ(sends, 1);
+    EXPECT_TRUE(image.startsWith("HS"));
 }

@@ -48,8 +48,6 @@ public:
     void GetMac();
     void Setting();
 
-    bool MacEditable() const { return useMac; }
-
 private:
     QString GetParam(const char* key) const { return text_ ? text_(QString::fromLatin1(key)) : QString::fromLatin1(key); }
     void UpdateAssociation(DeviceRow& row) const;

@@ -252,3 +252,23 @@ TEST_F(ProgramFrameTest, CaptionsFollowTheLanguage)
     EXPECT_EQ(doc->classic_effect, 200);
     EXPECT_EQ(doc->classic_color, 0);
 }
+
+TEST_F(ProgramFrameTest, PatternEntriesShowPictureAndWidth)
+{
+    Open();
+    frame->rbMagic->setChecked(true);
+    frame->show();
+    frame->resize(935, 300);
+    QCoreApplication::processEvents();
+    QListWidget* list = frame->purity_border;
+    const QRect entry = list->visualItemRect(list->item(0));
+    ASSERT_FALSE(entry.isEmpty());
+    const QImage shot = list->viewport()->grab().toImage();
+    // The stub's picture is 8 x 2 red LEDs, 20 pixels in and centred.
+    const int y = entry.top() + (entry.height() - 2) / 2;
+    EXPECT_EQ(shot.pixelColor(entry.left() + 20, y), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(entry.left() + 27, y + 1), QColor(Qt::red));
+    EXPECT_NE(shot.pixelColor(entry.left() + 28, y), QColor(Qt::red));
+    EXPECT_NE(shot.pixelColor(entry.left() + 19, y), QColor(Qt::red));
+    frame->hide();
+}

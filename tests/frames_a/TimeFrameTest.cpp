@@ -166,3 +166,17 @@ TEST_F(TimeFrameTest, PreviewIsFramedAndCentred)
     EXPECT_EQ(frame->previewPanel->pos(), QPoint((panel.width() - 40) / 2, (panel.height() - 22) / 2));
     frame->hide();
 }
+
+TEST_F(TimeFrameTest, PreviewComesFromTheTimeRendererByDefault)
+{
+    set->Environment().drawTime = nullptr;
+    Open();
+    EXPECT_FALSE(frame->previewBitmap.isNull());
+    const int wide = frame->previewBitmap.width();
+    // Hiding the date and the day leaves only the time of day: narrower.
+    frame->showDate->setChecked(false);
+    frame->showWeek->setChecked(false);
+    EXPECT_FALSE(frame->previewBitmap.isNull());
+    EXPECT_LT(frame->previewBitmap.width(), wide);
+    EXPECT_EQ(frame->previewImage->size(), frame->previewBitmap.size());
+}

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <arpa/inet.h>
 
@@ -256,4 +257,51 @@ TEST(MultiSendForm, ThreeScreensReachThreeSimulatedControllers)
     EXPECT_EQ(session.Rows().front().jobIndex, 3);
     ASSERT_TRUE(RunUntil([&] { return session.Rows().front().finished; }, 60000));
     EXPECT_EQ(ReceivedImage(net, 0).size(), 2 * ReceivedImage(net, 1).size()) << "controller 0 got it twice";
+}
+
+TEST(MultiSendForm, CaptionsFollowTheLanguageAndDisabledScreensStayUnchecked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto settings = SettingsIn(dir);
+    settings->language = NLanguage::English;
+    NLanguage language(NLanguage::English, English().LanguageDir());
+    NCreateDataThread thread;
+    CompiledScreen fixed(kEthernetModel, 1, QStringLiteral("127.0.0.1"), QStringLiteral("fixed.kq3"));
+    CompiledScreen serial(kSerialModel, 1, QStringLiteral("127.0.0.1"), QStringLiteral("serial.kq3"));
+    auto source = [&] {
+        return std::vector<MultiSendScreen>{{sending::SendTarget::Of(fixed.doc), fixed.compiler.get()},
+                                            {sending::SendTarget::Of(serial.doc), serial.compiler.get()}};
+    };
+    TMultipeSendForm form(*settings, language, thread, source, nullptr,
+                          [](const KQP_Packet&) { ADD_FAILURE() << "nothing is sent here"; });
+    auto captions = [&] {
+        return QStringList{form.windowTitle(), form.CheckAllBtn->text(), form.InverseBtn->text(),
+                           form.SendBtn->text(), form.Label1->text()};
+    };
+    auto expected = [&] {
+        return QStringList{language.GetParam(QStringLiteral("MultipeSend")),
+                           language.GetParam(QStringLiteral("CheckAll")), language.GetParam(QStringLiteral("Inverse")),
+                           language.GetParam(QStringLiteral("send")),
+                           QStringLiteral("集群发送 只适用于以太网(固定IP地址)模式")};
+    };
+    form.show();
+    EXPECT_EQ(captions(), expected());
+    form.hide();
+
+    ASSERT_TRUE(language.ReplaceLanguage(NLanguage::Japanese));
+    settings->language = NLanguage::Japanese;
+    form.show();
+    EXPECT_EQ(captions(), expected());
+    EXPECT_NE(captions().front(), English().GetParam(QStringLiteral("MultipeSend")));
+
+    // The serial-only screen cannot be ticked, neither by hand nor by the buttons.
+    form.FileCheckList->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(form.FileCheckList->item(1)->checkState(), Qt::Unchecked);
+    form.CheckAllBtnClick();
+    form.InverseBtnClick();
+    form.InverseBtnClick();
+    EXPECT_EQ(form.FileCheckList->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(form.FileCheckList->item(1)->checkState(), Qt::Unchecked);
+    form.hide();
 }

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TMultipeSendForm::TMultipeSendForm(NSetting& settings, NLanguage& language, NCreateDataThread& buildThread,

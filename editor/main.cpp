@@ -3,28 +3,19 @@
 // escapes is shown before the program ends.
 #include "app/SingleInstance.h"
 #include "app/TMainForm.h"
+#include "app/TavrelApplication.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 
 #include <exception>
 
-namespace {
-
-void ShowException(const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tavrel"), text, QMessageBox::Ok);
-    box.exec();
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TavrelApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
 
+    // Held until the process ends.
     SingleInstance instance;
     if (!instance.Acquire()) {
         QMessageBox::information(nullptr, QStringLiteral("Tavrel"), SingleInstance::RunningMessage());
@@ -39,9 +30,9 @@ int main(int argc, char** argv)
         form.OpenStartupProjects(app.arguments().mid(1));
         app.exec();
     } catch (const std::exception& e) {
-        ShowException(QString::fromUtf8(e.what()));
+        TavrelApplication::ShowExceptionBox(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowException(QString());
+        TavrelApplication::ShowExceptionBox(QString());
     }
     return 0;
 }

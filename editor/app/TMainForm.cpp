@@ -341,7 +341,6 @@ void TMainForm::BuildWidgets()
     }
     for (const char* n : {"delUnit", "ppDelete", "prDelete"})
         AddCommand(n, [this] { delUnitClick(); })->setIcon(icon(QStyle::SP_TrashIcon));
-    actions_["delUnit"]->setShortcut(QKeySequence::Delete);
     AddCommand("adjustTime", [this] { adjustTimeClick(); })->setIcon(icon(QStyle::SP_BrowserReload));
     AddCommand("preveiwBtn", [this] { preveiwBtnClick(); })->setIcon(icon(QStyle::SP_MediaPlay));
     for (const char* n : {"pfRename", "ppRename", "prRename"})
@@ -674,6 +673,9 @@ void TMainForm::Shutdown()
     compilers_.clear();
     // The model saves every screen and notes it in the open-project list.
     control_.reset();
+    // The lower panel gives the shown frame back before the frames go.
+    SetParamsFrame(nullptr);
+    onFrameRefresh = nullptr;
     frames_.reset();
     services_ = {};
     renderer_.reset();

@@ -1,4 +1,4 @@
-#include <QApplication>
+#include "app/TavrelApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The program's own application object, so its exception handling is
+    // what the tests see.
+    TavrelApplication app(argc, argv);
+    app.showException = [](const QString& text) { ADD_FAILURE() << "unexpected exception: " << text.toStdString(); };
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,31 @@
+#include "TavrelApplication.h"
+
+#include <QMessageBox>
+
+#include <exception>
+
+TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    showException = &ShowExceptionBox;
+}
+
+void TavrelApplication::ShowExceptionBox(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tavrel"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+bool TavrelApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        if (showException)
+            showException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        // Another kind of exception is shown with an empty text.
+        if (showException)
+            showException(QString());
+    }
+    return false;
+}

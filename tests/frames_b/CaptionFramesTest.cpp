@@ -20,7 +20,7 @@
 
 #include <functional>
 
-using framesb::FramesTest;
+using RegionFrames = framesb::FramesTest;
 
 namespace {
 
@@ -32,7 +32,7 @@ void Choose(QComboBox* combo, int index)
 
 }  // namespace
 
-TEST_F(FramesTest, NewTemperatureRegionShowsTheDefaults)
+TEST_F(RegionFrames, NewTemperatureRegionShowsTheDefaults)
 {
     NewRegion(NewScreen(), RegionTemperature);
     auto* f = FrameOf<TNTempParams>(RegionTemperature);
@@ -48,7 +48,7 @@ TEST_F(FramesTest, NewTemperatureRegionShowsTheDefaults)
     EXPECT_EQ(f->ParamPanel->title(), language->GetParam(QStringLiteral("ParametersSetting")));
 }
 
-TEST_F(FramesTest, FontSizeFollowsTheControllerModel)
+TEST_F(RegionFrames, FontSizeFollowsTheControllerModel)
 {
     NFile* screen = NewScreen(0); // a model with two built-in sizes
     NRegion* temp = NewRegion(screen, RegionTemperature);
@@ -71,7 +71,7 @@ TEST_F(FramesTest, FontSizeFollowsTheControllerModel)
     EXPECT_EQ(t->UnitFont->count(), 3);
 }
 
-TEST_F(FramesTest, TemperatureEditsWriteTheirAttributeAndRedraw)
+TEST_F(RegionFrames, TemperatureEditsWriteTheirAttributeAndRedraw)
 {
     NRegion* region = NewRegion(NewScreen(), RegionTemperature);
     auto* f = FrameOf<TNTempParams>(RegionTemperature);
@@ -110,7 +110,7 @@ TEST_F(FramesTest, TemperatureEditsWriteTheirAttributeAndRedraw)
     EXPECT_EQ(region->document->GetAttribute(QStringLiteral("PosH")), 0);
 }
 
-TEST_F(FramesTest, LoadingARegionWritesNothing)
+TEST_F(RegionFrames, LoadingARegionWritesNothing)
 {
     NFile* screen = NewScreen();
     NRegion* a = NewRegion(screen, RegionCountDown);
@@ -145,7 +145,7 @@ TEST_F(FramesTest, LoadingARegionWritesNothing)
     EXPECT_EQ(f->richPanel->rve->toPlainText(), QStringLiteral("caption"));
 }
 
-TEST_F(FramesTest, NewCountDownRegionShowsTheDefaults)
+TEST_F(RegionFrames, NewCountDownRegionShowsTheDefaults)
 {
     NewRegion(NewScreen(), RegionCountDown);
     auto* f = FrameOf<TNCountDownParams>(RegionCountDown);
@@ -158,7 +158,7 @@ TEST_F(FramesTest, NewCountDownRegionShowsTheDefaults)
     EXPECT_EQ(f->TargetTime->time(), QTime(0, 0));
 }
 
-TEST_F(FramesTest, CountDownEditsWriteTheirAttributeAndRedraw)
+TEST_F(RegionFrames, CountDownEditsWriteTheirAttributeAndRedraw)
 {
     NRegion* region = NewRegion(NewScreen(), RegionCountDown);
     auto* f = FrameOf<TNCountDownParams>(RegionCountDown);
@@ -195,7 +195,7 @@ TEST_F(FramesTest, CountDownEditsWriteTheirAttributeAndRedraw)
     EXPECT_GE(region->document->GetAttribute(QStringLiteral("TargetTime")), 0);
 }
 
-TEST_F(FramesTest, NegativeTargetIsRepairedWhenShown)
+TEST_F(RegionFrames, NegativeTargetIsRepairedWhenShown)
 {
     NFile* screen = NewScreen();
     NRegion* a = NewRegion(screen, RegionCountDown);
@@ -208,7 +208,7 @@ TEST_F(FramesTest, NegativeTargetIsRepairedWhenShown)
     EXPECT_EQ(a->document->GetAttribute(QStringLiteral("TargetTime")), 0);
 }
 
-TEST_F(FramesTest, CaptionEditsStoreTheContentAndRedraw)
+TEST_F(RegionFrames, CaptionEditsStoreTheContentAndRedraw)
 {
     NRegion* region = NewRegion(NewScreen(), RegionTemperature);
     auto* f = FrameOf<TNTempParams>(RegionTemperature);
@@ -227,7 +227,7 @@ TEST_F(FramesTest, CaptionEditsStoreTheContentAndRedraw)
     EXPECT_EQ(region->document->VAlign, 1u);
 }
 
-TEST_F(FramesTest, CaptionInAnotherFormatIsKeptUntilReplaced)
+TEST_F(RegionFrames, CaptionInAnotherFormatIsKeptUntilReplaced)
 {
     const QByteArray old("RVF\x01\x02" "binary", 11);
     for (bool replace : {false, true}) {

@@ -21,7 +21,7 @@
 #include <QTextTable>
 #include <QToolButton>
 
-using framesb::FramesTest;
+using RegionFrames = framesb::FramesTest;
 
 namespace {
 
@@ -46,7 +46,7 @@ bool HasTable(const QByteArray& content)
 
 }  // namespace
 
-TEST_F(FramesTest, TextSpeedAndDwellAreCorrectedInTheEdit)
+TEST_F(RegionFrames, TextSpeedAndDwellAreCorrectedInTheEdit)
 {
     NRegion* region = NewRegion(NewScreen(), RegionText);
     auto* f = FrameOf<TNTextParams>(RegionText);
@@ -74,7 +74,7 @@ TEST_F(FramesTest, TextSpeedAndDwellAreCorrectedInTheEdit)
     EXPECT_EQ(host->renders, renders) << "speeds and dwell redraw nothing";
 }
 
-TEST_F(FramesTest, HorizontalMoveAsksBeforeMergingMultiLineContent)
+TEST_F(RegionFrames, HorizontalMoveAsksBeforeMergingMultiLineContent)
 {
     NFile* screen = NewScreen();
     NRegion* region = NewRegion(screen, RegionText);
@@ -117,7 +117,7 @@ TEST_F(FramesTest, HorizontalMoveAsksBeforeMergingMultiLineContent)
     EXPECT_EQ(stored.blockCount(), 1);
 }
 
-TEST_F(FramesTest, VerticalMoveKeepsMultiLineEditing)
+TEST_F(RegionFrames, VerticalMoveKeepsMultiLineEditing)
 {
     NFile* screen = NewScreen();
     NRegion* a = NewRegion(screen, RegionText);
@@ -144,7 +144,7 @@ TEST_F(FramesTest, VerticalMoveKeepsMultiLineEditing)
     EXPECT_TRUE(f->effects->ClearEffects->isEnabled());
 }
 
-TEST_F(FramesTest, TextOrderMakesTheEditorRightToLeftEachTime)
+TEST_F(RegionFrames, TextOrderMakesTheEditorRightToLeftEachTime)
 {
     NRegion* region = NewRegion(NewScreen(), RegionText);
     auto* f = FrameOf<TNTextParams>(RegionText);
@@ -163,7 +163,7 @@ TEST_F(FramesTest, TextOrderMakesTheEditorRightToLeftEachTime)
     EXPECT_NE(f->richPanel->rve->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
 }
 
-TEST_F(FramesTest, PageEditorRoundTripFromTheTextFrame)
+TEST_F(RegionFrames, PageEditorRoundTripFromTheTextFrame)
 {
     NRegion* region = NewRegion(NewScreen(), RegionText);
     auto* f = FrameOf<TNTextParams>(RegionText);
@@ -185,7 +185,7 @@ TEST_F(FramesTest, PageEditorRoundTripFromTheTextFrame)
     EXPECT_GT(host->renders, renders);
 }
 
-TEST_F(FramesTest, TextContentInAnotherFormatSurvivesEffectsAndEdits)
+TEST_F(RegionFrames, TextContentInAnotherFormatSurvivesEffectsAndEdits)
 {
     NFile* screen = NewScreen();
     NRegion* region = NewRegion(screen, RegionText);
@@ -203,11 +203,11 @@ TEST_F(FramesTest, TextContentInAnotherFormatSurvivesEffectsAndEdits)
 
 // ---- hypertext frame ----
 
-class HypertextTest : public FramesTest {
+class HypertextTest : public RegionFrames {
 protected:
     void SetUp() override
     {
-        FramesTest::SetUp();
+        RegionFrames::SetUp();
         region = NewRegion(NewScreen(), RegionHypertext);
         f = FrameOf<TNHypertextParams>(RegionHypertext);
         ASSERT_TRUE(f);

@@ -1,6 +1,5 @@
 // The controller search: a sweep of the bit-rate detection over every serial
-// port of the computer, and a scan of the local network through lanpost whose
-// answers list the controllers found by their MAC addresses.
+// port of the computer.
 #pragma once
 
 #include "ControllerLink.h"
@@ -18,20 +17,6 @@
 class NCommBox;
 
 namespace control {
-
-// MAC text of a scan answer's first six bytes: upper-case hexadecimal pairs,
-// byte 5 first and byte 0 last, joined by "-".
-QString MacText(std::span<const std::uint8_t, 6> mac);
-
-struct FoundController {
-    QString mac;
-    QString ip;  // empty when the answer does not carry the address record
-};
-// A scan answer's data; nothing when it is too short to hold a MAC address.
-std::optional<FoundController> ParseScanAnswer(std::span<const std::uint8_t> data);
-
-// The scan request: command 17 by UDP broadcast, no data.
-void PostScan(const PacketPoster& poster, platform::HWND window);
 
 // Runs the detection on one port after another with a pause between them,
 // without blocking the caller's event loop. The engine is left on the port

@@ -482,36 +482,15 @@ TEST_F(ControlDialogs, CommSettingsSetsTheControllersRateAndFollowsIt)
 
 // ---------------------------------------------------------------- search
 
-TEST_F(ControlDialogs, SearchSweepsThePortsQuietlyAndScans)
+TEST_F(ControlDialogs, SearchSweepsThePortsQuietly)
 {
     TSearchform dlg(box.get(), nullptr, [&] { return QStringList{QStringLiteral("/dev/null-tavrel-absent"), sim->SlavePath()}; },
                     {}, 200);
-    dlg.SetPoster(Recorder(posted));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Search Controller"));
     dlg.show();
     dlg.SearchCard->click();
     EXPECT_TRUE(dlg.Searching());
     EXPECT_FALSE(dlg.SearchCard->isEnabled());
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].command, 17u);
-    EXPECT_EQ(posted[0].address, control::kBroadcastAddress);
-    EXPECT_EQ(posted[0].window, dlg.Handle());
-
-    // Two scan answers, then the end of the scan, as lanpost delivers them.
-    const std::uint8_t a[20] = {0x5E, 0x4D, 0x3C, 0x2B, 0x1A, 0x00, 0, 0, 0x64, 0, 0, 0x0A};
-    const std::uint8_t b[12] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
-    const KQP_Reply ra{0xFFFFFFFF, 17, 0, 0, a, sizeof a, 0};
-    const KQP_Reply rb{0xFFFFFFFF, 17, 0, 0, b, sizeof b, 0};
-    const KQP_Reply end{0xFFFFFFFF, 17, 1, 0, nullptr, 0, 0};
-    platform::SendMessage(dlg.Handle(), WM_KQP_REPLY, platform::WPARAM(&ra), 0);
-    platform::SendMessage(dlg.Handle(), WM_KQP_REPLY, platform::WPARAM(&rb), 0);
-    platform::SendMessage(dlg.Handle(), WM_KQP_REPLY, platform::WPARAM(&end), 0);
-    ASSERT_EQ(dlg.Found().size(), 2u);
-    EXPECT_EQ(dlg.Found()[0].mac, QStringLiteral("00-1A-2B-3C-4D-5E"));
-    EXPECT_EQ(dlg.Found()[0].ip, QStringLiteral("10.0.0.100"));
-    EXPECT_EQ(dlg.Found()[1].mac, QStringLiteral("06-05-04-03-02-01"));
-    EXPECT_TRUE(dlg.cardInfo->text().contains(QStringLiteral("发现设备")));
-    EXPECT_TRUE(dlg.cardInfo->text().contains(QStringLiteral("06-05-04-03-02-01")));
 
     ASSERT_TRUE(RunUntil([&] { return !dlg.Searching(); }, 20000));
     EXPECT_TRUE(dlg.SearchCard->isEnabled());
@@ -531,11 +510,7 @@ TEST_F(ControlDialogs, SearchSweepsThePortsQuietlyAndScans)
     dlg.close();
     EXPECT_FALSE(box->OnReport);
 
-    // A new search starts with an empty list.
-    dlg.show();
-    dlg.SearchCardClick();
-    EXPECT_TRUE(dlg.Found().empty());
-    dlg.close();
+    EXPECT_TRUE(dlg.cardInfo->text().isEmpty());
 }
 
 TEST_F(ControlDialogs, CommSettingsReappliesCaptionsOnlyAfterALanguageChange)

@@ -149,24 +149,3 @@ TEST_F(ControlOverLan, ScreenTestOverBothLinksAndAControllersRefusal)
     EXPECT_EQ(net->ReceivedBy(0).back().frame.word1, 255);
 }
 
-TEST_F(ControlOverLan, SearchGathersEveryController)
-{
-    TSearchform dlg(box.get(), nullptr, [] { return QStringList{}; }, {}, 50);
-    dlg.show();
-    dlg.SearchCard->click();
-    ASSERT_TRUE(RunUntil([&] { return !dlg.Searching(); }, 30000));
-    std::set<QString> found;
-    for (const auto& f : dlg.Found())
-        found.insert(f.mac);
-    std::set<QString> expected;
-    for (int i = 0; i < net->Count(); ++i) {
-        const auto mac = net->Mac(i);
-        expected.insert(control::MacText(mac));
-        EXPECT_TRUE(net->ReceivedBy(i).front().broadcast);
-    }
-    EXPECT_EQ(found, expected);
-    EXPECT_EQ(dlg.Found().size(), 3u) << "each controller once";
-    for (const auto& mac : expected)
-        EXPECT_TRUE(dlg.cardInfo->text().contains(mac));
-    EXPECT_TRUE(dlg.SearchCard->isEnabled());
-}

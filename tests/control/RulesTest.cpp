@@ -1,6 +1,6 @@
 // Decisions without widgets: port selection, the page a model opens on, what
-// an engine report does to the settings window, Ethernet targets, scan
-// answers, and the order of the links of one operation.
+// an engine report does to the settings window, Ethernet targets, and the
+// order of the links of one operation.
 #include "ControlFixture.h"
 
 #include "NCardType.h"
@@ -102,34 +102,6 @@ TEST(ControllerTarget, BroadcastOrFixedAddress)
             EXPECT_EQ(t->address, ::inet_addr(*c.address)) << c.host;
         }
     }
-}
-
-TEST(ControllerSearch, ScanAnswers)
-{
-    // The full address record: MAC bytes 0-5, IPv4 address bytes 8-11 last byte first.
-    const std::vector<std::uint8_t> record{0x5E, 0x4D, 0x3C, 0x2B, 0x1A, 0x00, 0, 0, 0x64, 0x00, 0x00, 0x0A,
-                                           0x00, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x0A};
-    auto found = ParseScanAnswer(record);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->mac, QStringLiteral("00-1A-2B-3C-4D-5E"));
-    EXPECT_EQ(found->ip, QStringLiteral("10.0.0.100"));
-
-    found = ParseScanAnswer(std::span(record).first(12));
-    ASSERT_TRUE(found) << "a short answer still names its controller";
-    EXPECT_EQ(found->mac, QStringLiteral("00-1A-2B-3C-4D-5E"));
-    EXPECT_TRUE(found->ip.isEmpty());
-
-    EXPECT_FALSE(ParseScanAnswer(std::span(record).first(5)));
-    EXPECT_FALSE(ParseScanAnswer({}));
-
-    std::vector<PostedPacket> posted;
-    PostScan(Recorder(posted), 42);
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].transport, std::uint32_t(KQP_TRANSPORT_UDP));
-    EXPECT_EQ(posted[0].address, kBroadcastAddress);
-    EXPECT_EQ(posted[0].command, 17u);
-    EXPECT_TRUE(posted[0].data.empty());
-    EXPECT_EQ(posted[0].window, 42u);
 }
 
 TEST(ControllerLinkOrder, SerialFirstThenEthernetByModelBits)

@@ -1,7 +1,6 @@
 #include "TSearchform.h"
 
 #include "NCommBox.h"
-#include "NStream.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,9 +17,7 @@ TSearchform::TSearchform(NCommBox* box, QWidget* parent, PortLister listPorts, s
       box_(box),
       listPorts_(listPorts ? std::move(listPorts) : PortLister(&control::SystemSerialPorts)),
       onClosed_(std::move(onClosed)),
-      sweep_(box, pauseMs),
-      poster_([](const KQP_Packet& p) { KQP_PostPacket(&p); }),
-      lan_(this, [this](const QString& t, TColor c, NStream* s) { LanReport(t, c, s); })
+      sweep_(box, pauseMs)
 {
     setObjectName(QStringLiteral("TSearchform"));
     // Shown as stored, in every language.
@@ -83,46 +80,9 @@ void TSearchform::SearchCardClick()
 {
     if (Searching())
         return;
-    found_.clear();
-    ShowFound();
-    scanning_ = true;
-    UpdateBusy();
-    control::PostScan(poster_, lan_.Handle());
     if (box_)
         sweep_.Start(listPorts_());
     UpdateBusy();
-}
-
-void TSearchform::LanReport(const QString& text, TColor color, NStream* stream)
-{
-    // One green answer with the controller's data per controller found; the
-    // scan ends with a line without data ("ScanningComplete", or an error).
-    if (stream && color == clReportGreen) {
-        const QByteArray bytes = stream->Bytes();
-        const auto data = std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
-        if (auto found = control::ParseScanAnswer(data)) {
-            found_.push_back(*found);
-            ShowFound();
-        }
-        Q_UNUSED(text);
-        return;
-    }
-    scanning_ = false;
-    UpdateBusy();
-}
-
-void TSearchform::ShowFound()
-{
-    QString html;
-    for (const auto& f : found_) {
-        // "发现设备" is shown as stored, in every language.
-        html += QStringLiteral("<p>") + QStringLiteral("发现设备").toHtmlEscaped() + QStringLiteral(" &nbsp; <b>") +
-                f.mac.toHtmlEscaped() + QStringLiteral("</b>");
-        if (!f.ip.isEmpty())
-            html += QStringLiteral(" &nbsp; ") + f.ip.toHtmlEscaped();
-        html += QStringLiteral("</p>");
-    }
-    cardInfo->setText(html);
 }
 
 void TSearchform::UpdateBusy()

@@ -1,6 +1,6 @@
 // The controller search window: runs the bit-rate detection on every serial
-// port in turn (without blocking the window) and scans the local network,
-// listing the controllers that answer by their MAC addresses under "Card Info".
+// port in turn, without blocking the window. Its reports are discarded, and
+// nothing fills "Card Info".
 #pragma once
 
 #include "ControlDialogSupport.h"
@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <vector>
 
 class NCommBox;
 class QLabel;
@@ -26,17 +25,11 @@ public:
                 std::function<void()> onClosed = {}, int pauseMs = 3000);
     ~TSearchform() override;
 
-    // Where the scan request goes (KQP_PostPacket by default).
-    void SetPoster(control::PacketPoster poster) { poster_ = std::move(poster); }
-    platform::HWND Handle() const { return lan_.Handle(); }
-
     void SearchCardClick();
-    void LanReport(const QString& text, TColor color, NStream* stream);
     void FormShow();
     void FormClose();
 
-    bool Searching() const { return sweep_.Running() || scanning_; }
-    const std::vector<control::FoundController>& Found() const { return found_; }
+    bool Searching() const { return sweep_.Running(); }
 
     QProgressBar* progressBar;
     QLabel* searchingLabel;
@@ -49,16 +42,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void ShowFound();
     void UpdateBusy();
 
     NCommBox* box_;
     PortLister listPorts_;
     std::function<void()> onClosed_;
     control::PortSweep sweep_;
-    control::PacketPoster poster_;
-    control::LanReplyWindow lan_;
-    std::vector<control::FoundController> found_;
-    bool scanning_ = false;
     bool shown_ = false;
 };

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
+    // Whatever reaches lanpost's broadcast stays on this machine.
+    ::setenv("LANPOST_BROADCAST_ADDR", "127.0.0.1", 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's own application object, so its exception handling is

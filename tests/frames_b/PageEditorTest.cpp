@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,8 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QToolButton>
+#include <QAction>
+#include <QDropEvent>
 
 #include <gtest/gtest.h>
 
@@ -381,4 +385,67 @@ TEST(TableForm, CancelInsertsNothing)
     form.btnCancel->click();
     EXPECT_TRUE(edit.document()->rootFrame()->childFrames().isEmpty());
     EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+TEST_F(PageEditorTest, FilesComeInFromTheInsertMenuAndByDropping)
+{
+    for (const char* name : {"1.txt", "2.txt"}) {
+        WriteAll(dir.filePath(QLatin1String(name)), QByteArray("[") + name + "]");
+    }
+    NStream stream;
+    NStreamEdit record{&stream, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    chosen = dir.filePath(QStringLiteral("1.txt"));
+    form.insertText->trigger();
+    chosen.clear();
+    form.insertRTF->trigger(); // cancelled
+    EXPECT_EQ(form.rve->toPlainText(), QStringLiteral("[1.txt]"));
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("2.txt"))),
+                  QUrl::fromLocalFile(dir.filePath(QStringLiteral("1.txt")))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.rve->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.rve->viewport(), &drop);
+    EXPECT_EQ(form.rve->toPlainText(), QStringLiteral("[1.txt][2.txt][1.txt]"));
+}
+
+TEST_F(PageEditorTest, CellCommandsWorkOnTheSelectedRectangle)
+{
+    NStream stream;
+    NStreamEdit record{&stream, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    QTextTable* table = form.rve->textCursor().insertTable(3, 3);
+    // Select cells (0,0) to (1,1).
+    QTextCursor sel = table->cellAt(0, 0).firstCursorPosition();
+    sel.setPosition(table->cellAt(1, 1).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    form.rve->setTextCursor(sel);
+    form.TableCommand(tableops::ValignBottom);
+    EXPECT_EQ(table->cellAt(1, 1).format().verticalAlignment(), QTextCharFormat::AlignBottom);
+    EXPECT_NE(table->cellAt(2, 2).format().verticalAlignment(), QTextCharFormat::AlignBottom);
+    form.rve->setTextCursor(sel);
+    form.TableCommand(tableops::Combine);
+    EXPECT_EQ(table->cellAt(0, 0).rowSpan(), 2);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    form.rve->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    form.TableCommand(tableops::RevertAll);
+    EXPECT_EQ(table->cellAt(0, 0).rowSpan(), 1);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);
+    // Split asks for the count; 0 or cancel changes nothing.
+    form.rve->setTextCursor(table->cellAt(2, 2).firstCursorPosition());
+    for (std::optional<QString> input : {std::optional<QString>(), std::optional<QString>(QStringLiteral("x"))}) {
+        inputAnswer = input;
+        form.TableCommand(tableops::SplitHorizontal);
+        EXPECT_EQ(table->columns(), 3);
+    }
+    inputAnswer = QStringLiteral("2");
+    form.TableCommand(tableops::SplitHorizontal);
+    EXPECT_EQ(table->columns(), 4);
+    // A single-line page has no table commands at all.
+    NStream other;
+    NStreamEdit single{&other, 0, 1};
+    TNhfEditorForm line(nullptr, single, Env());
+    EXPECT_FALSE(line.tableBtn->isEnabled());
 }

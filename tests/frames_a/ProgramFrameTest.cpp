@@ -212,20 +212,44 @@ TEST_F(ProgramFrameTest, CustomPatternEditorTakesThePicturesSize)
     EXPECT_EQ(doc->magic_length, 16);
 }
 
+TEST_F(ProgramFrameTest, BorderChangesRedrawTheProgramsRegions)
+{
+    Open();
+    NewRegion(screen, RegionClock);
+    control->SelectProgram(0, 0);
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"magic border", [&] { frame->rbMagic->setChecked(true); }},
+        {"pattern", [&] { frame->purity_border->setCurrentRow(2); }},
+        {"purity colour", [&] { frame->purity_color->setCurrentIndex(1); }},
+        {"motley mode", [&] { frame->rbMotley->setChecked(true); }},
+        {"no border", [&] { frame->rbNoBorder->setChecked(true); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        const int renders = host->renders;
+        edit();
+        EXPECT_GT(host->renders, renders);
+    }
+}
+
 TEST_F(ProgramFrameTest, TooWideAPatternIsRefusedAndTheOldOneKept)
 {
     Open(32, 16); // largest border width 4
+    NewRegion(screen, RegionClock);
+    control->SelectProgram(0, 0);
     frame->rbMagic->setChecked(true);
     frame->purity_border->setCurrentRow(1);
     ASSERT_EQ(doc->magic_purity_id, 1);
     ASSERT_EQ(doc->BorderWidth, 2);
 
+    const int renders = host->renders;
     frame->purity_border->setCurrentRow(9); // 10 LEDs wide
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.front(), language->GetParam(QStringLiteral("BorderWidthOutOfRange")));
     EXPECT_EQ(frame->purity_border->currentRow(), 1);
     EXPECT_EQ(doc->magic_purity_id, 1);
     EXPECT_EQ(doc->BorderWidth, 2);
+    EXPECT_EQ(host->renders, renders);
 
     // The frame goes on accepting edits.
     EXPECT_FALSE(frame->loading);

@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QMimeData>
 #include <QUrl>
 #include <QPushButton>
@@ -371,6 +373,11 @@ TEST(TableForm, InsertsTheTableItDescribes)
         } else {
             EXPECT_TRUE(widths.isEmpty());
         }
+        // Borders that overlap (negative spacing) lay out and draw.
+        QImage image(300, 200, QImage::Format_RGB32);
+        QPainter painter(&image);
+        edit.document()->drawContents(&painter);
+        EXPECT_GT(edit.document()->size().height(), 0);
         // The table survives our stored format.
         QTextDocument back;
         ASSERT_TRUE(richtext::Read(richtext::Write(*edit.document()), back));

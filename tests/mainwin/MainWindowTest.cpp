@@ -6,6 +6,9 @@
 #include "pipeline/NCreateDataThread.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -446,4 +449,34 @@ TEST_F(MainFixture, SendHandsTheDialogACompilerOfTheCurrentScreen)
     form->Action(QStringLiteral("sendProj"))->trigger();
     EXPECT_EQ(sends, 1);
     EXPECT_TRUE(image.startsWith("HS"));
+}
+
+TEST_F(MainFixture, InPlaceEditGoesThroughTheMainWindow)
+{
+    auto form = Make();
+    form->show();
+    NFile* first = form->Control().OpenFile(Project(QStringLiteral("first.kq3")));
+    form->Control().OpenFile(Project(QStringLiteral("second.kq3")));
+    ASSERT_TRUE(first);
+    const auto edit = [&](const QString& text) {
+        form->treeView->setCurrentIndex(first->node->index());
+        form->pfRenameClick();
+        auto* editor = form->treeView->viewport()->findChild<QLineEdit*>();
+        if (!editor)
+            editor = form->treeView->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        editor->setText(text);
+        // What the view does when the user confirms the edit.
+        QAbstractItemDelegate* delegate = form->treeView->itemDelegate();
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+        // The closed editor goes away before the next edit looks for one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    edit(QStringLiteral("second.kq3"));
+    EXPECT_EQ(first->node->text(), QStringLiteral("first.kq3")) << "a refused rename keeps the node's text";
+    EXPECT_EQ(first->document->fileName, QStringLiteral("first.kq3"));
+    edit(QStringLiteral("hall"));
+    EXPECT_EQ(first->node->text(), QStringLiteral("hall.kq3"));
+    EXPECT_EQ(first->document->fileName, QStringLiteral("hall.kq3"));
 }

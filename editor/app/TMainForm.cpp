@@ -1095,12 +1095,15 @@ void TMainForm::LanProgress(std::int32_t value, std::int32_t flag)
 
 void TMainForm::AdvertTick()
 {
-    if (!advertIni_)
+    if (shutDown_ || !advertIni_)
         return;
-    const QString line = advertIni_->LineAt(advertIndex);
+    // The file is read at every tick, so edits show without a restart; a
+    // file that has gone keeps the lines read last.
+    if (std::optional<AdvertFile> fresh = AdvertFile::Load(setting_->paths.advertFile))
+        advertIni_ = std::move(fresh);
     if (advertIni_->SectionLines(QStringLiteral("Advert")).isEmpty())
         return;
-    advertLabel_->setText(line);
+    advertLabel_->setText(advertIni_->LineAt(advertIndex));
     ++advertIndex;
 }
 

@@ -70,6 +70,12 @@ TEST_F(MainFixture, AdvertLinesRotateAndZeroIntervalStops)
             shown << form->AdvertText();
         }
         EXPECT_EQ(shown, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("first")}));
+        // An edited file shows at the next tick.
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Advert]\nk01=changed\n");
+        f.close();
+        form->AdvertTick();
+        EXPECT_EQ(form->AdvertText(), QStringLiteral("changed"));
     }
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("[SPEED]\nSPEED=0\n");

@@ -573,9 +573,12 @@ bool RichTextTools::ImportFile(const QString& path)
     const QByteArray bytes = file.readAll();
     if (ext == QLatin1String("hf"))
         return InsertRich(bytes);
-    const QString text = ext == QLatin1String("txt") ? DecodeText(bytes) : richtools::RtfPlainText(bytes);
+    QTextCursor cursor = rve->textCursor();
+    if (ext == QLatin1String("rtf"))
+        return richtools::InsertRtf(cursor, bytes, rve->currentCharFormat());
+    const QString text = DecodeText(bytes);
     if (text.isEmpty())
         return false;
-    rve->textCursor().insertText(text);
+    cursor.insertText(text);
     return true;
 }

@@ -1,10 +1,11 @@
 #include "RtfText.h"
 
 #include <QStringDecoder>
+#include <QTextCharFormat>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace richtools {
 
@@ -13,7 +14,7 @@ namespace {
 // Groups whose content is never text.
 bool IsSkippedDestination(const QByteArray& word)
 {
-    static const char* const kSkipped[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "fldinst",
+    static const char* const kSkipped[] = {"fonttbl", "stylesheet", "info", "pict", "fldinst",
                                             "header", "footer", "headerl", "headerr", "footerl", "footerr",
                                             "object", "listtable", "listoverridetable", "rsidtbl",
                                             "generator", "themedata", "colorschememapping", "latentstyles",
@@ -26,141 +27,236 @@ bool IsSkippedDestination(const QByteArray& word)
 
 struct Group {
     bool skip = false;
+    bool colorTable = false;
     int unicodeSkip = 1; // characters that stand in for each \u
+    RtfRun::Format format;
+};
+
+// Nesting is bounded so that hostile input cannot grow the group stack
+// without end; sizes and colour indexes are bounded likewise.
+constexpr size_t kMaxDepth = 1000;
+constexpr int kMaxHalfPoints = 2 * 1638;
+constexpr size_t kMaxColors = 4096;
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& rtf) : rtf_(rtf), decoder_("windows-1252") {}
+
+    std::vector<RtfRun> Run()
+    {
+        groups_.push_back(Group{});
+        const qsizetype n = rtf_.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = rtf_[i];
+            if (c == '{') {
+                if (groups_.size() >= kMaxDepth)
+                    break;
+                groups_.push_back(groups_.back());
+                groups_.back().colorTable = false;
+            } else if (c == '}') {
+                if (groups_.size() > 1)
+                    groups_.pop_back();
+            } else if (c == '\r' || c == '\n') {
+                continue;
+            } else if (c == '\\') {
+                i = Control(i);
+            } else if (groups_.back().colorTable) {
+                if (c == ';' && colors_.size() < kMaxColors) {
+                    colors_.push_back(entrySet_ ? QColor(red_, green_, blue_) : QColor());
+                    red_ = green_ = blue_ = 0;
+                    entrySet_ = false;
+                }
+            } else {
+                Literal(QChar::fromLatin1(c));
+            }
+        }
+        return std::move(runs_);
+    }
+
+private:
+    void Put(const QString& text)
+    {
+        const Group& g = groups_.back();
+        if (g.skip || g.colorTable)
+            return;
+        if (runs_.empty() || !(runs_.back().format == g.format))
+            runs_.push_back(RtfRun{QString(), g.format});
+        runs_.back().text += text;
+    }
+
+    void Literal(QChar c)
+    {
+        if (skipChars_ > 0) {
+            --skipChars_;
+            return;
+        }
+        Put(QString(c));
+    }
+
+    // Handles the control at rtf_[i] (a backslash); returns the index of its
+    // last character.
+    qsizetype Control(qsizetype i)
+    {
+        const qsizetype n = rtf_.size();
+        if (i + 1 >= n)
+            return n;
+        const char s = rtf_[i + 1];
+        if (s == '\\' || s == '{' || s == '}') {
+            Literal(QChar::fromLatin1(s));
+            return i + 1;
+        }
+        if (s == '\'') {
+            if (i + 3 >= n)
+                return n;
+            bool ok = false;
+            const int v = QByteArray(rtf_.constData() + i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                const char byte = char(v);
+                const QString text = decoder_.isValid() ? decoder_.decode(QByteArrayView(&byte, 1))
+                                                        : QString(QChar::fromLatin1(byte));
+                if (!text.isEmpty())
+                    Literal(text.at(0));
+            }
+            return i + 3;
+        }
+        if (s == '*') { // an optional destination we do not know
+            groups_.back().skip = true;
+            return i + 1;
+        }
+        if (s == '~') { Literal(QChar(0x00A0)); return i + 1; }
+        if (s == '_') { Literal(QChar(0x2011)); return i + 1; }
+        if (!std::isalpha(static_cast<unsigned char>(s)))
+            return i + 1;
+
+        qsizetype j = i + 1;
+        while (j < n && std::isalpha(static_cast<unsigned char>(rtf_[j])))
+            ++j;
+        const QByteArray word = rtf_.mid(i + 1, j - i - 1);
+        bool hasParam = false;
+        long long param = 0;
+        if (j < n && (rtf_[j] == '-' || std::isdigit(static_cast<unsigned char>(rtf_[j])))) {
+            qsizetype m = j + 1;
+            while (m < n && m - j < 12 && std::isdigit(static_cast<unsigned char>(rtf_[m])))
+                ++m;
+            param = rtf_.mid(j, m - j).toLongLong();
+            hasParam = true;
+            j = m;
+        }
+        if (j < n && rtf_[j] == ' ')
+            ++j; // the delimiter belongs to the word
+        Word(word, hasParam, param);
+        return j - 1;
+    }
+
+    void Word(const QByteArray& word, bool hasParam, long long param)
+    {
+        Group& g = groups_.back();
+        RtfRun::Format& f = g.format;
+        const bool on = !hasParam || param != 0;
+        if (word == "colortbl") {
+            g.colorTable = true;
+        } else if (IsSkippedDestination(word)) {
+            g.skip = true;
+        } else if (g.colorTable) {
+            const int v = int(std::clamp<long long>(param, 0, 255));
+            if (word == "red") red_ = v, entrySet_ = true;
+            else if (word == "green") green_ = v, entrySet_ = true;
+            else if (word == "blue") blue_ = v, entrySet_ = true;
+        } else if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
+            Literal(QLatin1Char('\n'));
+        } else if (word == "tab" || word == "cell") {
+            Literal(QLatin1Char('\t'));
+        } else if (word == "uc" && hasParam) {
+            g.unicodeSkip = int(std::clamp<long long>(param, 0, 16));
+        } else if (word == "u" && hasParam) {
+            const long long code = param < 0 ? param + 65536 : param;
+            if (code >= 0 && code <= 0xFFFF)
+                Put(QString(QChar(char16_t(code))));
+            skipChars_ = g.unicodeSkip;
+        } else if (word == "emdash") {
+            Literal(QChar(0x2014));
+        } else if (word == "endash") {
+            Literal(QChar(0x2013));
+        } else if (word == "bullet") {
+            Literal(QChar(0x2022));
+        } else if (word == "b") {
+            f.bold = on;
+        } else if (word == "i") {
+            f.italic = on;
+        } else if (word == "ul") {
+            f.underline = on;
+        } else if (word == "ulnone") {
+            f.underline = false;
+        } else if (word == "fs" && hasParam) {
+            f.halfPoints = int(std::clamp<long long>(param, 0, kMaxHalfPoints));
+        } else if (word == "cf" && hasParam) {
+            f.color = param > 0 && size_t(param) < colors_.size() ? colors_[size_t(param)] : QColor();
+        } else if (word == "plain") {
+            f = RtfRun::Format{};
+        }
+    }
+
+    const QByteArray& rtf_;
+    QStringDecoder decoder_;
+    std::vector<Group> groups_;
+    std::vector<RtfRun> runs_;
+    std::vector<QColor> colors_;
+    int red_ = 0, green_ = 0, blue_ = 0;
+    bool entrySet_ = false;
+    int skipChars_ = 0; // fallback characters still to drop after a \u
 };
 
 }  // namespace
 
-QString RtfPlainText(const QByteArray& rtf)
+std::vector<RtfRun> ReadRtf(const QByteArray& rtf)
 {
     if (!rtf.startsWith("{\\rtf"))
         return {};
-    QString out;
-    QByteArray pending; // bytes of \'hh escapes, decoded together (code page 1252)
-    auto flush = [&] {
-        if (pending.isEmpty())
-            return;
-        QStringDecoder decoder("windows-1252");
-        out += decoder.isValid() ? decoder.decode(pending) : QString::fromLatin1(pending);
-        pending.clear();
-    };
-    std::vector<Group> groups{Group{}};
-    int skipChars = 0; // fallback characters still to drop after a \u
-    const qsizetype n = rtf.size();
-    // Nesting is bounded to keep hostile input from growing the stack without end.
-    constexpr size_t kMaxDepth = 1000;
-
-    auto put = [&](QChar c) {
-        if (groups.back().skip)
-            return;
-        flush();
-        out += c;
-    };
-
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = rtf[i];
-        if (c == '{') {
-            if (groups.size() >= kMaxDepth)
-                return out;
-            groups.push_back(groups.back());
-            continue;
-        }
-        if (c == '}') {
-            if (groups.size() > 1)
-                groups.pop_back();
-            continue;
-        }
-        if (c == '\r' || c == '\n')
-            continue;
-        if (c != '\\') {
-            if (skipChars > 0) {
-                --skipChars;
-                continue;
-            }
-            if (!groups.back().skip) {
-                flush();
-                out += QChar::fromLatin1(c);
-            }
-            continue;
-        }
-        // A control symbol or word.
-        if (i + 1 >= n)
+    std::vector<RtfRun> runs = Reader(rtf).Run();
+    // Trailing paragraph marks would only add empty lines.
+    while (!runs.empty()) {
+        QString& t = runs.back().text;
+        while (t.endsWith(QLatin1Char('\n')))
+            t.chop(1);
+        if (!t.isEmpty())
             break;
-        const char s = rtf[i + 1];
-        if (s == '\\' || s == '{' || s == '}') {
-            ++i;
-            if (skipChars > 0) { --skipChars; continue; }
-            put(QChar::fromLatin1(s));
-            continue;
-        }
-        if (s == '\'') {
-            i += 1;
-            if (i + 2 < n) {
-                bool ok = false;
-                const int v = QByteArray(rtf.constData() + i + 1, 2).toInt(&ok, 16);
-                i += 2;
-                if (skipChars > 0) { --skipChars; continue; }
-                if (ok && !groups.back().skip)
-                    pending.append(char(v));
-            }
-            continue;
-        }
-        if (s == '*') { // an optional destination: ignored
-            ++i;
-            groups.back().skip = true;
-            continue;
-        }
-        if (s == '~') { ++i; put(QChar(0x00A0)); continue; }
-        if (s == '_') { ++i; put(QChar(0x2011)); continue; }
-        if (s == '-') { ++i; continue; }
-        if (!std::isalpha(static_cast<unsigned char>(s))) {
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < n && std::isalpha(static_cast<unsigned char>(rtf[j])))
-            ++j;
-        const QByteArray word = rtf.mid(i + 1, j - i - 1);
-        bool hasParam = false;
-        long long param = 0;
-        qsizetype k = j;
-        if (k < n && (rtf[k] == '-' || std::isdigit(static_cast<unsigned char>(rtf[k])))) {
-            qsizetype m = k + 1;
-            while (m < n && m - k < 12 && std::isdigit(static_cast<unsigned char>(rtf[m])))
-                ++m;
-            param = rtf.mid(k, m - k).toLongLong();
-            hasParam = true;
-            k = m;
-        }
-        if (k < n && rtf[k] == ' ')
-            ++k; // the delimiter belongs to the word
-        i = k - 1;
-
-        if (IsSkippedDestination(word)) {
-            groups.back().skip = true;
-        } else if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
-            put(QLatin1Char('\n'));
-        } else if (word == "tab" || word == "cell") {
-            put(QLatin1Char('\t'));
-        } else if (word == "uc" && hasParam) {
-            groups.back().unicodeSkip = int(std::clamp<long long>(param, 0, 16));
-        } else if (word == "u" && hasParam) {
-            long long code = param < 0 ? param + 65536 : param;
-            if (code >= 0 && code <= 0xFFFF)
-                put(QChar(char16_t(code)));
-            skipChars = groups.back().unicodeSkip;
-        } else if (word == "emdash") {
-            put(QChar(0x2014));
-        } else if (word == "endash") {
-            put(QChar(0x2013));
-        } else if (word == "bullet") {
-            put(QChar(0x2022));
-        }
+        runs.pop_back();
     }
-    flush();
-    while (out.endsWith(QLatin1Char('\n')))
-        out.chop(1);
+    return runs;
+}
+
+QString RtfPlainText(const QByteArray& rtf)
+{
+    QString out;
+    for (const RtfRun& run : ReadRtf(rtf))
+        out += run.text;
     return out;
+}
+
+bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat& base)
+{
+    const std::vector<RtfRun> runs = ReadRtf(rtf);
+    if (runs.empty())
+        return false;
+    cursor.beginEditBlock();
+    for (const RtfRun& run : runs) {
+        QTextCharFormat f = base;
+        if (run.format.bold)
+            f.setFontWeight(QFont::Bold);
+        if (run.format.italic)
+            f.setFontItalic(true);
+        if (run.format.underline)
+            f.setFontUnderline(true);
+        if (run.format.halfPoints > 0) {
+            f.clearProperty(QTextFormat::FontPixelSize);
+            f.setFontPointSize(run.format.halfPoints / 2.0);
+        }
+        if (run.format.color.isValid())
+            f.setForeground(run.format.color);
+        cursor.insertText(run.text, f);
+    }
+    cursor.endEditBlock();
+    return true;
 }
 
 }  // namespace richtools

@@ -1,14 +1,42 @@
-// Plain text of an RTF file: paragraphs, tabs, escaped and Unicode characters;
-// formatting, pictures, fields' instructions and destination groups (font and
-// colour tables, style sheet, document info) are dropped.
+// Reading RTF files for import: the text with paragraphs, tabs, escaped and
+// Unicode characters, and the character formats a panel can show (bold,
+// italic, underline, size, colour). Fonts, pictures, tables, fields'
+// instructions and destination groups (font and colour tables, style sheet,
+// document info) are not carried over.
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
+
+#include <vector>
+
+class QTextCharFormat;
+class QTextCursor;
 
 namespace richtools {
 
+struct RtfRun {
+    struct Format {
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        int halfPoints = 0; // font size in half points; 0: not given
+        QColor color;       // invalid: not given
+        friend bool operator==(const Format&, const Format&) = default;
+    };
+    QString text; // "\n" between paragraphs
+    Format format;
+};
+
+// The runs of an RTF file; empty when the bytes are not RTF.
+std::vector<RtfRun> ReadRtf(const QByteArray& rtf);
+
 // Text with "\n" between paragraphs; empty when the bytes are not RTF.
 QString RtfPlainText(const QByteArray& rtf);
+
+// Inserts the runs at the cursor as one edit, each in `base` with the run's
+// formats laid over it. False (nothing inserted) when there is no text.
+bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat& base);
 
 }  // namespace richtools

@@ -388,3 +388,48 @@ TEST(RtfText, ExtractsTheTextOnly)
     for (const Case& c : cases)
         EXPECT_EQ(richtools::RtfPlainText(QByteArray(c.rtf)), QString::fromUtf8(c.text)) << c.rtf;
 }
+
+TEST(RtfText, ImportKeepsTheFormatsAPanelShows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.rtf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\colortbl;\\red0\\green128\\blue0;\\red255\\green153\\blue0;}"
+            "plain {\\b\\fs48 big}{\\cf2\\i  yellow}\\par\\ul under\\ulnone  end\\par}");
+    f.close();
+    Tools t;
+    ASSERT_TRUE(t.tools->ImportFile(path));
+    QTextDocument& doc = *t.edit->document();
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("plain big yellow\nunder end"));
+    struct Case {
+        const char* word;
+        bool bold, italic, underline;
+        double points; // 0: the editor's own size
+        QColor color;
+    } cases[] = {
+        {"plain", false, false, false, 0, QColor(255, 0, 0)},
+        {"big", true, false, false, 24, QColor(255, 0, 0)},
+        {"yellow", false, true, false, 0, QColor(255, 153, 0)},
+        {"under", false, false, true, 0, QColor(255, 0, 0)},
+        {"end", false, false, false, 0, QColor(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const QTextCursor found = doc.find(QLatin1String(c.word));
+        ASSERT_FALSE(found.isNull()) << c.word;
+        QTextCursor at(&doc);
+        at.setPosition(found.selectionStart() + 1);
+        const QTextCharFormat cf = at.charFormat();
+        EXPECT_EQ(cf.fontWeight() >= QFont::Bold, c.bold) << c.word;
+        EXPECT_EQ(cf.fontItalic(), c.italic) << c.word;
+        EXPECT_EQ(cf.fontUnderline(), c.underline) << c.word;
+        if (c.points > 0) {
+            EXPECT_EQ(cf.fontPointSize(), c.points) << c.word;
+        }
+        EXPECT_EQ(cf.foreground().color(), c.color) << c.word; // red: the editor's typing colour
+        EXPECT_EQ(cf.fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")}) << c.word;
+    }
+    // One undo takes the whole import back.
+    t.edit->undo();
+    EXPECT_TRUE(doc.isEmpty());
+}

@@ -69,6 +69,12 @@ TEST_F(RegionFrames, FontSizeFollowsTheControllerModel)
     temp->ShowFrame();
     temp->ShowFrame();
     EXPECT_EQ(t->UnitFont->count(), 3);
+    // A model the table does not know has no built-in sizes: an empty list
+    // and size 0.
+    screen->document->type = 99;
+    temp->ShowFrame();
+    EXPECT_EQ(t->UnitFont->count(), 0);
+    EXPECT_EQ(temp->document->GetAttribute(QStringLiteral("FontSize")), 0);
 }
 
 TEST_F(RegionFrames, TemperatureEditsWriteTheirAttributeAndRedraw)

@@ -235,7 +235,7 @@ TEST_F(RegionFrames, CaptionEditsStoreTheContentAndRedraw)
 
 TEST_F(RegionFrames, CaptionInAnotherFormatIsKeptUntilReplaced)
 {
-    const QByteArray old("RVF\x01\x02" "binary", 11);
+    const QByteArray old("OLD\x01\x02" "binary", 11);
     for (bool replace : {false, true}) {
         NRegion* region = NewRegion(NewScreen(), RegionTemperature);
         region->document->content.Assign(old);

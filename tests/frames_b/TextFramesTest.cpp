@@ -189,7 +189,7 @@ TEST_F(RegionFrames, TextContentInAnotherFormatSurvivesEffectsAndEdits)
 {
     NFile* screen = NewScreen();
     NRegion* region = NewRegion(screen, RegionText);
-    const QByteArray old("\x00\x01RVF stream", 12);
+    const QByteArray old("\x00\x01old stream", 12);
     region->document->content.Assign(old);
     NewRegion(screen, RegionText);
     region->ShowFrame();

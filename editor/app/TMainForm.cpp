@@ -41,6 +41,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -662,6 +663,15 @@ void TMainForm::Shutdown()
     // stop and the serial engine's callbacks are taken back first.
     commShow_.stop();
     advert_.stop();
+    // The dialogs that live as long as the main window go first, while the
+    // settings, texts and serial engine they use are still there.
+    windows = {};
+    const QList<QDialog*> dialogs = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+    for (QDialog* d : dialogs)
+        d->hide();
+    qDeleteAll(dialogs);
+    sysSettingForm_ = nullptr;
+    aboutForm_ = nullptr;
     if (commBox_) {
         commBox_->OnMainReport = nullptr;
         commBox_->OnMainProgress = nullptr;

@@ -6,6 +6,8 @@
 #include "pipeline/NCreateDataThread.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -485,4 +487,17 @@ TEST_F(MainFixture, InPlaceEditGoesThroughTheMainWindow)
     edit(QStringLiteral("hall"));
     EXPECT_EQ(first->node->text(), QStringLiteral("hall.kq3"));
     EXPECT_EQ(first->document->fileName, QStringLiteral("hall.kq3"));
+}
+
+TEST_F(MainFixture, WindowsCreatedAtStartGoBeforeTheObjectsTheyUse)
+{
+    auto form = Make();
+    form->CreateWindows();
+    QPointer<QDialog> settings = form->SysSettingForm();
+    ASSERT_TRUE(settings);
+    settings->show();
+    form->close();
+    EXPECT_FALSE(settings) << "destroyed during shut-down, not after the settings";
+    EXPECT_FALSE(form->windows.commSettings);
+    form->StatusDoubleClick(0);
 }

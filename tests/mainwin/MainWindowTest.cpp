@@ -501,3 +501,30 @@ TEST_F(MainFixture, WindowsCreatedAtStartGoBeforeTheObjectsTheyUse)
     EXPECT_FALSE(form->windows.commSettings);
     form->StatusDoubleClick(0);
 }
+
+TEST_F(MainFixture, PreviewCompilesTheCurrentProgramIntoAStandAloneBlock)
+{
+    auto form = Make();
+    form->Control().OpenFile(Project(QStringLiteral("v.kq3"), 11, 2));
+    form->Control().SelectProgram(0, 1);
+    NProgram* p = form->Control().GetCurrentProgram();
+    ASSERT_TRUE(p);
+    p->AddRegion(RegionTime);
+    ASSERT_EQ(p->GetRegionCount(), 1);
+    NkqRegion* region = p->regions[0]->document;
+    region->data.Clear();
+    QByteArray block;
+    NProgram* shown = nullptr;
+    form->windows.preview = [&](NFile&, NProgram& program, NStream& b) {
+        shown = &program;
+        block = b.Bytes();
+        EXPECT_EQ(b.Position(), 0);
+    };
+    form->preveiwBtnClick();
+    EXPECT_TRUE(form->balloons.isEmpty()) << form->balloons.join('|').toStdString();
+    EXPECT_EQ(shown, p);
+    EXPECT_GT(region->data.Size(), 0) << "the region was compiled";
+    NStream expected;
+    ASSERT_TRUE(p->document->CreateData(expected, 0));
+    EXPECT_EQ(block, expected.Bytes());
+}

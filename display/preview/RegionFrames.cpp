@@ -108,8 +108,12 @@ void RegionFrames::FillDisc(int cx, int cy, int r, int colour)
 {
     if (r < 0)
         return;
+    // Spans are cut to the region first, so a disc far larger than the
+    // region costs no more than the region.
     auto span = [&](int x, int ya, int yb) {
-        for (int y = ya; y <= yb; ++y)
+        if (x < 0 || x >= w_)
+            return;
+        for (int y = std::max(ya, 0); y <= std::min(yb, h_ - 1); ++y)
             SetPixel(x, y, colour);
     };
     int x = 0;
@@ -144,13 +148,14 @@ void RegionFrames::FillTriangle(int x1, int y1, int x2, int y2, int x3, int y3, 
         const long long fx = (long long)a.x * 128 + (long long)(y - a.y) * (b.x - a.x) * 128 / (b.y - a.y);
         return int((fx + 64) >> 7);
     };
-    for (int y = p[0].y; y <= p[2].y; ++y) {
+    // Rows and columns outside the region are skipped without being walked.
+    for (int y = std::max(p[0].y, 0); y <= std::min(p[2].y, h_ - 1); ++y) {
         int xa = edgeX(p[0], p[2], y);
         int xb = y < p[1].y ? edgeX(p[0], p[1], y) : edgeX(p[1], p[2], y);
         if (xa > xb)
             std::swap(xa, xb);
-        xa = std::clamp(xa, minX, maxX);
-        xb = std::clamp(xb, minX, maxX);
+        xa = std::max(std::clamp(xa, minX, maxX), 0);
+        xb = std::min(std::clamp(xb, minX, maxX), w_ - 1);
         for (int x = xa; x <= xb; ++x)
             SetPixel(x, y, colour);
     }

@@ -318,3 +318,29 @@ TEST(MagicBorder, MissingPatternDataDrawsNothing)
         SUCCEED();
     }
 }
+
+TEST(BorderPlayers, ArbitraryHeadsStayWithinBounds)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        ProgramSpec spec;
+        for (auto& c : spec.head)
+            c = char(rng());
+        spec.border = QByteArray(int(rng() % 64), '\0');
+        for (auto& c : spec.border)
+            c = char(rng());
+        PreviewParams params;
+        params.twoColor = std::uint8_t(rng() % 2);
+        params.width = 8 + rng() % 40;
+        params.height = 1 + rng() % 24;
+        params.program = BuildProgram(spec);
+        const BorderParams b = ReadProgramHead(params);
+        ScreenPlanes planes(int(params.width), int(params.height));
+        ClassicBorder classic(b, planes, rng());
+        MagicBorder magic(b, planes);
+        for (int k = 0; k < 12; ++k) {
+            classic.Period();
+            magic.Period();
+        }
+    }
+}

@@ -1,10 +1,12 @@
 #include "ProgramBlock.h"
 
+#include "preview/BorderPlayers.h"
 #include "preview/Effects.h"
 #include "preview/RegionPlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <vector>
 
@@ -289,4 +291,43 @@ TEST(RegionPlayer, ShortOrImpossibleBlocksEndThePlay)
     ScreenPlanes planes(32, 16);
     RegionPlayer player(params, 80, planes);
     EXPECT_TRUE(player.Ended());
+}
+
+// Whatever bytes a program block holds, the players only read inside it and
+// never write outside their region or the screen.
+TEST(RegionPlayer, ArbitraryBlocksStayWithinBounds)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray program(int(80 + rng() % 600), '\0');
+        for (auto& c : program)
+            c = char(rng());
+        // Point some slots at real offsets inside the block, keep regions small.
+        for (int slot = 0; slot < 8; ++slot) {
+            const std::uint32_t offset = rng() % 3 == 0 ? 0 : std::uint32_t(rng() % std::uint32_t(program.size() + 50));
+            Put32(program, 48 + 4 * slot, offset);
+            if (offset + 40 <= std::uint32_t(program.size())) {
+                program[int(offset) + 1] = char('0' + rng() % 6);
+                Put16(program, int(offset) + 2, int(rng() % 40));
+                Put16(program, int(offset) + 4, int(rng() % 20));
+                Put16(program, int(offset) + 6, int(rng() % 40));
+                Put16(program, int(offset) + 8, int(rng() % 20));
+            }
+        }
+        PreviewParams params;
+        params.twoColor = std::uint8_t(rng() % 2);
+        params.width = 40;
+        params.height = 20;
+        params.program = program;
+        ScreenPlanes planes(40, 20);
+        for (int slot = 0; slot < 8; ++slot) {
+            if (const auto offset = GetRegionOffset(params, slot)) {
+                RegionPlayer player(params, offset, planes);
+                player.Start();
+                for (int pass = 0; pass < 40 && !player.Ended(); ++pass)
+                    player.Pass();
+            }
+        }
+        EXPECT_EQ(planes.PlaneSize(), 5u * 20u);
+    }
 }

@@ -16,12 +16,12 @@ constexpr int kX = 3;
 constexpr int kW = 20;
 constexpr int kH = 12;
 
-RegionFrames RandomFrames(unsigned seed, bool twoColor = true)
+RegionFrames RandomFrames(unsigned seed, bool twoColor = true, int w = kW, int h = kH)
 {
-    RegionFrames f(kX, kW, kH, twoColor);
+    RegionFrames f(kX, w, h, twoColor);
     std::mt19937 rng(seed);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             f.SetBit(f.Red(Buf::Incoming), x, y, rng() & 1);
             f.SetBit(f.Green(Buf::Incoming), x, y, rng() & 1);
             f.SetBit(f.Red(Buf::Shown), x, y, rng() & 1);
@@ -82,28 +82,26 @@ TEST(EffectSteps, CountsFollowTheRegionSize)
         EXPECT_EQ(StepCount(c.code, c.w, c.h), c.steps) << "code " << c.code << " " << c.w << "x" << c.h;
 }
 
-// Effects whose last step leaves the whole incoming page in place: run as a
-// display effect they end on the page, run as a clear effect (incoming all
-// off) they end on a blank region.
+// Every transition's last step leaves the whole incoming page in place, on
+// any region size: run as a display effect it ends on the page, run as a
+// clear effect (incoming all off) on a blank region.
 TEST(EffectSteps, CompleteEffectsEndOnTheIncomingFrame)
 {
-    std::vector<int> codes;
-    for (int c = 0; c <= 14; ++c)
-        codes.push_back(c);
-    for (int c = 21; c <= 39; ++c)
-        codes.push_back(c);
-    for (int code : codes) {
-        for (bool twoColor : {false, true}) {
-            RegionFrames page = RandomFrames(unsigned(code) * 7 + 1, twoColor);
-            RunAll(code, page);
-            EXPECT_TRUE(SameRegion(page, Buf::Shown, Buf::Incoming)) << "display effect " << code;
+    const std::pair<int, int> sizes[] = {{kW, kH}, {13, 7}, {8, 8}, {33, 17}, {1, 9}, {16, 1}};
+    for (auto [w, h] : sizes) {
+        for (int code = 0; code <= kLastDisplayEffect; ++code) {
+            for (bool twoColor : {false, true}) {
+                RegionFrames page = RandomFrames(unsigned(code) * 7 + 1, twoColor, w, h);
+                RunAll(code, page);
+                EXPECT_TRUE(SameRegion(page, Buf::Shown, Buf::Incoming)) << "display effect " << code << " " << w << "x" << h;
 
-            if (code > kLastClearEffect)
-                continue;
-            RegionFrames clear = RandomFrames(unsigned(code) * 7 + 2, twoColor);
-            clear.ClearIncoming();
-            RunAll(code, clear);
-            EXPECT_TRUE(AllOff(clear)) << "clear effect " << code;
+                if (code > kLastClearEffect)
+                    continue;
+                RegionFrames clear = RandomFrames(unsigned(code) * 7 + 2, twoColor, w, h);
+                clear.ClearIncoming();
+                RunAll(code, clear);
+                EXPECT_TRUE(AllOff(clear)) << "clear effect " << code << " " << w << "x" << h;
+            }
         }
     }
 }

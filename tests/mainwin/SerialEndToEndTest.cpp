@@ -1,0 +1,64 @@
+// The main window's serial side against the simulated controller on a
+// pseudo-terminal: the port named in the settings opens at start-up, and a
+// read-back head comes into the current screen through the main report.
+#include "MainFixture.h"
+
+#include "SerialControllerSim.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(MainFixture, SerialReadBackFillsTheCurrentScreen)
+{
+    SerialControllerSim sim;
+    ASSERT_TRUE(sim.Ok());
+    QByteArray head(200, '\0');
+    head[0] = 'H';
+    head[1] = 'S';
+    head[2] = char(11);
+    head[19] = char(64);
+    head[21] = char(16);
+    head[22] = char(1);
+    sim.SetParameterHead(head);
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.CommPort = sim.SlavePath();
+        s.Baudrate = 57600;
+    }
+    MainFormEnv env = Env();
+    env.openSerialPort = true;
+    auto form = Make(std::move(env));
+    const NCARDTYPE* serial = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(serial);
+    NFile* f = form->Control().OpenFile(Project(QStringLiteral("com.kq3"), serial->id));
+    ASSERT_TRUE(f);
+    form->Control().SelectFile(0);
+    form->UpdateCommStatus();
+    EXPECT_EQ(form->ShownCommStatus().image, kImageSerialOpen) << form->ShownCommStatus().text.toStdString();
+    EXPECT_TRUE(form->ShownCommStatus().text.startsWith(sim.SlavePath() + QStringLiteral("  57600  ")));
+    f->document->height = 32;
+
+    form->sParamReadClick();
+    ASSERT_TRUE(RunUntil([&] { return f->document->color == 1; })) << form->ReportText().toStdString();
+    EXPECT_EQ(f->document->type, 11u);
+    EXPECT_EQ(f->document->height, 16u);
+    EXPECT_EQ(f->document->width, 64u);
+    EXPECT_TRUE(lan->commands.empty()) << "a serial-only model sends nothing over Ethernet";
+    form->close();
+}

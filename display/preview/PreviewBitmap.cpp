@@ -15,24 +15,6 @@ QSize BitmapSize(int width, int height, int zoom)
     return {width * zoom + 1, height * zoom + 1};
 }
 
-QRgb LedColor(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int rowBytes, bool twoColor,
-              int x, int y)
-{
-    const std::size_t k = std::size_t(y) * rowBytes + x / 8;
-    const auto mask = std::uint8_t(0x80 >> (x % 8));
-    // LEDs past the last whole byte of a row have no bits: shown off.
-    const bool inRow = x / 8 < rowBytes;
-    const bool r = inRow && k < red.size() && (red[k] & mask);
-    const bool g = twoColor && inRow && k < green.size() && (green[k] & mask);
-    if (r && g)
-        return qRgb(255, 255, 0);
-    if (r)
-        return qRgb(255, 0, 0);
-    if (g)
-        return qRgb(0, 255, 0);
-    return qRgb(51, 51, 51);
-}
-
 void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int width,
                  int height, bool twoColor, int zoom)
 {
@@ -47,11 +29,22 @@ void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<co
     const int rowBytes = width / 8;
     const QRgb black = qRgb(0, 0, 0);
     std::vector<QRgb> row(std::size_t(size.width()), black);
+    const QRgb colours[4] = {qRgb(51, 51, 51), qRgb(255, 0, 0), twoColor ? qRgb(0, 255, 0) : qRgb(51, 51, 51),
+                             twoColor ? qRgb(255, 255, 0) : qRgb(255, 0, 0)};
+    const int repeat = std::max(zoom - 1, 1);
     auto compose = [&](int y) {
         QRgb* out = row.data() + (zoom == 1 ? 0 : 1);
+        const std::size_t base = std::size_t(y) * rowBytes;
         for (int x = 0; x < width; ++x) {
-            const QRgb c = LedColor(red, green, rowBytes, twoColor, x, y);
-            for (int i = 0; i < std::max(zoom - 1, 1); ++i)
+            int bits = 0;   // LEDs past the last whole byte of a row have none: off
+            if (x / 8 < rowBytes && base + x / 8 < red.size()) {
+                const int shift = 7 - x % 8;
+                bits = (red[base + x / 8] >> shift) & 1;
+                if (base + x / 8 < green.size())
+                    bits |= ((green[base + x / 8] >> shift) & 1) << 1;
+            }
+            const QRgb c = colours[bits];
+            for (int i = 0; i < repeat; ++i)
                 *out++ = c;
             if (zoom > 1)
                 *out++ = black;   // grid pixel

@@ -14,13 +14,10 @@ namespace preview {
 
 QSize BitmapSize(int width, int height, int zoom);
 
-// Colour of LED (x, y): red (255, 0, 0), green (0, 255, 0) on two-colour
-// screens, both (255, 255, 0), off (51, 51, 51).
-QRgb LedColor(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int rowBytes, bool twoColor,
-              int x, int y);
-
 // Rebuilds `bitmap` (Format_RGB32, BitmapSize) from the planes; grid lines
-// stay black.
+// stay black. LED colours: red (255, 0, 0), green (0, 255, 0) and both
+// (255, 255, 0) on two-colour screens, off (51, 51, 51); a green bit on a
+// one-colour screen is not shown.
 void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int width,
                  int height, bool twoColor, int zoom);
 

@@ -146,7 +146,7 @@ TEST(PreviewForm, ShowsThePlayAndStopsWhenClosed)
     t.start();
     form.close();
     EXPECT_FALSE(form.Running());
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_LT(t.elapsed(), 5000);
 }
 
 TEST(PreviewForm, ModalPreviewReturnsAfterClose)

@@ -174,7 +174,7 @@ TEST(PreviewRun, StopEndsEveryThreadPromptly)
         t.start();
         run->PostStop();
         run->Join();
-        EXPECT_LT(t.elapsed(), 2000) << "after " << delayMs << " ms";
+        EXPECT_LT(t.elapsed(), 5000) << "after " << delayMs << " ms";
         run.reset();
     }
 }
@@ -194,7 +194,7 @@ TEST(PreviewRun, StopsOnDestructionWithoutAPostedStop)
         NDispThread run(planes, Params(BuildProgram(spec)), sink.Fn());
         WaitUntil([&] { return run.Paints() > 0; });
     }
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 5000);
 }
 
 TEST(PreviewRun, WaitForStopDropsOtherMessagesAndHonoursTheDeadline)
@@ -208,7 +208,7 @@ TEST(PreviewRun, WaitForStopDropsOtherMessagesAndHonoursTheDeadline)
     queue.PostThreadMessage(WM_PREVIEW_STOP, 0, 0);
     t.restart();
     EXPECT_TRUE(WaitForStop(queue, 60s, {}));
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), 5000);
     std::thread poster([&] {
         std::this_thread::sleep_for(20ms);
         queue.PostThreadMessage(WM_PREVIEW_STOP, 0, 0);

@@ -57,23 +57,23 @@ std::vector<bool> Ring(const ClassicBorder& b, ScreenPlanes& planes, bool green)
 
 TEST(ProgramHead, BorderFieldsAndRegionSlots)
 {
-    ProgramSpec spec;
-    spec.head[0] = 2;
-    spec.head[1] = 3;
-    spec.head[2] = 8;
-    spec.head[3] = 1;
-    spec.head[4] = 9;
-    spec.head[19] = 201;
-    spec.head[23] = 2;
-    spec.border = QByteArray(6, char(0xA5));
+    ProgramSpec layout;
+    layout.head[0] = 2;
+    layout.head[1] = 3;
+    layout.head[2] = 8;
+    layout.head[3] = 1;
+    layout.head[4] = 9;
+    layout.head[19] = 201;
+    layout.head[23] = 2;
+    layout.border = QByteArray(6, char(0xA5));
     RegionSpec r;
     r.data = QByteArray(8, char(1));
-    spec.regions = {r, r};
-    spec.tableSlots = {0, 2};
+    layout.regions = {r, r};
+    layout.tableSlots = {0, 2};
     PreviewParams params;
     params.width = 32;
     params.height = 16;
-    params.program = BuildProgram(spec);
+    params.program = BuildProgram(layout);
     const BorderParams b = ReadProgramHead(params);
     EXPECT_EQ(b.kind, kBorderMagic);
     EXPECT_EQ(b.width, 3);
@@ -202,14 +202,14 @@ TEST(ClassicBorder, StylesPlayOverPeriods)
 
 TEST(ClassicBorder, OneColourScreenPlaysInRed)
 {
-    ProgramSpec spec;
-    spec.head[0] = 1;
-    spec.head[19] = 0;
-    spec.head[23] = 2;   // red and green
+    ProgramSpec layout;
+    layout.head[0] = 1;
+    layout.head[19] = 0;
+    layout.head[23] = 2;   // red and green
     PreviewParams params;
     params.width = 32;
     params.height = 16;
-    params.program = BuildProgram(spec);
+    params.program = BuildProgram(layout);
     ScreenPlanes planes(32, 16);
     ClassicBorder b(ReadProgramHead(params), planes);
     b.Period();
@@ -323,17 +323,17 @@ TEST(BorderPlayers, ArbitraryHeadsStayWithinBounds)
 {
     std::mt19937 rng(11);
     for (int round = 0; round < 200; ++round) {
-        ProgramSpec spec;
-        for (auto& c : spec.head)
+        ProgramSpec layout;
+        for (auto& c : layout.head)
             c = char(rng());
-        spec.border = QByteArray(int(rng() % 64), '\0');
-        for (auto& c : spec.border)
+        layout.border = QByteArray(int(rng() % 64), '\0');
+        for (auto& c : layout.border)
             c = char(rng());
         PreviewParams params;
         params.twoColor = std::uint8_t(rng() % 2);
         params.width = 8 + rng() % 40;
         params.height = 1 + rng() % 24;
-        params.program = BuildProgram(spec);
+        params.program = BuildProgram(layout);
         const BorderParams b = ReadProgramHead(params);
         ScreenPlanes planes(int(params.width), int(params.height));
         ClassicBorder classic(b, planes, rng());

@@ -103,12 +103,12 @@ TEST(LiveTime, TheRegionFollowsTheInjectedClock)
     r.h = 16;
     const auto head = TimeHead(1, 0, 0, 255, 255, 0);
     r.data = QByteArray(reinterpret_cast<const char*>(head.data()), 20);
-    ProgramSpec spec;
-    spec.regions = {r};
+    ProgramSpec layout;
+    layout.regions = {r};
     PreviewParams params;
     params.width = 64;
     params.height = 16;
-    params.program = BuildProgram(spec);
+    params.program = BuildProgram(layout);
     ScreenPlanes planes(64, 16);
     QDateTime now(QDate(2024, 2, 29), QTime(12, 0, 0));
     RegionPlayer player(params, 80, planes, [&] { return now; });

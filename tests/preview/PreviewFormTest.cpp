@@ -21,11 +21,11 @@ namespace {
 // a horizontal move and a clock region.
 QByteArray DemoProgram()
 {
-    ProgramSpec spec;
-    spec.head[0] = 1;
-    spec.head[19] = 13;
-    spec.head[22] = 0;
-    spec.head[23] = 2;
+    ProgramSpec layout;
+    layout.head[0] = 1;
+    layout.head[19] = 13;
+    layout.head[22] = 0;
+    layout.head[23] = 2;
     RegionSpec text;
     text.x = 2; text.y = 2; text.w = 28; text.h = 28;
     text.dispEffect = 202;
@@ -47,14 +47,14 @@ QByteArray DemoProgram()
     head[4] = 1; head[5] = 1;
     head[6] = 0; head[7] = 2;
     clock.data = head + QByteArray(2 * 4 * 28, '\0');
-    spec.regions = {text, clock};
-    return BuildProgram(spec);
+    layout.regions = {text, clock};
+    return BuildProgram(layout);
 }
 
 // Time (date over time), a count-down and a temperature on a 128 x 48 screen.
 QByteArray LiveProgram()
 {
-    ProgramSpec spec;
+    ProgramSpec layout;
     RegionSpec time;
     time.kind = '2';
     time.w = 72; time.h = 32;
@@ -87,8 +87,8 @@ QByteArray LiveProgram()
     temp.data[4] = char(0xFF); temp.data[5] = char(0xFF);
     temp.data[6] = char(0xFF); temp.data[7] = char(0xFF);
     temp.data += QByteArray(2 * 7 * 24, '\0');
-    spec.regions = {time, count, temp};
-    return BuildProgram(spec);
+    layout.regions = {time, count, temp};
+    return BuildProgram(layout);
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms = 10000)

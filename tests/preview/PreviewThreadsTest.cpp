@@ -118,19 +118,19 @@ TEST(PreviewRun, EmptyProgramShowsAGridOfDarkLeds)
 
 TEST(PreviewRun, OneThreadPerFilledSlotAndThePicturePlays)
 {
-    ProgramSpec spec;
-    spec.head[0] = 1;          // classic border, solid
-    spec.head[19] = 0;
+    ProgramSpec layout;
+    layout.head[0] = 1;          // classic border, solid
+    layout.head[19] = 0;
     RegionSpec a;
     a.x = 8; a.y = 4; a.w = 8; a.h = 8;
     a.data = QByteArray(8, char(0xFF));
     RegionSpec b = a;
     b.x = 16;
-    spec.regions = {a, b};
-    spec.tableSlots = {0, 2};
+    layout.regions = {a, b};
+    layout.tableSlots = {0, 2};
     Sink sink;
     auto planes = std::make_shared<ScreenPlanes>(32, 16);
-    NDispThread run(planes, Params(BuildProgram(spec)), sink.Fn());
+    NDispThread run(planes, Params(BuildProgram(layout)), sink.Fn());
     ASSERT_TRUE(WaitUntil([&] { return run.Started(); }));
     EXPECT_EQ(run.RegionThreadCount(), 2);
     EXPECT_EQ(run.BorderKind(), 1);
@@ -148,11 +148,11 @@ TEST(PreviewRun, OneThreadPerFilledSlotAndThePicturePlays)
 // dwell, a long border pause, or before any of them looked at its queue.
 TEST(PreviewRun, StopEndsEveryThreadPromptly)
 {
-    ProgramSpec spec;
-    spec.head[0] = 1;
-    spec.head[19] = 9;
-    spec.head[20] = 0;
-    spec.head[21] = 255;       // 13 s a period
+    ProgramSpec layout;
+    layout.head[0] = 1;
+    layout.head[19] = 9;
+    layout.head[20] = 0;
+    layout.head[21] = 255;       // 13 s a period
     RegionSpec dwell;
     dwell.dispEffect = 0;
     dwell.dwell = 255;
@@ -164,11 +164,11 @@ TEST(PreviewRun, StopEndsEveryThreadPromptly)
     clock.h = 16;
     clock.data = QByteArray(20, '\0') + QByteArray(32, '\0');
     clock.data[1] = 6;
-    spec.regions = {dwell, clock};
+    layout.regions = {dwell, clock};
     for (int delayMs : {0, 50}) {
         Sink sink;
         auto planes = std::make_shared<ScreenPlanes>(32, 16);
-        auto run = std::make_unique<NDispThread>(planes, Params(BuildProgram(spec)), sink.Fn());
+        auto run = std::make_unique<NDispThread>(planes, Params(BuildProgram(layout)), sink.Fn());
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         QElapsedTimer t;
         t.start();
@@ -186,12 +186,12 @@ TEST(PreviewRun, StopsOnDestructionWithoutAPostedStop)
     RegionSpec r;
     r.dwell = 200;
     r.data = QByteArray(8, char(1));
-    ProgramSpec spec;
-    spec.regions = {r};
+    ProgramSpec layout;
+    layout.regions = {r};
     QElapsedTimer t;
     t.start();
     {
-        NDispThread run(planes, Params(BuildProgram(spec)), sink.Fn());
+        NDispThread run(planes, Params(BuildProgram(layout)), sink.Fn());
         WaitUntil([&] { return run.Paints() > 0; });
     }
     EXPECT_LT(t.elapsed(), 5000);

@@ -52,16 +52,16 @@ struct ProgramSpec {
     std::vector<int> tableSlots;   // table slot of each region; defaults to 0, 1, 2 ...
 };
 
-inline QByteArray BuildProgram(ProgramSpec spec)
+inline QByteArray BuildProgram(ProgramSpec layout)
 {
-    QByteArray head = spec.head;
-    Put16(head, 5, int(spec.border.size()));
-    head[47] = char(spec.regions.size());
+    QByteArray head = layout.head;
+    Put16(head, 5, int(layout.border.size()));
+    head[47] = char(layout.regions.size());
     QByteArray blocks;
-    std::uint32_t next = 80 + std::uint32_t(spec.border.size());
-    for (std::size_t i = 0; i < spec.regions.size(); ++i) {
-        const RegionSpec& r = spec.regions[i];
-        const int slot = i < spec.tableSlots.size() ? spec.tableSlots[i] : int(i);
+    std::uint32_t next = 80 + std::uint32_t(layout.border.size());
+    for (std::size_t i = 0; i < layout.regions.size(); ++i) {
+        const RegionSpec& r = layout.regions[i];
+        const int slot = i < layout.tableSlots.size() ? layout.tableSlots[i] : int(i);
         Put32(head, 48 + 4 * slot, next);
         QByteArray rh(40, '\0');
         rh[1] = r.kind;
@@ -79,7 +79,7 @@ inline QByteArray BuildProgram(ProgramSpec spec)
         blocks += rh + r.data;
         next += 40 + std::uint32_t(r.data.size());
     }
-    return head + spec.border + blocks;
+    return head + layout.border + blocks;
 }
 
 } // namespace previewtest

@@ -40,13 +40,13 @@ struct Play {
 
     static PreviewParams MakeParams(const RegionSpec& r, int w, int h, bool twoColor)
     {
-        ProgramSpec spec;
-        spec.regions = {r};
+        ProgramSpec layout;
+        layout.regions = {r};
         PreviewParams p;
         p.twoColor = twoColor ? 1 : 0;
         p.width = std::uint32_t(w);
         p.height = std::uint32_t(h);
-        p.program = BuildProgram(spec);
+        p.program = BuildProgram(layout);
         return p;
     }
 

@@ -2,14 +2,12 @@
 // the reports and progress values it produced.
 #pragma once
 
+#include "EventLoopWait.h"
 #include "NCommBox.h"
 #include "SerialControllerSim.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSerialPort>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,25 +26,8 @@ inline void PrintTo(const ReportLine& r, std::ostream* os)
     *os << '"' << r.text.toStdString() << "\" #" << std::hex << r.color << std::dec;
 }
 
-// Runs the event loop until `done` holds or `timeoutMs` passes.
-inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-inline void RunFor(int ms)
-{
-    RunUntil([] { return false; }, ms);
-}
+using testsupport::RunFor;
+using testsupport::RunUntil;
 
 class EngineFixture : public ::testing::Test {
 protected:

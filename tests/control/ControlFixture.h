@@ -3,6 +3,7 @@
 // lanpost.
 #pragma once
 
+#include "EventLoopWait.h"
 #include "NCommBox.h"
 #include "NLanguage.h"
 #include "NSetting.h"
@@ -12,11 +13,8 @@
 #include "control/ControllerLink.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSerialPort>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,24 +29,8 @@ inline QString SourceDir()
     return dir.isEmpty() ? QStringLiteral(TAVREL_TEST_SOURCE_DIR) : QString::fromLocal8Bit(dir);
 }
 
-inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-inline void RunFor(int ms)
-{
-    RunUntil([] { return false; }, ms);
-}
+using testsupport::RunFor;
+using testsupport::RunUntil;
 
 // A copy of one request as lanpost would have received it.
 struct PostedPacket {

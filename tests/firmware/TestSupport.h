@@ -4,13 +4,11 @@
 #pragma once
 
 #include "EthernetSim.h"
+#include "EventLoopWait.h"
 #include "NLanguage.h"
 #include "lanpost/lanpost.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QString>
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -23,24 +21,13 @@
 namespace fwtest {
 
 // Runs the event loop until `done` holds or `timeoutMs` passes.
+// Ethernet and firmware runs get a longer default wait than the shared one.
 inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 15000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return testsupport::RunUntil(done, timeoutMs);
 }
 
-inline void RunFor(int ms)
-{
-    RunUntil([] { return false; }, ms);
-}
+using testsupport::RunFor;
 
 inline QString LanguageDir()
 {

@@ -3,14 +3,12 @@
 // loop runner.
 #pragma once
 
+#include "EventLoopWait.h"
 #include "lanpost/lanpost.h"
 #include "document/NLanguage.h"
 #include "document/NkqFile.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -78,20 +76,7 @@ inline QString Text(const char* key)
     return English().GetParam(QString::fromLatin1(key));
 }
 
-// Runs the event loop until `done` holds or `timeoutMs` passes.
-inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using testsupport::RunUntil;
 
 // A DeviceInfo record: MAC bytes 0-5 as given, then IP, mask and gateway as
 // written (stored lowest byte first).

@@ -1,15 +1,13 @@
 #include "SendFixture.h"
 
+#include "EventLoopWait.h"
 #include "NStream.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
 #include "display/pipeline/ScreenCompiler.h"
 #include "display/richtext/RichContent.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,16 +19,7 @@ namespace sendtest {
 
 bool RunUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return testsupport::RunUntil(done, timeoutMs);
 }
 
 NLanguage& English()

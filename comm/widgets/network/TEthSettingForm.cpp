@@ -147,13 +147,7 @@ TEthSettingForm::TEthSettingForm(NETHERNETTYPE& record, NLanguage& language, net
 
     // scan
     auto* scan = new QWidget(pages);
-    listView = new QTreeWidget(scan);
-    listView->setObjectName(QStringLiteral("listView"));
-    listView->setRootIsDecorated(false);
-    listView->setSelectionMode(QAbstractItemView::SingleSelection);
-    listView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listView->setColumnCount(5);
+    listView = network::NewDeviceListView(scan);
     listView->setColumnWidth(0, 80);
     listView->setColumnWidth(2, 95);
     listView->setColumnWidth(3, 95);
@@ -214,7 +208,7 @@ void TEthSettingForm::ApplyLanguage()
         l->setText(GetParam("NetMark"));
     for (QLabel* l : {ecGatewayLabel, esGatewayLabel})
         l->setText(GetParam("RouterAddress"));
-    listView->setHeaderLabels({GetParam("Associated"), GetParam("MACAddress"), GetParam("IPAddress"), GetParam("NetMark"), GetParam("RouterAddress")});
+    listView->setHeaderLabels(network::DeviceListHeaders([this](const QString& key) { return language_.GetParam(key); }));
     btnAssociated->setText(GetParam("Associated"));
     btnScanScanning->setText(GetParam("Scanning"));
     btnSettingApply->setText(GetParam("Setting"));
@@ -260,23 +254,7 @@ void TEthSettingForm::ReadControls()
 void TEthSettingForm::ShowState()
 {
     esMacAddr->setText(logic_.MacShown());
-    const QSignalBlocker block(listView);
-    const auto& rows = logic_.rows;
-    if (listView->topLevelItemCount() > int(rows.size()))
-        listView->clear();
-    for (int i = 0; i < int(rows.size()); ++i) {
-        QTreeWidgetItem* item = listView->topLevelItem(i);
-        if (!item)
-            item = new QTreeWidgetItem(listView);
-        const auto& r = rows[std::size_t(i)];
-        const QString texts[] = {r.caption, r.mac, r.ip, r.mask, r.gateway};
-        for (int c = 0; c < 5; ++c)
-            item->setText(c, texts[c]);
-    }
-    if (logic_.selected >= 0 && logic_.selected < listView->topLevelItemCount())
-        listView->setCurrentItem(listView->topLevelItem(logic_.selected));
-    else
-        listView->clearSelection();
+    network::ShowDeviceRows(listView, logic_.rows, logic_.selected);
     btnScanScanning->setEnabled(!logic_.scanning);
     network::SetLabelColor(sFeedback, logic_.sFeedback.color);
     sFeedback->setText(logic_.sFeedback.text);

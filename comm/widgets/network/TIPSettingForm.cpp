@@ -32,13 +32,7 @@ TIPSettingForm::TIPSettingForm(NLanguage& language, network::ScreenList screens,
             ShowMessage(text);
     };
 
-    listView = new QTreeWidget(this);
-    listView->setObjectName(QStringLiteral("listView"));
-    listView->setRootIsDecorated(false);
-    listView->setSelectionMode(QAbstractItemView::SingleSelection);
-    listView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listView->setColumnCount(5);
+    listView = network::NewDeviceListView(this);
     const int widths[] = {100, 120, 100, 100, 100};
     for (int i = 0; i < 5; ++i)
         listView->setColumnWidth(i, widths[i]);
@@ -124,7 +118,7 @@ void TIPSettingForm::ApplyLanguage()
 {
     const auto GetParam = [this](const char* key) { return language_.GetParam(QString::fromLatin1(key)); };
     setWindowTitle(GetParam("mIPManagmentTools"));
-    listView->setHeaderLabels({GetParam("Associated"), GetParam("MACAddress"), GetParam("IPAddress"), GetParam("NetMark"), GetParam("RouterAddress")});
+    listView->setHeaderLabels(network::DeviceListHeaders([this](const QString& key) { return language_.GetParam(key); }));
     useMac->setText(GetParam("MACAddress"));
     ipLabel->setText(GetParam("IPAddress"));
     maskLabel->setText(GetParam("NetMark"));
@@ -164,25 +158,7 @@ void TIPSettingForm::ReadControls()
 
 void TIPSettingForm::ShowState()
 {
-    const QSignalBlocker block(listView);
-    const auto& rows = logic_.rows;
-    // Rows are only ever added at the end or all removed, so the view keeps
-    // its items (and the user's selection) and appends the new ones.
-    if (listView->topLevelItemCount() > int(rows.size()))
-        listView->clear();
-    for (int i = 0; i < int(rows.size()); ++i) {
-        QTreeWidgetItem* item = listView->topLevelItem(i);
-        if (!item)
-            item = new QTreeWidgetItem(listView);
-        const auto& r = rows[std::size_t(i)];
-        const QString texts[] = {r.caption, r.mac, r.ip, r.mask, r.gateway};
-        for (int c = 0; c < 5; ++c)
-            item->setText(c, texts[c]);
-    }
-    if (logic_.selected >= 0 && logic_.selected < listView->topLevelItemCount())
-        listView->setCurrentItem(listView->topLevelItem(logic_.selected));
-    else
-        listView->clearSelection();
+    network::ShowDeviceRows(listView, logic_.rows, logic_.selected);
 
     editIPAddr->setText(logic_.editIPAddr);
     editNetMask->setText(logic_.editNetMask);

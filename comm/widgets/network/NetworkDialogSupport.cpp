@@ -1,0 +1,46 @@
+#include "NetworkDialogSupport.h"
+
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace network {
+
+QTreeWidget* NewDeviceListView(QWidget* parent)
+{
+    auto* view = new QTreeWidget(parent);
+    view->setObjectName(QStringLiteral("listView"));
+    view->setRootIsDecorated(false);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setColumnCount(5);
+    return view;
+}
+
+QStringList DeviceListHeaders(const TextLookup& text)
+{
+    return {text(QStringLiteral("Associated")), text(QStringLiteral("MACAddress")), text(QStringLiteral("IPAddress")),
+            text(QStringLiteral("NetMark")), text(QStringLiteral("RouterAddress"))};
+}
+
+void ShowDeviceRows(QTreeWidget* view, const std::vector<DeviceRow>& rows, int selected)
+{
+    const QSignalBlocker block(view);
+    if (view->topLevelItemCount() > int(rows.size()))
+        view->clear();
+    for (int i = 0; i < int(rows.size()); ++i) {
+        QTreeWidgetItem* item = view->topLevelItem(i);
+        if (!item)
+            item = new QTreeWidgetItem(view);
+        const auto& r = rows[std::size_t(i)];
+        const QString texts[] = {r.caption, r.mac, r.ip, r.mask, r.gateway};
+        for (int c = 0; c < 5; ++c)
+            item->setText(c, texts[c]);
+    }
+    if (selected >= 0 && selected < view->topLevelItemCount())
+        view->setCurrentItem(view->topLevelItem(selected));
+    else
+        view->clearSelection();
+}
+
+}  // namespace network

@@ -106,16 +106,8 @@ void TNClockParams::SelectColours()
         frames::SelectIndex(*Colours()[std::size_t(i)], doc->GetAttribute(kColourAttributes[i]));
 }
 
-void TNClockParams::SetRegion(NRegion* region)
+void TNClockParams::LoadRegion()
 {
-    if (IsShown(region)) {
-        RefreshGeometry();
-        return;
-    }
-    LoadingGuard guard(*this);
-    Bind(region);
-    if (!doc)
-        return;
     RefreshGeometry();
     for (int i = 0; i < 5; ++i)
         Numbers()[std::size_t(i)]->SetValue(doc->GetAttribute(kNumberAttributes[i]));

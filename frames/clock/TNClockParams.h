@@ -17,7 +17,6 @@ class TNClockParams : public NRegionFrame {
 public:
     explicit TNClockParams(frames::FrameEnvironment& env, QWidget* parent = nullptr);
 
-    void SetRegion(NRegion* region) override;
     void ApplyLanguage(int unused) override;
     // Shows the background offsets in bkOffset.
     void ShowBackgroundOffset();
@@ -50,6 +49,9 @@ public:
     QToolButton* AdvGlowButton5 = nullptr; // right
     QPushButton* bkEditor = nullptr;
     std::array<QLabel*, 5> numberLabels{};
+
+protected:
+    void LoadRegion() override;
 
 private:
     std::array<frames::NumberEdit*, 5> Numbers() const { return {hourR, secR, hourHand, minuteHand, secondHand}; }

@@ -104,17 +104,8 @@ void TNCountDownParams::TargetChanged()
     Store("TargetTime", TargetSeconds(TargetDate_->date(), TargetTime->time()));
 }
 
-void TNCountDownParams::SetRegion(NRegion* region)
+void TNCountDownParams::LoadRegion()
 {
-    if (IsShown(region)) {
-        RefreshGeometry();
-        RebuildFontSizes();
-        return;
-    }
-    LoadingGuard guard(*this);
-    Bind(region);
-    if (!doc)
-        return;
     RefreshGeometry();
     const int unit = doc->GetAttribute(QStringLiteral("Unit"));
     UnitDay->setChecked(unit & 8);

@@ -19,7 +19,6 @@ class TNCountDownParams : public NCaptionFrame {
 public:
     explicit TNCountDownParams(frames::FrameEnvironment& env, QWidget* parent = nullptr);
 
-    void SetRegion(NRegion* region) override;
     void ApplyLanguage(int unused) override;
 
     // "TargetTime" (seconds from 1970-01-01 00:00 local time, counted in
@@ -38,6 +37,9 @@ public:
     QTimeEdit* TargetTime = nullptr;
     QRadioButton* countDown = nullptr; // tag 0
     QRadioButton* countUp = nullptr;   // tag 1
+
+protected:
+    void LoadRegion() override;
 
 private:
     void UnitClicked();

@@ -51,6 +51,18 @@ void NRegionFrame::Unbind(const void* object)
     }
 }
 
+void NRegionFrame::SetRegion(NRegion* region)
+{
+    if (IsShown(region)) {
+        ReshowRegion();
+        return;
+    }
+    LoadingGuard guard(*this);
+    Bind(region);
+    if (doc)
+        LoadRegion();
+}
+
 void NRegionFrame::Bind(NRegion* region)
 {
     shown = region;

@@ -19,8 +19,9 @@ class QLabel;
 class NRegionFrame : public NParamsFrame {
 public:
     // Loads a region into the frame. Showing the region already shown only
-    // refreshes the geometry edits.
-    virtual void SetRegion(NRegion* region) = 0;
+    // refreshes it (ReshowRegion); another region is bound and, when it has
+    // a record, loaded with the loading flag raised (LoadRegion).
+    void SetRegion(NRegion* region);
     void Unbind(const void* object) override;
 
     // The geometry edit of `edit`, written by the region setters.
@@ -48,6 +49,11 @@ protected:
     NRegionFrame(frames::FrameEnvironment& env, bool geometryRedraws, QWidget* parent = nullptr);
 
     bool IsShown(const NRegion* region) const { return region && region == shown; }
+    // Fills the frame's controls from `doc` (never null here) while the
+    // loading flag keeps the change handlers from writing back.
+    virtual void LoadRegion() = 0;
+    // Refreshes the frame when the region already shown is shown again.
+    virtual void ReshowRegion() { RefreshGeometry(); }
     // Remembers the region and its record.
     void Bind(NRegion* region);
     // Fills the four edits from the record.

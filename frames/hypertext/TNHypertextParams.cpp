@@ -105,16 +105,8 @@ void TNHypertextParams::SelectLine(int line)
         ListBox->clearSelection();
 }
 
-void TNHypertextParams::SetRegion(NRegion* region)
+void TNHypertextParams::LoadRegion()
 {
-    if (IsShown(region)) {
-        RefreshGeometry();
-        return;
-    }
-    LoadingGuard guard(*this);
-    Bind(region);
-    if (!doc)
-        return;
     effects->SelectEffects(int(doc->DispEffect), int(doc->ClearEffect));
     RefreshGeometry();
     effects->SetTimes(int(doc->DispSpeed), int(doc->ClearSpeed), int(doc->DwellTime));

@@ -24,7 +24,6 @@ class TNHypertextParams : public NRegionFrame {
 public:
     explicit TNHypertextParams(frames::FrameEnvironment& env, QWidget* parent = nullptr);
 
-    void SetRegion(NRegion* region) override;
     void ApplyLanguage(int unused) override;
 
     QGroupBox* FilePanel = nullptr;
@@ -61,6 +60,9 @@ public:
     void DispEffectChosen(int code);
     void ClearEffectChosen(int code);
     void TimeEdited(int tag);
+
+protected:
+    void LoadRegion() override;
 
 private:
     void ShowItem(int index);

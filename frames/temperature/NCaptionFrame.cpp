@@ -149,6 +149,12 @@ void NCaptionFrame::RedrawShown()
         shown->RefreshPreview();
 }
 
+void NCaptionFrame::ReshowRegion()
+{
+    RefreshGeometry();
+    RebuildFontSizes();
+}
+
 void NCaptionFrame::RebuildFontSizes()
 {
     const int n = shown ? shown->GetFontSizeCount() : 0;

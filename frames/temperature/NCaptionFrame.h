@@ -39,6 +39,9 @@ public:
     void RebuildFontSizes();
 
 protected:
+    // Showing the region again also rebuilds the font size list, whose
+    // length follows the controller model.
+    void ReshowRegion() override;
     NCaptionFrame(frames::FrameEnvironment& env, RichTextTools::Member member, QWidget* parent);
 
     // Grid of the parameter panel, for the frame's own rows.

@@ -39,17 +39,8 @@ TNTempParams::TNTempParams(frames::FrameEnvironment& e, QWidget* parent)
     connect(TempAdjust, &QSpinBox::valueChanged, this, [this](int v) { Store("TempAdjust", v); });
 }
 
-void TNTempParams::SetRegion(NRegion* region)
+void TNTempParams::LoadRegion()
 {
-    if (IsShown(region)) {
-        RefreshGeometry();
-        RebuildFontSizes();
-        return;
-    }
-    LoadingGuard guard(*this);
-    Bind(region);
-    if (!doc)
-        return;
     RefreshGeometry();
     if (doc->GetAttribute(QStringLiteral("TempUnit")) != 0)
         UintF->setChecked(true);

@@ -11,12 +11,14 @@ class TNTempParams : public NCaptionFrame {
 public:
     explicit TNTempParams(frames::FrameEnvironment& env, QWidget* parent = nullptr);
 
-    void SetRegion(NRegion* region) override;
     void ApplyLanguage(int unused) override;
 
     QRadioButton* UnitC = nullptr; // tag 0, degrees Celsius
     QRadioButton* UintF = nullptr; // tag 1, degrees Fahrenheit
     QSpinBox* TempAdjust = nullptr;
+
+protected:
+    void LoadRegion() override;
 
 private:
     QLabel* TempUnitLabel = nullptr;

@@ -72,16 +72,8 @@ void TNTextParams::EnableClear(int dispEffect)
     effects->ClearSpeed->setEnabled(enabled);
 }
 
-void TNTextParams::SetRegion(NRegion* region)
+void TNTextParams::LoadRegion()
 {
-    if (IsShown(region)) {
-        RefreshGeometry();
-        return;
-    }
-    LoadingGuard guard(*this);
-    Bind(region);
-    if (!doc)
-        return;
     const int disp = int(doc->DispEffect);
     frames::SelectById(*effects->DispEffects, disp);
     SetSingleLine(IsHorizontalMove(disp));

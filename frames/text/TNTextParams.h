@@ -20,7 +20,6 @@ class TNTextParams : public NRegionFrame {
 public:
     explicit TNTextParams(frames::FrameEnvironment& env, QWidget* parent = nullptr);
 
-    void SetRegion(NRegion* region) override;
     void ApplyLanguage(int unused) override;
 
     // Continuous horizontal moves need single-line content; every continuous
@@ -43,6 +42,9 @@ public:
     void ClearEffectChosen(int code);
     void TimeEdited(int tag);
     void EditorClicked();
+
+protected:
+    void LoadRegion() override;
 
 private:
     bool Ask(const QString& text);

@@ -179,27 +179,22 @@ void TNTimeParams::SelectListsFromRegion()
         frames::SelectIndex(*lists[tag], doc->GetAttribute(kListAttributes[tag]));
 }
 
-void TNTimeParams::SetRegion(NRegion* region)
+void TNTimeParams::ReshowRegion()
 {
-    if (IsShown(region)) {
-        RefreshGeometry();
-        FillSizeList();
-        return;
-    }
-    Bind(region);
-    if (!doc)
-        return;
-    {
-        LoadingGuard guard(*this);
-        RefreshGeometry();
-        FillSizeList();
-        SelectDisplayMode(doc->GetAttribute(QStringLiteral("display")));
-        unitSpace->SetValue(doc->GetAttribute(QStringLiteral("space")));
-        replaceLocation->setChecked(doc->GetAttribute(QStringLiteral("replaceLocation")) != 0);
-        for (int line = 0; line < 3; ++line)
-            SetLineShown(line, doc->GetAttribute(kShow[line]) != 0);
-        SelectListsFromRegion();
-    }
+    RefreshGeometry();
+    FillSizeList();
+}
+
+void TNTimeParams::LoadRegion()
+{
+    RefreshGeometry();
+    FillSizeList();
+    SelectDisplayMode(doc->GetAttribute(QStringLiteral("display")));
+    unitSpace->SetValue(doc->GetAttribute(QStringLiteral("space")));
+    replaceLocation->setChecked(doc->GetAttribute(QStringLiteral("replaceLocation")) != 0);
+    for (int line = 0; line < 3; ++line)
+        SetLineShown(line, doc->GetAttribute(kShow[line]) != 0);
+    SelectListsFromRegion();
     RefreshPreview();
 }
 

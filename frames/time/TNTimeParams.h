@@ -20,7 +20,6 @@ class TNTimeParams : public NRegionFrame {
 public:
     explicit TNTimeParams(frames::FrameEnvironment& env, QWidget* parent = nullptr);
 
-    void SetRegion(NRegion* region) override;
     void ApplyLanguage(int unused) override;
 
     // Lists the sizes the screen's controller model offers, lowering a
@@ -61,6 +60,8 @@ public:
     QLabel* previewImage = nullptr;
 
 protected:
+    void LoadRegion() override;
+    void ReshowRegion() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

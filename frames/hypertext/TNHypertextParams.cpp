@@ -177,21 +177,26 @@ void TNHypertextParams::LineDoubleClicked(int line)
         return;
     }
     NFileEdit record{item->text, item->valign, std::uint8_t(item->dispEffect == 202 || item->dispEffect == 203)};
-    if (editPage) {
-        editPage(this, record);
-    } else {
-        PageEditorEnv pageEnv;
-        pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
-        pageEnv.projDir = env.settings.projDir;
-        TNhfEditorForm form(window(), record, pageEnv);
-        form.exec();
-    }
+    EditPage(record);
     // The list may not have changed while the editor was open, but the
     // pointer is taken again rather than trusted.
     if (NKQITEM* again = doc ? doc->GetItem(line) : nullptr)
         again->valign = record.valign;
     if (shown)
         shown->RefreshPreview();
+}
+
+void TNHypertextParams::EditPage(NFileEdit& record)
+{
+    if (editPage) {
+        editPage(this, record);
+        return;
+    }
+    PageEditorEnv pageEnv;
+    pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
+    pageEnv.projDir = env.settings.projDir;
+    TNhfEditorForm form(window(), record, pageEnv);
+    form.exec();
 }
 
 QString TNHypertextParams::ChooseFile(const QString& filter)
@@ -231,15 +236,7 @@ void TNHypertextParams::NewHypertextClicked()
     if (!doc)
         return;
     NFileEdit record{QString(), int(doc->VAlign), 0};
-    if (editPage) {
-        editPage(this, record);
-    } else {
-        PageEditorEnv pageEnv;
-        pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
-        pageEnv.projDir = env.settings.projDir;
-        TNhfEditorForm form(window(), record, pageEnv);
-        form.exec();
-    }
+    EditPage(record);
     if (doc)
         AddItem(record.fileName, kPage); // an unsaved page (write failed) adds nothing
 }

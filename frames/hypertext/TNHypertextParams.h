@@ -70,4 +70,6 @@ private:
     void SelectLine(int line);
     int SelectedLine() const;
     QString ChooseFile(const QString& filter);
+    // Opens the page editor (or its stand-in) on `record`.
+    void EditPage(NFileEdit& record);
 };

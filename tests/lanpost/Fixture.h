@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EthernetSim.h"
+#include "LanpostLoopback.h"
 #include "Recorder.h"
 #include "lanpost/Engine.h"
 
@@ -22,18 +23,7 @@ inline constexpr std::uint32_t kBroadcast = 0xFFFFFFFFu;
 // Everything on the simulator's loopback block, with short waits.
 inline lanpost::Config ConfigFor(const sim::EthernetSim& s)
 {
-    lanpost::Config c;
-    c.broadcastAddress = s.BroadcastAddress();
-    c.localAddress = s.ClientAddress();
-    c.controllerPort = s.Port();
-    c.localUdpPort = 0;
-    c.dispatcherTurn = 2ms;
-    c.tcpTimeout = 3000ms;
-    c.udpLadder = {300ms, 300ms, 300ms, 300ms, 300ms};
-    c.phasePause = 1ms;
-    c.controllerBusyWait = 100ms;
-    c.reconnectPause = 50ms;
-    return c;
+    return testsupport::LoopbackConfig(s);
 }
 
 struct Request {

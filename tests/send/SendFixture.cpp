@@ -64,22 +64,6 @@ QByteArray CompiledScreen::Image()
     return stream.Bytes();
 }
 
-lanpost::Config LoopbackConfig(const sim::EthernetSim& net)
-{
-    lanpost::Config c;
-    c.broadcastAddress = net.BroadcastAddress();
-    c.localAddress = net.ClientAddress();
-    c.controllerPort = net.Port();
-    c.localUdpPort = 0;
-    c.dispatcherTurn = 2ms;
-    c.tcpTimeout = 3000ms;
-    c.udpLadder = {300ms, 300ms, 300ms, 300ms, 300ms};
-    c.phasePause = 1ms;
-    c.controllerBusyWait = 100ms;
-    c.reconnectPause = 50ms;
-    return c;
-}
-
 lanpost::Engine& StartedEngine(std::unique_ptr<lanpost::Engine>& holder, const sim::EthernetSim& net)
 {
     holder = std::make_unique<lanpost::Engine>(LoopbackConfig(net));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EthernetSim.h"
+#include "LanpostLoopback.h"
 
 #include "NLanguage.h"
 #include "NSetting.h"
@@ -65,7 +66,7 @@ inline constexpr std::uint32_t kEthernetModel = 14;  // Ethernet and removable d
 inline constexpr std::uint32_t kDiskModel = 1;       // serial and removable disk
 
 // A lanpost engine whose broadcast, ports and addresses are the simulator's.
-lanpost::Config LoopbackConfig(const sim::EthernetSim& net);
+using testsupport::LoopbackConfig;
 lanpost::Engine& StartedEngine(std::unique_ptr<lanpost::Engine>& holder, const sim::EthernetSim& net);
 
 // The image as controller `index` received it: head and blocks, in order.

@@ -6,6 +6,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace frames {
 
 namespace {
@@ -78,6 +80,18 @@ void EffectPanel::SetTimes(int dispSpeed, int clearSpeed, int dwellTime)
     DispSpeed->SetValue(dispSpeed);
     ClearSpeed->SetValue(clearSpeed);
     DwellTime->SetValue(dwellTime);
+}
+
+int EffectPanel::TakeTime(int tag, NParamsFrame& frame) const
+{
+    NumberEdit* edit = tag == 4 ? DispSpeed : tag == 5 ? ClearSpeed : DwellTime;
+    const int v = edit->Value();
+    const int kept = edit == DwellTime ? std::min(v, 255) : std::max(v, 1);
+    if (kept != v) {
+        LoadingGuard guard(frame);
+        edit->SetValue(kept);
+    }
+    return kept;
 }
 
 }  // namespace frames

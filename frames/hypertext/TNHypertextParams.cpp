@@ -86,13 +86,7 @@ TNHypertextParams::TNHypertextParams(frames::FrameEnvironment& e, QWidget* paren
     connect(delFile, &QPushButton::clicked, this, [this] { DelFileClicked(); });
     connect(moveUp, &QToolButton::clicked, this, [this] { MoveUpClicked(); });
     connect(moveDown, &QToolButton::clicked, this, [this] { MoveDownClicked(); });
-    connect(effects->DispEffects, &QComboBox::activated, this,
-            [this] { DispEffectChosen(frames::SelectedId(*effects->DispEffects, 0)); });
-    connect(effects->ClearEffects, &QComboBox::activated, this,
-            [this] { ClearEffectChosen(frames::SelectedId(*effects->ClearEffects, 0)); });
-    connect(effects->DispSpeed, &QLineEdit::textChanged, this, [this] { TimeEdited(4); });
-    connect(effects->ClearSpeed, &QLineEdit::textChanged, this, [this] { TimeEdited(5); });
-    connect(effects->DwellTime, &QLineEdit::textChanged, this, [this] { TimeEdited(6); });
+    effects->ConnectTo(this);
 }
 
 int TNHypertextParams::SelectedLine() const { return ListBox->currentRow(); }
@@ -312,17 +306,7 @@ void TNHypertextParams::TimeEdited(int tag)
 {
     if (loading || !doc)
         return;
-    frames::NumberEdit* edit = tag == 4 ? effects->DispSpeed : tag == 5 ? effects->ClearSpeed : effects->DwellTime;
-    int v = edit->Value();
-    if (tag != 6 && v < 1) {
-        v = 1;
-        LoadingGuard guard(*this);
-        edit->SetValue(1);
-    } else if (tag == 6 && v > 255) {
-        v = 255;
-        LoadingGuard guard(*this);
-        edit->SetValue(255);
-    }
+    const int v = effects->TakeTime(tag, *this);
     NKQITEM* item = doc->GetItem(SelectedLine());
     switch (tag) {
     case 4: item ? void(item->dispSpeed = v) : void(doc->DispSpeed = std::uint32_t(v)); break;

@@ -35,13 +35,7 @@ TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
     if (auto* strip = qobject_cast<QHBoxLayout*>(Editor->parentWidget()->layout()))
         strip->addWidget(Editor);
 
-    connect(effects->DispEffects, &QComboBox::activated, this,
-            [this] { DispEffectChosen(frames::SelectedId(*effects->DispEffects, 0)); });
-    connect(effects->ClearEffects, &QComboBox::activated, this,
-            [this] { ClearEffectChosen(frames::SelectedId(*effects->ClearEffects, 0)); });
-    connect(effects->DispSpeed, &QLineEdit::textChanged, this, [this] { TimeEdited(4); });
-    connect(effects->ClearSpeed, &QLineEdit::textChanged, this, [this] { TimeEdited(5); });
-    connect(effects->DwellTime, &QLineEdit::textChanged, this, [this] { TimeEdited(6); });
+    effects->ConnectTo(this);
     connect(Editor, &QPushButton::clicked, this, [this] { EditorClicked(); });
 
     RichTextTools& tools = *richPanel->tools;
@@ -158,30 +152,10 @@ void TNTextParams::TimeEdited(int tag)
     if (loading || !doc)
         return;
     switch (tag) {
-    case 4:
-    case 5: {
-        frames::NumberEdit* edit = tag == 4 ? effects->DispSpeed : effects->ClearSpeed;
-        int v = edit->Value();
-        if (v <= 0) {
-            v = 1;
-            LoadingGuard guard(*this);
-            edit->SetValue(1);
-        }
-        (tag == 4 ? doc->DispSpeed : doc->ClearSpeed) = std::uint32_t(v);
-        break;
-    }
-    case 6: {
-        int v = effects->DwellTime->Value();
-        if (v >= 256) {
-            v = 255;
-            LoadingGuard guard(*this);
-            effects->DwellTime->SetValue(255);
-        }
-        doc->DwellTime = std::uint32_t(v);
-        break;
-    }
-    default:
-        break;
+    case 4: doc->DispSpeed = std::uint32_t(effects->TakeTime(tag, *this)); break;
+    case 5: doc->ClearSpeed = std::uint32_t(effects->TakeTime(tag, *this)); break;
+    case 6: doc->DwellTime = std::uint32_t(effects->TakeTime(tag, *this)); break;
+    default: break;
     }
 }
 

@@ -9,11 +9,9 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -43,16 +41,10 @@ QTimeEdit* TimePicker(QWidget* parent, const QString& name, const QTime& t)
 
 TLumiSettingForm::TLumiSettingForm(NLanguage& language, NCommBox* box, control::CurrentFileGetter currentFile,
                                    QWidget* parent)
-    : QDialog(parent),
-      language_(language),
-      box_(box),
-      currentFile_(std::move(currentFile)),
-      link_(box),
-      lan_(this, [this](const QString& t, TColor c, NStream* s) { LanReport(t, c, s); })
+    : ScreenControlDialog(language, box, std::move(currentFile), parent)
 {
     setObjectName(QStringLiteral("TLumiSettingForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
-    link_.SetWindow(lan_.Handle());
 
     auto* group = new QGroupBox(this);
     auto* grid = new QGridLayout(group);
@@ -168,7 +160,7 @@ void TLumiSettingForm::defLumiBtnClick()
 void TLumiSettingForm::settingClick()
 {
     const auto bytes = Schedule().Bytes();
-    NkqFile* file = currentFile_ ? currentFile_() : nullptr;
+    NkqFile* file = CurrentFile();
     if (!file)
         return;
     link_.Run(
@@ -182,14 +174,9 @@ void TLumiSettingForm::CommReport(const QString& text, TColor color)
     Feedback->setText(control::LumiReportLine(text));
 }
 
-void TLumiSettingForm::LanReport(const QString& text, TColor color, NStream*)
-{
-    CommReport(text, color);
-}
-
 void TLumiSettingForm::FormShow()
 {
-    NkqFile* file = currentFile_ ? currentFile_() : nullptr;
+    NkqFile* file = CurrentFile();
     if (!file)
         return;
     switch (file->lumiMode) {
@@ -217,7 +204,7 @@ void TLumiSettingForm::FormClose()
         box_->OnReport = nullptr;
         box_->OnProgress = nullptr;
     }
-    NkqFile* file = currentFile_ ? currentFile_() : nullptr;
+    NkqFile* file = CurrentFile();
     if (!file)
         return;
     const auto s = Schedule();
@@ -232,20 +219,4 @@ void TLumiSettingForm::FormClose()
     file->lumiValue0 = s.level[0];
     file->lumiValue1 = s.level[1];
     file->lumiValue2 = s.level[2];
-}
-
-void TLumiSettingForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous() && !shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
-void TLumiSettingForm::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous() && shown_)
-        FormClose();
 }

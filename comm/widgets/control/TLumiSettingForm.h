@@ -3,11 +3,8 @@
 // the screen when it closes.
 #pragma once
 
-#include "ControlDialogSupport.h"
+#include "ControlDialog.h"
 #include "control/ControlPayload.h"
-#include "control/ControllerLink.h"
-
-#include <QDialog>
 
 #include <array>
 
@@ -20,24 +17,20 @@ class QRadioButton;
 class QSlider;
 class QTimeEdit;
 
-class TLumiSettingForm : public QDialog {
+class TLumiSettingForm : public control::ScreenControlDialog {
 public:
     TLumiSettingForm(NLanguage& language, NCommBox* box, control::CurrentFileGetter currentFile,
                      QWidget* parent = nullptr);
     ~TLumiSettingForm() override;
-
-    control::ControllerLink& Link() { return link_; }
-    platform::HWND Handle() const { return lan_.Handle(); }
 
     // The schedule the controls show.
     control::BrightnessSchedule Schedule() const;
 
     void defLumiBtnClick();
     void settingClick();
-    void CommReport(const QString& text, TColor color);
-    void LanReport(const QString& text, TColor color, NStream* stream);
-    void FormShow();
-    void FormClose();
+    void CommReport(const QString& text, TColor color) override;
+    void FormShow() override;
+    void FormClose() override;
 
     QRadioButton* defLumiBtn;
     QRadioButton* autoLumiBtn;
@@ -50,16 +43,4 @@ public:
     std::array<QLabel*, 3> cLumiLabel;
     QPushButton* setting;
     QLabel* Feedback;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    NLanguage& language_;
-    NCommBox* box_;
-    control::CurrentFileGetter currentFile_;
-    control::ControllerLink link_;
-    control::LanReplyWindow lan_;
-    bool shown_ = false;
 };

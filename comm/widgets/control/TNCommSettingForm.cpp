@@ -14,12 +14,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStyle>
@@ -28,7 +26,7 @@
 
 TNCommSettingForm::TNCommSettingForm(NSetting& settings, NLanguage& language, NCommBox* box,
                                      control::CurrentFileGetter currentFile, QWidget* parent, PortLister listPorts)
-    : QDialog(parent),
+    : ShowCloseDialog(parent),
       settings_(settings),
       language_(language),
       box_(box),
@@ -375,20 +373,4 @@ void TNCommSettingForm::CommReport(const QString& text, TColor color)
     }
     control::SetLabelColor(feedback, color);
     feedback->setText(control::ReportLine(effect.text));
-}
-
-void TNCommSettingForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous() && !shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
-void TNCommSettingForm::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous() && shown_)
-        FormClose();
 }

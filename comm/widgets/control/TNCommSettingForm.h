@@ -5,9 +5,8 @@
 // settings; the Ethernet choice goes straight into the current screen.
 #pragma once
 
-#include "ControlDialogSupport.h"
+#include "ControlDialog.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <cstdint>
@@ -27,7 +26,7 @@ class QSlider;
 class QStackedWidget;
 class QTabWidget;
 
-class TNCommSettingForm : public QDialog {
+class TNCommSettingForm : public control::ShowCloseDialog {
 public:
     using PortLister = std::function<QStringList()>;
     // Opens the Ethernet settings window for a screen's record (modally).
@@ -48,8 +47,8 @@ public:
     void ApplyLanguage();
     void ShowPortState(bool open);
     void ShowEthernetMode(int mode);
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void CommActiveClick();
     void CommPortChange();
     void SearchPortClick() { ListPorts(); }
@@ -91,10 +90,6 @@ public:
     QLineEdit* HostAddr;
     QPushButton* EthSetting;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     QString Text(const char* key) const;
     NkqFile* Document() const;
@@ -111,5 +106,4 @@ private:
     int languageIndex_ = -1;
     int commActiveTag_ = 0;
     int detectionTag_ = 0;
-    bool shown_ = false;
 };

@@ -4,16 +4,14 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 TSearchform::TSearchform(NCommBox* box, QWidget* parent, PortLister listPorts, std::function<void()> onClosed,
                          int pauseMs)
-    : QDialog(parent),
+    : ShowCloseDialog(parent),
       box_(box),
       listPorts_(listPorts ? std::move(listPorts) : PortLister(&control::SystemSerialPorts)),
       onClosed_(std::move(onClosed)),
@@ -111,20 +109,4 @@ void TSearchform::FormClose()
     }
     if (onClosed_)
         onClosed_();
-}
-
-void TSearchform::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous() && !shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
-void TSearchform::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous() && shown_)
-        FormClose();
 }

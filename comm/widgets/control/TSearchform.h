@@ -3,10 +3,9 @@
 // nothing fills "Card Info".
 #pragma once
 
-#include "ControlDialogSupport.h"
+#include "ControlDialog.h"
 #include "control/ControllerSearch.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <functional>
@@ -16,7 +15,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class TSearchform : public QDialog {
+class TSearchform : public control::ShowCloseDialog {
 public:
     using PortLister = std::function<QStringList()>;
     // `listPorts` defaults to the system's serial ports; `onClosed` is the
@@ -26,8 +25,8 @@ public:
     ~TSearchform() override;
 
     void SearchCardClick();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
 
     bool Searching() const { return sweep_.Running(); }
 
@@ -37,10 +36,6 @@ public:
     QPushButton* cancelButton;
     QLabel* cardInfo;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void UpdateBusy();
 
@@ -48,5 +43,4 @@ private:
     PortLister listPorts_;
     std::function<void()> onClosed_;
     control::PortSweep sweep_;
-    bool shown_ = false;
 };

@@ -7,11 +7,9 @@
 #include "control/ReportLine.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,15 +43,9 @@ QIcon PatternIcon(int code)
 } // namespace
 
 TTestForm::TTestForm(NLanguage& language, NCommBox* box, control::CurrentFileGetter currentFile, QWidget* parent)
-    : QDialog(parent),
-      language_(language),
-      box_(box),
-      currentFile_(std::move(currentFile)),
-      link_(box),
-      lan_(this, [this](const QString& t, TColor c, NStream* s) { LanReport(t, c, s); })
+    : ScreenControlDialog(language, box, std::move(currentFile), parent)
 {
     setObjectName(QStringLiteral("TTestForm"));
-    link_.SetWindow(lan_.Handle());
 
     auto* row = new QHBoxLayout;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -89,7 +81,7 @@ TTestForm::~TTestForm()
 
 void TTestForm::btnYellowClick(std::uint16_t code)
 {
-    NkqFile* file = currentFile_ ? currentFile_() : nullptr;
+    NkqFile* file = CurrentFile();
     if (!file)
         return;
     link_.Run(
@@ -100,11 +92,6 @@ void TTestForm::CommReport(const QString& text, TColor color)
 {
     control::SetLabelColor(Label1, color);
     Label1->setText(control::ReportLine(text));
-}
-
-void TTestForm::LanReport(const QString& text, TColor color, NStream*)
-{
-    CommReport(text, color);
 }
 
 void TTestForm::FormShow()
@@ -125,20 +112,4 @@ void TTestForm::FormClose()
         box_->OnReport = nullptr;
         box_->OnProgress = nullptr;
     }
-}
-
-void TTestForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous() && !shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
-void TTestForm::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous() && shown_)
-        FormClose();
 }

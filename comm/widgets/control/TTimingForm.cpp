@@ -8,25 +8,17 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 TTimingForm::TTimingForm(NLanguage& language, NCommBox* box, control::CurrentFileGetter currentFile,
                          QWidget* parent)
-    : QDialog(parent),
-      language_(language),
-      box_(box),
-      currentFile_(std::move(currentFile)),
-      link_(box),
-      lan_(this, [this](const QString& t, TColor c, NStream* s) { LanReport(t, c, s); })
+    : ScreenControlDialog(language, box, std::move(currentFile), parent)
 {
     setObjectName(QStringLiteral("TTimingForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
-    link_.SetWindow(lan_.Handle());
 
     auto* group = new QGroupBox(this);
     auto* grid = new QGridLayout(group);
@@ -102,7 +94,7 @@ void TTimingForm::timingUseClick()
 void TTimingForm::settingClick()
 {
     const auto bytes = Schedule().Bytes();
-    NkqFile* file = currentFile_ ? currentFile_() : nullptr;
+    NkqFile* file = CurrentFile();
     if (!file)
         return;
     link_.Run(
@@ -116,14 +108,9 @@ void TTimingForm::CommReport(const QString& text, TColor color)
     feedback->setText(control::ReportLine(text));
 }
 
-void TTimingForm::LanReport(const QString& text, TColor color, NStream*)
-{
-    CommReport(text, color);
-}
-
 void TTimingForm::FormShow()
 {
-    NkqFile* file = currentFile_ ? currentFile_() : nullptr;
+    NkqFile* file = CurrentFile();
     if (!file)
         return;
     timingUse->setChecked(file->useTiming);
@@ -137,27 +124,11 @@ void TTimingForm::FormClose()
     shown_ = false;
     if (box_)
         box_->OnReport = nullptr;
-    NkqFile* file = currentFile_ ? currentFile_() : nullptr;
+    NkqFile* file = CurrentFile();
     if (!file)
         return;
     const auto s = Schedule();
     file->useTiming = s.use;
     file->startTime = s.start;
     file->stopTime = s.stop;
-}
-
-void TTimingForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous() && !shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
-void TTimingForm::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous() && shown_)
-        FormClose();
 }

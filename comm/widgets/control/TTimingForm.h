@@ -3,11 +3,8 @@
 // the dialog closes.
 #pragma once
 
-#include "ControlDialogSupport.h"
+#include "ControlDialog.h"
 #include "control/ControlPayload.h"
-#include "control/ControllerLink.h"
-
-#include <QDialog>
 
 class NCommBox;
 class NLanguage;
@@ -16,22 +13,18 @@ class QLabel;
 class QPushButton;
 class QTimeEdit;
 
-class TTimingForm : public QDialog {
+class TTimingForm : public control::ScreenControlDialog {
 public:
     TTimingForm(NLanguage& language, NCommBox* box, control::CurrentFileGetter currentFile, QWidget* parent = nullptr);
     ~TTimingForm() override;
-
-    control::ControllerLink& Link() { return link_; }
-    platform::HWND Handle() const { return lan_.Handle(); }
 
     control::OnOffSchedule Schedule() const;
 
     void timingUseClick();
     void settingClick();
-    void CommReport(const QString& text, TColor color);
-    void LanReport(const QString& text, TColor color, NStream* stream);
-    void FormShow();
-    void FormClose();
+    void CommReport(const QString& text, TColor color) override;
+    void FormShow() override;
+    void FormClose() override;
 
     QCheckBox* timingUse;
     QLabel* startingUpLabel;
@@ -40,16 +33,4 @@ public:
     QTimeEdit* shuttingDown;
     QPushButton* setting;
     QLabel* feedback;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    NLanguage& language_;
-    NCommBox* box_;
-    control::CurrentFileGetter currentFile_;
-    control::ControllerLink link_;
-    control::LanReplyWindow lan_;
-    bool shown_ = false;
 };

@@ -176,10 +176,7 @@ void TNClockParams::bkEditorClick()
     } else {
 #ifdef TAVREL_HAS_PAGE_EDITOR
         NStreamEdit record{&doc->content, std::int32_t(doc->VAlign), std::uint8_t(singleLine)};
-        PageEditorEnv pageEnv;
-        pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
-        pageEnv.projDir = env.settings.projDir;
-        TNhfEditorForm form(nullptr, record, pageEnv);
+        TNhfEditorForm form(nullptr, record, PageEnv());
         form.exec();
 #else
         return;

@@ -5,6 +5,9 @@
 #include "model/NRegion.h"
 
 #include "NkqRegion.h"
+#include "NSetting.h"
+
+#include "pageeditor/PageEditorEnv.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -91,6 +94,14 @@ void NRegionFrame::ApplyGeometryCaptions()
     LabelY->setText(GetParam("OriginY"));
     LabelW->setText(GetParam("RegionWidth"));
     LabelH->setText(GetParam("RegionHeight"));
+}
+
+PageEditorEnv NRegionFrame::PageEnv() const
+{
+    PageEditorEnv pageEnv;
+    pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
+    pageEnv.projDir = env.settings.projDir;
+    return pageEnv;
 }
 
 void NRegionFrame::EditXExit(QLineEdit* sender)

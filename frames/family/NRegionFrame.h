@@ -12,6 +12,7 @@
 #include <array>
 
 class NRegion;
+struct PageEditorEnv;
 class NkqRegion;
 class QGroupBox;
 class QLabel;
@@ -59,6 +60,9 @@ protected:
     // Fills the four edits from the record.
     void RefreshGeometry();
     void ApplyGeometryCaptions();
+    // What the page editor opened from this frame gets: the frame's
+    // interface texts and the project folder.
+    PageEditorEnv PageEnv() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

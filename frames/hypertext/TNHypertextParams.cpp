@@ -186,10 +186,7 @@ void TNHypertextParams::EditPage(NFileEdit& record)
         editPage(this, record);
         return;
     }
-    PageEditorEnv pageEnv;
-    pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
-    pageEnv.projDir = env.settings.projDir;
-    TNhfEditorForm form(window(), record, pageEnv);
+    TNhfEditorForm form(window(), record, PageEnv());
     form.exec();
 }
 

@@ -183,10 +183,7 @@ void TNTextParams::EditorClicked()
     if (editPage) {
         editPage(this, record);
     } else {
-        PageEditorEnv pageEnv;
-        pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
-        pageEnv.projDir = env.settings.projDir;
-        TNhfEditorForm form(window(), record, pageEnv);
+        TNhfEditorForm form(window(), record, PageEnv());
         form.exec();
     }
     if (!doc)

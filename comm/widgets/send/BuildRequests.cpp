@@ -11,3 +11,19 @@ bool PostBuildRequest(NCreateDataThread& thread, IScreenCompiler* compiler, plat
     request->window = window;
     return thread.Post(std::move(request));
 }
+
+bool TakeBuildAnswer(platform::UINT msg, platform::WPARAM wParam,
+                     const std::function<void(const CreateDataParams&)>& created,
+                     const std::function<void(const CreateDataParams&)>& failed)
+{
+    if (msg != WM_DATA_CREATED && msg != WM_DATA_FAILED)
+        return false;
+    const std::unique_ptr<CreateDataParams> record = NCreateDataThread::TakeAnswer(wParam);
+    if (record) {
+        if (msg == WM_DATA_CREATED)
+            created(*record);
+        else
+            failed(*record);
+    }
+    return true;
+}

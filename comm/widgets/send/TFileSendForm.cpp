@@ -77,18 +77,12 @@ TFileSendForm::~TFileSendForm()
 
 platform::LRESULT TFileSendForm::WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam)
 {
-    if (msg == WM_KQP_ERROR || msg == WM_KQP_REPLY) {
+    if (msg == WM_KQP_ERROR || msg == WM_KQP_REPLY)
         session_->LanMessage({Handle(), msg, wParam, lParam});
-    } else if (msg == WM_DATA_CREATED || msg == WM_DATA_FAILED) {
-        // Adopting the record frees it, and its stream, when this returns.
-        const std::unique_ptr<CreateDataParams> record = NCreateDataThread::TakeAnswer(wParam);
-        if (record) {
-            if (msg == WM_DATA_CREATED)
-                session_->DataCreated(*record->stream, record->index);
-            else
-                session_->DataFailed(record->error);
-        }
-    }
+    else
+        TakeBuildAnswer(
+            msg, wParam, [this](const CreateDataParams& r) { session_->DataCreated(*r.stream, r.index); },
+            [this](const CreateDataParams& r) { session_->DataFailed(r.error); });
     return 0;
 }
 

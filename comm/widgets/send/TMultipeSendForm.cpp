@@ -151,17 +151,12 @@ void TMultipeSendForm::ClearBtnClick()
 
 platform::LRESULT TMultipeSendForm::WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam)
 {
-    if (msg == WM_KQP_ERROR || msg == WM_KQP_REPLY) {
+    if (msg == WM_KQP_ERROR || msg == WM_KQP_REPLY)
         session_->LanMessage({Handle(), msg, wParam, lParam});
-    } else if (msg == WM_DATA_CREATED || msg == WM_DATA_FAILED) {
-        const std::unique_ptr<CreateDataParams> record = NCreateDataThread::TakeAnswer(wParam);
-        if (record) {
-            if (msg == WM_DATA_CREATED)
-                session_->DataCreated(*record->stream, record->index);
-            else
-                session_->DataFailed(record->error, std::int32_t(lParam));
-        }
-    }
+    else
+        TakeBuildAnswer(
+            msg, wParam, [this](const CreateDataParams& r) { session_->DataCreated(*r.stream, r.index); },
+            [this, lParam](const CreateDataParams& r) { session_->DataFailed(r.error, std::int32_t(lParam)); });
     return 0;
 }
 

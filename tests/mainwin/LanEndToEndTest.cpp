@@ -5,9 +5,6 @@
 
 #include "EthernetSim.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <arpa/inet.h>
 
 #include <cstdlib>
@@ -20,18 +17,6 @@ std::string Dotted(std::uint32_t networkOrder)
     in_addr a{networkOrder};
     ::inet_ntop(AF_INET, &a, text, sizeof text);
     return text;
-}
-
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 } // namespace

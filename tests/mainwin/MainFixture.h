@@ -18,14 +18,30 @@
 #include "NkqRegion.h"
 #include "platform/Messages.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+// Handles the window's events until `done` holds or `timeoutMs` passes.
+inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 class RecordingForm : public TMainForm {
 public:

@@ -5,25 +5,6 @@
 
 #include "SerialControllerSim.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
-namespace {
-
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-} // namespace
-
 TEST_F(MainFixture, SerialReadBackFillsTheCurrentScreen)
 {
     SerialControllerSim sim;

@@ -14,6 +14,8 @@
 #include "widgets/TG_NWindow.h"
 
 #include "AppPaths.h"
+#include "EditorScreens.h"
+#include "FramePanelHost.h"
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NkqFile.h"
@@ -40,37 +42,7 @@ inline QString LanguageDir()
            QStringLiteral("/language");
 }
 
-class FakeHost : public NEditorHost {
-public:
-    explicit FakeHost(const QString& dir) : settings(AppPaths::ForProgramDir(dir)) {}
-    NSetting settings;
-    QWidget* frame = nullptr;
-    int frameCalls = 0;
-    int renders = 0;
-
-    void ShowBalloon(const QString&) override {}
-    void ReportError(const QString&) override {}
-    QString GetParam(const QString& key) const override { return key; }
-    NSetting& Settings() override { return settings; }
-    // As the main window does: a frame newly put into the panel applies
-    // its captions.
-    void SetParamsFrame(QWidget* f) override
-    {
-        ++frameCalls;
-        if (f == frame)
-            return;
-        frame = f;
-        if (f && onFrameRefresh)
-            onFrameRefresh();
-    }
-    void AddScreenWindow(TG_NWindow* window) override { window->show(); }
-    bool RunScreenWizard(NFile&) override { return true; }
-    bool RenderPreview(NRegion&, NStream&) override
-    {
-        ++renders;
-        return false;
-    }
-};
+using FakeHost = testsupport::FramePanelHost;
 
 // Pattern widths: purity i is i + 1 LEDs wide, motley patterns 2; every
 // pattern 8 long. The custom picture answers its first byte as width.
@@ -151,14 +123,7 @@ protected:
     // A new screen of the given size and model, selected.
     NFile* NewScreen(std::uint32_t width = 128, std::uint32_t height = 32, std::uint32_t type = 11)
     {
-        EXPECT_TRUE(control->NewFile());
-        NFile* f = control->files.back().get();
-        f->document->type = type;
-        f->document->width = width;
-        f->document->height = height;
-        f->Refresh();
-        control->SelectFile(control->GetFileCount() - 1);
-        return f;
+        return testsupport::NewSelectedScreen(*control, width, height, type);
     }
     // A new region of `type` in the current program, or in a new program
     // (a program holds one time and one clock region at most); the region is

@@ -13,6 +13,8 @@
 #include "widgets/TG_NWindow.h"
 
 #include "AppPaths.h"
+#include "EditorScreens.h"
+#include "FramePanelHost.h"
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NkqFile.h"
@@ -36,34 +38,7 @@ inline QString LanguageDir()
            QStringLiteral("/language");
 }
 
-class Host : public NEditorHost {
-public:
-    explicit Host(const QString& dir) : settings(AppPaths::ForProgramDir(dir)) {}
-    NSetting settings;
-    QWidget* frame = nullptr;
-    int renders = 0;
-
-    void ShowBalloon(const QString&) override {}
-    void ReportError(const QString&) override {}
-    QString GetParam(const QString& key) const override { return key; }
-    NSetting& Settings() override { return settings; }
-    // As the main window: a frame newly put into the panel applies its captions.
-    void SetParamsFrame(QWidget* f) override
-    {
-        if (f == frame)
-            return;
-        frame = f;
-        if (f && onFrameRefresh)
-            onFrameRefresh();
-    }
-    void AddScreenWindow(TG_NWindow* window) override { window->show(); }
-    bool RunScreenWizard(NFile&) override { return true; }
-    bool RenderPreview(NRegion&, NStream&) override
-    {
-        ++renders;
-        return false;
-    }
-};
+using Host = testsupport::FramePanelHost;
 
 class Borders : public editor::BorderSource, public frames::BorderPatterns {
 public:
@@ -113,14 +88,7 @@ protected:
 
     NFile* NewScreen(std::uint32_t type = 11, std::uint32_t width = 128, std::uint32_t height = 32)
     {
-        EXPECT_TRUE(control->NewFile());
-        NFile* f = control->files.back().get();
-        f->document->type = type;
-        f->document->width = width;
-        f->document->height = height;
-        f->Refresh();
-        control->SelectFile(control->GetFileCount() - 1);
-        return f;
+        return testsupport::NewSelectedScreen(*control, width, height, type);
     }
     // A new region of `type` in the current screen's first program; it is
     // selected and its frame shown.

@@ -12,6 +12,7 @@
 #include "widgets/NPanel.h"
 #include "widgets/TG_NWindow.h"
 
+#include "EditorScreens.h"
 #include "NSetting.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
@@ -121,14 +122,7 @@ protected:
 
     NFile* NewScreen(std::uint32_t width = 128, std::uint32_t height = 32, std::uint32_t type = 11)
     {
-        EXPECT_TRUE(control->NewFile());
-        NFile* f = control->files.back().get();
-        f->document->type = type;
-        f->document->width = width;
-        f->document->height = height;
-        f->Refresh();
-        control->SelectFile(control->GetFileCount() - 1);
-        return f;
+        return testsupport::NewSelectedScreen(*control, width, height, type);
     }
     QStandardItemModel* Model() { return qobject_cast<QStandardItemModel*>(tree->model()); }
     static void Pump() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }

@@ -8,6 +8,7 @@
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NkqFile.h"
+#include "PostedPackets.h"
 #include "SerialControllerSim.h"
 #include "TranslateLanReply.h"
 #include "control/ControllerLink.h"
@@ -32,25 +33,11 @@ inline QString SourceDir()
 using testsupport::RunFor;
 using testsupport::RunUntil;
 
-// A copy of one request as lanpost would have received it.
-struct PostedPacket {
-    std::uint32_t transport = 0;
-    std::uint32_t command = 0;
-    std::uint16_t word1 = 0;
-    std::uint16_t word2 = 0;
-    std::uint32_t address = 0;
-    std::vector<std::uint8_t> data;
-    KQP_HWND window = 0;
-    std::uint32_t tag = 0;
-};
+using testsupport::PostedPacket;
 
 inline control::PacketPoster Recorder(std::vector<PostedPacket>& out)
 {
-    return [&out](const KQP_Packet& p) {
-        const auto* d = static_cast<const std::uint8_t*>(p.data);
-        out.push_back({p.transport, p.command, p.word1, p.word2, p.address,
-                       d ? std::vector<std::uint8_t>(d, d + p.length) : std::vector<std::uint8_t>{}, p.window, p.tag});
-    };
+    return [&out](const KQP_Packet& p) { out.push_back(testsupport::CopyOf(p)); };
 }
 
 // Model ids of the table by the links they have.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EventLoopWait.h"
+#include "PostedPackets.h"
 #include "lanpost/lanpost.h"
 #include "document/NLanguage.h"
 #include "document/NkqFile.h"
@@ -18,27 +19,13 @@
 namespace network_test {
 
 // A copy of one posted request.
-struct Posted {
-    std::uint32_t transport = 0;
-    std::uint32_t command = 0;
-    std::uint16_t word1 = 0;
-    std::uint16_t word2 = 0;
-    std::uint32_t address = 0;
-    std::vector<std::uint8_t> data;
-    std::uintptr_t window = 0;
-    std::uint32_t tag = 0;
-};
+using Posted = testsupport::PostedPacket;
 
 class PostLog {
 public:
     std::function<void(const KQP_Packet&)> Poster()
     {
-        return [this](const KQP_Packet& p) {
-            const auto* bytes = static_cast<const std::uint8_t*>(p.data);
-            posted.push_back({p.transport, p.command, p.word1, p.word2, p.address,
-                              bytes ? std::vector<std::uint8_t>(bytes, bytes + p.length) : std::vector<std::uint8_t>{},
-                              p.window, p.tag});
-        };
+        return [this](const KQP_Packet& p) { posted.push_back(testsupport::CopyOf(p)); };
     }
     std::vector<Posted> posted;
 };

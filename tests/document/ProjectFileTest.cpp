@@ -2,6 +2,7 @@
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +12,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::ReadAll;
 
 bool WriteAll(const QString& path, const QByteArray& bytes)
 {

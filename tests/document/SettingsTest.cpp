@@ -1,4 +1,5 @@
 #include "NSetting.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,18 +11,8 @@ namespace {
 
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 TEST(Settings, FreshDirectoryGetsDefaultsDirectoriesAndFileAtExit)
 {

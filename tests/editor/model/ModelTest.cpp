@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "TestFiles.h"
 #include "model/TreeNodes.h"
 
 #include <QDir>
@@ -8,11 +9,7 @@
 
 namespace {
 int State(QStandardItem* node) { return treenodes::StateIndex(node); }
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::ReadAll;
 } // namespace
 
 TEST_F(EditorTest, NewObjectsAreNamedAndGetDefaultAttributes)

@@ -5,12 +5,12 @@
 
 #include "EthernetSim.h"
 #include "EventLoopWait.h"
+#include "LanpostEnvironment.h"
 #include "NLanguage.h"
 #include "lanpost/lanpost.h"
 
 #include <QString>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,14 +40,6 @@ inline std::unique_ptr<NLanguage> English()
     return std::make_unique<NLanguage>(NLanguage::English, LanguageDir());
 }
 
-inline std::string Ip(std::uint32_t networkOrder)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr a{networkOrder};
-    ::inet_ntop(AF_INET, &a, text, sizeof text);
-    return text;
-}
-
 // One simulated controller for the whole test program; lanpost is started
 // with every address and port pointing at it.
 class LanSimEnvironment : public ::testing::Environment {
@@ -57,16 +49,12 @@ public:
     void SetUp() override
     {
         sim_ = std::make_unique<sim::EthernetSim>(1);
-        const std::string relay = Ip(sim_->BroadcastAddress());
-        const std::string local = Ip(sim_->ClientAddress());
+        const std::string relay = testsupport::Dotted(sim_->BroadcastAddress());
+        const std::string local = testsupport::Dotted(sim_->ClientAddress());
         // Never start lanpost unless broadcasts are redirected to loopback.
         ASSERT_EQ(relay.rfind("127.", 0), 0u);
         ASSERT_EQ(local.rfind("127.", 0), 0u);
-        ::setenv("LANPOST_BROADCAST_ADDR", relay.c_str(), 1);
-        ::setenv("LANPOST_LOCAL_ADDR", local.c_str(), 1);
-        ::setenv("LANPOST_CONTROLLER_PORT", std::to_string(sim_->Port()).c_str(), 1);
-        ::setenv("LANPOST_LOCAL_UDP_PORT", "0", 1);
-        ::setenv("LANPOST_TIME_SCALE", "0.1", 1);
+        testsupport::PointLanpostAt(*sim_, "0.1");
         ASSERT_EQ(KQP_Startup(0), 1);
     }
 

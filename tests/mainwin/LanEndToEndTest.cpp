@@ -4,33 +4,16 @@
 #include "MainFixture.h"
 
 #include "EthernetSim.h"
-
-#include <arpa/inet.h>
+#include "LanpostEnvironment.h"
 
 #include <cstdlib>
-
-namespace {
-
-std::string Dotted(std::uint32_t networkOrder)
-{
-    char text[INET_ADDRSTRLEN];
-    in_addr a{networkOrder};
-    ::inet_ntop(AF_INET, &a, text, sizeof text);
-    return text;
-}
-
-} // namespace
 
 class MainOverLan : public MainFixture {
 protected:
     void SetUp() override
     {
         net = std::make_unique<sim::EthernetSim>(2);
-        ::setenv("LANPOST_BROADCAST_ADDR", Dotted(net->BroadcastAddress()).c_str(), 1);
-        ::setenv("LANPOST_LOCAL_ADDR", Dotted(net->ClientAddress()).c_str(), 1);
-        ::setenv("LANPOST_CONTROLLER_PORT", std::to_string(net->Port()).c_str(), 1);
-        ::setenv("LANPOST_LOCAL_UDP_PORT", "0", 1);
-        ::setenv("LANPOST_TIME_SCALE", "0.25", 1);
+        testsupport::PointLanpostAt(*net, "0.25");
     }
 
     void TearDown() override

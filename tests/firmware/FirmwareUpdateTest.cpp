@@ -2,6 +2,7 @@
 // transfer over the serial simulator (pseudo-terminal) and over lanpost to
 // the Ethernet simulator on loopback.
 #include "TestSupport.h"
+#include "TestFiles.h"
 
 #include "NCommBox.h"
 #include "NkqFile.h"
@@ -38,14 +39,7 @@ QByteArray PackedFirmware(int bodySize, std::uint8_t module, std::uint8_t cpu)
     return firmware::PackImage(plain, lanpost::FirmwareHead::Make("V3.00", "2012/05/12", module, cpu));
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
+using testsupport::WriteFile;
 
 struct Posted {
     std::uint32_t transport, command, address, length;

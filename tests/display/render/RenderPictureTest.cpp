@@ -2,6 +2,7 @@
 #include "richtext/RichContent.h"
 
 #include "FrameView.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -77,14 +78,7 @@ QByteArray Gif(int w, int h, const std::vector<std::vector<std::uint8_t>>& frame
     return g;
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
+using testsupport::WriteFile;
 
 QByteArray Png(const QImage& img)
 {

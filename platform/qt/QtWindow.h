@@ -1,12 +1,19 @@
 // Qt adapter for platform windows: messages to a QtWindow run on the thread of
 // its context object (normally a widget, so the GUI thread), through Qt's
 // queued invocation. The window unregisters when the QtWindow is destroyed.
+//
+// Rule: destroy the QtWindow before its context object (make it a member of
+// the context's class, as the dialogs do). Other threads may be posting to the
+// window at that moment; the executor is closed under a lock first, so no
+// thread touches the context once its destruction has begun.
 #pragma once
 
 #include "platform/Messages.h"
 
 #include <QObject>
-#include <QPointer>
+
+#include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -15,9 +22,12 @@ public:
     explicit QtExecutor(QObject* context);
     bool Enqueue(std::function<void()> job) override;
     bool IsOwnerThread() const override;
+    // Refuses every later job; waits for an Enqueue in progress to finish.
+    void Close();
 
 private:
-    QPointer<QObject> context_;
+    mutable std::mutex m_;
+    QObject* context_;  // null once closed
 };
 
 // RAII registration of a window whose handler runs on `context`'s thread.
@@ -31,6 +41,7 @@ public:
     HWND Handle() const { return hwnd_; }
 
 private:
+    std::shared_ptr<QtExecutor> executor_;
     HWND hwnd_ = 0;
 };
 

@@ -208,3 +208,31 @@ TEST(QtWindow, MessagesRunOnTheContextThread)
     EXPECT_EQ(*sent, 42);
     EXPECT_EQ(handlerThread, std::this_thread::get_id());
 }
+
+TEST(QtWindow, DestroyedWhileAnotherThreadPosts)
+{
+    // A worker keeps posting while the window and its context go away on the
+    // context's thread; nothing may reach the destroyed context.
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    std::atomic<HWND> handle{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 200000 && !stop; ++i)
+            if (!PostMessage(handle.load(), WM_USER, 0, 0) && handle.load() != 0)
+                ++refused;
+    });
+    for (int round = 0; round < 50; ++round) {
+        auto context = std::make_unique<QObject>();
+        auto win = std::make_unique<platform::QtWindow>(context.get(), [](UINT, WPARAM, LPARAM) { return LRESULT(0); });
+        handle = win->Handle();
+        QCoreApplication::processEvents();
+        win.reset();
+        context.reset();
+        QCoreApplication::processEvents();
+    }
+    stop = true;
+    worker.join();
+    SUCCEED() << refused.load() << " posts refused after their window went away";
+}

@@ -84,24 +84,17 @@ void DrawDate(QImage& c, const AttributeReader& attr, const QDateTime& now, int 
     const CellMetrics m = MetricsOfSize(size);
     const QColor colour = PartColour(attr, "dateColor");
     const Parts p = Split(now);
-    switch (attr(QStringLiteral("dateStyle"))) {
-    case 5: {
+    const int style = attr(QStringLiteral("dateStyle"));
+    switch (style) {
+    case 5:    // year, month and day with their glyphs
+    case 6: {  // month and day with their glyphs
         int x = x0;
-        DrawCellText(c, p.yyyy, x, y, size, colour);
-        x += 4 * m.h;
-        DrawGlyph(c, GlyphYear, y, x, size, colour);
-        x += m.f;
-        DrawCellText(c, p.mm, x, y, size, colour);
-        x += 2 * m.h;
-        DrawGlyph(c, GlyphMonth, y, x, size, colour);
-        x += m.f;
-        DrawCellText(c, p.dd, x, y, size, colour);
-        x += 2 * m.h;
-        DrawGlyph(c, GlyphDay, y, x, size, colour);
-        break;
-    }
-    case 6: {
-        int x = x0;
+        if (style == 5) {
+            DrawCellText(c, p.yyyy, x, y, size, colour);
+            x += 4 * m.h;
+            DrawGlyph(c, GlyphYear, y, x, size, colour);
+            x += m.f;
+        }
         DrawCellText(c, p.mm, x, y, size, colour);
         x += 2 * m.h;
         DrawGlyph(c, GlyphMonth, y, x, size, colour);

@@ -10,7 +10,7 @@ export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
 echo "== build (RelWithDebInfo)"
-cmake --preset default >/dev/null
+cmake --preset default -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 summary="$(mktemp)"
 trap 'rm -f "$summary"' EXIT
@@ -19,7 +19,7 @@ ctest --test-dir build --output-on-failure -j"$jobs" | tee -a "$summary"
 
 if [ "${TAVREL_SKIP_ASAN:-0}" != 1 ]; then
   echo "== build (ASan + UBSan)"
-  cmake --preset asan >/dev/null
+  cmake --preset asan -DTAVREL_BUILD_TESTS=ON >/dev/null
   cmake --build build-asan -j"$jobs"
   echo "== tests under ASan + UBSan"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE nosan | tee -a "$summary"

@@ -124,8 +124,15 @@ int Connection::OpenUdp()
     if (::setsockopt(s.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
         return errno;
     const auto local = MakeAddress(cfg.localAddress, cfg.localUdpPort);
-    if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
-        return errno;
+    if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        // The port is taken (or refused): keep the reason as the last error
+        // and send from a port the system picks. Controllers answer the
+        // sender's port, so requests still get their replies.
+        engine_.SetLastError(errno);
+        const auto any = MakeAddress(cfg.localAddress, 0);
+        if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0)
+            return errno;
+    }
     socket_ = std::move(s);
     return 0;
 }
@@ -294,11 +301,12 @@ void Connection::StartTransfer(const PacketNode& request, std::stop_token stop)
     auto opened = Transfer::Open(request);
     if (const int* err = std::get_if<int>(&opened)) {
         engine_.SetLastError(*err);
-        {
-            std::lock_guard lk(engine_.Lock());
-            transferRunning_ = false;
-        }
+        // Reported while the connection still counts as busy: once it is
+        // idle it may be destroyed to make room, which abandons a
+        // notification still waiting for its window.
         engine_.Notify(request.window, WM_KQP_ERROR, static_cast<std::uintptr_t>(*err), request.tag, stop);
+        std::lock_guard lk(engine_.Lock());
+        transferRunning_ = false;
         return;
     }
     transfer_.emplace(std::move(std::get<Transfer>(opened)));

@@ -41,7 +41,8 @@ class Connection {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Opens the socket (UDP: bound to the local port) and starts the worker.
+    // Opens the socket (UDP: bound to the local port, or to a free one when
+    // that is taken) and starts the worker.
     // Null with `err` set when either fails.
     static std::unique_ptr<Connection> Create(Engine& engine, std::uint32_t transport, std::uint32_t address,
                                               int& err);

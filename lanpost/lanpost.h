@@ -15,7 +15,9 @@
  * Environment read by KQP_Startup (for tests and labs; unset = normal use):
  *   LANPOST_BROADCAST_ADDR   IPv4 text; where requests to 255.255.255.255 go
  *   LANPOST_CONTROLLER_PORT  the controllers' port (6101)
- *   LANPOST_LOCAL_UDP_PORT   the local UDP port (6102; 0 = any free port)
+ *   LANPOST_LOCAL_UDP_PORT   the local UDP port (6102; 0 = any free port). When
+ *                            it is taken, a free port is used and the failed
+ *                            bind is kept as the last error.
  *   LANPOST_LOCAL_ADDR       IPv4 text; local address the sockets bind to
  *   LANPOST_TIME_SCALE       factor applied to every time-out and pause (1.0)
  */

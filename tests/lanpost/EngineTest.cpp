@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <cerrno>
 
 using namespace lanpost_test;
@@ -314,6 +316,39 @@ TEST(LanEngine, SearchGathersEveryControllerOnceAndEndsWithTheLadder)
             times += std::equal(mac.begin(), mac.end(), list.begin() + static_cast<std::ptrdiff_t>(at));
         EXPECT_EQ(times, 1) << "controller " << c;
     }
+}
+
+// Another program holds lanpost's local UDP port: requests still go out, from
+// a port the system picks, and only the failed bind is kept as the last error.
+TEST(LanEngine, TakenLocalUdpPortStillSendsFromAnotherPort)
+{
+    EthernetSim net(2);
+    const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in held{};
+    held.sin_family = AF_INET;
+    held.sin_addr.s_addr = net.ClientAddress();
+    ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&held), sizeof held), 0);
+    socklen_t len = sizeof held;
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&held), &len), 0);
+
+    auto cfg = ConfigFor(net);
+    cfg.localUdpPort = ntohs(held.sin_port);
+    Recorder win;
+    Engine e(cfg);
+    ASSERT_TRUE(e.Startup(0));
+    Request{KQP_TRANSPORT_UDP, 17, kBroadcast, win.Handle(), 9}.PostTo(e);
+    ASSERT_TRUE(win.WaitForFinal());
+    ::close(holder);
+
+    std::size_t answers = 0;
+    for (const auto& n : win.Notes()) {
+        EXPECT_EQ(n.msg, static_cast<std::uint32_t>(WM_KQP_REPLY)) << "error " << n.error;
+        answers += n.msg == WM_KQP_REPLY && n.reply.status == 0;
+    }
+    EXPECT_EQ(answers, 2u) << "both controllers answer the search";
+    EXPECT_FALSE(net.ReceivedBy(0).empty());
+    EXPECT_EQ(e.LastError(), EADDRINUSE);
 }
 
 TEST(LanEngine, SearchListStopsAtTheFrameCapacity)

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <future>
 
 using namespace lanpost_test;
 using lanpost::Engine;
@@ -249,6 +251,39 @@ TEST(LanTransfers, UnusableFilesAreRefusedWithoutSending)
     Request{KQP_TRANSPORT_TCP, 1, net.Address(0), win.Handle(), 4}.PostTo(e);
     ASSERT_TRUE(win.WaitForCount(std::size(cases) + 1));
     EXPECT_EQ(Commands(net.ReceivedBy(0)), (std::vector<std::uint8_t>{1}));
+}
+
+// The window is busy when a file cannot be opened, and meanwhile another
+// controller asks for the one UDP connection: the connection must not count
+// as idle (and be replaced) before its error has been delivered.
+TEST(LanTransfers, FileErrorReachesABusyWindowBeforeTheConnectionIsGivenAway)
+{
+    constexpr platform::UINT kBusy = 0x7100;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    Recorder win([released](const Note& n) {
+        if (n.msg == kBusy)
+            released.wait();
+    });
+    TempDir dir;
+    EthernetSim net(2);
+    Engine e(ConfigFor(net));
+    ASSERT_TRUE(e.Startup(0));
+
+    ASSERT_TRUE(platform::PostMessage(win.Handle(), kBusy, 0, 0));
+    Request{KQP_TRANSPORT_UDP, 8, net.Address(0), win.Handle(), 1, PathData(dir.Write("x", {}) + ".missing")}
+        .PostTo(e);
+    std::this_thread::sleep_for(200ms);  // the worker now waits to deliver the error
+    Request{KQP_TRANSPORT_UDP, 18, net.Address(1), win.Handle(), 2}.PostTo(e);
+    std::this_thread::sleep_for(200ms);  // and the dispatcher has routed the second request
+    release.set_value();
+
+    EXPECT_TRUE(win.WaitUntil([](const std::vector<Note>& v) {
+        return std::any_of(v.begin(), v.end(), [](const Note& n) {
+            return n.tag == 1 && n.msg == WM_KQP_ERROR && n.error == ENOENT;
+        });
+    }, 3s)) << "the error of the missing file was never delivered";
+    EXPECT_TRUE(net.ReceivedBy(0).empty());
 }
 
 TEST(LanTransfers, SilenceDuringATransferEndsItWithNoAnswer)

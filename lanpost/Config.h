@@ -11,7 +11,7 @@ namespace lanpost {
 
 using Millis = std::chrono::milliseconds;
 
-struct LANPOST_INTERNAL Config {
+struct Config {
     // Addresses are IPv4 in network byte order, ports in host order.
     std::uint32_t broadcastAddress = 0xFFFFFFFFu;  // target of requests to 255.255.255.255
     std::uint32_t localAddress = 0;                // INADDR_ANY
@@ -37,6 +37,6 @@ struct LANPOST_INTERNAL Config {
 };
 
 // Parses dotted IPv4 text into network byte order.
-LANPOST_INTERNAL bool ParseIPv4(const char* text, std::uint32_t& out);
+bool ParseIPv4(const char* text, std::uint32_t& out);
 
 } // namespace lanpost

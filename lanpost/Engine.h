@@ -22,7 +22,7 @@ namespace lanpost {
 
 class Connection;
 
-class LANPOST_INTERNAL Engine {
+class Engine {
 public:
     explicit Engine(Config config);
     ~Engine();

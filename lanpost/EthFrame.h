@@ -16,8 +16,6 @@
 #include <span>
 #include <vector>
 
-#define LANPOST_INTERNAL __attribute__((visibility("default")))
-
 namespace lanpost {
 
 inline constexpr std::size_t kFrameOverhead = 12;
@@ -29,20 +27,20 @@ using FrameBuffer = std::array<std::uint8_t, kFrameBufferSize>;
 
 // Writes the frame of `packet` into `out`; returns its length (N + 12), or 0
 // when the data do not fit (more than KQP_MAX_DATA bytes).
-LANPOST_INTERNAL std::size_t BuildFrame(const PacketNode& packet, std::span<std::uint8_t, kFrameBufferSize> out);
+std::size_t BuildFrame(const PacketNode& packet, std::span<std::uint8_t, kFrameBufferSize> out);
 
 // The 16-bit sum of a frame's bytes, skipping the checksum field.
-LANPOST_INTERNAL std::uint16_t FrameChecksum(std::span<const std::uint8_t> frame);
+std::uint16_t FrameChecksum(std::span<const std::uint8_t> frame);
 
 // Validates `bytes` as one frame (extra bytes after the trailer are ignored).
 // On success fills command (bit 7 kept), status, word2, data and length of
 // `reply` (data points into `bytes`, null when N = 0); the address is left alone.
-LANPOST_INTERNAL bool CheckFrame(KQP_Reply& reply, std::span<const std::uint8_t> bytes);
+bool CheckFrame(KQP_Reply& reply, std::span<const std::uint8_t> bytes);
 
 // Joins TCP bytes into frames: frames split across receives are completed,
 // several frames in one receive are taken one by one, and bytes that do not
 // start a valid frame are skipped until the next "KQ".
-class LANPOST_INTERNAL StreamAssembler {
+class StreamAssembler {
 public:
     void Append(std::span<const std::uint8_t> bytes);
     // The next complete valid frame, or nullopt when more bytes are needed.

@@ -10,11 +10,11 @@ namespace lanpost {
 
 // True when `frame` is a valid reply (bit 7 set) to `head`'s command; then
 // `reply` holds its fields with bit 7 cleared and the address of `head`.
-LANPOST_INTERNAL bool MatchReply(const PacketNode& head, std::span<const std::uint8_t> frame, KQP_Reply& reply);
+bool MatchReply(const PacketNode& head, std::span<const std::uint8_t> frame, KQP_Reply& reply);
 
 // A controller answered the search (command 17): its MAC address, the first
 // six reply bytes, joins the list the request carries on its repeats, once,
 // and only while the list fits in a frame. False when nothing was added.
-LANPOST_INTERNAL bool RememberSearchAnswer(PacketNode& search, const KQP_Reply& reply);
+bool RememberSearchAnswer(PacketNode& search, const KQP_Reply& reply);
 
 } // namespace lanpost

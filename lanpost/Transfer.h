@@ -23,7 +23,7 @@
 
 namespace lanpost {
 
-class LANPOST_INTERNAL Transfer {
+class Transfer {
 public:
     static constexpr std::size_t kBlockSize = 1000;
     static constexpr std::size_t kImageHeadSize = 200;

@@ -56,7 +56,12 @@ bool IsRemovableDevice(const QString& device, const QString& sysfsRoot)
         return true;
     const QString bus = QFileInfo(diskDir + QStringLiteral("/device")).canonicalFilePath();
     // USB disks hang below a host controller node named usb<N>.
-    return bus.contains(QStringLiteral("/usb"));
+    if (bus.contains(QStringLiteral("/usb")))
+        return true;
+    // A memory card in a built-in reader says it is not removable; its card
+    // type tells it apart from soldered-on storage (eMMC says "MMC").
+    QFile cardType(diskDir + QStringLiteral("/device/type"));
+    return cardType.open(QIODevice::ReadOnly) && cardType.readAll().trimmed() == "SD";
 }
 
 std::vector<MountedVolume> RemovableVolumes(const std::vector<MountedVolume>& mounts, const QString& sysfsRoot)

@@ -1,7 +1,8 @@
 // Mounted volumes on removable block devices: the disks a controller can
 // take its display image from. A volume counts when its disk says it is
-// removable (<sysfs>/block/<disk>/removable is 1) or sits on a USB bus (the
-// disk's device link leads through a "usb" node). Read-only mounts (optical
+// removable (<sysfs>/block/<disk>/removable is 1), sits on a USB bus (the
+// disk's device link leads through a "usb" node), or is an SD card in a
+// built-in reader (<disk>/device/type is "SD"). Read-only mounts (optical
 // discs, write-protected sticks) are left out: nothing can be exported there.
 #pragma once
 

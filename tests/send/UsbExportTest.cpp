@@ -52,6 +52,18 @@ public:
         EXPECT_TRUE(QDir().mkpath(usbDevice));
         EXPECT_TRUE(QFile::link(usbDevice, Sys("block/sdc/device")));
         Put(Sys("block/sr0/removable"), "1\n");
+        // mmcblk0: an SD card in a built-in reader; mmcblk1: soldered-on
+        // eMMC storage. Both say they are not removable and sit on no USB bus.
+        const char* mmc[][2] = {{"0", "SD"}, {"1", "MMC"}};
+        for (const auto& [n, type] : mmc) {
+            const QString disk = QStringLiteral("block/mmcblk") + QLatin1String(n);
+            const QString card = Sys("devices/platform/mmc-host/mmc_host/mmc") + QLatin1String(n) +
+                                 QStringLiteral("/mmc") + QLatin1String(n) + QStringLiteral(":0001");
+            Put(Sys(qPrintable(disk + QStringLiteral("/removable"))), "0\n");
+            Put(Sys(qPrintable(disk + QStringLiteral("/") + disk.mid(6) + QStringLiteral("p1/partition"))), "1\n");
+            Put(card + QStringLiteral("/type"), QByteArray(type) + "\n");
+            EXPECT_TRUE(QFile::link(card, Sys(qPrintable(disk + QStringLiteral("/device")))));
+        }
         for (const char* m : {"stick", "hard", "usbdisk", "cd"})
             EXPECT_TRUE(QDir().mkpath(Media(m)));
         mounts = {
@@ -100,7 +112,7 @@ TEST(UsbExport, RemovableDisksAndTheirPartitions)
     } cases[] = {
         {"/dev/sdb1", true}, {"/dev/sdb", true},  {"sdb1", true},      {"/dev/sda1", false}, {"/dev/sda", false},
         {"/dev/sdc1", true}, {"/dev/sr0", true},  {"/dev/sdd1", false}, {"", false},         {"/dev/..", false},
-        {"tmpfs", false},
+        {"tmpfs", false},    {"/dev/mmcblk0p1", true}, {"/dev/mmcblk0", true}, {"/dev/mmcblk1p1", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sending::IsRemovableDevice(QString::fromLatin1(c.device), sys.SysRoot()), c.removable) << c.device;
@@ -109,6 +121,14 @@ TEST(UsbExport, RemovableDisksAndTheirPartitions)
     ASSERT_EQ(volumes.size(), 2u) << "the fixed disk, the read-only disc and the unknown device are left out";
     EXPECT_EQ(volumes[0].rootPath, sys.Media("stick"));
     EXPECT_EQ(volumes[1].rootPath, sys.Media("usbdisk"));
+
+    // The SD card is offered beside the USB disks; the eMMC is not.
+    auto withCards = sys.mounts;
+    withCards.push_back({sys.Media("card"), QStringLiteral("/dev/mmcblk0p1"), QStringLiteral("CARD")});
+    withCards.push_back({sys.Media("emmc"), QStringLiteral("/dev/mmcblk1p1"), {}});
+    const auto cards = sending::RemovableVolumes(withCards, sys.SysRoot());
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0].rootPath, sys.Media("card"));
 
     const NStream image = TestImage();
     sending::ExportFileSession session(image, sys.Services());

@@ -1,5 +1,7 @@
 #include "NLanguageReader.h"
 
+#include "XmlValues.h"
+
 #include <QDomDocument>
 
 #include <limits>
@@ -83,6 +85,10 @@ void ExtractLanguageParams(const QDomElement& root, NLanguageTexts& out, const Q
 
 NLanguageTexts ReadLanguageXml(const QByteArray& xml, const QString& source)
 {
+    // The same nesting limit as the project and settings files.
+    if (const qint64 line = xmlvalues::TooDeepAt(xml))
+        throw NLanguageError(source, int(line),
+                             QStringLiteral("elements nested deeper than %1 levels").arg(xmlvalues::kMaxDepth));
     QDomDocument document;
     QString message;
     int line = 0;

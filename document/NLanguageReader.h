@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-// A language file that cannot be used: not readable, not well-formed XML, or
-// a `List` entry whose `id` is missing or not a 32-bit number. The message
-// names the file and the line.
+// A language file that cannot be used: not readable, not well-formed XML,
+// nested too deep, or a `List` entry whose `id` is missing or not a 32-bit
+// number. The message names the file and the line.
 class NLanguageError : public std::runtime_error {
 public:
     NLanguageError(const QString& file, int line, const QString& reason);
@@ -46,5 +46,6 @@ struct NLanguageTexts {
 // in errors. Nesting depth costs no stack.
 void ExtractLanguageParams(const QDomElement& root, NLanguageTexts& out, const QString& source);
 
-// Parses a whole language file held in memory. Throws NLanguageError.
+// Parses a whole language file held in memory. Throws NLanguageError, also
+// for elements nested deeper than the other files allow (xmlvalues::kMaxDepth).
 NLanguageTexts ReadLanguageXml(const QByteArray& xml, const QString& source);

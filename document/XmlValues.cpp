@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <limits>
 
 namespace xmlvalues {
@@ -94,21 +95,28 @@ QString AtElement(const QDomNode& node, const QString& message)
     return message;
 }
 
-bool ParseDocument(const QByteArray& xml, QDomDocument& doc, QString* error)
+qint64 TooDeepAt(const QByteArray& xml)
 {
-    // The DOM builder slows down with the square of the nesting depth; a
-    // quick pass refuses files nested far deeper than ours ever are.
     QXmlStreamReader scan(xml);
     int depth = 0;
     while (!scan.atEnd()) {
         const auto token = scan.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth) {
-            if (error)
-                *error = QStringLiteral("line %1: elements nested deeper than %2 levels").arg(scan.lineNumber()).arg(kMaxDepth);
-            return false;
-        }
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
+            return std::max<qint64>(1, scan.lineNumber());
         if (token == QXmlStreamReader::EndElement)
             --depth;
+    }
+    return 0;
+}
+
+bool ParseDocument(const QByteArray& xml, QDomDocument& doc, QString* error)
+{
+    // The DOM builder slows down with the square of the nesting depth; a
+    // quick pass refuses files nested far deeper than ours ever are.
+    if (const qint64 line = TooDeepAt(xml)) {
+        if (error)
+            *error = QStringLiteral("line %1: elements nested deeper than %2 levels").arg(line).arg(kMaxDepth);
+        return false;
     }
     QString msg;
     int line = 0, column = 0;

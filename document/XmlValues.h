@@ -94,6 +94,10 @@ QString AtElement(const QDomNode& node, const QString& message);
 // Deepest element nesting a file may have.
 inline constexpr int kMaxDepth = 256;
 
+// The line of the first element nested deeper than kMaxDepth, or 0 when
+// there is none. Reads the text once, without building a tree.
+qint64 TooDeepAt(const QByteArray& xml);
+
 // Loads XML text; on failure returns false with "line N, column M: message".
 bool ParseDocument(const QByteArray& xml, class QDomDocument& doc, QString* error);
 

@@ -36,6 +36,12 @@ const QByteArray kJapanese = R"(<?xml version="1.0" encoding="utf-8"?>
 <language><Item name="Open">開く</Item><List name="color" id="0">単色</List></language>
 )";
 
+// `inner` wrapped in `levels` nested elements.
+QByteArray Nested(int levels, const QByteArray& inner)
+{
+    return QByteArray("<g>").repeated(levels) + inner + QByteArray("</g>").repeated(levels);
+}
+
 class NLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -165,6 +171,7 @@ TEST_F(NLanguageTest, FaultyFilesAreReportedWithFileAndLineAndChangeNothing)
         {"List id with trailing junk", "<language><List name=\"c\" id=\"12x\">x</List></language>", 1},
         {"List id above 32 bits", "<language>\n<List name=\"c\" id=\"2147483648\">x</List></language>", 2},
         {"List id below 32 bits", "<language>\n<List name=\"c\" id=\"-2147483649\">x</List></language>", 2},
+        {"elements nested 257 deep", "<language>\n" + Nested(255, "<Item name=\"A\">a</Item>") + "</language>", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,16 +199,11 @@ TEST_F(NLanguageTest, FaultyFilesAreReportedWithFileAndLineAndChangeNothing)
 
 TEST_F(NLanguageTest, ExtremeIdsAndDeepNestingAreRead)
 {
-    QByteArray xml = "<language><List name=\"x\" id=\"2147483647\">max</List>"
-                     "<List name=\"x\" id=\"-2147483648\">min</List>";
-    // Far deeper than any real file: the walk must not recurse per level.
-    const int depth = 20000;
-    for (int i = 0; i < depth; ++i)
-        xml += "<g>";
-    xml += "<Item name=\"bottom\">found</Item>";
-    for (int i = 0; i < depth; ++i)
-        xml += "</g>";
-    xml += "<Item name=\"after\">also found</Item></language>";
+    // The root and 255 levels below it: the deepest nesting a file may have.
+    const QByteArray xml = "<language><List name=\"x\" id=\"2147483647\">max</List>"
+                           "<List name=\"x\" id=\"-2147483648\">min</List>" +
+                           Nested(254, "<Item name=\"bottom\">found</Item>") +
+                           "<Item name=\"after\">also found</Item></language>";
 
     const NLanguageTexts texts = ReadLanguageXml(xml, QStringLiteral("deep.xml"));
     ASSERT_EQ(texts.lists.size(), 2u);

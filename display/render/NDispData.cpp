@@ -1,5 +1,6 @@
 #include "render/NDispData.h"
 
+#include "render/JoinParagraphs.h"
 #include "render/RichPages.h"
 #include "richtext/RichContent.h"
 
@@ -8,9 +9,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -271,16 +274,19 @@ int NDispData::RenderText(const QByteArray& content, const RenderRegion* region)
     const int left = Mod8(regionRect.left);
 
     if (hMove) {
-        // One unwrapped layout: the strip is the smallest multiple of the
-        // region width holding the widest line, at most 1001 widths. Only the
-        // first page's lines show.
-        RichPages pages(workStream.Bytes(), 0);
-        const RichPages::Page first = pages.Paginate(H).front();
-        const std::int64_t natural = std::max(1, pages.NaturalWidth());
+        // Unwrapped, one line per paragraph. Paragraphs that fit the region's
+        // height stay stacked; otherwise they are joined on one line, so no
+        // text is cut off. The strip is the smallest multiple of the region
+        // width holding what is drawn, at most 1001 widths.
+        auto pages = std::make_unique<RichPages>(workStream.Bytes(), 0);
+        if (pages->Paginate(H).size() > 1)
+            pages = std::make_unique<RichPages>(JoinParagraphs(pages->Document()), 0);
+        const RichPages::Page first = pages->Paginate(H).front();
+        const std::int64_t natural = std::max(1, pages->NaturalWidth());
         const int count = int(std::min<std::int64_t>((natural + W - 1) / W, 1001));
         const double top = VerticalOffset(vAlign, H, first.endAt);
         AppendStripFrames(count, true, [&](QPainter& p, int offset, const QRectF& clip) {
-            pages.Draw(p, -double(offset), top, first.top, first.endAt, clip);
+            pages->Draw(p, -double(offset), top, first.top, first.endAt, clip);
         });
         return count;
     }

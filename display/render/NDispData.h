@@ -132,7 +132,9 @@ public:
     // Lays out rich content (our rich format) at the region size and writes
     // its frames to outStream: one frame per page, or for continuous moves
     // one frame per region width (horizontal) or height (vertical) of the
-    // content strip. With a region, SetRegion first; without, the current
+    // content strip. A horizontal strip shows the paragraphs stacked when
+    // they fit the region's height, else joined on one line with a space
+    // between them. With a region, SetRegion first; without, the current
     // state is used. Returns the frame count. Throws RenderError when the
     // content is not in our rich format.
     int RenderText(const NStream& content, const RenderRegion* region = nullptr);

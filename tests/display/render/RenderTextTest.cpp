@@ -131,6 +131,37 @@ TEST(RenderText, HorizontalMoveCutsTheLineIntoRegionWidths)
     }
 }
 
+// A moving text whose paragraphs fit the region's height keeps them stacked;
+// one whose paragraphs do not fit shows them on one line, a space between
+// them: no paragraph is dropped and the strip holds no dark stretch.
+TEST(RenderText, HorizontalMoveStacksParagraphsThatFitElseJoinsThem)
+{
+    const QString longLine = QStringLiteral("x").repeated(200);
+    const int W = 64;
+
+    // "Hi" above a long line in a 16-row region: only one line fits.
+    NDispData joined;
+    const RenderRegion low = Region(0, W, 16, 202);
+    const int frames = joined.RenderText(Text(QStringLiteral("Hi\n") + longLine), &low);
+    const QByteArray shown = joined.OutStream().Bytes();
+    NDispData single;
+    ASSERT_EQ(single.RenderText(Text(QStringLiteral("Hi ") + longLine), &low), frames);
+    EXPECT_TRUE(shown == single.OutStream().Bytes()) << "not the frames of the text typed on one line";
+    const FrameView j{shown, W, 16, false};
+    for (int k = 0; k < frames; ++k)
+        EXPECT_FALSE(j.FrameDark(k)) << "frame " << k << " of " << frames;
+
+    // In a 32-row region both lines fit: stacked, the strip as wide as the long line.
+    const QByteArray stacked = Text(QStringLiteral("Hi\n") + longLine.left(30));
+    const int natural = RichPages(stacked, 0).NaturalWidth();
+    NDispData tall;
+    const RenderRegion high = Region(0, W, 32, 203);
+    ASSERT_EQ(tall.RenderText(stacked, &high), (natural + W - 1) / W);
+    const FrameView t{tall.OutStream().Bytes(), W, 32, false};
+    EXPECT_LT(t.FirstLitRow(0), 14) << "Hi on the first line";
+    EXPECT_GT(t.LastLitRow(0), 16) << "the second line below it";
+}
+
 TEST(RenderText, VerticalMoveCutsTheStripIntoRegionHeights)
 {
     const QByteArray text = Text(QStringLiteral("one\ntwo\nthree\nfour\nfive"));

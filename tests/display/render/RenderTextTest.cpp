@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using display::NDispData;
@@ -160,6 +163,66 @@ TEST(RenderText, HorizontalMoveStacksParagraphsThatFitElseJoinsThem)
     const FrameView t{tall.OutStream().Bytes(), W, 32, false};
     EXPECT_LT(t.FirstLitRow(0), 14) << "Hi on the first line";
     EXPECT_GT(t.LastLitRow(0), 16) << "the second line below it";
+}
+
+// A line break inside a paragraph and the cells of a table make lines just as
+// paragraphs do; they join the same way, and pictures come along.
+TEST(RenderText, HorizontalMoveJoinsLineBreaksTableCellsAndPictures)
+{
+    using Fill = std::function<void(QTextDocument&, QTextCursor&, const QTextCharFormat&)>;
+    auto rich = [](const Fill& fill) {
+        QTextDocument doc;
+        QImage dot(6, 6, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("dot")), dot);
+        QTextCharFormat f;
+        f.setFontFamilies({QStringLiteral("DejaVu Sans")});
+        f.setProperty(QTextFormat::FontPixelSize, 12);
+        f.setForeground(QColor(255, 0, 0));
+        QTextCursor c(&doc);
+        c.setBlockCharFormat(f);
+        fill(doc, c, f);
+        return richtext::Write(doc);
+    };
+    auto picture = [](QTextCursor& c, const QTextCharFormat& f) {
+        QTextImageFormat img;
+        img.merge(f);
+        img.setName(QStringLiteral("dot"));
+        c.insertImage(img);
+    };
+    const QString tail = QStringLiteral("x").repeated(40);
+    const QByteArray typed = rich([&](QTextDocument&, QTextCursor& c, const QTextCharFormat& f) {
+        c.insertText(QStringLiteral("Hi "), f);
+        picture(c, f);
+        c.insertText(tail, f);
+    });
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"line break", rich([&](QTextDocument&, QTextCursor& c, const QTextCharFormat& f) {
+             c.insertText(QStringLiteral("Hi") + QChar(QChar::LineSeparator), f);
+             picture(c, f);
+             c.insertText(tail, f);
+         })},
+        {"table cells", rich([&](QTextDocument&, QTextCursor& c, const QTextCharFormat& f) {
+             QTextTable* t = c.insertTable(2, 1);
+             QTextCursor first = t->cellAt(0, 0).firstCursorPosition();
+             first.insertText(QStringLiteral("Hi"), f);
+             QTextCursor second = t->cellAt(1, 0).firstCursorPosition();
+             picture(second, f);
+             second.insertText(tail, f);
+         })},
+    };
+    const RenderRegion r = Region(0, 64, 16, 202);
+    NDispData reference;
+    const int frames = reference.RenderText(typed, &r);
+    for (const Case& c : cases) {
+        NDispData d;
+        EXPECT_EQ(d.RenderText(c.content, &r), frames) << c.name;
+        EXPECT_TRUE(d.OutStream().Bytes() == reference.OutStream().Bytes()) << c.name;
+    }
 }
 
 TEST(RenderText, VerticalMoveCutsTheStripIntoRegionHeights)

@@ -1,5 +1,7 @@
 #include "TScreenSettingForm.h"
 
+#include "NoDefaultButton.h"
+
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NkqFile.h"
@@ -88,6 +90,7 @@ TScreenSettingForm::TScreenSettingForm(NkqFile& screen, const NSetting& settings
                                        ScreenWizardLinks links, QWidget* parent)
     : QDialog(parent), language_(language)
 {
+    commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("ScreenSettingForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     window_ = std::make_unique<platform::QtWindow>(this, [this](platform::UINT msg, platform::WPARAM w,

@@ -38,9 +38,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -292,6 +294,46 @@ TEST_P(EnterInField, ClicksNoButtonAndSendsNothing)
 
 INSTANTIATE_TEST_SUITE_P(ControllerWindows, EnterInField, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+// Enter in the wizard's size fields still does what leaving them does:
+// model 11 allows at most 64 rows and 49152 pixels.
+TEST(EnterInWizardSize, ClampsTheTypedSizeAndAsksNothing)
+{
+    Windows w;
+    ASSERT_TRUE(w.sim.Ok());
+    ASSERT_TRUE(w.box->SetActive(true));
+    w.screen.type = 11;
+    w.screen.width = 256;
+    w.screen.height = 32;
+    const auto wizard = std::find_if(std::begin(kWindows), std::end(kWindows),
+                                     [](const WindowCase& c) { return std::string_view(c.name) == "ScreenWizard"; });
+    ASSERT_NE(wizard, std::end(kWindows));
+    std::unique_ptr<QDialog> made = wizard->make(w);
+    auto& form = static_cast<TScreenSettingForm&>(*made);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.PageControl1->setCurrentWidget(form.TabSheet1);
+
+    const struct {
+        QLineEdit* field;
+        const char* typed;
+        const char* shown;
+    } cases[] = {{form.sHeight, "100", "64"}, {form.sWidth, "5000", "768"}, {form.sWidth, "20", "16"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.field->setFocus();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, QLatin1String(c.typed));
+        QTest::keyClick(c.field, Qt::Key_Return);
+        testsupport::RunFor(30);
+        EXPECT_EQ(c.field->text().toStdString(), c.shown);
+        EXPECT_TRUE(c.field->hasFocus());
+    }
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(w.posted.empty());
+    EXPECT_TRUE(w.sim.Requests().empty());
+}
 
 }  // namespace
 

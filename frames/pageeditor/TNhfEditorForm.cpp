@@ -200,9 +200,7 @@ void TNhfEditorForm::Build()
         for (const QString& p : paths)
             tools->ImportFile(p);
     };
-    tools->onImportError = [this](const QString& path) {
-        QMessageBox::warning(this, QString(), QDir::toNativeSeparators(path));
-    };
+    tools->onImportError = [this](const QString& text) { QMessageBox::warning(this, QString(), text); };
     tools->onValign = [this](int v) {
         if (fileRecord_)
             fileRecord_->valign = v;

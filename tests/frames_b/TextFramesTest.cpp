@@ -12,7 +12,9 @@
 #include "richtext/RichContent.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -75,6 +77,33 @@ TEST_F(RegionFrames, TextSpeedAndDwellAreCorrectedInTheEdit)
         EXPECT_EQ(region->document->*c.field, c.stored) << c.typed;
     }
     EXPECT_EQ(host->renders, renders) << "speeds and dwell redraw nothing";
+}
+
+// A picture that cannot be imported is reported with its path and why the
+// picture reader refused it.
+TEST_F(RegionFrames, UnreadablePictureIsReportedWithTheReadersReason)
+{
+    NewRegion(NewScreen(), RegionText);
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    ASSERT_TRUE(f);
+    QFile bad(tmp.filePath(QStringLiteral("bad.png")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    RichTextTools& tools = *f->richPanel->tools;
+    for (const QString& path : {bad.fileName(), tmp.filePath(QStringLiteral("missing.png"))}) {
+        SCOPED_TRACE(path.toStdString());
+        messages.clear();
+        tools.choosePicture = [&path] { return path; };
+        tools.InsertPic->click();
+        QImageReader reader(path);
+        ASSERT_TRUE(reader.read().isNull());
+        const QString reason = reader.errorString();
+        ASSERT_FALSE(reason.isEmpty());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(reason)) << messages[0].toStdString() << " / " << reason.toStdString();
+    }
 }
 
 TEST_F(RegionFrames, HorizontalMoveAsksBeforeMergingMultiLineContent)

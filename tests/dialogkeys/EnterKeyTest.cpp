@@ -2,7 +2,7 @@
 // clicks one of the window's buttons, so nothing is sent to the controller
 // (neither over Ethernet nor over the serial link) and what the field shows
 // stays as it was. Every window is shown offscreen and every line edit, spin
-// box, combo box and date/time edit in it gets a real key press.
+// box, combo box, date/time edit and list in it gets real key presses.
 #include "EventLoopWait.h"
 #include "PostedPackets.h"
 
@@ -12,6 +12,7 @@
 #include "NSetting.h"
 #include "NStream.h"
 #include "NkqFile.h"
+#include "pipeline/NCreateDataThread.h"
 #include "SerialControllerSim.h"
 #include "control/TLumiSettingForm.h"
 #include "control/TNCommSettingForm.h"
@@ -21,8 +22,10 @@
 #include "network/TIPSettingForm.h"
 #include "network/TTimeSettingForm.h"
 #include "send/TExportFileForm.h"
+#include "send/TMultipeSendForm.h"
 #include "wizard/TScreenSettingForm.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -92,6 +95,7 @@ public:
     NkqFile screen;
     NETHERNETTYPE ethRecord;
     NStream image{QByteArray(64, '\x11')};
+    NCreateDataThread buildThread;
     std::vector<PostedPacket> posted;
     int portListings = 0;
 };
@@ -171,6 +175,12 @@ const WindowCase kWindows[] = {
          d->showMessage = [](const QString&, const QString&, bool) {};
          return d;
      }},
+    {"MultiSend",
+     [](Windows& w) {
+         return std::make_unique<TMultipeSendForm>(
+             *w.settings, *w.language, w.buildThread, [] { return std::vector<sending::MultiSendScreen>{}; }, nullptr,
+             [&w](const KQP_Packet& p) { w.Record(p); });
+     }},
     {"FirmwarePacker",
      [](Windows&) {
          auto d = std::make_unique<TcreateBinForm>();
@@ -179,16 +189,19 @@ const WindowCase kWindows[] = {
      }},
 };
 
-// The fields a user types into. The line edits inside combo and spin boxes
-// belong to those boxes.
+// The fields a user types into or moves in with the keys. The line edits
+// inside combo and spin boxes belong to those boxes; a combo box's drop-down
+// list is a window of its own.
 std::vector<QWidget*> Inputs(QDialog& dialog)
 {
     std::vector<QWidget*> out;
     for (QWidget* w : dialog.findChildren<QWidget*>()) {
         const bool owned = qobject_cast<QComboBox*>(w->parentWidget()) ||
                            qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+        if (w->window() != &dialog)
+            continue;
         if ((qobject_cast<QLineEdit*>(w) && !owned) || qobject_cast<QAbstractSpinBox*>(w) ||
-            qobject_cast<QComboBox*>(w))
+            qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w))
             out.push_back(w);
     }
     return out;
@@ -218,6 +231,9 @@ QString Shown(QWidget* w)
         return s->text();
     if (auto* c = qobject_cast<QComboBox*>(w))
         return QString::number(c->currentIndex()) + QLatin1Char(':') + c->currentText();
+    if (auto* v = qobject_cast<QAbstractItemView*>(w))
+        return QString::number(v->currentIndex().row()) + QLatin1Char('/') +
+               QString::number(v->model() ? v->model()->rowCount() : 0);
     return {};
 }
 

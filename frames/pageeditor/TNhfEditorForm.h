@@ -2,7 +2,8 @@
 // page file or a region's content stream, with the full rich-text tool set,
 // an insert menu, dropped files, tables with cell operations, opening another
 // page into the editor, saving, and the page's vertical alignment. The page
-// is always written when the window closes.
+// is always written when the window closes; a page file that cannot be
+// written keeps the window open and says why.
 #pragma once
 
 #include "pageeditor/PageEditorEnv.h"

@@ -110,6 +110,7 @@ void TNhfEditorForm::Build()
     saveReport = new QLabel(this);
     saveReport->setObjectName(QStringLiteral("saveReport"));
     saveReport->setWordWrap(true);
+    saveReport->setContentsMargins(3, 2, 3, 2);
     saveReport->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette red = saveReport->palette();
     red.setColor(QPalette::WindowText, Qt::red);

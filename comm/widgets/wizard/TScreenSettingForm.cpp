@@ -109,6 +109,11 @@ TScreenSettingForm::TScreenSettingForm(NkqFile& screen, const NSetting& settings
 
 TScreenSettingForm::~TScreenSettingForm()
 {
+    // A window destroyed while shown loses its focus only in QWidget's
+    // destructor: a size field would then report editingFinished to the
+    // handlers of this half-destroyed window and its freed logic.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     window_.reset();
     logic_->onChanged = nullptr;
     logic_->FormClose();

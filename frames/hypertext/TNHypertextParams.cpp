@@ -77,7 +77,9 @@ TNHypertextParams::TNHypertextParams(frames::FrameEnvironment& e, QWidget* paren
     ListBox->setMinimumSize(293, 133);
     fileRow->addWidget(ListBox, 1);
 
-    connect(ListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { LineClicked(ListBox->row(item)); });
+    // Any change of the selected line (mouse, arrow keys) shows that file; the
+    // frame's own changes of the list block these signals.
+    connect(ListBox, &QListWidget::currentRowChanged, this, [this](int row) { LineClicked(row); });
     connect(ListBox, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { LineDoubleClicked(ListBox->row(item)); });
     connect(NewHypertext, &QAction::triggered, this, [this] { NewHypertextClicked(); });
@@ -202,7 +204,10 @@ void TNHypertextParams::AddItem(const QString& path, int type)
     if (!doc || path.isEmpty())
         return;
     doc->AddItem(path, type);
-    ListBox->addItem(Line(path));
+    {
+        QSignalBlocker block(ListBox);
+        ListBox->addItem(Line(path));
+    }
     const int index = doc->GetItemCount() - 1;
     SelectLine(index);
     doc->itemIndex = index;
@@ -244,7 +249,10 @@ void TNHypertextParams::DelFileClicked()
                                   QMessageBox::Ok;
     if (!ok)
         return;
-    delete ListBox->takeItem(line);
+    {
+        QSignalBlocker block(ListBox);
+        delete ListBox->takeItem(line);
+    }
     doc->DeleteItem(line);
     SelectLine(-1);
     // Without a selection the effect controls address the region again.
@@ -259,8 +267,10 @@ void TNHypertextParams::MoveUpClicked()
     if (!doc || line <= 0 || line >= doc->GetItemCount())
         return;
     doc->SwapItem(line, line - 1);
-    QListWidgetItem* item = ListBox->takeItem(line);
-    ListBox->insertItem(line - 1, item);
+    {
+        QSignalBlocker block(ListBox);
+        ListBox->insertItem(line - 1, ListBox->takeItem(line));
+    }
     SelectLine(line - 1);
     doc->itemIndex = line - 1;
 }
@@ -271,8 +281,10 @@ void TNHypertextParams::MoveDownClicked()
     if (!doc || line < 0 || line >= doc->GetItemCount() - 1)
         return;
     doc->SwapItem(line, line + 1);
-    QListWidgetItem* item = ListBox->takeItem(line);
-    ListBox->insertItem(line + 1, item);
+    {
+        QSignalBlocker block(ListBox);
+        ListBox->insertItem(line + 1, ListBox->takeItem(line));
+    }
     SelectLine(line + 1);
     doc->itemIndex = line + 1;
 }

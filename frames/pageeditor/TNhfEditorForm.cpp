@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -106,6 +107,16 @@ void TNhfEditorForm::Build()
     rve = new RichEdit(this);
     rve->setObjectName(QStringLiteral("rve"));
     column->addWidget(rve, 1);
+    saveReport = new QLabel(this);
+    saveReport->setObjectName(QStringLiteral("saveReport"));
+    saveReport->setWordWrap(true);
+    saveReport->setContentsMargins(3, 2, 3, 2);
+    saveReport->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette red = saveReport->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    saveReport->setPalette(red);
+    saveReport->hide();
+    column->addWidget(saveReport);
     tools = std::make_unique<RichTextTools>(RichTextTools::Member::PageEditor, rve, toolBar);
 
     const richtools::Texts& t = env_.texts;
@@ -200,9 +211,7 @@ void TNhfEditorForm::Build()
         for (const QString& p : paths)
             tools->ImportFile(p);
     };
-    tools->onImportError = [this](const QString& path) {
-        QMessageBox::warning(this, QString(), QDir::toNativeSeparators(path));
-    };
+    tools->onImportError = [this](const QString& text) { QMessageBox::warning(this, QString(), text); };
     tools->onValign = [this](int v) {
         if (fileRecord_)
             fileRecord_->valign = v;
@@ -242,6 +251,7 @@ void TNhfEditorForm::ContentChanged()
 {
     if (inChange_)
         return;
+    discardOnClose_ = false;
     inChange_ = true;
     if (keeper_.IsForeign()) {
         const QString question = env_.texts.GetParam(QStringLiteral("ReplaceOlderContent"));
@@ -288,39 +298,52 @@ QString TNhfEditorForm::NewPageName(const QString& projDir)
 
 bool TNhfEditorForm::WriteFile(const QString& path)
 {
+    const QByteArray bytes = keeper_.Save(*rve->document());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        ShowSaveReport(path, file.errorString());
         return false;
-    file.write(keeper_.Save(*rve->document()));
-    return file.commit();
+    }
+    saveReport->clear();
+    saveReport->hide();
+    return true;
 }
 
-void TNhfEditorForm::SavePage()
+void TNhfEditorForm::ShowSaveReport(const QString& path, const QString& reason)
+{
+    saveReport->setText(env_.texts.GetParam(QStringLiteral("PageNotSaved")) + QLatin1Char(' ') +
+                        QDir::toNativeSeparators(path) + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    saveReport->show();
+}
+
+bool TNhfEditorForm::SavePage()
 {
     if (!fileRecord_)
-        return;
-    if (fileRecord_->fileName.isEmpty()) {
-        const QString path = NewPageName(env_.projDir);
-        if (WriteFile(path))
-            fileRecord_->fileName = path;
-    } else {
-        WriteFile(fileRecord_->fileName);
-    }
+        return true;
+    if (!fileRecord_->fileName.isEmpty())
+        return WriteFile(fileRecord_->fileName);
+    const QString path = NewPageName(env_.projDir);
+    if (!WriteFile(path))
+        return false;
+    fileRecord_->fileName = path;
+    return true;
 }
 
-void TNhfEditorForm::WritePage()
+bool TNhfEditorForm::WritePage()
 {
-    if (streamRecord_) {
-        if (streamRecord_->stream)
-            streamRecord_->stream->Assign(keeper_.Save(*rve->document()));
-    } else {
-        SavePage();
-    }
+    if (!streamRecord_)
+        return SavePage();
+    if (streamRecord_->stream)
+        streamRecord_->stream->Assign(keeper_.Save(*rve->document()));
+    return true;
 }
 
 void TNhfEditorForm::done(int result)
 {
-    WritePage();
+    if (!WritePage() && !discardOnClose_) {
+        discardOnClose_ = true;
+        return;
+    }
     QDialog::done(result);
 }
 

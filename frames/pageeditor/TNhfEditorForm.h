@@ -2,7 +2,8 @@
 // page file or a region's content stream, with the full rich-text tool set,
 // an insert menu, dropped files, tables with cell operations, opening another
 // page into the editor, saving, and the page's vertical alignment. The page
-// is always written when the window closes.
+// is always written when the window closes; a page file that cannot be
+// written keeps the window open and says why.
 #pragma once
 
 #include "pageeditor/PageEditorEnv.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QToolButton;
 class RichEdit;
@@ -29,12 +31,15 @@ public:
     // stands in a table of an editable page.
     void TableCommand(int tag);
     // saveBtn: a page file is written (a new page under the next free name);
-    // a stream page is left alone until the window closes.
-    void SavePage();
+    // a stream page is left alone until the window closes. False when the
+    // file could not be written (saveReport then says why).
+    bool SavePage();
     // openBtn's work: replaces the editor's content with another page file.
     void OpenPage(const QString& path);
     // Writes the page (the closing step); also run by done().
-    void WritePage();
+    bool WritePage();
+    // Closes only once the page is written, or when the user closes again
+    // right after a failed write without editing in between.
     void done(int result) override;
 
     // Full path of the first free "<projDir>/hypertextN.hf", N from 1.
@@ -46,6 +51,7 @@ public:
     QToolButton* saveBtn = nullptr;
     QToolButton* insertBtn = nullptr;
     QToolButton* tableBtn = nullptr;
+    QLabel* saveReport = nullptr; // red, shown while the last write failed
     QMenu* insertMenu = nullptr;
     QMenu* tableMenu = nullptr;
     QAction* insertText = nullptr;
@@ -65,12 +71,13 @@ private:
     void ContentChanged();
     void ChooseAndImport(const QString& key, const QString& pattern);
     bool WriteFile(const QString& path);
+    void ShowSaveReport(const QString& path, const QString& reason);
 
     PageEditorEnv env_;
     NFileEdit* fileRecord_ = nullptr;
     NStreamEdit* streamRecord_ = nullptr;
     bool singleLine_ = false;
     bool inChange_ = false;
-    bool written_ = false;
+    bool discardOnClose_ = false; // a close failed to write; the next one gives the edits up
     richtools::ContentKeeper keeper_;
 };

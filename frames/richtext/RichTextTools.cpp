@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -517,7 +518,8 @@ bool RichTextTools::InsertPicture(const QString& path)
     const QImage image = reader.read();
     if (image.isNull()) {
         if (onImportError)
-            onImportError(path);
+            onImportError(QDir::toNativeSeparators(path) + QStringLiteral(" (") + reader.errorString() +
+                          QLatin1Char(')'));
         return false;
     }
     QByteArray png;

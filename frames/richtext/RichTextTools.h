@@ -76,8 +76,9 @@ public:
     std::function<void(int)> onValign;
     // Asks for a picture file to import (the file dialog); empty: none chosen.
     std::function<QString()> choosePicture;
-    // A picture that cannot be read.
-    std::function<void(const QString& path)> onImportError;
+    // A picture that cannot be read: the text names the file and gives the
+    // picture reader's reason.
+    std::function<void(const QString& text)> onImportError;
 
     // Margins of 3 pixels, an empty document, then the caret format shown.
     void Reset();

@@ -131,7 +131,7 @@ NCaptionFrame::NCaptionFrame(frames::FrameEnvironment& e, RichTextTools::Member 
         RedrawShown();
     };
     tools.choosePicture = [this] { return richtools::ChoosePicture(this, env.settings.projDir, GetParam("Pictrue")); };
-    tools.onImportError = [this](const QString& path) { ShowMessage(path); };
+    tools.onImportError = [this](const QString& text) { ShowMessage(text); };
     connect(richPanel->rve->document(), &QTextDocument::contentsChanged, this, [this] { ContentChanged(); });
 }
 

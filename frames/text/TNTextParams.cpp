@@ -46,7 +46,7 @@ TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
         shown->RefreshPreview();
     };
     tools.choosePicture = [this] { return richtools::ChoosePicture(this, env.settings.projDir, GetParam("Pictrue")); };
-    tools.onImportError = [this](const QString& path) { ShowMessage(path); };
+    tools.onImportError = [this](const QString& text) { ShowMessage(text); };
     connect(richPanel->rve->document(), &QTextDocument::contentsChanged, this, [this] { ContentChanged(); });
 }
 

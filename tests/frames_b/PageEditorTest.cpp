@@ -12,8 +12,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QMimeData>
@@ -195,6 +197,62 @@ TEST_F(PageEditorTest, ForeignContentIsKeptUnlessTheUserReplacesIt)
         } else {
             EXPECT_EQ(stream.Bytes(), old) << "kept byte for byte";
         }
+    }
+}
+
+// A page that cannot be written keeps the editor open with the edits and says
+// why in red, naming the file and the system's reason. Once the folder is
+// back, closing writes the page; closing again right away instead gives the
+// edits up rather than trapping the user in the window.
+TEST_F(PageEditorTest, FailedWriteKeepsTheEditorOpenAndSaysWhy)
+{
+    const struct {
+        const char* name;
+        bool newPage;
+        bool folderBack;
+    } cases[] = {
+        {"page file, folder back", false, true},
+        {"page file, closed again", false, false},
+        {"new page, folder back", true, true},
+        {"new page, closed again", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QStringLiteral("pages"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + (c.newPage ? QStringLiteral("/hypertext1.hf") : QStringLiteral("/p.hf"));
+        if (!c.newPage)
+            WriteAll(path, richtext::FromPlainText(QStringLiteral("old"), QStringLiteral("Arial"), 12, 0xFF0000));
+        NFileEdit record{c.newPage ? QString() : path, 0, 0};
+        PageEditorEnv env = Env();
+        env.projDir = folder;
+        TNhfEditorForm form(nullptr, record, env);
+        form.show();
+        QTest::keyClicks(form.rve, QStringLiteral("typed"));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+
+        form.saveBtn->click();
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.rve->toPlainText().contains(QStringLiteral("typed")));
+        EXPECT_EQ(record.fileName, c.newPage ? QString() : path);
+        auto* report = form.findChild<QLabel*>(QStringLiteral("saveReport"));
+        ASSERT_TRUE(report);
+        EXPECT_TRUE(report->isVisible());
+        EXPECT_TRUE(report->text().contains(QDir::toNativeSeparators(path))) << report->text().toStdString();
+        EXPECT_TRUE(report->text().contains(QStringLiteral("No such file or directory"))) << report->text().toStdString();
+        EXPECT_EQ(report->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+        if (c.folderBack) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        form.close();
+        EXPECT_FALSE(form.isVisible());
+        QTextDocument back;
+        EXPECT_EQ(richtext::Read(ReadAll(path), back), c.folderBack);
+        EXPECT_EQ(back.toPlainText().contains(QStringLiteral("typed")), c.folderBack);
+        EXPECT_EQ(record.fileName, c.newPage && !c.folderBack ? QString() : path);
+        QDir(folder).removeRecursively();
     }
 }
 

@@ -12,7 +12,9 @@
 #include "richtext/RichContent.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +22,9 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QToolButton>
+
+#include <functional>
+#include <string>
 
 using RegionFrames = framesb::FramesTest;
 
@@ -72,6 +77,33 @@ TEST_F(RegionFrames, TextSpeedAndDwellAreCorrectedInTheEdit)
         EXPECT_EQ(region->document->*c.field, c.stored) << c.typed;
     }
     EXPECT_EQ(host->renders, renders) << "speeds and dwell redraw nothing";
+}
+
+// A picture that cannot be imported is reported with its path and why the
+// picture reader refused it.
+TEST_F(RegionFrames, UnreadablePictureIsReportedWithTheReadersReason)
+{
+    NewRegion(NewScreen(), RegionText);
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    ASSERT_TRUE(f);
+    QFile bad(tmp.filePath(QStringLiteral("bad.png")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    RichTextTools& tools = *f->richPanel->tools;
+    for (const QString& path : {bad.fileName(), tmp.filePath(QStringLiteral("missing.png"))}) {
+        SCOPED_TRACE(path.toStdString());
+        messages.clear();
+        tools.choosePicture = [&path] { return path; };
+        tools.InsertPic->click();
+        QImageReader reader(path);
+        ASSERT_TRUE(reader.read().isNull());
+        const QString reason = reader.errorString();
+        ASSERT_FALSE(reason.isEmpty());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(reason)) << messages[0].toStdString() << " / " << reason.toStdString();
+    }
 }
 
 TEST_F(RegionFrames, HorizontalMoveAsksBeforeMergingMultiLineContent)
@@ -330,6 +362,52 @@ TEST_F(HypertextTest, MovingAtTheEndsOrWithoutSelectionDoesNothing)
         for (int i = 0; i < region->document->GetItemCount(); ++i)
             EXPECT_TRUE(region->document->GetItem(i)->text.endsWith(c.lines[i])) << i;
     }
+}
+
+// However the selection moves (arrow keys, a mouse click), the selected file's
+// effects are shown and it becomes the region's current item, so edits go to
+// the file whose values are on screen.
+TEST_F(HypertextTest, SelectingALineByKeyOrMouseShowsThatFile)
+{
+    for (const char* p : {"/a.png", "/b.png", "/c.png"})
+        Add(QLatin1String(p), true);
+    for (int i = 0; i < 3; ++i) {
+        region->document->GetItem(i)->dispSpeed = 10 + i;
+        region->document->GetItem(i)->dwellTime = 20 + i;
+    }
+    f->show();
+    f->LineClicked(0);
+    const auto key = [this](Qt::Key k) { return [this, k] { QTest::keyClick(f->ListBox, k); }; };
+    const struct {
+        const char* how;
+        std::function<void()> act;
+        int row;
+    } steps[] = {
+        {"Down", key(Qt::Key_Down), 1},
+        {"End", key(Qt::Key_End), 2},
+        {"Up", key(Qt::Key_Up), 1},
+        {"Home", key(Qt::Key_Home), 0},
+        {"click on the last line",
+         [this] {
+             const QRect r = f->ListBox->visualItemRect(f->ListBox->item(2));
+             QTest::mouseClick(f->ListBox->viewport(), Qt::LeftButton, {}, r.center());
+         },
+         2},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.how);
+        const int renders = host->renders;
+        s.act();
+        EXPECT_EQ(f->ListBox->currentRow(), s.row);
+        EXPECT_EQ(region->document->itemIndex, s.row);
+        EXPECT_EQ(f->effects->DispSpeed->text().toStdString(), std::to_string(10 + s.row));
+        EXPECT_EQ(f->effects->DwellTime->text().toStdString(), std::to_string(20 + s.row));
+        EXPECT_EQ(host->renders, renders + 1);
+    }
+    QTest::keyClick(f->ListBox, Qt::Key_Up);
+    f->effects->DispSpeed->setText(QStringLiteral("55"));
+    EXPECT_EQ(region->document->GetItem(1)->dispSpeed, 55);
+    EXPECT_EQ(region->document->GetItem(2)->dispSpeed, 12);
 }
 
 TEST_F(HypertextTest, DeletingNeedsConfirmationAndLeavesTheFile)

@@ -1,9 +1,16 @@
 #include "ControlDialog.h"
 
+#include "NoDefaultButton.h"
+
 #include <QHideEvent>
 #include <QShowEvent>
 
 namespace control {
+
+ShowCloseDialog::ShowCloseDialog(QWidget* parent) : QDialog(parent)
+{
+    commui::NoDefaultButton(*this);
+}
 
 void ShowCloseDialog::showEvent(QShowEvent* event)
 {

@@ -20,7 +20,7 @@ namespace control {
 // restoring) call neither. FormClose clears `shown_` so the next show counts.
 class ShowCloseDialog : public QDialog {
 public:
-    using QDialog::QDialog;
+    explicit ShowCloseDialog(QWidget* parent = nullptr);
 
     virtual void FormShow() = 0;
     virtual void FormClose() = 0;

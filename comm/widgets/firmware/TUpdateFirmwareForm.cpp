@@ -1,5 +1,7 @@
 #include "TUpdateFirmwareForm.h"
 
+#include "NoDefaultButton.h"
+
 #include "NLanguage.h"
 
 #include <QEvent>
@@ -17,6 +19,7 @@ TUpdateFirmwareForm::TUpdateFirmwareForm(FirmwareUpdate::ScreenSource currentScr
                                          NCommBox* box, LanPoster post, QWidget* parent)
     : QDialog(parent)
 {
+    commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("UpdateFirmwareForm"));
     setWindowTitle(language.GetParam(QStringLiteral("mUpdateFirmware")));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);

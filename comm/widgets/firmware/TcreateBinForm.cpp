@@ -1,5 +1,7 @@
 #include "TcreateBinForm.h"
 
+#include "NoDefaultButton.h"
+
 #include "NCardType.h"
 #include "firmware/FirmwarePacker.h"
 
@@ -28,6 +30,7 @@ QString TcreateBinForm::ModuleName(int type)
 
 TcreateBinForm::TcreateBinForm(QWidget* parent) : QDialog(parent)
 {
+    commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("createBinForm"));
     setWindowTitle(QStringLiteral("createBinForm"));
     setModal(false);

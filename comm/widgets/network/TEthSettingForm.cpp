@@ -1,5 +1,7 @@
 #include "TEthSettingForm.h"
 
+#include "NoDefaultButton.h"
+
 #include "document/NLanguage.h"
 #include "document/NkqFile.h"
 
@@ -48,6 +50,7 @@ TEthSettingForm::TEthSettingForm(NETHERNETTYPE& record, NLanguage& language, net
       logic_(record, std::move(screens), [this](const QString& key) { return language_.GetParam(key); }),
       lan_(this, [this](const QString& t, TColor c, NStream* s) { LanReport(t, c, s); })
 {
+    commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("TEthSettingForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     logic_.SetWindow(lan_.Handle());

@@ -1,5 +1,7 @@
 #include "TIPSettingForm.h"
 
+#include "NoDefaultButton.h"
+
 #include "document/NLanguage.h"
 
 #include <QCheckBox>
@@ -23,6 +25,7 @@ TIPSettingForm::TIPSettingForm(NLanguage& language, network::ScreenList screens,
       logic_(std::move(screens), [this](const QString& key) { return language_.GetParam(key); }),
       lan_(this, [this](const QString& t, TColor c, NStream* s) { LanReport(t, c, s); })
 {
+    commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("TIPSettingForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     logic_.SetWindow(lan_.Handle());

@@ -1,5 +1,7 @@
 #include "TTimeSettingForm.h"
 
+#include "NoDefaultButton.h"
+
 #include "NCommBox.h"
 #include "document/NLanguage.h"
 #include "network/DeviceList.h"
@@ -22,6 +24,7 @@ TTimeSettingForm::TTimeSettingForm(NLanguage& language, NCommBox* box, std::func
       logic_(std::move(currentFile), box),
       lan_(this, [this](const QString& t, TColor c, NStream* s) { LanReport(t, c, s); })
 {
+    commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("TTimeSettingForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     logic_.SetWindow(lan_.Handle());

@@ -1,5 +1,7 @@
 #include "TExportFileForm.h"
 
+#include "NoDefaultButton.h"
+
 #include "NLanguage.h"
 #include "NSetting.h"
 
@@ -24,6 +26,7 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
                                  sending::ExportServices services)
     : QDialog(parent)
 {
+    commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("TExportFileForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(language.GetParam(QStringLiteral("ExportToUDisk")));

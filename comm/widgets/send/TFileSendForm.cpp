@@ -1,5 +1,7 @@
 #include "TFileSendForm.h"
 
+#include "NoDefaultButton.h"
+
 #include "BuildRequests.h"
 
 #include "NLanguage.h"
@@ -22,6 +24,7 @@ TFileSendForm::TFileSendForm(NkqFile* screen, IScreenCompiler* compiler, NSettin
                              sending::LanPostFn postPacket)
     : QDialog(parent)
 {
+    commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("TFileSendForm"));
     setWindowTitle(language.GetParam(QStringLiteral("send")));
     resize(420, 260);

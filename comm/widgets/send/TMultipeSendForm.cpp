@@ -1,5 +1,7 @@
 #include "TMultipeSendForm.h"
 
+#include "NoDefaultButton.h"
+
 #include "BuildRequests.h"
 #include "TMultipeSendFrame.h"
 
@@ -21,6 +23,7 @@ TMultipeSendForm::TMultipeSendForm(NSetting& settings, NLanguage& language, NCre
                                    ScreenSource openScreens, QWidget* parent, sending::LanPostFn postPacket)
     : QDialog(parent), settings_(settings), language_(language), openScreens_(std::move(openScreens))
 {
+    commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("TMultipeSendForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(684, 462);

@@ -1,5 +1,7 @@
 #include "TScreenSettingForm.h"
 
+#include "NoDefaultButton.h"
+
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NkqFile.h"
@@ -88,6 +90,7 @@ TScreenSettingForm::TScreenSettingForm(NkqFile& screen, const NSetting& settings
                                        ScreenWizardLinks links, QWidget* parent)
     : QDialog(parent), language_(language)
 {
+    commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("ScreenSettingForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     window_ = std::make_unique<platform::QtWindow>(this, [this](platform::UINT msg, platform::WPARAM w,
@@ -106,6 +109,11 @@ TScreenSettingForm::TScreenSettingForm(NkqFile& screen, const NSetting& settings
 
 TScreenSettingForm::~TScreenSettingForm()
 {
+    // A window destroyed while shown loses its focus only in QWidget's
+    // destructor: a size field would then report editingFinished to the
+    // handlers of this half-destroyed window and its freed logic.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     window_.reset();
     logic_->onChanged = nullptr;
     logic_->FormClose();

@@ -1,0 +1,363 @@
+// Enter in a field of a controller window stays in that field: it never
+// clicks one of the window's buttons, so nothing is sent to the controller
+// (neither over Ethernet nor over the serial link) and what the field shows
+// stays as it was. Every window is shown offscreen and every line edit, spin
+// box, combo box, date/time edit and list in it gets real key presses.
+#include "EventLoopWait.h"
+#include "PostedPackets.h"
+
+#include "NCardType.h"
+#include "NCommBox.h"
+#include "NLanguage.h"
+#include "NSetting.h"
+#include "NStream.h"
+#include "NkqFile.h"
+#include "pipeline/NCreateDataThread.h"
+#include "SerialControllerSim.h"
+#include "control/TLumiSettingForm.h"
+#include "control/TNCommSettingForm.h"
+#include "control/TTimingForm.h"
+#include "firmware/TcreateBinForm.h"
+#include "network/TEthSettingForm.h"
+#include "network/TIPSettingForm.h"
+#include "network/TTimeSettingForm.h"
+#include "send/TExportFileForm.h"
+#include "send/TMultipeSendForm.h"
+#include "wizard/TScreenSettingForm.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using testsupport::PostedPacket;
+
+constexpr std::uint8_t kBothLinks = CardCommSerial | CardCommEthernet;
+
+QString SourceDir() { return qEnvironmentVariable("TAVREL_SOURCE_DIR"); }
+
+// One screen on both links, a serial engine whose far end is the simulated
+// controller, and a recorder in place of lanpost.
+class Windows {
+public:
+    Windows()
+    {
+        settings = std::make_unique<NSetting>(AppPaths::ForProgramDir(temp.path()), QLocale(QLocale::English));
+        settings->language = NLanguage::English;
+        language = std::make_unique<NLanguage>(NLanguage::English, SourceDir() + QStringLiteral("/language"));
+        box = std::make_unique<NCommBox>(&port);
+        box->UseLanguage(language.get());
+        box->SetPort(sim.SlavePath());
+        box->SetBaudrate(57600);
+        box->SetMakerMarkerPath(QStringLiteral("/nonexistent/qaro.bin"));
+        box->OnMessageBox = [](const QString&) {};
+        box->OnMainReport = [](const QString&, TColor) {};
+        screen.type = 3;
+        screen.ethernet.mode = 1;
+        screen.ethernet.hostAddr = QStringLiteral("127.0.0.9");
+        screen.lumiMode = 2;  // custom steps: the step times are in use
+        screen.lumiUse0 = screen.lumiUse1 = screen.lumiUse2 = true;
+    }
+
+    void Record(const KQP_Packet& p) { posted.push_back(testsupport::CopyOf(p)); }
+    std::function<NkqFile*()> Current()
+    {
+        return [this] { return &screen; };
+    }
+    std::vector<NkqFile*> Screens() { return {&screen}; }
+
+    QTemporaryDir temp;
+    SerialControllerSim sim;
+    QSerialPort port;
+    std::unique_ptr<NSetting> settings;
+    std::unique_ptr<NLanguage> language;
+    std::unique_ptr<NCommBox> box;
+    NkqFile screen;
+    NETHERNETTYPE ethRecord;
+    NStream image{QByteArray(64, '\x11')};
+    NCreateDataThread buildThread;
+    std::vector<PostedPacket> posted;
+    int portListings = 0;
+};
+
+struct WindowCase {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>(Windows&)> make;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+const WindowCase kWindows[] = {
+    {"Brightness",
+     [](Windows& w) {
+         auto d = std::make_unique<TLumiSettingForm>(*w.language, w.box.get(), w.Current());
+         d->Link().SetPoster([&w](const KQP_Packet& p) { w.Record(p); });
+         d->Link().SetCommFlagsSource([](const NkqFile&) { return kBothLinks; });
+         return d;
+     }},
+    {"TimedSwitching",
+     [](Windows& w) {
+         auto d = std::make_unique<TTimingForm>(*w.language, w.box.get(), w.Current());
+         d->Link().SetPoster([&w](const KQP_Packet& p) { w.Record(p); });
+         d->Link().SetCommFlagsSource([](const NkqFile&) { return kBothLinks; });
+         return d;
+     }},
+    {"CommunicationSettings",
+     [](Windows& w) {
+         auto d = std::make_unique<TNCommSettingForm>(*w.settings, *w.language, w.box.get(), w.Current(), nullptr,
+                                                      [&w] {
+                                                          ++w.portListings;
+                                                          return QStringList{w.sim.SlavePath()};
+                                                      });
+         d->SetCommFlagsSource([](const NkqFile&) { return kBothLinks; });
+         return d;
+     }},
+    {"ControllerClock",
+     [](Windows& w) {
+         auto d = std::make_unique<TTimeSettingForm>(*w.language, w.box.get(), w.Current());
+         d->Logic().SetPoster([&w](const KQP_Packet& p) { w.Record(p); });
+         d->Logic().SetCommFlagsSource([](const NkqFile&) { return kBothLinks; });
+         return d;
+     }},
+    {"IpManagement",
+     [](Windows& w) {
+         auto d = std::make_unique<TIPSettingForm>(*w.language, [&w] { return w.Screens(); });
+         d->Logic().SetPoster([&w](const KQP_Packet& p) { w.Record(p); });
+         d->ShowMessage = [](const QString&) {};
+         return d;
+     }},
+    {"EthernetSettings",
+     [](Windows& w) {
+         auto d = std::make_unique<TEthSettingForm>(w.ethRecord, *w.language, [&w] { return w.Screens(); });
+         d->Logic().SetPoster([&w](const KQP_Packet& p) { w.Record(p); });
+         d->ShowMessage = [](const QString&) {};
+         return d;
+     }},
+    {"ScreenWizard",
+     [](Windows& w) -> std::unique_ptr<QDialog> {
+         ScreenWizardLinks links{w.box.get(),
+                                 [&w](const KQP_Packet* p) {
+                                     w.Record(*p);
+                                     return std::int32_t(0);
+                                 },
+                                 w.Current()};
+         return std::make_unique<TScreenSettingForm>(w.screen, *w.settings, *w.language, links);
+     }},
+    {"UsbExport",
+     [](Windows& w) {
+         sending::ExportServices services;
+         services.language = w.language.get();
+         services.scratchDir = w.temp.path() + QStringLiteral("/");
+         services.mounts = [] { return std::vector<sending::MountedVolume>{}; };
+         services.sysfsRoot = w.temp.path() + QStringLiteral("/sys");
+         auto d = std::make_unique<TExportFileForm>(w.image, *w.settings, *w.language, nullptr, services);
+         d->showBalloon = [](const QString&) {};
+         d->showMessage = [](const QString&, const QString&, bool) {};
+         return d;
+     }},
+    {"MultiSend",
+     [](Windows& w) {
+         return std::make_unique<TMultipeSendForm>(
+             *w.settings, *w.language, w.buildThread, [] { return std::vector<sending::MultiSendScreen>{}; }, nullptr,
+             [&w](const KQP_Packet& p) { w.Record(p); });
+     }},
+    {"FirmwarePacker",
+     [](Windows&) {
+         auto d = std::make_unique<TcreateBinForm>();
+         d->showMessage = [](const QString&) {};
+         return d;
+     }},
+};
+
+// The fields a user types into or moves in with the keys. The line edits
+// inside combo and spin boxes belong to those boxes; a combo box's drop-down
+// list is a window of its own.
+std::vector<QWidget*> Inputs(QDialog& dialog)
+{
+    std::vector<QWidget*> out;
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        const bool owned = qobject_cast<QComboBox*>(w->parentWidget()) ||
+                           qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+        if (w->window() != &dialog)
+            continue;
+        if ((qobject_cast<QLineEdit*>(w) && !owned) || qobject_cast<QAbstractSpinBox*>(w) ||
+            qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w))
+            out.push_back(w);
+    }
+    return out;
+}
+
+// Brings the page holding `w` to the front and enables `w` and what holds it,
+// as the user would by choosing the tab or the mode that uses the field.
+void Reach(QWidget* w, QDialog& dialog)
+{
+    for (QWidget* child = w; child && child != &dialog; child = child->parentWidget()) {
+        child->setEnabled(true);
+        auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
+        if (!stack)
+            continue;
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
+    }
+}
+
+QString Shown(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+        return s->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return QString::number(c->currentIndex()) + QLatin1Char(':') + c->currentText();
+    if (auto* v = qobject_cast<QAbstractItemView*>(w))
+        return QString::number(v->currentIndex().row()) + QLatin1Char('/') +
+               QString::number(v->model() ? v->model()->rowCount() : 0);
+    return {};
+}
+
+class EnterInField : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(EnterInField, ClicksNoButtonAndSendsNothing)
+{
+    Windows w;
+    ASSERT_TRUE(w.sim.Ok());
+    ASSERT_TRUE(w.box->SetActive(true));
+    std::unique_ptr<QDialog> dialog = GetParam().make(w);
+
+    QStringList clicked;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        QObject::connect(b, &QPushButton::clicked, dialog.get(),
+                         [&clicked, b] { clicked << (b->objectName().isEmpty() ? b->text() : b->objectName()); });
+    // A button that opens a window of its own (file dialog, message box)
+    // would stop the test: close such windows and note them.
+    QStringList opened;
+    QTimer modalGuard;
+    QObject::connect(&modalGuard, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != dialog.get()) {
+            opened << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    modalGuard.start(20);
+
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    testsupport::RunFor(20);
+
+    const std::vector<QWidget*> inputs = Inputs(*dialog);
+    ASSERT_FALSE(inputs.empty());
+    for (QWidget* input : inputs) {
+        if (input->isHidden())
+            continue;  // kept hidden by design
+        SCOPED_TRACE(input->objectName().toStdString() + " (" + input->metaObject()->className() + ")");
+        Reach(input, *dialog);
+        input->setFocus();
+        const QPointer<QWidget> target = QApplication::focusWidget();
+        ASSERT_TRUE(target && (target == input || input->isAncestorOf(target)));
+        const std::size_t postedBefore = w.posted.size();
+        const std::size_t serialBefore = w.sim.Requests().size();
+        const int listingsBefore = w.portListings;
+        const QString before = Shown(input);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            if (!target || !target->hasFocus()) {
+                ADD_FAILURE() << "the field lost the focus";
+                break;
+            }
+            QTest::keyClick(target, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            testsupport::RunFor(30);
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(clicked.isEmpty()) << "clicked: " << clicked.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(opened.isEmpty()) << "opened: " << opened.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(w.posted.size(), postedBefore);
+        EXPECT_EQ(w.sim.Requests().size(), serialBefore);
+        EXPECT_EQ(w.portListings, listingsBefore);
+        EXPECT_EQ(Shown(input).toStdString(), before.toStdString());
+        clicked.clear();
+        opened.clear();
+        if (!dialog->isVisible()) {
+            dialog->show();
+            QApplication::setActiveWindow(dialog.get());
+        }
+    }
+    modalGuard.stop();
+    dialog->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(ControllerWindows, EnterInField, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+// Enter in the wizard's size fields still does what leaving them does:
+// model 11 allows at most 64 rows and 49152 pixels.
+TEST(EnterInWizardSize, ClampsTheTypedSizeAndAsksNothing)
+{
+    Windows w;
+    ASSERT_TRUE(w.sim.Ok());
+    ASSERT_TRUE(w.box->SetActive(true));
+    w.screen.type = 11;
+    w.screen.width = 256;
+    w.screen.height = 32;
+    const auto wizard = std::find_if(std::begin(kWindows), std::end(kWindows),
+                                     [](const WindowCase& c) { return std::string_view(c.name) == "ScreenWizard"; });
+    ASSERT_NE(wizard, std::end(kWindows));
+    std::unique_ptr<QDialog> made = wizard->make(w);
+    auto& form = static_cast<TScreenSettingForm&>(*made);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.PageControl1->setCurrentWidget(form.TabSheet1);
+
+    const struct {
+        QLineEdit* field;
+        const char* typed;
+        const char* shown;
+    } cases[] = {{form.sHeight, "100", "64"}, {form.sWidth, "5000", "768"}, {form.sWidth, "20", "16"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.field->setFocus();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, QLatin1String(c.typed));
+        QTest::keyClick(c.field, Qt::Key_Return);
+        testsupport::RunFor(30);
+        EXPECT_EQ(c.field->text().toStdString(), c.shown);
+        EXPECT_TRUE(c.field->hasFocus());
+    }
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(w.posted.empty());
+    EXPECT_TRUE(w.sim.Requests().empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

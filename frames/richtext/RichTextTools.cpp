@@ -319,6 +319,8 @@ void RichTextTools::ApplyTexts(const richtools::Texts& texts)
     }
     if (InsertPic)
         InsertPic->setToolTip(texts.GetParam(QStringLiteral("Pictrue")));
+    // The refilled colour lists show the caret's colour again.
+    ShowTextStyle();
     if (editMenu) {
         editActions[0]->setText(texts.GetParam(QStringLiteral("Undo")));
         editActions[1]->setText(texts.GetParam(QStringLiteral("Copy")));
@@ -374,12 +376,26 @@ void RichTextTools::SetLineSpacingShown(int v)
     }
 }
 
+int RichTextTools::FontEntry(const QString& family)
+{
+    const int found = EditFont->findText(family);
+    if (found >= 0 || family.isEmpty())
+        return found;
+    // A family that is stored but not installed here ("Arial" of the default
+    // text) is listed all the same, so the box names what the text keeps.
+    int at = 0;
+    while (at < EditFont->count() && QString::localeAwareCompare(EditFont->itemText(at), family) < 0)
+        ++at;
+    EditFont->insertItem(at, family);
+    return at;
+}
+
 void RichTextTools::ShowTextStyle()
 {
     textStyleShowing = true;
     const QTextCharFormat f = rve->currentCharFormat();
     const QStringList families = f.fontFamilies().toStringList();
-    EditFont->setCurrentIndex(families.isEmpty() ? -1 : EditFont->findText(families.first()));
+    EditFont->setCurrentIndex(families.isEmpty() ? -1 : FontEntry(families.first()));
     const int points = f.hasProperty(QTextFormat::FontPointSize) ? qRound(f.fontPointSize()) : 0;
     EditSize->setCurrentIndex(points > 0 ? EditSize->findText(QString::number(points)) : -1);
     EditColor->setCurrentIndex(f.hasProperty(QTextFormat::ForegroundBrush)

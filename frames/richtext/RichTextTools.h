@@ -107,6 +107,8 @@ public:
 private:
     void BuildControls(QWidget* bar);
     void FocusEditor();
+    // The entry of `family` in EditFont, added when the system lacks it.
+    int FontEntry(const QString& family);
     void SetCharSpacingShown(int v);
     void SetLineSpacingShown(int v);
     bool InsertPicture(const QString& path);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextCharFormat>
 #include <QTextTable>
 
 #include <algorithm>
@@ -106,7 +107,19 @@ QTextTable* TNTableForm::InsertTable()
         f.setColumnWidthConstraints(QList<QTextLength>(cols, QTextLength(QTextLength::FixedLength, width)));
     }
     QTextCursor cursor = editor_->textCursor();
+    // Cells start in the format the editor is typing in; a cell without one
+    // would show in the editor's default colour but light in the renderer's.
+    const QTextCharFormat typing = editor_->currentCharFormat();
+    cursor.beginEditBlock();
     QTextTable* table = cursor.insertTable(rows, cols, f);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            QTextCursor cell = table->cellAt(r, c).firstCursorPosition();
+            cell.setBlockCharFormat(typing);
+        }
+    }
+    cursor.endEditBlock();
     editor_->setTextCursor(cursor);
+    editor_->setCurrentCharFormat(typing);
     return table;
 }

@@ -47,6 +47,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -1030,6 +1031,10 @@ void TMainForm::ApplyLanguage()
     sMenu_->setTitle(t("mSetting"));
     oMenu_->setTitle(t("mOperate"));
     lMenu_->setTitle(t("mLanguage"));
+    // Persian reads right to left: the whole interface mirrors with it
+    // (pictures of the panels keep left to right themselves).
+    QGuiApplication::setLayoutDirection(setting_->language == NLanguage::Persian ? Qt::RightToLeft
+                                                                                : Qt::LeftToRight);
     // Captions change the bars' widths; keep them in one row in their order.
     removeToolBar(addiBar_);
     removeToolBar(previewBar_);

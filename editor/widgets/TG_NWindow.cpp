@@ -34,6 +34,8 @@ TG_NWindow::TG_NWindow(QWidget* owner) : QWidget(owner)
     clientPanel = new QWidget(this);
     clientPanel->setObjectName(QStringLiteral("clientPanel"));
     clientPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The LEDs are addressed from the left whatever the interface language.
+    clientPanel->setLayoutDirection(Qt::LeftToRight);
     bkPanel = new QWidget(clientPanel);
     bkPanel->setObjectName(QStringLiteral("bkPanel"));
     bkPanel->setAutoFillBackground(true);

@@ -49,6 +49,9 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -445,6 +448,9 @@ void TMainForm::BuildWidgets()
     treeView = new QTreeView(treeDock);
     treeView->setObjectName(QStringLiteral("treeView"));
     treeView->setHeaderHidden(true);
+    // Long node names scroll sideways instead of being cut short.
+    treeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    treeView->header()->setStretchLastSection(false);
     treeView->setModel(new QStandardItemModel(treeView));
     treeView->setEditTriggers(QAbstractItemView::EditKeyPressed);
     treeView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -458,9 +464,18 @@ void TMainForm::BuildWidgets()
     addiPanel->setObjectName(QStringLiteral("addiPanel"));
     addiPanel->setFeatures(QDockWidget::NoDockWidgetFeatures);
     addiPanel->setTitleBarWidget(new QWidget(addiPanel));
+    // The frame scrolls sideways in a window narrower than it, instead of
+    // widening the window past the screen.
+    lowerScroll_ = new QScrollArea(addiPanel);
+    lowerScroll_->setObjectName(QStringLiteral("addiScroll"));
+    lowerScroll_->setWidgetResizable(true);
+    lowerScroll_->setFrameShape(QFrame::NoFrame);
+    lowerScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     emptyFrame_ = new QWidget(addiPanel);
     emptyFrame_->setMinimumHeight(200);
-    addiPanel->setWidget(emptyFrame_);
+    lowerScroll_->setWidget(emptyFrame_);
+    lowerScroll_->setMinimumHeight(200);
+    addiPanel->setWidget(lowerScroll_);
     addDockWidget(Qt::BottomDockWidgetArea, addiPanel);
 
     balloon_ = new NBalloon(this);
@@ -529,19 +544,22 @@ void TMainForm::SetParamsFrame(QWidget* frame)
 {
     if (frame == paramsFrame_)
         return;
-    // Frames belong to the model; the lower panel only lends them a place.
-    if (paramsFrame_) {
-        paramsFrame_->hide();
-        paramsFrame_->setParent(nullptr);
-    }
     paramsFrame_ = frame;
     QWidget* show = frame ? frame : emptyFrame_;
-    if (addiPanel->widget() != show) {
-        if (addiPanel->widget() == emptyFrame_)
-            emptyFrame_->hide();
-        addiPanel->setWidget(show);
+    if (lowerScroll_->widget() != show) {
+        // Frames belong to the model; the lower panel only lends them a
+        // place. The scroll area lets go of its widget without deleting it.
+        if (QWidget* old = lowerScroll_->takeWidget()) {
+            old->hide();
+            if (old == emptyFrame_)
+                emptyFrame_->setParent(addiPanel);
+        }
+        lowerScroll_->setWidget(show);
     }
     show->show();
+    // The whole height of the frame, with room for the sideways scroll bar.
+    lowerScroll_->setMinimumHeight(show->minimumSizeHint().height() +
+                                   lowerScroll_->horizontalScrollBar()->sizeHint().height());
     if (frame && onFrameRefresh)
         onFrameRefresh();
 }

@@ -17,7 +17,7 @@ QToolButton* AddButton(QToolBar* bar, const QIcon& icon, const QString& name, co
     b->setIcon(icon);
     b->setToolTip(text);
     b->setAutoRaise(true);
-    b->setFixedWidth(24);
+    b->setMinimumWidth(24);
     bar->addWidget(b);
     return b;
 }

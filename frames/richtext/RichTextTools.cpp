@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -118,9 +119,21 @@ int RichTextTools::ColorCount() const { return member == Member::TextFrame ? 4 :
 
 void RichTextTools::BuildControls(QWidget* bar)
 {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(2);
+    // Two rows, the lists above the buttons, so that a frame fits the lower
+    // panel beside its other panels and the page editor fits the screen.
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    textRow = new QHBoxLayout;
+    textRow->setSpacing(2);
+    rows->addLayout(textRow);
+    QHBoxLayout* row = textRow;
+    const auto buttonRow = [&] {
+        row->addStretch(1);
+        row = new QHBoxLayout;
+        row->setSpacing(2);
+        rows->addLayout(row);
+    };
 
     EditFont = new QComboBox(bar);
     EditFont->setObjectName(QStringLiteral("EditFont"));
@@ -150,6 +163,7 @@ void RichTextTools::BuildControls(QWidget* bar)
         row->addWidget(BackColor);
     }
 
+    buttonRow();
     EditBold = MakeButton(bar, QStringLiteral("EditBold"), QStringLiteral("B"), true);
     EditItalic = MakeButton(bar, QStringLiteral("EditItalic"), QStringLiteral("I"), true);
     EditUnderline = MakeButton(bar, QStringLiteral("EditUnderline"), QStringLiteral("U"), true);

@@ -15,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QSpinBox;
@@ -64,6 +65,8 @@ public:
     QComboBox* lineSpacingList = nullptr;
     QSpinBox* lineSpacingSpin = nullptr;
     QToolButton* InsertPic = nullptr; // frames only
+    // The row of the font and colour lists; a frame adds its own buttons.
+    QHBoxLayout* textRow = nullptr;
     QMenu* editMenu = nullptr;        // page editor and text frame
     std::array<QAction*, 4> editActions{}; // undo, copy, paste, cut
 

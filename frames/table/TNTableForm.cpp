@@ -76,7 +76,8 @@ TNTableForm::TNTableForm(QWidget* owner, QTextEdit* editor, const richtools::Tex
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 3, 0, 1, 4);
-    setFixedSize(331, 160);
+    // Fixed, but never smaller than its texts in the interface language.
+    setFixedSize(sizeHint().expandedTo(QSize(331, 160)));
 
     connect(tableUseFixedWidth, &QCheckBox::toggled, tableCellWidth, &QWidget::setEnabled);
     connect(btnOk, &QPushButton::clicked, this, [this] {

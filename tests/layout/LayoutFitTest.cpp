@@ -10,9 +10,12 @@
 #include "pageeditor/TNhfEditorForm.h"
 #include "table/TNTableForm.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QRadioButton>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -160,6 +163,39 @@ TEST_F(LayoutFit, DialogsShowTheirWholeTexts)
             EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
             dialog->hide();
         }
+        form->close();
+    }
+}
+
+// A window manager draws the title in a bold font between the window menu and
+// its buttons; a message box as narrow as its text loses the middle of its
+// title ("IP ma... ment").
+TEST_F(LayoutFit, MessageBoxesLeaveRoomForTheirTitle)
+{
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        auto form = Start(language.type);
+        TIPSettingForm ip(form->Language(), [&] { return form->OpenScreens(); });
+        ip.show();
+        Pump();
+        for (const QString& text : {QStringLiteral("OK"), QStringLiteral("Error:3")}) {
+            QString title;
+            int width = 0;
+            QTimer::singleShot(0, &ip, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    title = box->windowTitle();
+                    width = box->width();
+                    box->accept();
+                }
+            });
+            ip.ShowMessage(text);
+            ASSERT_EQ(title, ip.windowTitle());
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            const int decorations = 100; // window menu, three buttons, margins
+            EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + decorations) << text.toStdString();
+        }
+        ip.hide();
         form->close();
     }
 }

@@ -102,6 +102,13 @@ private:
     QStandardItemModel* model_;
 };
 
+// A file dialog's filter: the file type's text followed by its pattern in
+// parentheses, where the dialog takes the pattern from.
+QString FileFilter(const QString& text, const QString& pattern)
+{
+    return text + QStringLiteral("( ") + pattern + QStringLiteral(" )");
+}
+
 int NodeLevel(const QModelIndex& index)
 {
     int level = 0;
@@ -757,7 +764,7 @@ void TMainForm::fNewClick()
 
 void TMainForm::fOpenClick()
 {
-    const QString filter = GetParam(QStringLiteral("KqScreenFile")) + QStringLiteral("( *.kq3 )(*.kq3)");
+    const QString filter = FileFilter(GetParam(QStringLiteral("KqScreenFile")), QStringLiteral("*.kq3"));
     const QString path = prompts.openFile(filter, setting_->projDir);
     if (!path.isEmpty())
         control_->OpenFile(path);
@@ -774,7 +781,7 @@ void TMainForm::fSaveAsClick()
     NFile* f = control_->GetCurrentFile();
     if (!f)
         return;
-    const QString filter = GetParam(QStringLiteral("KqScreenFile")) + QStringLiteral("( *.kq3 )(*.kq3)");
+    const QString filter = FileFilter(GetParam(QStringLiteral("KqScreenFile")), QStringLiteral("*.kq3"));
     const QString path = prompts.saveFile(filter, setting_->projDir, f->document->fileName);
     if (!path.isEmpty())
         f->SaveAs(path);
@@ -802,7 +809,7 @@ void TMainForm::fExportKQSClick()
     NStream image;
     if (!CompileCurrent(image))
         return;
-    const QString filter = QStringLiteral("KQS ") + GetParam(QStringLiteral("File")) + QStringLiteral("( *.kqs )(*.kqs)");
+    const QString filter = FileFilter(QStringLiteral("KQS ") + GetParam(QStringLiteral("File")), QStringLiteral("*.kqs"));
     QString path = prompts.saveFile(filter, setting_->projDir, QStringLiteral("default.kqs"));
     if (path.isEmpty())
         return;

@@ -11,6 +11,7 @@
 #include "table/TNTableForm.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QMessageBox>
@@ -198,4 +199,34 @@ TEST_F(LayoutFit, MessageBoxesLeaveRoomForTheirTitle)
         ip.hide();
         form->close();
     }
+}
+
+// The file dialogs of the main window name each file type once, and their
+// filter still selects the type's files.
+TEST_F(LayoutFit, FileFiltersShowTheirPatternOnce)
+{
+    auto form = Start(NLanguage::English);
+    QStringList filters;
+    form->prompts.openFile = [&](const QString& filter, const QString&) { return filters << filter, QString(); };
+    form->prompts.saveFile = [&](const QString& filter, const QString&, const QString&) {
+        return filters << filter, QString();
+    };
+    const std::pair<const char*, const char*> commands[] = {{"fOpen", "*.kq3"}, {"fSaveAs", "*.kq3"},
+                                                           {"fExportKQS", "*.kqs"}};
+    for (const auto& [command, pattern] : commands) {
+        SCOPED_TRACE(command);
+        filters.clear();
+        form->Action(QLatin1String(command))->trigger();
+        ASSERT_EQ(filters.size(), 1);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilter(filters.first());
+        ASSERT_EQ(dialog.nameFilters().size(), 1);
+        const QString shown = dialog.nameFilters().first();
+        EXPECT_EQ(shown.count(QLatin1String(pattern)), 1) << shown.toStdString();
+        // The dialog takes the pattern from the text's last parentheses.
+        QString inParentheses = shown.mid(shown.lastIndexOf(QLatin1Char('(')));
+        EXPECT_EQ(inParentheses.remove(QLatin1Char(' ')), QStringLiteral("(%1)").arg(QLatin1String(pattern)));
+    }
+    form->close();
 }

@@ -1,5 +1,6 @@
 // Persian turns the whole interface right to left; the pictures of the LED
-// panels (screen window, preview, border editor) stay left to right.
+// panels (screen window, preview, border editor) and the rich-text editors,
+// which show the content as the panel will, stay left to right.
 #include "MainFixture.h"
 
 #include "border/TCustomBorderForm.h"
@@ -9,6 +10,7 @@
 #include "NStream.h"
 
 #include <QGuiApplication>
+#include <QTextEdit>
 
 TEST_F(MainFixture, PersianMirrorsTheInterfaceButNotThePanels)
 {
@@ -16,6 +18,11 @@ TEST_F(MainFixture, PersianMirrorsTheInterfaceButNotThePanels)
     auto form = Make();
     NFile* screen = form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1));
     ASSERT_TRUE(screen && screen->window);
+    form->Control().AddProgram();
+    form->Control().AddRegion(RegionText);
+    ASSERT_TRUE(form->ParamsFrame());
+    const QTextEdit* editor = form->ParamsFrame()->findChild<QTextEdit*>();
+    ASSERT_TRUE(editor);
     NStream borders;
     TCustomBorderForm borderForm(&borders, [](const QString& key) { return key; });
     preview::TNPreviewForm previewForm(nullptr, &form->Language());
@@ -34,5 +41,7 @@ TEST_F(MainFixture, PersianMirrorsTheInterfaceButNotThePanels)
         EXPECT_TRUE(screen->window->panel->isLeftToRight()) << c.language;
         EXPECT_TRUE(previewForm.DispBox()->isLeftToRight()) << c.language;
         EXPECT_TRUE(borderForm.borderImage->isLeftToRight()) << c.language;
+        EXPECT_TRUE(editor->isLeftToRight()) << c.language;
+        EXPECT_NE(editor->document()->defaultTextOption().textDirection(), Qt::RightToLeft) << c.language;
     }
 }

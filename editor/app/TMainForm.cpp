@@ -466,6 +466,14 @@ void TMainForm::BuildWidgets()
     treeDock->setWidget(treeView);
     addDockWidget(Qt::LeftDockWidgetArea, treeDock);
     resizeDocks({treeDock}, {163}, Qt::Horizontal);
+    // The tree widens to its longest node name, up to a quarter of the window;
+    // beyond that the names scroll.
+    connect(treeView->header(), &QHeaderView::sectionResized, this, [this, treeDock] {
+        const int need = treeView->header()->length() + 2 * treeView->frameWidth() +
+                         treeView->verticalScrollBar()->sizeHint().width();
+        if (treeDock->width() < need)
+            resizeDocks({treeDock}, {std::min(need, std::max(width() / 4, 163))}, Qt::Horizontal);
+    });
 
     addiPanel = new QDockWidget(this);
     addiPanel->setObjectName(QStringLiteral("addiPanel"));

@@ -49,8 +49,6 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +59,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSerialPort>
 #include <QSpinBox>
 #include <QStandardItemModel>

@@ -4,6 +4,7 @@
 #include "ClippedTexts.h"
 #include "MainFixture.h"
 
+#include "app/TNAboutForm.h"
 #include "app/TNPasswordForm.h"
 #include "app/TSysSettingForm.h"
 #include "network/TIPSettingForm.h"
@@ -140,29 +141,30 @@ TEST_F(LayoutFit, DialogsShowTheirWholeTexts)
         pageEnv.texts = lookup;
         pageEnv.projDir = dir.path();
 
-        const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
-            {"system settings", [&] {
-                 // Shown modally by the main window; its own object.
-                 return std::unique_ptr<QDialog>();
-             }},
-            {"password", [&] { return std::make_unique<TNPasswordForm>(texts, form.get()); }},
+        // The main window keeps the first two; the others are made for one use.
+        std::unique_ptr<QDialog> owned;
+        const auto made = [&owned](std::unique_ptr<QDialog> d) { return (owned = std::move(d)).get(); };
+        const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
+            {"system settings", [&] { return form->SysSettingForm(); }},
+            {"about", [&] { return form->AboutForm(); }},
+            {"password", [&] { return made(std::make_unique<TNPasswordForm>(texts, form.get())); }},
             {"IP management",
              [&] {
-                 return std::make_unique<TIPSettingForm>(texts, [&] { return form->OpenScreens(); }, form.get());
+                 return made(std::make_unique<TIPSettingForm>(texts, [&] { return form->OpenScreens(); }, form.get()));
              }},
-            {"insert table", [&] { return std::make_unique<TNTableForm>(form.get(), &editor, lookup); }},
-            {"page editor", [&] { return std::make_unique<TNhfEditorForm>(form.get(), page, pageEnv); }},
+            {"insert table", [&] { return made(std::make_unique<TNTableForm>(form.get(), &editor, lookup)); }},
+            {"page editor", [&] { return made(std::make_unique<TNhfEditorForm>(form.get(), page, pageEnv)); }},
         };
         for (const auto& [name, make] : dialogs) {
             SCOPED_TRACE(name);
-            std::unique_ptr<QDialog> owned = make();
-            QDialog* dialog = owned ? owned.get() : form->SysSettingForm();
+            QDialog* dialog = make();
             dialog->show();
             Pump();
             EXPECT_LE(dialog->frameGeometry().width(), Available().width());
             const QStringList clipped = layouttest::ClippedTexts(dialog);
             EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
             dialog->hide();
+            owned.reset();
         }
         form->close();
     }

@@ -47,7 +47,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -57,6 +59,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSerialPort>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -97,6 +101,13 @@ private:
     TMainForm* form_;
     QStandardItemModel* model_;
 };
+
+// A file dialog's filter: the file type's text followed by its pattern in
+// parentheses, where the dialog takes the pattern from.
+QString FileFilter(const QString& text, const QString& pattern)
+{
+    return text + QStringLiteral("( ") + pattern + QStringLiteral(" )");
+}
 
 int NodeLevel(const QModelIndex& index)
 {
@@ -444,6 +455,9 @@ void TMainForm::BuildWidgets()
     treeView = new QTreeView(treeDock);
     treeView->setObjectName(QStringLiteral("treeView"));
     treeView->setHeaderHidden(true);
+    // Long node names scroll sideways instead of being cut short.
+    treeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    treeView->header()->setStretchLastSection(false);
     treeView->setModel(new QStandardItemModel(treeView));
     treeView->setEditTriggers(QAbstractItemView::EditKeyPressed);
     treeView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -452,14 +466,31 @@ void TMainForm::BuildWidgets()
     treeDock->setWidget(treeView);
     addDockWidget(Qt::LeftDockWidgetArea, treeDock);
     resizeDocks({treeDock}, {163}, Qt::Horizontal);
+    // The tree widens to its longest node name, up to a quarter of the window;
+    // beyond that the names scroll.
+    connect(treeView->header(), &QHeaderView::sectionResized, this, [this, treeDock] {
+        const int need = treeView->header()->length() + 2 * treeView->frameWidth() +
+                         treeView->verticalScrollBar()->sizeHint().width();
+        if (treeDock->width() < need)
+            resizeDocks({treeDock}, {std::min(need, std::max(width() / 4, 163))}, Qt::Horizontal);
+    });
 
     addiPanel = new QDockWidget(this);
     addiPanel->setObjectName(QStringLiteral("addiPanel"));
     addiPanel->setFeatures(QDockWidget::NoDockWidgetFeatures);
     addiPanel->setTitleBarWidget(new QWidget(addiPanel));
+    // The frame scrolls sideways in a window narrower than it, instead of
+    // widening the window past the screen.
+    lowerScroll_ = new QScrollArea(addiPanel);
+    lowerScroll_->setObjectName(QStringLiteral("addiScroll"));
+    lowerScroll_->setWidgetResizable(true);
+    lowerScroll_->setFrameShape(QFrame::NoFrame);
+    lowerScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     emptyFrame_ = new QWidget(addiPanel);
     emptyFrame_->setMinimumHeight(200);
-    addiPanel->setWidget(emptyFrame_);
+    lowerScroll_->setWidget(emptyFrame_);
+    lowerScroll_->setMinimumHeight(200);
+    addiPanel->setWidget(lowerScroll_);
     addDockWidget(Qt::BottomDockWidgetArea, addiPanel);
 
     balloon_ = new NBalloon(this);
@@ -528,19 +559,22 @@ void TMainForm::SetParamsFrame(QWidget* frame)
 {
     if (frame == paramsFrame_)
         return;
-    // Frames belong to the model; the lower panel only lends them a place.
-    if (paramsFrame_) {
-        paramsFrame_->hide();
-        paramsFrame_->setParent(nullptr);
-    }
     paramsFrame_ = frame;
     QWidget* show = frame ? frame : emptyFrame_;
-    if (addiPanel->widget() != show) {
-        if (addiPanel->widget() == emptyFrame_)
-            emptyFrame_->hide();
-        addiPanel->setWidget(show);
+    if (lowerScroll_->widget() != show) {
+        // Frames belong to the model; the lower panel only lends them a
+        // place. The scroll area lets go of its widget without deleting it.
+        if (QWidget* old = lowerScroll_->takeWidget()) {
+            old->hide();
+            if (old == emptyFrame_)
+                emptyFrame_->setParent(addiPanel);
+        }
+        lowerScroll_->setWidget(show);
     }
     show->show();
+    // The whole height of the frame, with room for the sideways scroll bar.
+    lowerScroll_->setMinimumHeight(show->minimumSizeHint().height() +
+                                   lowerScroll_->horizontalScrollBar()->sizeHint().height());
     if (frame && onFrameRefresh)
         onFrameRefresh();
 }
@@ -738,7 +772,7 @@ void TMainForm::fNewClick()
 
 void TMainForm::fOpenClick()
 {
-    const QString filter = GetParam(QStringLiteral("KqScreenFile")) + QStringLiteral("( *.kq3 )(*.kq3)");
+    const QString filter = FileFilter(GetParam(QStringLiteral("KqScreenFile")), QStringLiteral("*.kq3"));
     const QString path = prompts.openFile(filter, setting_->projDir);
     if (!path.isEmpty())
         control_->OpenFile(path);
@@ -755,7 +789,7 @@ void TMainForm::fSaveAsClick()
     NFile* f = control_->GetCurrentFile();
     if (!f)
         return;
-    const QString filter = GetParam(QStringLiteral("KqScreenFile")) + QStringLiteral("( *.kq3 )(*.kq3)");
+    const QString filter = FileFilter(GetParam(QStringLiteral("KqScreenFile")), QStringLiteral("*.kq3"));
     const QString path = prompts.saveFile(filter, setting_->projDir, f->document->fileName);
     if (!path.isEmpty())
         f->SaveAs(path);
@@ -783,7 +817,7 @@ void TMainForm::fExportKQSClick()
     NStream image;
     if (!CompileCurrent(image))
         return;
-    const QString filter = QStringLiteral("KQS ") + GetParam(QStringLiteral("File")) + QStringLiteral("( *.kqs )(*.kqs)");
+    const QString filter = FileFilter(QStringLiteral("KQS ") + GetParam(QStringLiteral("File")), QStringLiteral("*.kqs"));
     QString path = prompts.saveFile(filter, setting_->projDir, QStringLiteral("default.kqs"));
     if (path.isEmpty())
         return;
@@ -1030,6 +1064,10 @@ void TMainForm::ApplyLanguage()
     sMenu_->setTitle(t("mSetting"));
     oMenu_->setTitle(t("mOperate"));
     lMenu_->setTitle(t("mLanguage"));
+    // Persian reads right to left: the whole interface mirrors with it
+    // (pictures of the panels keep left to right themselves).
+    QGuiApplication::setLayoutDirection(setting_->language == NLanguage::Persian ? Qt::RightToLeft
+                                                                                : Qt::LeftToRight);
     // Captions change the bars' widths; keep them in one row in their order.
     removeToolBar(addiBar_);
     removeToolBar(previewBar_);

@@ -45,6 +45,7 @@ class QMdiArea;
 class QMenu;
 class QModelIndex;
 class QProgressBar;
+class QScrollArea;
 class QSerialPort;
 class QStandardItem;
 class QToolBar;
@@ -248,6 +249,7 @@ private:
 
     QWidget* paramsFrame_ = nullptr;
     QWidget* emptyFrame_ = nullptr;
+    QScrollArea* lowerScroll_ = nullptr;
     NBalloon* balloon_ = nullptr;
     TSysSettingForm* sysSettingForm_ = nullptr;
     TNAboutForm* aboutForm_ = nullptr;

@@ -117,7 +117,9 @@ TSysSettingForm::TSysSettingForm(NSetting& setting, NLanguage& language, QWidget
 
     passwordGroup_ = new QGroupBox(this);
     Label6_ = new QLabel(passwordGroup_);
-    Label6_->setWordWrap(true);
+    Label6_->setObjectName(QStringLiteral("Label6"));
+    // One line: a wrapped label in a row gets squeezed into a narrow column
+    // whose lines do not fit the height the row gives it.
     pwSetting = new QPushButton(passwordGroup_);
     pwSetting->setObjectName(QStringLiteral("pwSetting"));
     pwSetting->setAutoDefault(false);

@@ -1,5 +1,7 @@
 #include "TavrelApplication.h"
 
+#include "MessageBoxTitle.h"
+
 #include <QMessageBox>
 
 #include <exception>
@@ -18,6 +20,10 @@ void TavrelApplication::ShowExceptionBox(const QString& text)
 bool TavrelApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
+        // Every message box, also those of the other libraries' dialogs.
+        if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(receiver))
+                KeepTitleRoom(*box);
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         if (showException)

@@ -17,7 +17,7 @@ QToolButton* AddButton(QToolBar* bar, const QIcon& icon, const QString& name, co
     b->setIcon(icon);
     b->setToolTip(text);
     b->setAutoRaise(true);
-    b->setFixedWidth(24);
+    b->setMinimumWidth(24);
     bar->addWidget(b);
     return b;
 }
@@ -34,6 +34,8 @@ TG_NWindow::TG_NWindow(QWidget* owner) : QWidget(owner)
     clientPanel = new QWidget(this);
     clientPanel->setObjectName(QStringLiteral("clientPanel"));
     clientPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The LEDs are addressed from the left whatever the interface language.
+    clientPanel->setLayoutDirection(Qt::LeftToRight);
     bkPanel = new QWidget(clientPanel);
     bkPanel->setObjectName(QStringLiteral("bkPanel"));
     bkPanel->setAutoFillBackground(true);

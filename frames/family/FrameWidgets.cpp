@@ -27,6 +27,14 @@ void AddSwatch(QComboBox& combo, const QString& text, QColor colour)
     combo.addItem(QIcon(swatch), text, combo.count());
 }
 
+void FitEntries(QComboBox& combo)
+{
+    combo.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QSizePolicy policy = combo.sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Minimum);
+    combo.setSizePolicy(policy);
+}
+
 int SelectById(QComboBox& combo, int id)
 {
     const int i = combo.findData(id);

@@ -24,6 +24,9 @@ public:
 void AddSwatch(QComboBox& combo, const QString& text, QColor colour);
 // Selects the entry whose item data is `id` (none when no entry has it).
 // Returns the index selected or -1.
+// A list whose entries change with the language: the box keeps the width of
+// its widest entry, and layouts do not squeeze it below that.
+void FitEntries(QComboBox& combo);
 int SelectById(QComboBox& combo, int id);
 // The item data of the selected entry; `fallback` when nothing is selected.
 int SelectedId(const QComboBox& combo, int fallback = 0);

@@ -26,6 +26,7 @@ QString NParamsFrame::GetListParam(const QString& list, int id) const
 
 void NParamsFrame::AssignList(QComboBox& combo, const QString& list, int id) const
 {
+    frames::FitEntries(combo);
     if (const NLanguage* lang = Language()) {
         lang->AssignList(combo, list, id);
     } else {
@@ -36,6 +37,7 @@ void NParamsFrame::AssignList(QComboBox& combo, const QString& list, int id) con
 void NParamsFrame::FillColourList(QComboBox& combo) const
 {
     const int selected = combo.currentIndex();
+    frames::FitEntries(combo);
     combo.clear();
     frames::AddSwatch(combo, GetParam("Red"), QColor(255, 0, 0));
     frames::AddSwatch(combo, GetParam("Green"), QColor(0, 128, 0));

@@ -545,6 +545,8 @@ void TNProgParams::ApplyLanguage(int)
     rbPurity->setText(GetParam("Purity"));
     rbMotley->setText(GetParam("Motley"));
     rbfCustom->setText(GetParam("Custom"));
+    // Opens the editor of the program's own pattern.
+    AdvGlowButton1->setText(GetParam("Editor"));
     magicSpeedLabel->setText(GetParam("Speed"));
     magicEffectLabel->setText(GetParam("Effects"));
     AdvPanel3->setTitle(GetParam("PlayTime"));

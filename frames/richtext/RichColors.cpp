@@ -1,5 +1,7 @@
 #include "RichColors.h"
 
+#include "family/FrameWidgets.h"
+
 #include <QPixmap>
 #include <QSignalBlocker>
 
@@ -7,6 +9,7 @@ namespace richtools {
 
 void FillColorList(QComboBox& combo, int count, const Texts& text, int selected)
 {
+    frames::FitEntries(combo);
     combo.clear();
     for (int i = 0; i < count && i < int(kColors.size()); ++i) {
         QPixmap swatch(12, 12);

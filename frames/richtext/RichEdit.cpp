@@ -26,6 +26,9 @@ QStringList LocalFiles(const QMimeData* mime)
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
+    // The content is laid out as the panel shows it, whatever the interface
+    // language; right-to-left text is the text order setting's.
+    setLayoutDirection(Qt::LeftToRight);
 }
 
 void RichEdit::keyPressEvent(QKeyEvent* event)

@@ -15,7 +15,6 @@ RichPanel::RichPanel(RichTextTools::Member member, QWidget* parent) : QGroupBox(
     column->setContentsMargins(2, 2, 2, 2);
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("ToolStrip"));
-    strip->setFixedHeight(54);
     column->addWidget(strip);
     rve = new RichEdit(this);
     rve->setObjectName(QStringLiteral("rve"));

@@ -28,6 +28,7 @@
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
@@ -119,9 +120,21 @@ int RichTextTools::ColorCount() const { return member == Member::TextFrame ? 4 :
 
 void RichTextTools::BuildControls(QWidget* bar)
 {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(2);
+    // Two rows, the lists above the buttons, so that a frame fits the lower
+    // panel beside its other panels and the page editor fits the screen.
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    textRow = new QHBoxLayout;
+    textRow->setSpacing(2);
+    rows->addLayout(textRow);
+    QHBoxLayout* row = textRow;
+    const auto buttonRow = [&] {
+        row->addStretch(1);
+        row = new QHBoxLayout;
+        row->setSpacing(2);
+        rows->addLayout(row);
+    };
 
     EditFont = new QComboBox(bar);
     EditFont->setObjectName(QStringLiteral("EditFont"));
@@ -151,6 +164,7 @@ void RichTextTools::BuildControls(QWidget* bar)
         row->addWidget(BackColor);
     }
 
+    buttonRow();
     EditBold = MakeButton(bar, QStringLiteral("EditBold"), QStringLiteral("B"), true);
     EditItalic = MakeButton(bar, QStringLiteral("EditItalic"), QStringLiteral("I"), true);
     EditUnderline = MakeButton(bar, QStringLiteral("EditUnderline"), QStringLiteral("U"), true);
@@ -320,6 +334,8 @@ void RichTextTools::ApplyTexts(const richtools::Texts& texts)
     }
     if (InsertPic)
         InsertPic->setToolTip(texts.GetParam(QStringLiteral("Pictrue")));
+    // The refilled colour lists show the caret's colour again.
+    ShowTextStyle();
     if (editMenu) {
         editActions[0]->setText(texts.GetParam(QStringLiteral("Undo")));
         editActions[1]->setText(texts.GetParam(QStringLiteral("Copy")));
@@ -375,12 +391,26 @@ void RichTextTools::SetLineSpacingShown(int v)
     }
 }
 
+int RichTextTools::FontEntry(const QString& family)
+{
+    const int found = EditFont->findText(family);
+    if (found >= 0 || family.isEmpty())
+        return found;
+    // A family that is stored but not installed here ("Arial" of the default
+    // text) is listed all the same, so the box names what the text keeps.
+    int at = 0;
+    while (at < EditFont->count() && QString::localeAwareCompare(EditFont->itemText(at), family) < 0)
+        ++at;
+    EditFont->insertItem(at, family);
+    return at;
+}
+
 void RichTextTools::ShowTextStyle()
 {
     textStyleShowing = true;
     const QTextCharFormat f = rve->currentCharFormat();
     const QStringList families = f.fontFamilies().toStringList();
-    EditFont->setCurrentIndex(families.isEmpty() ? -1 : EditFont->findText(families.first()));
+    EditFont->setCurrentIndex(families.isEmpty() ? -1 : FontEntry(families.first()));
     const int points = f.hasProperty(QTextFormat::FontPointSize) ? qRound(f.fontPointSize()) : 0;
     EditSize->setCurrentIndex(points > 0 ? EditSize->findText(QString::number(points)) : -1);
     EditColor->setCurrentIndex(f.hasProperty(QTextFormat::ForegroundBrush)

@@ -15,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QSpinBox;
@@ -64,6 +65,8 @@ public:
     QComboBox* lineSpacingList = nullptr;
     QSpinBox* lineSpacingSpin = nullptr;
     QToolButton* InsertPic = nullptr; // frames only
+    // The row of the font and colour lists; a frame adds its own buttons.
+    QHBoxLayout* textRow = nullptr;
     QMenu* editMenu = nullptr;        // page editor and text frame
     std::array<QAction*, 4> editActions{}; // undo, copy, paste, cut
 
@@ -108,6 +111,8 @@ public:
 private:
     void BuildControls(QWidget* bar);
     void FocusEditor();
+    // The entry of `family` in EditFont, added when the system lacks it.
+    int FontEntry(const QString& family);
     void SetCharSpacingShown(int v);
     void SetLineSpacingShown(int v);
     bool InsertPicture(const QString& path);

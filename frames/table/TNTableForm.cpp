@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextTable>
@@ -75,7 +76,8 @@ TNTableForm::TNTableForm(QWidget* owner, QTextEdit* editor, const richtools::Tex
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 3, 0, 1, 4);
-    setFixedSize(331, 160);
+    // Fixed, but never smaller than its texts in the interface language.
+    setFixedSize(sizeHint().expandedTo(QSize(331, 160)));
 
     connect(tableUseFixedWidth, &QCheckBox::toggled, tableCellWidth, &QWidget::setEnabled);
     connect(btnOk, &QPushButton::clicked, this, [this] {
@@ -106,7 +108,19 @@ QTextTable* TNTableForm::InsertTable()
         f.setColumnWidthConstraints(QList<QTextLength>(cols, QTextLength(QTextLength::FixedLength, width)));
     }
     QTextCursor cursor = editor_->textCursor();
+    // Cells start in the format the editor is typing in; a cell without one
+    // would show in the editor's default colour but light in the renderer's.
+    const QTextCharFormat typing = editor_->currentCharFormat();
+    cursor.beginEditBlock();
     QTextTable* table = cursor.insertTable(rows, cols, f);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            QTextCursor cell = table->cellAt(r, c).firstCursorPosition();
+            cell.setBlockCharFormat(typing);
+        }
+    }
+    cursor.endEditBlock();
     editor_->setTextCursor(cursor);
+    editor_->setCurrentCharFormat(typing);
     return table;
 }

@@ -32,8 +32,7 @@ TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
     row->addWidget(richPanel, 1);
     Editor = new QPushButton(richPanel->findChild<QWidget*>(QStringLiteral("ToolStrip")));
     Editor->setObjectName(QStringLiteral("Editor"));
-    if (auto* strip = qobject_cast<QHBoxLayout*>(Editor->parentWidget()->layout()))
-        strip->addWidget(Editor);
+    richPanel->tools->textRow->addWidget(Editor);
 
     effects->ConnectTo(this);
     connect(Editor, &QPushButton::clicked, this, [this] { EditorClicked(); });

@@ -443,6 +443,39 @@ TEST(TableForm, CancelInsertsNothing)
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
+// Text typed into the cells of a new table has the format the editor was
+// typing in, the same that the panel shows.
+TEST_F(PageEditorTest, NewTableCellsTypeInTheEditorsFormat)
+{
+    PageEditorEnv env = Env();
+    env.newTable = [](QWidget* parent, QTextEdit* editor) {
+        TNTableForm form(parent, editor, {});
+        form.btnOk->click();
+    };
+    NFileEdit record;
+    TNhfEditorForm form(nullptr, record, env);
+    form.tools->EditColor->setCurrentIndex(1); // Green
+    emit form.tools->EditColor->activated(1);
+    const int size20 = form.tools->EditSize->findText(QStringLiteral("20"));
+    form.tools->EditSize->setCurrentIndex(size20);
+    emit form.tools->EditSize->activated(size20);
+    form.tmNew->trigger();
+
+    for (const auto& [row, col] : {std::pair{0, 0}, std::pair{1, 1}}) {
+        ASSERT_TRUE(CaretInCell(form, row, col));
+        QTest::keyClicks(form.rve, QStringLiteral("ab"));
+        QTextCursor typed = form.rve->textCursor();
+        typed.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
+        EXPECT_EQ(typed.selectedText(), QStringLiteral("b"));
+        const QTextCharFormat f = typed.charFormat();
+        EXPECT_EQ(f.foreground().color(), QColor(0, 128, 0)) << row;
+        EXPECT_EQ(qRound(f.fontPointSize()), 20) << row;
+        EXPECT_EQ(f.fontFamilies().toStringList().value(0), QStringLiteral("Arial")) << row;
+        EXPECT_EQ(form.tools->EditColor->currentText(), QStringLiteral("Green")) << row;
+    }
+    form.done(QDialog::Accepted);
+}
+
 TEST_F(PageEditorTest, FilesComeInFromTheInsertMenuAndByDropping)
 {
     for (const char* name : {"1.txt", "2.txt"}) {

@@ -473,3 +473,56 @@ TEST_F(HypertextTest, SelectingTheRegionAgainShowsTheCurrentItem)
     EXPECT_EQ(f->ListBox->currentRow(), 0);
     EXPECT_EQ(f->effects->DispSpeed->text(), QStringLiteral("77"));
 }
+
+// The colour and font tools follow the caret through stored content, also
+// right after the frame has applied its captions in another language.
+TEST_F(RegionFrames, TextToolsShowTheFormatAtTheCaret)
+{
+    NFile* screen = NewScreen();
+    NRegion* region = NewRegion(screen, RegionText);
+    QTextDocument stored;
+    QTextCursor w(&stored);
+    const QTextCharFormat normal = RichTextTools::NormalText();
+    QTextCharFormat green = normal;
+    green.setForeground(QColor(0, 128, 0));
+    QTextCharFormat yellow = normal;
+    yellow.setForeground(QColor(255, 153, 0));
+    w.insertText(QStringLiteral("greengreen"), green);
+    w.insertText(QStringLiteral("redred"), normal);
+    w.insertText(QStringLiteral("yellow"), yellow);
+    region->document->content.Assign(richtext::Write(stored));
+    NewRegion(screen, RegionText);
+    region->ShowFrame();
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    ASSERT_TRUE(f);
+    RichTextTools& tools = *f->richPanel->tools;
+    const auto colourAt = [&](int position) {
+        QTextCursor at = f->richPanel->rve->textCursor();
+        at.setPosition(position);
+        f->richPanel->rve->setTextCursor(at);
+        return tools.EditColor->currentText();
+    };
+
+    const struct {
+        int position;
+        const char* colour;
+    } cases[] = {{13, "Red"}, {5, "Green"}, {19, "Yellow"}, {12, "Red"}, {0, "Green"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(colourAt(c.position), language->GetParam(QLatin1String(c.colour))) << c.position;
+        EXPECT_EQ(tools.EditFont->currentText(), QStringLiteral("Arial")) << c.position;
+    }
+
+    // The captions of another language refill the colour lists; they still
+    // show the caret's colour.
+    colourAt(5);
+    language = std::make_unique<NLanguage>(NLanguage::Russian, framesb::LanguageDir());
+    host->settings.language = NLanguage::Russian;
+    host->onFrameRefresh();
+    EXPECT_EQ(tools.EditColor->currentText(), language->GetParam(QStringLiteral("Green")));
+    EXPECT_EQ(tools.EditFont->currentText(), QStringLiteral("Arial"));
+
+    // A new empty region types the default text, which is stored as Arial.
+    NewRegion(screen, RegionText);
+    EXPECT_EQ(tools.EditFont->currentText(), QStringLiteral("Arial"));
+    EXPECT_EQ(tools.EditColor->currentText(), language->GetParam(QStringLiteral("Red")));
+}

@@ -1,6 +1,7 @@
 #include "NetworkDialogSupport.h"
 
 #include <QSignalBlocker>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace network {
@@ -15,6 +16,16 @@ QTreeWidget* NewDeviceListView(QWidget* parent)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setColumnCount(5);
     return view;
+}
+
+void SetDeviceListHeaders(QTreeWidget& view, const TextLookup& text)
+{
+    view.setHeaderLabels(DeviceListHeaders(text));
+    // A column keeps its width unless its caption in this language is wider.
+    QHeaderView* header = view.header();
+    for (int i = 0; i < header->count(); ++i)
+        if (header->sectionSize(i) < header->sectionSizeHint(i))
+            header->resizeSection(i, header->sectionSizeHint(i));
 }
 
 QStringList DeviceListHeaders(const TextLookup& text)

@@ -26,6 +26,8 @@ QTreeWidget* NewDeviceListView(QWidget* parent);
 
 // The column captions of that list in the interface language.
 QStringList DeviceListHeaders(const TextLookup& text);
+// Sets those captions; a column narrower than its caption widens to it.
+void SetDeviceListHeaders(QTreeWidget& view, const TextLookup& text);
 
 // Shows `rows` in `view` without signalling a selection change. Rows are only
 // ever added at the end or all removed, so the view keeps its items (and the

@@ -211,7 +211,7 @@ void TEthSettingForm::ApplyLanguage()
         l->setText(GetParam("NetMark"));
     for (QLabel* l : {ecGatewayLabel, esGatewayLabel})
         l->setText(GetParam("RouterAddress"));
-    listView->setHeaderLabels(network::DeviceListHeaders([this](const QString& key) { return language_.GetParam(key); }));
+    network::SetDeviceListHeaders(*listView, [this](const QString& key) { return language_.GetParam(key); });
     btnAssociated->setText(GetParam("Associated"));
     btnScanScanning->setText(GetParam("Scanning"));
     btnSettingApply->setText(GetParam("Setting"));

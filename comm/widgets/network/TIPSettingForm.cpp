@@ -121,7 +121,7 @@ void TIPSettingForm::ApplyLanguage()
 {
     const auto GetParam = [this](const char* key) { return language_.GetParam(QString::fromLatin1(key)); };
     setWindowTitle(GetParam("mIPManagmentTools"));
-    listView->setHeaderLabels(network::DeviceListHeaders([this](const QString& key) { return language_.GetParam(key); }));
+    network::SetDeviceListHeaders(*listView, [this](const QString& key) { return language_.GetParam(key); });
     useMac->setText(GetParam("MACAddress"));
     ipLabel->setText(GetParam("IPAddress"));
     maskLabel->setText(GetParam("NetMark"));

@@ -93,6 +93,8 @@ TCustomBorderForm::TCustomBorderForm(NStream* stream, std::function<QString(cons
     grey.setColor(QPalette::Window, borderedit::kGridGrey);
     AdvPanel2->setPalette(grey);
     AdvPanel2->setFocusPolicy(Qt::StrongFocus);
+    // Cells are picked by their position from the left of the pattern.
+    AdvPanel2->setLayoutDirection(Qt::LeftToRight);
     borderImage = new borderedit::BorderImage(AdvPanel2);
     borderImage->setObjectName(QStringLiteral("borderImage"));
     auto* centre = new QGridLayout(AdvPanel2);

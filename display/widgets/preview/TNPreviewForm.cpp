@@ -84,6 +84,8 @@ TNPreviewForm::TNPreviewForm(QWidget* owner, const NLanguage* language)
     connect(refresh_, &QTimer::timeout, this, &TNPreviewForm::TakeFrame);
     setObjectName(QStringLiteral("TNPreviewForm"));
     panel_->setObjectName(QStringLiteral("panel"));
+    // The picture is the panel's, left to right whatever the interface language.
+    panel_->setLayoutDirection(Qt::LeftToRight);
     panel_->setBackgroundRole(QPalette::Dark);
     panel_->setAutoFillBackground(true);
     dispBox_->setObjectName(QStringLiteral("DispBox"));

@@ -1,0 +1,234 @@
+// The main window with each kind of frame in the lower panel and the dialogs,
+// in English and in Russian (long texts), on a 1280 x 800 screen: no text is
+// cut off and the main window never grows past the screen.
+#include "ClippedTexts.h"
+#include "MainFixture.h"
+
+#include "app/TNAboutForm.h"
+#include "app/TNPasswordForm.h"
+#include "app/TSysSettingForm.h"
+#include "network/TIPSettingForm.h"
+#include "pageeditor/TNhfEditorForm.h"
+#include "table/TNTableForm.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QRadioButton>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTextEdit>
+#include <QTreeView>
+
+namespace {
+
+struct Language {
+    NLanguage::NLangType type;
+    const char* name;
+};
+constexpr Language kLanguages[] = {{NLanguage::English, "English"}, {NLanguage::Russian, "Russian"}};
+
+QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+void Pump()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+class LayoutFit : public MainFixture {
+protected:
+    // A main window in `language` as the program shows it at start, with one
+    // screen of six programs, each holding one kind of region.
+    std::unique_ptr<RecordingForm> Start(NLanguage::NLangType language)
+    {
+        CopyLanguages();
+        auto form = Make();
+        form->CreateWindows();
+        form->LanguageClick(language);
+        form->move(Available().center() - form->rect().center());
+        form->show();
+        NFile* screen = form->Control().OpenFile(Project(QStringLiteral("laptop.kq3"), 11));
+        EXPECT_TRUE(screen);
+        for (std::uint32_t type : {RegionText, RegionHypertext, RegionTime, RegionClock, RegionCountDown,
+                                   RegionTemperature}) {
+            form->Control().AddProgram();
+            form->Control().AddRegion(type);
+        }
+        Pump();
+        return form;
+    }
+    // Screen, programs and regions of the tree, in tree order.
+    static QList<QModelIndex> Nodes(const QTreeView& tree)
+    {
+        QList<QModelIndex> nodes;
+        const QAbstractItemModel* m = tree.model();
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < m->rowCount(parent); ++r) {
+                nodes << m->index(r, 0, parent);
+                walk(m->index(r, 0, parent));
+            }
+        };
+        walk({});
+        return nodes;
+    }
+};
+
+}  // namespace
+
+TEST_F(LayoutFit, EveryFrameFitsTheMainWindowOnALaptopScreen)
+{
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        auto form = Start(language.type);
+        const QList<QModelIndex> nodes = Nodes(*form->treeView);
+        ASSERT_EQ(nodes.size(), 13); // screen, 6 programs, 6 regions
+        for (const QModelIndex& node : nodes) {
+            // As the program starts, then maximised.
+            for (bool maximised : {false, true}) {
+                if (maximised)
+                    form->showMaximized();
+                form->treeView->setCurrentIndex(node);
+                form->treeView->expandAll();
+                Pump();
+                ASSERT_TRUE(form->ParamsFrame());
+                // A program frame shows one page per border kind.
+                QList<QRadioButton*> pages;
+                for (const char* kind : {"rbClassic", "rbMagic"})
+                    if (auto* b = form->ParamsFrame()->findChild<QRadioButton*>(QLatin1String(kind)))
+                        pages << b;
+                if (pages.isEmpty())
+                    pages << nullptr;
+                for (QRadioButton* page : pages) {
+                    if (page)
+                        page->click();
+                    Pump();
+                    const QString where = node.data().toString() + (page ? QLatin1Char(' ') + page->objectName() : QString()) +
+                                          (maximised ? QStringLiteral(", maximised") : QString());
+                    SCOPED_TRACE(where.toStdString());
+                    EXPECT_LE(form->frameGeometry().width(), Available().width());
+                    EXPECT_LE(form->minimumSizeHint().width(), Available().width());
+                    const QStringList clipped = layouttest::ClippedTexts(form.get());
+                    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+                    if (maximised) {
+                        // The whole frame is in view, without scrolling sideways.
+                        const QWidget* frame = form->ParamsFrame();
+                        EXPECT_GE(frame->visibleRegion().boundingRect().width(), frame->minimumSizeHint().width());
+                    }
+                }
+            }
+            form->showNormal();
+            form->resize(953, 643);
+        }
+        form->close();
+    }
+}
+
+TEST_F(LayoutFit, DialogsShowTheirWholeTexts)
+{
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        auto form = Start(language.type);
+        NLanguage& texts = form->Language();
+        const richtools::Texts lookup{[&texts](const QString& key) { return texts.GetParam(key); }};
+        QTextEdit editor;
+        NFileEdit page;
+        PageEditorEnv pageEnv;
+        pageEnv.texts = lookup;
+        pageEnv.projDir = dir.path();
+
+        // The main window keeps the first two; the others are made for one use.
+        std::unique_ptr<QDialog> owned;
+        const auto made = [&owned](std::unique_ptr<QDialog> d) { return (owned = std::move(d)).get(); };
+        const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
+            {"system settings", [&] { return form->SysSettingForm(); }},
+            {"about", [&] { return form->AboutForm(); }},
+            {"password", [&] { return made(std::make_unique<TNPasswordForm>(texts, form.get())); }},
+            {"IP management",
+             [&] {
+                 return made(std::make_unique<TIPSettingForm>(texts, [&] { return form->OpenScreens(); }, form.get()));
+             }},
+            {"insert table", [&] { return made(std::make_unique<TNTableForm>(form.get(), &editor, lookup)); }},
+            {"page editor", [&] { return made(std::make_unique<TNhfEditorForm>(form.get(), page, pageEnv)); }},
+        };
+        for (const auto& [name, make] : dialogs) {
+            SCOPED_TRACE(name);
+            QDialog* dialog = make();
+            dialog->show();
+            Pump();
+            EXPECT_LE(dialog->frameGeometry().width(), Available().width());
+            const QStringList clipped = layouttest::ClippedTexts(dialog);
+            EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+            dialog->hide();
+            owned.reset();
+        }
+        form->close();
+    }
+}
+
+// A window manager draws the title in a bold font between the window menu and
+// its buttons; a message box as narrow as its text loses the middle of its
+// title ("IP ma... ment").
+TEST_F(LayoutFit, MessageBoxesLeaveRoomForTheirTitle)
+{
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        auto form = Start(language.type);
+        TIPSettingForm ip(form->Language(), [&] { return form->OpenScreens(); });
+        ip.show();
+        Pump();
+        for (const QString& text : {QStringLiteral("OK"), QStringLiteral("Error:3")}) {
+            QString title;
+            int width = 0;
+            QTimer::singleShot(0, &ip, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    title = box->windowTitle();
+                    width = box->width();
+                    box->accept();
+                }
+            });
+            ip.ShowMessage(text);
+            ASSERT_EQ(title, ip.windowTitle());
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            const int decorations = 100; // window menu, three buttons, margins
+            EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + decorations) << text.toStdString();
+        }
+        ip.hide();
+        form->close();
+    }
+}
+
+// The file dialogs of the main window name each file type once, and their
+// filter still selects the type's files.
+TEST_F(LayoutFit, FileFiltersShowTheirPatternOnce)
+{
+    auto form = Start(NLanguage::English);
+    QStringList filters;
+    form->prompts.openFile = [&](const QString& filter, const QString&) { return filters << filter, QString(); };
+    form->prompts.saveFile = [&](const QString& filter, const QString&, const QString&) {
+        return filters << filter, QString();
+    };
+    const std::pair<const char*, const char*> commands[] = {{"fOpen", "*.kq3"}, {"fSaveAs", "*.kq3"},
+                                                           {"fExportKQS", "*.kqs"}};
+    for (const auto& [command, pattern] : commands) {
+        SCOPED_TRACE(command);
+        filters.clear();
+        form->Action(QLatin1String(command))->trigger();
+        ASSERT_EQ(filters.size(), 1);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilter(filters.first());
+        ASSERT_EQ(dialog.nameFilters().size(), 1);
+        const QString shown = dialog.nameFilters().first();
+        EXPECT_EQ(shown.count(QLatin1String(pattern)), 1) << shown.toStdString();
+        // The dialog takes the pattern from the text's last parentheses.
+        QString inParentheses = shown.mid(shown.lastIndexOf(QLatin1Char('(')));
+        EXPECT_EQ(inParentheses.remove(QLatin1Char(' ')), QStringLiteral("(%1)").arg(QLatin1String(pattern)));
+    }
+    form->close();
+}

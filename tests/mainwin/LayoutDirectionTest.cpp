@@ -1,0 +1,47 @@
+// Persian turns the whole interface right to left; the pictures of the LED
+// panels (screen window, preview, border editor) and the rich-text editors,
+// which show the content as the panel will, stay left to right.
+#include "MainFixture.h"
+
+#include "border/TCustomBorderForm.h"
+#include "preview/TNPreviewForm.h"
+#include "widgets/TG_NWindow.h"
+
+#include "NStream.h"
+
+#include <QGuiApplication>
+#include <QTextEdit>
+
+TEST_F(MainFixture, PersianMirrorsTheInterfaceButNotThePanels)
+{
+    CopyLanguages();
+    auto form = Make();
+    NFile* screen = form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1));
+    ASSERT_TRUE(screen && screen->window);
+    form->Control().AddProgram();
+    form->Control().AddRegion(RegionText);
+    ASSERT_TRUE(form->ParamsFrame());
+    const QTextEdit* editor = form->ParamsFrame()->findChild<QTextEdit*>();
+    ASSERT_TRUE(editor);
+    NStream borders;
+    TCustomBorderForm borderForm(&borders, [](const QString& key) { return key; });
+    preview::TNPreviewForm previewForm(nullptr, &form->Language());
+
+    const struct {
+        NLanguage::NLangType language;
+        Qt::LayoutDirection interface;
+    } cases[] = {{NLanguage::Persian, Qt::RightToLeft}, {NLanguage::Russian, Qt::LeftToRight},
+                 {NLanguage::Persian, Qt::RightToLeft}, {NLanguage::English, Qt::LeftToRight}};
+    for (const auto& c : cases) {
+        form->LanguageClick(c.language);
+        ASSERT_EQ(form->Setting().language, int(c.language));
+        EXPECT_EQ(QGuiApplication::layoutDirection(), c.interface) << c.language;
+        EXPECT_EQ(form->layoutDirection(), c.interface) << c.language;
+        EXPECT_EQ(form->ParamsFrame() ? form->ParamsFrame()->layoutDirection() : c.interface, c.interface);
+        EXPECT_TRUE(screen->window->panel->isLeftToRight()) << c.language;
+        EXPECT_TRUE(previewForm.DispBox()->isLeftToRight()) << c.language;
+        EXPECT_TRUE(borderForm.borderImage->isLeftToRight()) << c.language;
+        EXPECT_TRUE(editor->isLeftToRight()) << c.language;
+        EXPECT_NE(editor->document()->defaultTextOption().textDirection(), Qt::RightToLeft) << c.language;
+    }
+}

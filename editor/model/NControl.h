@@ -62,6 +62,11 @@ public:
     void SelectFile(int i);
     void SelectProgram(int i, int j);
     void SelectRegion(int i, int j, int k);
+    // Selections made by the model itself: as the selections above (which
+    // follow a click in the tree), and the object's node becomes the tree's
+    // current node.
+    void ShowFile(int i);
+    void ShowProgram(int i, int j);
     // File name (without directory) of the first free "<screen>-n.kq3".
     QString NewFileName() const;
     bool IsNameFree(const QString& fullPath) const;

@@ -22,16 +22,27 @@ NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(
         loadError = paths.configFile + QStringLiteral(": ") + f.errorString();
         return;
     }
+    const QByteArray text = f.readAll();
+    f.close();
     QString why;
-    if (!LoadFromXml(f.readAll(), &why))
-        loadError = paths.configFile + QStringLiteral(": ") + why;
+    if (LoadFromXml(text, &why))
+        return;
+    loadError = paths.configFile + QStringLiteral(": ") + why;
+    // The file is rewritten with defaults at exit: keep what the user had.
+    const QString bad = paths.configFile + QStringLiteral(".bad");
+    QFile::remove(bad);
+    if (!f.copy(bad)) {
+        keepConfigFile_ = true;
+        loadError += QStringLiteral("\n") + bad + QStringLiteral(": ") + f.errorString();
+    }
 }
 
 NSetting::NSetting() : NSetting(AppPaths::FromSystem()) {}
 
 NSetting::~NSetting()
 {
-    Save();
+    if (!keepConfigFile_)
+        Save();
 }
 
 void NSetting::UseDefaultParams()

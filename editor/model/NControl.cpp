@@ -62,8 +62,11 @@ int NControl::FindOpenFile(const QString& path) const
     return -1;
 }
 
-NFile* NControl::OpenFile(const QString& path)
+NFile* NControl::OpenFile(const QString& given)
 {
+    // The screen keeps its path for saving and for the next start, which may
+    // run from another folder.
+    const QString path = QFileInfo(given).absoluteFilePath();
     if (!QFileInfo(path).isFile())
         return nullptr;
     // Two screens on one file would be saved over each other at exit.

@@ -44,7 +44,8 @@ public:
 
     // New screen through the screen wizard; true when one was added.
     bool NewFile();
-    // Opens a project file. A path that does not exist is ignored; a project
+    // Opens a project file (a relative path is taken from the current
+    // folder and kept absolute). A path that does not exist is ignored; a project
     // that is already open is brought to the front instead of opened twice; a
     // file that cannot be read is reported and left alone.
     NFile* OpenFile(const QString& path);

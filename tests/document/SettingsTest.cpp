@@ -124,11 +124,14 @@ TEST(Settings, PartialAndOddFiles)
     }
 }
 
-TEST(Settings, MalformedFileFallsBackToDefaultsAndIsReplacedAtExit)
+TEST(Settings, MalformedFileFallsBackToDefaultsAndIsKeptAsBadBeforeItIsReplaced)
 {
     QTemporaryDir tmp;
     const AppPaths paths = AppPaths::ForProgramDir(tmp.path());
-    WriteAll(paths.configFile, "<root><system Baudrate=\"9600\"></root>");
+    const QString bad = paths.configFile + QStringLiteral(".bad");
+    const QByteArray broken = "<root>\n<OpenFile>/p/a.kq3</OpenFile>\n<system Baudrate=\"9600\"></root>";
+    WriteAll(paths.configFile, broken);
+    WriteAll(bad, "from an older start");
     // The same for a file nested too deeply to read in reasonable time.
     QTemporaryDir deepDir;
     const AppPaths deepPaths = AppPaths::ForProgramDir(deepDir.path());
@@ -141,9 +144,13 @@ TEST(Settings, MalformedFileFallsBackToDefaultsAndIsReplacedAtExit)
     {
         NSetting s(paths, kEnglish);
         EXPECT_TRUE(s.loadError.contains(paths.configFile));
+        EXPECT_TRUE(s.loadError.contains(QStringLiteral("line 3"))) << s.loadError.toStdString();
         EXPECT_EQ(s.Baudrate, 57600);
         EXPECT_EQ(s.GetItemCount(), 0);
+        EXPECT_EQ(ReadAll(bad), broken) << "kept before anything can overwrite it";
     }
+    EXPECT_EQ(ReadAll(bad), broken);
+    EXPECT_NE(ReadAll(paths.configFile), broken);
     NSetting again(paths, kEnglish);
     EXPECT_TRUE(again.loadError.isEmpty());
 }

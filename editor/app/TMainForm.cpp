@@ -19,6 +19,7 @@
 #include "NCommBox.h"
 #include "TranslateLanReply.h"
 
+#include "ImageError.h"
 #include "NCardType.h"
 #include "NLanguage.h"
 #include "NSetting.h"
@@ -906,8 +907,10 @@ void TMainForm::preveiwBtnClick()
     }
     NStream block;
     ImageError imageError{};
-    if (!p->document->CreateData(block, 0, &imageError))
+    if (!p->document->CreateData(block, 0, &imageError)) {
+        ShowBalloon(ImageErrorText(imageError, language_.get()));
         return;
+    }
     block.Seek(0);
     windows.preview(*f, *p, block);
 }

@@ -26,6 +26,7 @@
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
+#include "XmlValues.h"
 #include "dials/ClockDial.h"
 #include "dials/CountDown.h"
 #include "dials/TimeRegion.h"
@@ -922,8 +923,11 @@ void TMainForm::pfRenameClick()
         treeView->edit(index);
 }
 
-bool TMainForm::treeViewEdited(QStandardItem* node, const QString& text)
+bool TMainForm::treeViewEdited(QStandardItem* node, const QString& typed)
 {
+    // Characters the project file cannot carry would vanish at the next save
+    // and the name would change on reopening: they never enter the name.
+    const QString text = xmlvalues::XmlSafe(typed);
     if (!node || text.isEmpty() || !control_)
         return false;
     const QModelIndex index = node->index();

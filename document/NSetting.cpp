@@ -29,11 +29,10 @@ NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(
         return;
     loadError = paths.configFile + QStringLiteral(": ") + why;
     // The file is rewritten with defaults at exit: keep what the user had.
-    const QString bad = paths.configFile + QStringLiteral(".bad");
-    QFile::remove(bad);
-    if (!f.copy(bad)) {
+    QSaveFile bad(paths.configFile + QStringLiteral(".bad"));
+    if (!bad.open(QIODevice::WriteOnly) || bad.write(text) != text.size() || !bad.commit()) {
         keepConfigFile_ = true;
-        loadError += QStringLiteral("\n") + bad + QStringLiteral(": ") + f.errorString();
+        loadError += QStringLiteral("\n") + bad.fileName() + QStringLiteral(": ") + bad.errorString();
     }
 }
 

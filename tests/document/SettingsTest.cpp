@@ -153,6 +153,17 @@ TEST(Settings, MalformedFileFallsBackToDefaultsAndIsKeptAsBadBeforeItIsReplaced)
     EXPECT_NE(ReadAll(paths.configFile), broken);
     NSetting again(paths, kEnglish);
     EXPECT_TRUE(again.loadError.isEmpty());
+
+    // Where no copy can be made, the file itself is left as it is.
+    QTemporaryDir stuckDir;
+    const AppPaths stuck = AppPaths::ForProgramDir(stuckDir.path());
+    WriteAll(stuck.configFile, broken);
+    ASSERT_TRUE(QDir().mkpath(stuck.configFile + QStringLiteral(".bad")));
+    {
+        NSetting s(stuck, kEnglish);
+        EXPECT_TRUE(s.loadError.contains(stuck.configFile + QStringLiteral(".bad"))) << s.loadError.toStdString();
+    }
+    EXPECT_EQ(ReadAll(stuck.configFile), broken);
 }
 
 TEST(Settings, DefaultLanguageFollowsTheLocale)

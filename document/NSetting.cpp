@@ -22,16 +22,26 @@ NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(
         loadError = paths.configFile + QStringLiteral(": ") + f.errorString();
         return;
     }
+    const QByteArray text = f.readAll();
+    f.close();
     QString why;
-    if (!LoadFromXml(f.readAll(), &why))
-        loadError = paths.configFile + QStringLiteral(": ") + why;
+    if (LoadFromXml(text, &why))
+        return;
+    loadError = paths.configFile + QStringLiteral(": ") + why;
+    // The file is rewritten with defaults at exit: keep what the user had.
+    QSaveFile bad(paths.configFile + QStringLiteral(".bad"));
+    if (!bad.open(QIODevice::WriteOnly) || bad.write(text) != text.size() || !bad.commit()) {
+        keepConfigFile_ = true;
+        loadError += QStringLiteral("\n") + bad.fileName() + QStringLiteral(": ") + bad.errorString();
+    }
 }
 
 NSetting::NSetting() : NSetting(AppPaths::FromSystem()) {}
 
 NSetting::~NSetting()
 {
-    Save();
+    if (!keepConfigFile_)
+        Save();
 }
 
 void NSetting::UseDefaultParams()

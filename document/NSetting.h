@@ -19,7 +19,9 @@ public:
 
     // Takes the defaults (the language from `locale`), creates the program's
     // directories, then reads paths.configFile when it exists. A file that is
-    // not well-formed leaves every default in place (see loadError).
+    // not well-formed leaves every default in place (see loadError) and is
+    // copied to "config.xml.bad" first; when that copy cannot be made, the
+    // file is not overwritten at exit either.
     explicit NSetting(const AppPaths& paths, const QLocale& locale = QLocale::system());
     // Settings beside this process's program (AppPaths::FromSystem).
     NSetting();
@@ -56,7 +58,8 @@ public:
 
     AppPaths paths;
     QLocale locale;
-    // Why config.xml was not read (empty when it was, or did not exist).
+    // Why config.xml was not read (empty when it was, or did not exist):
+    // the file's path and, for a file that is not well-formed, the line.
     QString loadError;
 
     void UseDefaultParams();
@@ -85,6 +88,7 @@ public:
 
 private:
     void ReadElement(const QDomElement& e);
+    bool keepConfigFile_ = false;
     // Brings values a hand-edited file may hold back into range.
     void CorrectValues();
 };

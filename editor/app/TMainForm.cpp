@@ -19,12 +19,14 @@
 #include "NCommBox.h"
 #include "TranslateLanReply.h"
 
+#include "ImageError.h"
 #include "NCardType.h"
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
+#include "XmlValues.h"
 #include "dials/ClockDial.h"
 #include "dials/CountDown.h"
 #include "dials/TimeRegion.h"
@@ -673,6 +675,10 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
 
 void TMainForm::OpenStartupProjects(const QStringList& arguments)
 {
+    // A settings file that could not be read has been kept aside; the user
+    // learns why the last settings and projects are gone.
+    if (!setting_->loadError.isEmpty())
+        prompts.message(GetParam(QStringLiteral("SettingsFileNotRead")) + QStringLiteral("\n\n") + setting_->loadError);
     const StartupProjects plan = PlanStartupProjects(arguments, setting_->openFiles);
     for (const QString& path : plan.open)
         control_->OpenFile(path);
@@ -936,8 +942,10 @@ void TMainForm::preveiwBtnClick()
     }
     NStream block;
     ImageError imageError{};
-    if (!p->document->CreateData(block, 0, &imageError))
+    if (!p->document->CreateData(block, 0, &imageError)) {
+        ShowBalloon(ImageErrorText(imageError, language_.get()));
         return;
+    }
     block.Seek(0);
     windows.preview(*f, *p, block);
 }
@@ -949,8 +957,11 @@ void TMainForm::pfRenameClick()
         treeView->edit(index);
 }
 
-bool TMainForm::treeViewEdited(QStandardItem* node, const QString& text)
+bool TMainForm::treeViewEdited(QStandardItem* node, const QString& typed)
 {
+    // Characters the project file cannot carry would vanish at the next save
+    // and the name would change on reopening: they never enter the name.
+    const QString text = xmlvalues::XmlSafe(typed);
     if (!node || text.isEmpty() || !control_)
         return false;
     const QModelIndex index = node->index();

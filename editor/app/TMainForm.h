@@ -206,7 +206,7 @@ public:
     void pfCloseClick();
     void LanguageClick(int tag);
     // The in-place edit of `node` finished with `text`; true when the node
-    // takes the text.
+    // takes the text (without the characters a project file cannot hold).
     bool treeViewEdited(QStandardItem* node, const QString& text);
     void treeViewChange(const QModelIndex& index);
     // Enables the commands whose windows are there.

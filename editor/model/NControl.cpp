@@ -62,15 +62,16 @@ int NControl::FindOpenFile(const QString& path) const
     return -1;
 }
 
-NFile* NControl::OpenFile(const QString& path)
+NFile* NControl::OpenFile(const QString& given)
 {
+    // The screen keeps its path for saving and for the next start, which may
+    // run from another folder.
+    const QString path = QFileInfo(given).absoluteFilePath();
     if (!QFileInfo(path).isFile())
         return nullptr;
     // Two screens on one file would be saved over each other at exit.
     if (const int open = FindOpenFile(path); open >= 0) {
-        TreeUpdateGuard guard(host);
-        SelectFile(open);
-        treenodes::SelectNode(treeView, files[size_t(open)]->node);
+        ShowFile(open);
         return files[size_t(open)].get();
     }
     QString error;
@@ -81,6 +82,10 @@ NFile* NControl::OpenFile(const QString& path)
         return nullptr;
     }
     files.push_back(std::make_unique<NFile>(this, std::move(doc)));
+    // The window shows the first program's regions at once, as after a click
+    // on it; a screen without programs stays selected itself.
+    if (files.back()->GetProgramCount() > 0)
+        ShowProgram(GetFileCount() - 1, 0);
     return files.back().get();
 }
 
@@ -100,9 +105,7 @@ void NControl::CloseFile(int i)
         host.onFrameRefresh = nullptr;
         return;
     }
-    const int next = std::min(i, GetFileCount() - 1);
-    SelectFile(next);
-    treenodes::SelectNode(treeView, files[size_t(next)]->node);
+    ShowFile(std::min(i, GetFileCount() - 1));
 }
 
 NFile* NControl::GetFile(int index) const
@@ -154,22 +157,58 @@ void NControl::DeleteProgram()
     NProgram* p = GetCurrentProgram();
     if (!f || !p)
         return;
-    TreeUpdateGuard guard(host);
-    f->currentProgram = -1;
-    std::unique_ptr<NProgram> gone = f->RemoveProgram(p);
-    gone.reset();
+    const int at = f->IndexOfProgram(p);
+    {
+        TreeUpdateGuard guard(host);
+        f->currentProgram = -1;
+        std::unique_ptr<NProgram> gone = f->RemoveProgram(p);
+        gone.reset();
+    }
+    // The next program (the previous one after the last, the screen after
+    // the only one) takes the deleted one's place in the tree and the model.
+    if (f->GetProgramCount() > 0)
+        ShowProgram(current, std::min(at, f->GetProgramCount() - 1));
+    else
+        ShowFile(current);
 }
 
 void NControl::DeleteRegion()
 {
+    NFile* f = GetCurrentFile();
     NProgram* p = GetCurrentProgram();
     NRegion* r = GetCurrentRegion();
     if (!p || !r)
         return;
-    TreeUpdateGuard guard(host);
-    p->SelectRegion(-1);
-    std::unique_ptr<NRegion> gone = p->RemoveRegion(r);
-    gone.reset();
+    const int at = p->IndexOfRegion(r);
+    {
+        TreeUpdateGuard guard(host);
+        p->SelectRegion(-1);
+        std::unique_ptr<NRegion> gone = p->RemoveRegion(r);
+        gone.reset();
+    }
+    // Likewise the neighbouring region, or the program after its last one.
+    if (p->GetRegionCount() > 0)
+        SelectRegion(current, f->currentProgram, std::min(at, p->GetRegionCount() - 1));
+    else
+        ShowProgram(current, f->currentProgram);
+}
+
+void NControl::ShowFile(int i)
+{
+    SelectFile(i);
+    if (NFile* f = GetFile(i)) {
+        TreeUpdateGuard guard(host);
+        treenodes::SelectNode(treeView, f->node);
+    }
+}
+
+void NControl::ShowProgram(int i, int j)
+{
+    SelectProgram(i, j);
+    if (NProgram* p = GetFile(i) ? GetFile(i)->GetProgram(j) : nullptr) {
+        TreeUpdateGuard guard(host);
+        treenodes::SelectNode(treeView, p->node);
+    }
 }
 
 void NControl::SelectFile(int i)

@@ -44,7 +44,8 @@ public:
 
     // New screen through the screen wizard; true when one was added.
     bool NewFile();
-    // Opens a project file. A path that does not exist is ignored; a project
+    // Opens a project file (a relative path is taken from the current
+    // folder and kept absolute). A path that does not exist is ignored; a project
     // that is already open is brought to the front instead of opened twice; a
     // file that cannot be read is reported and left alone.
     NFile* OpenFile(const QString& path);
@@ -62,6 +63,11 @@ public:
     void SelectFile(int i);
     void SelectProgram(int i, int j);
     void SelectRegion(int i, int j, int k);
+    // Selections made by the model itself: as the selections above (which
+    // follow a click in the tree), and the object's node becomes the tree's
+    // current node.
+    void ShowFile(int i);
+    void ShowProgram(int i, int j);
     // File name (without directory) of the first free "<screen>-n.kq3".
     QString NewFileName() const;
     bool IsNameFree(const QString& fullPath) const;

@@ -158,9 +158,9 @@ void NFile::SwapProgram(int i, int j)
     treenodes::SetStateIndex(wasAtI->node, j);
     // Node order follows list order: put the lower index's node first.
     if (i < j)
-        treenodes::MoveBefore(nowAtI->node, wasAtI->node);
+        treenodes::MoveBefore(control->treeView, nowAtI->node, wasAtI->node);
     else
-        treenodes::MoveBefore(wasAtI->node, nowAtI->node);
+        treenodes::MoveBefore(control->treeView, wasAtI->node, nowAtI->node);
 }
 
 NProgram* NFile::GetProgram(int index) const

@@ -63,7 +63,7 @@ void SelectNode(QTreeView* view, QStandardItem* node)
         view->setCurrentIndex(node->index());
 }
 
-void MoveBefore(QStandardItem* node, QStandardItem* before)
+void MoveBefore(QTreeView* view, QStandardItem* node, QStandardItem* before)
 {
     if (!node || !before || node == before)
         return;
@@ -71,6 +71,9 @@ void MoveBefore(QStandardItem* node, QStandardItem* before)
     QStandardItemModel* model = node->model();
     if (!model || before->parent() != parent)
         return;
+    // Taking the row out moves the view's current index to a neighbour
+    // behind the model's back; it is put back once the node is in place.
+    QStandardItem* current = ModelOf(view) == model ? model->itemFromIndex(view->currentIndex()) : nullptr;
     const int from = node->row();
     QList<QStandardItem*> row = parent ? parent->takeRow(from) : model->takeRow(from);
     const int to = before->row();
@@ -78,6 +81,8 @@ void MoveBefore(QStandardItem* node, QStandardItem* before)
         parent->insertRow(to, row);
     else
         model->insertRow(to, row);
+    if (current && current->model() == model)
+        view->setCurrentIndex(current->index());
 }
 
 } // namespace treenodes

@@ -22,8 +22,9 @@ void SetStateIndex(QStandardItem* node, int index);
 void RemoveNode(QStandardItem* node);
 // Makes the node the view's current one.
 void SelectNode(QTreeView* view, QStandardItem* node);
-// Moves `node` to just before `before` (same parent).
-void MoveBefore(QStandardItem* node, QStandardItem* before);
+// Moves `node` to just before `before` (same parent); the view keeps its
+// current node.
+void MoveBefore(QTreeView* view, QStandardItem* node, QStandardItem* before);
 
 // The icon shown for an image index; the main window installs its list.
 void SetImageProvider(QIcon (*provider)(int imageIndex));

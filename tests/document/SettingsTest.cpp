@@ -124,11 +124,14 @@ TEST(Settings, PartialAndOddFiles)
     }
 }
 
-TEST(Settings, MalformedFileFallsBackToDefaultsAndIsReplacedAtExit)
+TEST(Settings, MalformedFileFallsBackToDefaultsAndIsKeptAsBadBeforeItIsReplaced)
 {
     QTemporaryDir tmp;
     const AppPaths paths = AppPaths::ForProgramDir(tmp.path());
-    WriteAll(paths.configFile, "<root><system Baudrate=\"9600\"></root>");
+    const QString bad = paths.configFile + QStringLiteral(".bad");
+    const QByteArray broken = "<root>\n<OpenFile>/p/a.kq3</OpenFile>\n<system Baudrate=\"9600\"></root>";
+    WriteAll(paths.configFile, broken);
+    WriteAll(bad, "from an older start");
     // The same for a file nested too deeply to read in reasonable time.
     QTemporaryDir deepDir;
     const AppPaths deepPaths = AppPaths::ForProgramDir(deepDir.path());
@@ -141,11 +144,26 @@ TEST(Settings, MalformedFileFallsBackToDefaultsAndIsReplacedAtExit)
     {
         NSetting s(paths, kEnglish);
         EXPECT_TRUE(s.loadError.contains(paths.configFile));
+        EXPECT_TRUE(s.loadError.contains(QStringLiteral("line 3"))) << s.loadError.toStdString();
         EXPECT_EQ(s.Baudrate, 57600);
         EXPECT_EQ(s.GetItemCount(), 0);
+        EXPECT_EQ(ReadAll(bad), broken) << "kept before anything can overwrite it";
     }
+    EXPECT_EQ(ReadAll(bad), broken);
+    EXPECT_NE(ReadAll(paths.configFile), broken);
     NSetting again(paths, kEnglish);
     EXPECT_TRUE(again.loadError.isEmpty());
+
+    // Where no copy can be made, the file itself is left as it is.
+    QTemporaryDir stuckDir;
+    const AppPaths stuck = AppPaths::ForProgramDir(stuckDir.path());
+    WriteAll(stuck.configFile, broken);
+    ASSERT_TRUE(QDir().mkpath(stuck.configFile + QStringLiteral(".bad")));
+    {
+        NSetting s(stuck, kEnglish);
+        EXPECT_TRUE(s.loadError.contains(stuck.configFile + QStringLiteral(".bad"))) << s.loadError.toStdString();
+    }
+    EXPECT_EQ(ReadAll(stuck.configFile), broken);
 }
 
 TEST(Settings, DefaultLanguageFollowsTheLocale)

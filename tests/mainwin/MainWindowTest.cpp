@@ -181,6 +181,7 @@ TEST_F(MainFixture, CommandsWithoutScreenDoNothingAndPreviewExplains)
 
     form->preveiwBtnClick();
     form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1));
+    form->Control().SelectFile(0);
     form->preveiwBtnClick();
     EXPECT_EQ(form->balloons, (QStringList{form->GetParam(QStringLiteral("PleaseSelectAFile")),
                                            form->GetParam(QStringLiteral("PleaseSelectAProgram"))}));

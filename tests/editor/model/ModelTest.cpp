@@ -266,11 +266,12 @@ TEST_F(EditorTest, DeletingUnbindsFramesAndRenumbers)
     ASSERT_EQ(frames.bound, middle);
     control->DeleteRegion();
     EXPECT_TRUE(frames.unbound.count(middle));
-    EXPECT_EQ(frames.bound, nullptr);
     ASSERT_EQ(p->GetRegionCount(), 2);
     EXPECT_EQ(State(p->regions[1]->node), 1);
     EXPECT_EQ(p->document->GetRegionCount(), 2u);
-    EXPECT_EQ(p->currentRegion, -1);
+    // The region that took its place is the current one, in the frame too.
+    EXPECT_EQ(p->currentRegion, 1);
+    EXPECT_EQ(frames.bound, p->regions[1].get());
 
     // The window's move buttons are bound to the program; deleting it clears them.
     control->SelectRegion(0, 0, 0);

@@ -1,0 +1,48 @@
+// What start-up keeps of the settings file and of the projects it is given.
+#include "MainFixture.h"
+
+#include "TestFiles.h"
+
+#include <QDir>
+
+using testsupport::ReadAll;
+using testsupport::WriteAll;
+
+TEST_F(MainFixture, UnreadableSettingsFileIsReportedOnceAndKept)
+{
+    CopyLanguages();
+    const QString config = Paths().configFile;
+    const QByteArray broken = "<root>\n<OpenFile>/projects/hall.kq3</OpenFile>\n<system language=\"2\">\n</root>";
+    WriteAll(config, broken);
+    auto form = Make();
+    form->windows.screenWizard = [](NFile&) { return false; };
+    form->OpenStartupProjects({});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(form->GetParam(QStringLiteral("SettingsFileNotRead"))));
+    EXPECT_TRUE(messages[0].contains(config)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("line 4"))) << messages[0].toStdString();
+    form->close();
+    form.reset();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(ReadAll(config + QStringLiteral(".bad")), broken);
+    EXPECT_NE(ReadAll(config), broken) << "replaced by the settings of this run";
+}
+
+TEST_F(MainFixture, ProjectGivenWithARelativePathIsRememberedAbsolute)
+{
+    const QString path = Project(QStringLiteral("hall.kq3"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Paths().projDir));
+    {
+        auto form = Make();
+        form->OpenStartupProjects({QStringLiteral("hall.kq3")});
+        ASSERT_EQ(form->Control().GetFileCount(), 1);
+        // Whatever folder the program is in when it ends.
+        QTemporaryDir elsewhere;
+        QDir::setCurrent(elsewhere.path());
+        form->close();
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "the project was saved where it was opened";
+    }
+    QDir::setCurrent(before);
+    EXPECT_EQ(OpenFilesInConfig(), QStringList({QFileInfo(path).absoluteFilePath()}));
+}

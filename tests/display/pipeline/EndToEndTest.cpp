@@ -131,7 +131,8 @@ TEST(EndToEnd, ProjectWithEveryRegionKindCompilesToAWalkableImage)
     WriteFile(page, richtext::FromPlainText(QStringLiteral("Hi"), QStringLiteral("Arial"), 12, 0xFF0000));
 
     pattern::SetBorderLibraryPath({});
-    ASSERT_TRUE(pattern::LoadBorderLibrary()) << pattern::BorderLibraryError().toStdString();
+    QString libraryError;
+    ASSERT_TRUE(pattern::LoadBorderLibrary(&libraryError)) << libraryError.toStdString();
     const int border = pattern::get_magic_border_width(1, 0);
     const int patternLength = pattern::get_magic_border_length(1, 0);
     ASSERT_GT(border, 0);
@@ -342,7 +343,8 @@ namespace {
 TEST(EndToEnd, EveryBuiltInPatternGivesBorderDataOfItsAnnouncedSize)
 {
     pattern::SetBorderLibraryPath({});
-    ASSERT_TRUE(pattern::LoadBorderLibrary()) << pattern::BorderLibraryError().toStdString();
+    QString libraryError;
+    ASSERT_TRUE(pattern::LoadBorderLibrary(&libraryError)) << libraryError.toStdString();
     pipeline::PatternLibrarySource library;
     for (int kind : {0, 1}) {
         const int count = pattern::get_magic_border_count(kind);

@@ -98,6 +98,12 @@ void MultiSendSession::Fill(std::vector<MultiSendScreen> screens)
         items_.push_back({s.target.fileName, Selectable(s.target), false});
 }
 
+void MultiSendSession::ForgetScreens()
+{
+    screens_.clear();
+    items_.clear();
+}
+
 void MultiSendSession::SetChecked(std::size_t item, bool checked)
 {
     if (item < items_.size() && items_[item].enabled)

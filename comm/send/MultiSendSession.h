@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 class IScreenCompiler;
@@ -28,7 +29,9 @@ namespace sending {
 // One open screen offered for sending.
 struct MultiSendScreen {
     SendTarget target;
-    IScreenCompiler* compiler = nullptr;   // what the build thread compiles
+    // What the build thread compiles: a copy of the screen taken when the
+    // list was filled, shared by the builds of its jobs.
+    std::shared_ptr<IScreenCompiler> compiler;
 };
 
 // One entry of the check list.
@@ -67,7 +70,7 @@ public:
 class MultiSendSession {
 public:
     // Posts one build request (job index, answer window = this window).
-    using PostBuildFn = std::function<bool(IScreenCompiler* compiler, std::int32_t jobIndex)>;
+    using PostBuildFn = std::function<bool(std::shared_ptr<IScreenCompiler> compiler, std::int32_t jobIndex)>;
 
     MultiSendSession(const NLanguage* language, QString tempDir, PostBuildFn postBuild, LanPostFn postPacket = {});
 
@@ -81,6 +84,9 @@ public:
 
     // Refills the list, all unchecked, in the editor's order.
     void Fill(std::vector<MultiSendScreen> screens);
+    // Empties the list and lets go of its screens' copies (the window hides;
+    // builds already posted keep theirs).
+    void ForgetScreens();
     const std::vector<MultiSendItem>& Items() const { return items_; }
     // Disabled items never change.
     void SetChecked(std::size_t item, bool checked);

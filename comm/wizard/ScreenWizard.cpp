@@ -5,6 +5,7 @@
 #include "NLanguage.h"
 #include "NStream.h"
 #include "NkqFile.h"
+#include "RegionLimit.h"
 #include "TranslateLanReply.h"
 
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -296,10 +298,7 @@ void ScreenWizard::SaveToDocument()
     WidthExit();
     HeightExit();
     NkqFile& d = screen_;
-    // With no model chosen in the checked list the document keeps its model.
-    const WizardList& models = gen3 ? sModule : sModule2;
-    if (models.HasSelection())
-        d.type = std::uint32_t(models.CurrentId());
+    d.type = ChosenModel();
     d.color = sColor.CurrentId(d.color) != 0 ? 1 : 0;
     d.SetHeight(std::uint32_t(std::max(sHeight, 0)));
     d.SetWidth(std::uint32_t(std::max(sWidth, 0)));
@@ -316,6 +315,25 @@ void ScreenWizard::SaveToDocument()
     if (sStrDelay.HasSelection())
         d.strdelay = std::uint32_t(sStrDelay.current);
     d.btnSetting = rbChangeProgram ? 1 : 0;
+}
+
+std::uint32_t ScreenWizard::ChosenModel() const
+{
+    // With no model chosen in the checked list the document keeps its model.
+    const WizardList& models = gen3 ? sModule : sModule2;
+    return models.HasSelection() ? std::uint32_t(models.CurrentId()) : screen_.type;
+}
+
+QString ScreenWizard::RegionLimitWarning() const
+{
+    const std::vector<RegionExcess> over = ProgramsOverRegionLimit(screen_, ChosenModel());
+    if (over.empty())
+        return {};
+    QStringList lines;
+    for (const RegionExcess& e : over)
+        lines << RegionExcessText(e, &language_);
+    return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+           + language_.GetParam(QStringLiteral("FinishWithTooManyRegions"));
 }
 
 void ScreenWizard::ReadBackClick()

@@ -63,6 +63,10 @@ public:
     void ShowModuleInfo(std::uint32_t id);
     std::int32_t GetMaxWidth() const;
     void SaveToDocument();
+    // Before Finish: one line per program holding more regions than the
+    // chosen model takes, then the question whether to finish anyway; empty
+    // when every program fits. Nothing is deleted for the user.
+    QString RegionLimitWarning() const;
 
     // ---- the controls' events
     void ModuleClick(int item);  // sModule (models 10..17)
@@ -112,6 +116,9 @@ public:
 
 private:
     void ModelChosen(const WizardList& list, int item);
+    // The model Finish stores: the selection of the checked list, else the
+    // document's model.
+    std::uint32_t ChosenModel() const;
     void SetFeedback(const QString& text, TColor color);
     void Changed();
     static bool IsHead(std::span<const std::uint8_t> data);

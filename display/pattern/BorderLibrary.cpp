@@ -20,7 +20,6 @@ struct Binding {
     std::mutex mutex;
     std::unique_ptr<QLibrary> library;
     QString overridePath;
-    QString error;
 };
 
 Binding& State()
@@ -50,9 +49,16 @@ QStringList Candidates(const QString& overridePath)
     return paths;
 }
 
-// Called with the mutex held.
-bool LoadLocked(Binding& b)
+void Report(QString* error, const QString& text)
 {
+    if (error)
+        *error = text;
+}
+
+// Called with the mutex held.
+bool LoadLocked(Binding& b, QString* error)
+{
+    Report(error, {});
     if (b.library && b.library->isLoaded())
         return true;
     for (const QString& path : Candidates(b.overridePath)) {
@@ -61,33 +67,31 @@ bool LoadLocked(Binding& b)
         auto lib = std::make_unique<QLibrary>(path);
         if (lib->load()) {
             b.library = std::move(lib);
-            b.error.clear();
             return true;
         }
     }
     b.library.reset();
-    b.error = QStringLiteral("library missing: %1")
-                  .arg(b.overridePath.isEmpty() ? QString::fromLatin1(kLibraryName) : b.overridePath);
+    Report(error, QStringLiteral("library missing: %1")
+                      .arg(b.overridePath.isEmpty() ? QString::fromLatin1(kLibraryName) : b.overridePath));
     return false;
 }
 
 // Loads the library when needed, looks an export up by name and calls it
 // with the lock held, so that the library cannot be freed under the call.
-// Returns fallback (and records the error) when the library or export is
-// missing.
+// Returns fallback (and puts what was missing into `error`) when the
+// library or export is missing.
 template <typename Fn, typename Call, typename R>
-R Invoke(const char* name, R fallback, Call&& call)
+R Invoke(const char* name, R fallback, QString* error, Call&& call)
 {
     Binding& b = State();
     std::lock_guard lock(b.mutex);
-    if (!LoadLocked(b))
+    if (!LoadLocked(b, error))
         return fallback;
     auto fn = reinterpret_cast<Fn>(b.library->resolve(name));
     if (!fn) {
-        b.error = QStringLiteral("missing export: %1").arg(QLatin1String(name));
+        Report(error, QStringLiteral("missing export: %1").arg(QLatin1String(name)));
         return fallback;
     }
-    b.error.clear();
     return call(fn);
 }
 
@@ -127,11 +131,11 @@ int Deliver(int32_t n, const ByteSink& sink, NStream& out)
 
 }  // namespace
 
-bool LoadBorderLibrary()
+bool LoadBorderLibrary(QString* error)
 {
     Binding& b = State();
     std::lock_guard lock(b.mutex);
-    return LoadLocked(b);
+    return LoadLocked(b, error);
 }
 
 void FreeBorderLibrary()
@@ -143,13 +147,6 @@ void FreeBorderLibrary()
     b.library.reset();
 }
 
-QString BorderLibraryError()
-{
-    Binding& b = State();
-    std::lock_guard lock(b.mutex);
-    return b.error;
-}
-
 void SetBorderLibraryPath(const QString& path)
 {
     Binding& b = State();
@@ -158,60 +155,59 @@ void SetBorderLibraryPath(const QString& path)
         b.library->unload();
     b.library.reset();
     b.overridePath = path;
-    b.error.clear();
 }
 
-int get_magic_border_count(int kind)
+int get_magic_border_count(int kind, QString* error)
 {
-    return Invoke<get_magic_border_count_fn>("get_magic_border_count", 0,
+    return Invoke<get_magic_border_count_fn>("get_magic_border_count", 0, error,
         [&](auto fn) { return std::max(0, int(fn(kind))); });
 }
 
-int get_magic_border_width(int kind, int index)
+int get_magic_border_width(int kind, int index, QString* error)
 {
-    return Invoke<get_magic_border_width_fn>("get_magic_border_width", 0,
+    return Invoke<get_magic_border_width_fn>("get_magic_border_width", 0, error,
         [&](auto fn) { return std::max(0, int(fn(kind, index))); });
 }
 
-int get_magic_border_length(int kind, int index)
+int get_magic_border_length(int kind, int index, QString* error)
 {
-    return Invoke<get_magic_border_length_fn>("get_magic_border_length", 0,
+    return Invoke<get_magic_border_length_fn>("get_magic_border_length", 0, error,
         [&](auto fn) { return std::max(0, int(fn(kind, index))); });
 }
 
-QImage get_magic_bitmap(int kind, int index)
+QImage get_magic_bitmap(int kind, int index, QString* error)
 {
     ByteSink sink;
-    const int n = Invoke<get_magic_bitmap_fn>("get_magic_bitmap", 0,
+    const int n = Invoke<get_magic_bitmap_fn>("get_magic_bitmap", 0, error,
         [&](auto fn) { return int(fn(kind, index, &sink.stream)); });
     return n > 0 ? QImage::fromData(sink.bytes, "BMP") : QImage();
 }
 
-int get_magic_data(int kind, int index, NStream& out)
+int get_magic_data(int kind, int index, NStream& out, QString* error)
 {
     ByteSink sink;
-    const int n = Invoke<get_magic_data_fn>("get_magic_data", 0,
+    const int n = Invoke<get_magic_data_fn>("get_magic_data", 0, error,
         [&](auto fn) { return int(fn(kind, index, &sink.stream)); });
     return Deliver(n, sink, out);
 }
 
-int get_magic_data_from_bmp(const NStream& picture, NStream& out)
+int get_magic_data_from_bmp(const NStream& picture, NStream& out, QString* error)
 {
     ByteSink sink;
-    const int n = Invoke<get_magic_data_from_bmp_fn>("get_magic_data_from_bmp", 0,
+    const int n = Invoke<get_magic_data_from_bmp_fn>("get_magic_data_from_bmp", 0, error,
         [&](auto fn) { return int(fn(PictureBytes(picture), PictureSize(picture), &sink.stream)); });
     return Deliver(n, sink, out);
 }
 
-int get_magic_border_width_from_bmp(const NStream& picture)
+int get_magic_border_width_from_bmp(const NStream& picture, QString* error)
 {
-    return Invoke<get_magic_border_width_from_bmp_fn>("get_magic_border_width_from_bmp", 0,
+    return Invoke<get_magic_border_width_from_bmp_fn>("get_magic_border_width_from_bmp", 0, error,
         [&](auto fn) { return std::max(0, int(fn(PictureBytes(picture), PictureSize(picture)))); });
 }
 
-int get_magic_border_length_from_bmp(const NStream& picture)
+int get_magic_border_length_from_bmp(const NStream& picture, QString* error)
 {
-    return Invoke<get_magic_border_length_from_bmp_fn>("get_magic_border_length_from_bmp", 0,
+    return Invoke<get_magic_border_length_from_bmp_fn>("get_magic_border_length_from_bmp", 0, error,
         [&](auto fn) { return std::max(0, int(fn(PictureBytes(picture), PictureSize(picture)))); });
 }
 

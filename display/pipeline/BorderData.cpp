@@ -1,5 +1,7 @@
 #include "BorderData.h"
 
+#include "pipeline/CompileTexts.h"
+
 #include "document/NStream.h"
 
 #include <QByteArray>
@@ -13,11 +15,13 @@ int BorderDataSize(const BorderSettings& border)
 
 namespace {
 
-bool CheckSize(const BorderSettings& border, NStream& out, QString& error)
+bool CheckSize(const BorderSettings& border, NStream& out, QString& error, const NLanguage* language)
 {
     if (out.Size() == BorderDataSize(border))
         return true;
-    error = QStringLiteral("The border pattern gives %1 bytes; width %2 and length %3 need %4.")
+    error = CompileTexts(language)
+                .GetParam(QStringLiteral("BorderDataSizeWrong"),
+                          QStringLiteral("The border pattern gives %1 bytes; width %2 and length %3 need %4."))
                 .arg(out.Size())
                 .arg(border.borderWidth)
                 .arg(border.length)
@@ -29,7 +33,7 @@ bool CheckSize(const BorderSettings& border, NStream& out, QString& error)
 } // namespace
 
 bool BuildBorderData(const BorderSettings& border, IBorderPatternSource& library, NStream& picture,
-                     NStream& out, QString& error)
+                     NStream& out, QString& error, const NLanguage* language)
 {
     out.Clear();
     if (border.borderMode != kPatternBorder)
@@ -42,7 +46,7 @@ bool BuildBorderData(const BorderSettings& border, IBorderPatternSource& library
             return false;
         }
         out.Seek(out.Size());
-        return CheckSize(border, out, error);
+        return CheckSize(border, out, error, language);
     }
     if (border.magicMode > 1)
         return true;   // no pattern source: no border data
@@ -65,7 +69,7 @@ bool BuildBorderData(const BorderSettings& border, IBorderPatternSource& library
         out.Write((border.purityColor & 1) ? plane : dark);
         out.Write((border.purityColor & 2) ? plane : dark);
     }
-    return CheckSize(border, out, error);
+    return CheckSize(border, out, error, language);
 }
 
 } // namespace pipeline

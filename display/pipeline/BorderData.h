@@ -9,6 +9,8 @@
 
 class NStream;
 
+class NLanguage;
+
 namespace pipeline {
 
 inline constexpr std::uint32_t kPatternBorder = 2;   // BorderMode of a pattern border
@@ -45,8 +47,9 @@ int BorderDataSize(const BorderSettings& border);
 // pattern picture, read only for magic mode 2. Returns false with a reason,
 // and `out` empty, when the library fails or its data does not have the
 // size the program's border width and pattern length announce (players
-// find the green plane by that size).
+// find the green plane by that size). The reason is in `language`'s texts
+// (English without one).
 bool BuildBorderData(const BorderSettings& border, IBorderPatternSource& library, NStream& picture,
-                     NStream& out, QString& error);
+                     NStream& out, QString& error, const NLanguage* language = nullptr);
 
 } // namespace pipeline

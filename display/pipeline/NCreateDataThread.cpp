@@ -190,6 +190,7 @@ bool NCreateDataThread::Build(CreateDataParams& request, std::stop_token stop)
         ok = false;
         request.error = DescribeCurrentException();
     }
+    request.file.reset();   // the screen's copy is not needed any more
     if (ok) {
         request.error.clear();
         stream.Seek(0);

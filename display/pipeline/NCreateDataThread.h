@@ -37,15 +37,16 @@ public:
     virtual bool CompileImage(NStream& stream, QString& error, std::stop_token stop) = 0;
 };
 
-// One build request. The record owns its stream, so freeing the record frees
-// both. The screen must stay unchanged and alive until the answer arrives.
+// One build request. The record owns its stream and shares its compiler, so
+// the screen it compiles stays alive for the build whatever the requester
+// does meanwhile; the thread lets go of the compiler when the build ends.
 struct CreateDataParams {
     CreateDataParams();
     ~CreateDataParams();
     CreateDataParams(const CreateDataParams&) = delete;
     CreateDataParams& operator=(const CreateDataParams&) = delete;
 
-    IScreenCompiler* file = nullptr;
+    std::shared_ptr<IScreenCompiler> file;
     std::unique_ptr<NStream> stream;   // receives the display image from position 0
     std::int32_t index = 0;            // returned as the answer's lParam
     platform::HWND window = 0;         // receives the answer

@@ -3,30 +3,16 @@
 #include "pattern/BorderLibrary.h"
 
 namespace pipeline {
-namespace {
 
-// The binding answers 0 both for a missing library and for an empty pattern;
-// only its error text tells them apart.
-bool Available(QString& error)
-{
-    if (!pattern::LoadBorderLibrary() || !pattern::BorderLibraryError().isEmpty()) {
-        error = pattern::BorderLibraryError();
-        if (error.isEmpty())
-            error = QStringLiteral("library missing: rimbrel");
-        return false;
-    }
-    return true;
-}
-
-} // namespace
+// The binding answers 0 both for a missing library or export and for an
+// empty pattern; only the error of that very call tells them apart.
 
 int PatternLibrarySource::MagicData(int kind, int index, NStream& out, QString& error)
 {
-    if (!Available(error))
-        return -1;
-    const int n = pattern::get_magic_data(kind, index, out);
-    if (!pattern::BorderLibraryError().isEmpty()) {
-        error = pattern::BorderLibraryError();
+    QString missing;
+    const int n = pattern::get_magic_data(kind, index, out, &missing);
+    if (!missing.isEmpty()) {
+        error = missing;
         return -1;
     }
     return n;
@@ -34,11 +20,10 @@ int PatternLibrarySource::MagicData(int kind, int index, NStream& out, QString& 
 
 bool PatternLibrarySource::MagicDataFromBmp(NStream& picture, NStream& out, QString& error)
 {
-    if (!Available(error))
-        return false;
-    pattern::get_magic_data_from_bmp(picture, out);
-    if (!pattern::BorderLibraryError().isEmpty()) {
-        error = pattern::BorderLibraryError();
+    QString missing;
+    pattern::get_magic_data_from_bmp(picture, out, &missing);
+    if (!missing.isEmpty()) {
+        error = missing;
         return false;
     }
     return true;

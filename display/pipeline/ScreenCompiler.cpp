@@ -1,6 +1,9 @@
 #include "ScreenCompiler.h"
 
+#include "pipeline/CompileTexts.h"
 #include "pipeline/DataHeads.h"
+
+#include "render/NDispData.h"
 
 #include "platform/Messages.h"
 
@@ -9,9 +12,11 @@
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
+#include "RegionLimit.h"
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace pipeline {
 namespace {
@@ -28,8 +33,10 @@ void Append(NStream& out, const HeadBytes& head)
 
 void CheckStop(const CompileServices& services)
 {
-    if (services.stop.stop_requested())
-        throw CompileError(QStringLiteral("The build was stopped."));
+    if (services.stop.stop_requested()) {
+        throw CompileError(CompileTexts(services.language)
+                               .GetParam(QStringLiteral("BuildStopped"), QStringLiteral("The build was stopped.")));
+    }
 }
 
 IRegionRenderer& Renderer(const CompileServices& services)
@@ -39,27 +46,33 @@ IRegionRenderer& Renderer(const CompileServices& services)
     return *services.renderer;
 }
 
-QString Text(const CompileServices& services, const QString& key, const QString& english)
+// The user is told of a missing file in their language; without one, the
+// renderer's own text serves.
+QString MissingFileText(const CompileServices& services, const QString& path, const QString& rendererText)
 {
-    const QString text = services.language ? services.language->GetParam(key) : QString();
-    return text.isEmpty() ? english : text;
+    const QString fallback = rendererText.isEmpty() ? QStringLiteral("The file \"%1\" does not exist.") : QString();
+    const QString text = CompileTexts(services.language).GetParam(QStringLiteral("ItemFileMissing"), fallback);
+    return text.isEmpty() ? rendererText : text.arg(path);
 }
 
-void CompileHypertext(NkqRegion& region, IRegionRenderer& renderer, NStream& out)
+void CompileHypertext(NkqRegion& region, const CompileServices& services, NStream& out)
 {
+    IRegionRenderer& renderer = Renderer(services);
     for (int i = 0; i < region.GetItemCount(); ++i) {
         const NKQITEM item = *region.GetItem(i);
         ItemFrames rendered = renderer.Item(region, i);
         if (rendered.count < 0) {
             // Never let the previous item's frames stand in for a missing file.
-            throw CompileError(rendered.error.isEmpty()
-                                   ? QStringLiteral("The file \"%1\" does not exist.").arg(item.text)
-                                   : rendered.error);
+            throw CompileError(MissingFileText(services, item.text, rendered.error));
         }
         if (rendered.count == 0)
             continue;   // a file kind that is not rendered: the item is left out
-        if (rendered.count > 0xFFFF)
-            throw CompileError(QStringLiteral("\"%1\" gives more than 65535 frames.").arg(item.text));
+        if (rendered.count > 0xFFFF) {
+            throw CompileError(CompileTexts(services.language)
+                                   .GetParam(QStringLiteral("ItemTooManyFrames"),
+                                             QStringLiteral("\"%1\" gives more than 65535 frames."))
+                                   .arg(item.text));
+        }
         const ItemHeadFields fields{item.dispEffect, item.clearEffect, item.dispSpeed, item.clearSpeed,
                                     item.dwellTime, rendered.count, IsGifPath(item.text)};
         Append(out, ItemHead(fields));
@@ -122,7 +135,7 @@ void CompileRegion(NkqRegion& region, const CompileServices& services)
             break;
         }
         case RegionHypertext:
-            CompileHypertext(region, Renderer(services), out);
+            CompileHypertext(region, services, out);
             break;
         case RegionTime:
             Append(out, TimeHead(AttributesOf(region)));
@@ -166,7 +179,8 @@ void CompileProgram(NkqProgram& program, const CompileServices& services)
         throw CompileError(QStringLiteral("No border-pattern library."));
     QString error;
     if (services.patterns) {
-        if (!BuildBorderData(border, *services.patterns, program.magicBorder, program.borderData, error))
+        if (!BuildBorderData(border, *services.patterns, program.magicBorder, program.borderData, error,
+                             services.language))
             throw CompileError(QStringLiteral("%1 : %2").arg(program.name, error));
     } else {
         program.borderData.Clear();
@@ -180,11 +194,20 @@ void CompileProgram(NkqProgram& program, const CompileServices& services)
 namespace {
 
 template <typename Compile>
-bool Reporting(QString& error, Compile&& compile)
+bool Reporting(QString& error, const CompileServices& services, Compile&& compile)
 {
     try {
         compile();
         return true;
+    } catch (const display::RenderError& e) {
+        if (e.imageTooLarge) {
+            error = CompileTexts(services.language)
+                        .GetParam(QStringLiteral("RegionTooLargeToDraw"), QStringLiteral("Cannot make a %1 x %2 LED image"))
+                        .arg(e.width)
+                        .arg(e.height);
+        } else {
+            error = QString::fromStdString(e.what());
+        }
     } catch (const std::exception& e) {
         error = QString::fromStdString(e.what());
     } catch (...) {
@@ -197,12 +220,12 @@ bool Reporting(QString& error, Compile&& compile)
 
 bool CompileRegion(NkqRegion& region, const CompileServices& services, QString& error)
 {
-    return Reporting(error, [&] { CompileRegion(region, services); });
+    return Reporting(error, services, [&] { CompileRegion(region, services); });
 }
 
 bool CompileProgram(NkqProgram& program, const CompileServices& services, QString& error)
 {
-    return Reporting(error, [&] { CompileProgram(program, services); });
+    return Reporting(error, services, [&] { CompileProgram(program, services); });
 }
 
 QString OverlapMessage(const NkqFile& file, const CompileServices& services)
@@ -210,8 +233,8 @@ QString OverlapMessage(const NkqFile& file, const CompileServices& services)
     for (const auto& program : file.programs) {
         if (AnyOverlap(*program, services)) {
             return program->name + QStringLiteral(" : ")
-                   + Text(services, QStringLiteral("ContainOverlappingRegions"),
-                          QStringLiteral("contains overlapping regions"));
+                   + CompileTexts(services.language)
+                         .GetParam(QStringLiteral("ContainOverlappingRegions"), QStringLiteral("contains overlapping regions"));
         }
     }
     return {};
@@ -222,6 +245,12 @@ bool CompileScreen(NkqFile& file, NStream& out, QString& error, const CompileSer
     error = OverlapMessage(file, services);
     if (!error.isEmpty())
         return false;
+    // A program over its model's region limit would give an image the
+    // controller cannot hold.
+    if (const std::vector<RegionExcess> over = ProgramsOverRegionLimit(file, file.type); !over.empty()) {
+        error = RegionExcessText(over.front(), services.language);
+        return false;
+    }
     for (const auto& program : file.programs) {
         if (!CompileProgram(*program, services, error))
             return false;

@@ -77,7 +77,8 @@ QString OverlapMessage(const NkqFile& file, const CompileServices& services);
 
 // Compiles the whole screen and appends the display image to `out`. Returns
 // false with the reason in `error`, and leaves `out` unchanged, when regions
-// overlap (nothing is compiled then), a region cannot be compiled, or the
+// overlap or a program holds more regions than the screen's controller model
+// takes (nothing is compiled then), a region cannot be compiled, or the
 // document does not fit the image layout.
 bool CompileScreen(NkqFile& file, NStream& out, QString& error, const CompileServices& services);
 

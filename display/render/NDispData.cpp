@@ -22,6 +22,15 @@
 
 namespace display {
 
+RenderError RenderError::ImageTooLarge(int width, int height)
+{
+    RenderError error(QStringLiteral("Cannot make a %1 x %2 LED image").arg(width).arg(height).toStdString());
+    error.imageTooLarge = true;
+    error.width = width;
+    error.height = height;
+    return error;
+}
+
 namespace {
 
 // Floor modulo 8 for any sign.
@@ -33,7 +42,7 @@ QImage BlackImage(int width, int height)
 {
     QImage img(width, height, QImage::Format_RGB32);
     if (img.isNull())  // too large for memory (a hand-edited region size)
-        throw RenderError(QStringLiteral("Cannot make a %1 x %2 LED image").arg(width).arg(height).toStdString());
+        throw RenderError::ImageTooLarge(width, height);
     img.fill(Qt::black);
     return img;
 }

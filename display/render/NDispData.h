@@ -69,10 +69,18 @@ struct RenderItemSpec {
     std::int32_t valign = 0;
 };
 
-// Raised when a file or rich content cannot be read; what() names the file.
+// Raised when a file or rich content cannot be read (what() names the file),
+// or when a region is too large to draw.
 class RenderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+
+    // No LED image of that size can be made (a hand-edited region size);
+    // the compiler tells the user in their language.
+    static RenderError ImageTooLarge(int width, int height);
+    bool imageTooLarge = false;
+    int width = 0;
+    int height = 0;
 };
 
 class NDispData {

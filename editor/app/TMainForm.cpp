@@ -32,7 +32,7 @@
 #include "dials/TimeRegion.h"
 #include "pattern/BorderLibrary.h"
 #include "pipeline/DispDataRenderer.h"
-#include "pipeline/DocumentScreenCompiler.h"
+#include "pipeline/SnapshotCompiler.h"
 #include "pipeline/NCreateDataThread.h"
 #include "pipeline/PatternLibrarySource.h"
 #include "platform/qt/QtWindow.h"
@@ -717,10 +717,10 @@ void TMainForm::Shutdown()
         commBox_->OnMainProgress = nullptr;
         commBox_->OnMessageBox = nullptr;
     }
-    // The build thread reads the documents the model is about to delete; it
-    // is stopped (an unfinished build abandoned) before the model goes.
+    // The build thread compiles copies of the screens but uses the renderer,
+    // the pattern library and the texts freed below; it is stopped (an
+    // unfinished build abandoned) first.
     dataThread_.reset();
-    compilers_.clear();
     // The model saves every screen and notes it in the open-project list.
     control_.reset();
     // The lower panel gives the shown frame back before the frames go.
@@ -852,13 +852,12 @@ void TMainForm::sendProjClick()
     NFile* f = control_->GetCurrentFile();
     if (!f || !windows.send)
         return;
-    windows.send(*f, KeepCompiler(*f->document));
+    windows.send(*f, SnapshotCompiler(*f->document));
 }
 
-IScreenCompiler& TMainForm::KeepCompiler(NkqFile& screen)
+std::shared_ptr<IScreenCompiler> TMainForm::SnapshotCompiler(const NkqFile& screen) const
 {
-    compilers_.push_back(std::make_unique<pipeline::DocumentScreenCompiler>(screen, services_));
-    return *compilers_.back();
+    return pipeline::MakeSnapshotCompiler(screen, services_);
 }
 
 void TMainForm::oClearDataClick()

@@ -91,9 +91,10 @@ struct MainFormWindows {
     std::function<bool(NFile& file)> screenWizard;
     std::function<void(NFile& file)> screenSettings;
     std::function<void()> commSettings;
-    // Creates the send dialog, which posts the build of `compiler` to the
-    // build thread with itself as the answer window, and shows it modally.
-    std::function<void(NFile& file, IScreenCompiler& compiler)> send;
+    // Creates the send dialog, which posts the build of `compiler` (a copy
+    // of the screen) to the build thread with itself as the answer window,
+    // and shows it modally.
+    std::function<void(NFile& file, std::shared_ptr<IScreenCompiler> compiler)> send;
     std::function<void()> multiSend;
     std::function<void(NFile& file, NStream& image)> exportToDisk;
     std::function<void()> ipSettings;
@@ -139,10 +140,10 @@ public:
     // dialogs (null and empty once the main window has shut down).
     NkqFile* CurrentScreen() const;
     std::vector<NkqFile*> OpenScreens() const;
-    // A compiler of `screen` for the build thread. It stays valid until the
-    // build thread has stopped at shut-down, so a build whose dialog closed
-    // early never reaches a freed compiler.
-    IScreenCompiler& KeepCompiler(NkqFile& screen);
+    // A compiler for the build thread of a copy of `screen` taken now: the
+    // screen may change or close while the build runs. The last request
+    // holding it frees it.
+    std::shared_ptr<IScreenCompiler> SnapshotCompiler(const NkqFile& screen) const;
     NSetting& Setting() { return *setting_; }
     NLanguage& Language() { return *language_; }
     // Null once the main window has shut down.
@@ -245,7 +246,6 @@ private:
     std::optional<AdvertFile> advertIni_;
     std::unique_ptr<platform::QtWindow> window_;
     std::unique_ptr<ControllerCommands> controller_;
-    std::vector<std::unique_ptr<IScreenCompiler>> compilers_;
 
     QWidget* paramsFrame_ = nullptr;
     QWidget* emptyFrame_ = nullptr;

@@ -149,8 +149,8 @@ void WireWindows(TMainForm& form)
 
 #ifdef TAVREL_HAVE_SEND_DIALOGS
     const sending::LanPostFn post = [f](const KQP_Packet& p) { f->Env().lanPost(&p); };
-    w.send = [f, post](NFile& file, IScreenCompiler& compiler) {
-        TFileSendForm dialog(file.document.get(), &compiler, f->Setting(), f->Language(), &f->CommBox(),
+    w.send = [f, post](NFile& file, std::shared_ptr<IScreenCompiler> compiler) {
+        TFileSendForm dialog(file.document.get(), std::move(compiler), f->Setting(), f->Language(), &f->CommBox(),
                              f->DataThread(), f, post);
         dialog.exec();
     };
@@ -159,7 +159,7 @@ void WireWindows(TMainForm& form)
         [f] {
             std::vector<sending::MultiSendScreen> all;
             for (NkqFile* doc : f->OpenScreens())
-                all.push_back({sending::SendTarget::Of(*doc), &f->KeepCompiler(*doc)});
+                all.push_back({sending::SendTarget::Of(*doc), f->SnapshotCompiler(*doc)});
             return all;
         },
         f, post);

@@ -210,7 +210,8 @@ TEST(CustomBorderEditor, ConfirmWritesThePaintedColoursAsABmp)
         }
 
     // The pattern library reads the saved picture: yellow lights both planes.
-    ASSERT_TRUE(pattern::LoadBorderLibrary()) << pattern::BorderLibraryError().toStdString();
+    QString libraryError;
+    ASSERT_TRUE(pattern::LoadBorderLibrary(&libraryError)) << libraryError.toStdString();
     EXPECT_EQ(pattern::get_magic_border_length_from_bmp(stream), 12);
     EXPECT_EQ(pattern::get_magic_border_width_from_bmp(stream), 2);
     NStream data;

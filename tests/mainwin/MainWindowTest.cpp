@@ -443,12 +443,13 @@ TEST_F(MainFixture, SendHandsTheDialogACompilerOfTheCurrentScreen)
     auto form = Make();
     int sends = 0;
     QByteArray image;
-    form->windows.send = [&](NFile& file, IScreenCompiler& compiler) {
+    form->windows.send = [&](NFile& file, std::shared_ptr<IScreenCompiler> compiler) {
         ++sends;
         EXPECT_EQ(&file, form->Control().GetCurrentFile());
         NStream out;
         QString error;
-        EXPECT_TRUE(compiler.CompileImage(out, error, {})) << error.toStdString();
+        ASSERT_TRUE(compiler);
+        EXPECT_TRUE(compiler->CompileImage(out, error, {})) << error.toStdString();
         image = out.Bytes();
     };
     form->UpdateCommands();

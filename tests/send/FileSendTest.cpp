@@ -27,10 +27,10 @@ namespace {
 // Compiles through the wrapped screen and keeps the image it produced.
 class RecordingCompiler : public IScreenCompiler {
 public:
-    explicit RecordingCompiler(IScreenCompiler& inner) : inner_(inner) {}
+    explicit RecordingCompiler(std::shared_ptr<IScreenCompiler> inner) : inner_(std::move(inner)) {}
     bool CompileImage(NStream& stream, QString& error, std::stop_token stop) override
     {
-        const bool ok = inner_.CompileImage(stream, error, stop);
+        const bool ok = inner_->CompileImage(stream, error, stop);
         std::lock_guard lk(m_);
         image_ = stream.Bytes();
         return ok;
@@ -42,7 +42,7 @@ public:
     }
 
 private:
-    IScreenCompiler& inner_;
+    std::shared_ptr<IScreenCompiler> inner_;
     mutable std::mutex m_;
     QByteArray image_;
 };
@@ -87,11 +87,11 @@ TEST(FileSend, SerialModelSendsOverThePtyAndOnlyThere)
     ASSERT_TRUE(link.sim.Ok());
     ASSERT_TRUE(link.box.SetActive(true));
     CompiledScreen screen(kSerialModel);
-    RecordingCompiler compiler(*screen.compiler);
+    auto compiler = std::make_shared<RecordingCompiler>(screen.Compiler());
     NCreateDataThread thread;
     int posts = 0;
 
-    TFileSendForm form(&screen.doc, &compiler, *settings, English(), &link.box, thread, nullptr,
+    TFileSendForm form(&screen.doc, compiler, *settings, English(), &link.box, thread, nullptr,
                        [&posts](const KQP_Packet&) { ++posts; });
     ASSERT_TRUE(form.BuildRequested());
     EXPECT_EQ(form.windowTitle(), English().GetParam(QStringLiteral("send")));
@@ -99,7 +99,7 @@ TEST(FileSend, SerialModelSendsOverThePtyAndOnlyThere)
     const auto& s = form.Session();
     ASSERT_TRUE(RunUntil([&] { return HasLine(s, Orange("FileSendComplete")); })) << s.Html().toStdString();
 
-    const QByteArray image = compiler.Image();
+    const QByteArray image = compiler->Image();
     ASSERT_GE(image.size(), 200);
     EXPECT_EQ(link.sim.Image(), image);
     EXPECT_GT(s.Maximum(), 0);
@@ -133,16 +133,16 @@ TEST(FileSend, EthernetModelSendsThroughLanpostByUdpOrTcp)
         std::unique_ptr<lanpost::Engine> engine;
         lanpost::Engine& lan = StartedEngine(engine, net);
         CompiledScreen screen(kEthernetModel, c.mode, QString::fromStdString(net.AddressText(0)));
-        RecordingCompiler compiler(*screen.compiler);
+        auto compiler = std::make_shared<RecordingCompiler>(screen.Compiler());
         NCreateDataThread thread;
 
-        TFileSendForm form(&screen.doc, &compiler, *settings, English(), nullptr, thread, nullptr,
+        TFileSendForm form(&screen.doc, compiler, *settings, English(), nullptr, thread, nullptr,
                            [&lan](const KQP_Packet& p) { lan.PostPacket(&p); });
         form.show();
         const auto& s = form.Session();
         ASSERT_TRUE(RunUntil([&] { return HasLine(s, Orange("FileSendComplete")); })) << s.Html().toStdString();
 
-        const QByteArray image = compiler.Image();
+        const QByteArray image = compiler->Image();
         EXPECT_EQ(ReceivedImage(net, 0), image);
         for (const sim::Received& r : net.ReceivedBy(0)) {
             EXPECT_EQ(r.tcp, c.mode != 0);
@@ -179,7 +179,7 @@ TEST(FileSend, FailedBuildShowsItsErrorInRedAndSendsNothing)
     NCreateDataThread thread;
     int posts = 0;
 
-    TFileSendForm form(&screen.doc, screen.compiler.get(), *settings, English(), nullptr, thread, nullptr,
+    TFileSendForm form(&screen.doc, screen.Compiler(), *settings, English(), nullptr, thread, nullptr,
                        [&posts](const KQP_Packet&) { ++posts; });
     form.show();
     const auto& s = form.Session();
@@ -256,7 +256,7 @@ TEST(FileSend, DialogClosedBeforeTheBuildAnswersLeavesNothingBehind)
     NCreateDataThread thread;
     platform::HWND handle = 0;
     {
-        TFileSendForm form(&screen.doc, screen.compiler.get(), *settings, English(), &link.box, thread);
+        TFileSendForm form(&screen.doc, screen.Compiler(), *settings, English(), &link.box, thread);
         handle = form.Handle();
         EXPECT_TRUE(link.box.OnReport);
     }

@@ -27,6 +27,12 @@ using sending::MultiSendSession;
 
 namespace {
 
+// A screen that is never built here; it only tells the requests apart.
+class NoBuild : public IScreenCompiler {
+public:
+    bool CompileImage(NStream&, QString&, std::stop_token) override { return false; }
+};
+
 platform::Message Reply(std::uint32_t tag, std::uint32_t command, std::uint16_t status, std::uint16_t word2,
                         KQP_Reply& r)
 {
@@ -65,17 +71,19 @@ TEST(MultiSendSession, OnlyFixedAddressEthernetScreensCanBeChosen)
 {
     std::vector<std::pair<std::int32_t, IScreenCompiler*>> builds;
     MultiSendSession session(&English(), QStringLiteral("/nonexistent/"),
-                             [&](IScreenCompiler* c, std::int32_t job) {
-                                 builds.emplace_back(job, c);
+                             [&](std::shared_ptr<IScreenCompiler> c, std::int32_t job) {
+                                 builds.emplace_back(job, c.get());
                                  return true;
                              });
-    auto* a = reinterpret_cast<IScreenCompiler*>(0x10);
-    auto* d = reinterpret_cast<IScreenCompiler*>(0x40);
+    const auto sa = std::make_shared<NoBuild>();
+    const auto sd = std::make_shared<NoBuild>();
+    IScreenCompiler* a = sa.get();
+    IScreenCompiler* d = sd.get();
     session.Fill({
-        {{4, 1, QStringLiteral("10.0.0.1"), QStringLiteral("a.kq3")}, a},
+        {{4, 1, QStringLiteral("10.0.0.1"), QStringLiteral("a.kq3")}, sa},
         {{4, 0, QStringLiteral("10.0.0.2"), QStringLiteral("b.kq3")}, nullptr},   // broadcast mode
         {{3, 1, QStringLiteral("10.0.0.3"), QStringLiteral("c.kq3")}, nullptr},   // no Ethernet
-        {{6, 1, QStringLiteral("10.0.0.4"), QStringLiteral("d.kq3")}, d},
+        {{6, 1, QStringLiteral("10.0.0.4"), QStringLiteral("d.kq3")}, sd},
     });
     auto checked = [&] {
         std::vector<bool> v;
@@ -117,7 +125,7 @@ TEST(MultiSendSession, RowsFollowTheirOwnAnswersAndClearKeepsRunningJobs)
     ASSERT_TRUE(dir.isValid());
     std::vector<KQP_Packet> posted;
     MultiSendSession session(
-        &English(), dir.path() + QStringLiteral("/temp/"), [](IScreenCompiler*, std::int32_t) { return true; },
+        &English(), dir.path() + QStringLiteral("/temp/"), [](std::shared_ptr<IScreenCompiler>, std::int32_t) { return true; },
         [&](const KQP_Packet& p) { posted.push_back(p); });
     session.SetWindow(77);
     session.Fill({{{4, 1, QStringLiteral("127.0.0.5"), QStringLiteral("a.kq3")}, nullptr},
@@ -198,7 +206,7 @@ TEST(MultiSendForm, ThreeScreensReachThreeSimulatedControllers)
     auto source = [&] {
         std::vector<MultiSendScreen> out;
         for (auto& s : screens)
-            out.push_back({sending::SendTarget::Of(s->doc), s->compiler.get()});
+            out.push_back({sending::SendTarget::Of(s->doc), s->Compiler()});
         return out;
     };
 
@@ -270,8 +278,8 @@ TEST(MultiSendForm, CaptionsFollowTheLanguageAndDisabledScreensStayUnchecked)
     CompiledScreen fixed(kEthernetModel, 1, QStringLiteral("127.0.0.1"), QStringLiteral("fixed.kq3"));
     CompiledScreen serial(kSerialModel, 1, QStringLiteral("127.0.0.1"), QStringLiteral("serial.kq3"));
     auto source = [&] {
-        return std::vector<MultiSendScreen>{{sending::SendTarget::Of(fixed.doc), fixed.compiler.get()},
-                                            {sending::SendTarget::Of(serial.doc), serial.compiler.get()}};
+        return std::vector<MultiSendScreen>{{sending::SendTarget::Of(fixed.doc), fixed.Compiler()},
+                                            {sending::SendTarget::Of(serial.doc), serial.Compiler()}};
     };
     TMultipeSendForm form(*settings, language, thread, source, nullptr,
                           [](const KQP_Packet&) { ADD_FAILURE() << "nothing is sent here"; });

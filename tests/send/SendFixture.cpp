@@ -49,18 +49,21 @@ CompiledScreen::CompiledScreen(std::uint32_t model, std::int32_t ethernetMode, c
     text.RegionW = 64;
     text.RegionH = 16;
     text.content.Assign(richtext::FromPlainText(QStringLiteral("Sale today"), QStringLiteral("Arial"), 12, 0xFF0000));
-    pipeline::CompileServices services;
     services.renderer = &renderer;
     services.patterns = &patterns;
     services.language = &English();
-    compiler = std::make_unique<pipeline::DocumentScreenCompiler>(doc, services);
+}
+
+std::shared_ptr<IScreenCompiler> CompiledScreen::Compiler() const
+{
+    return pipeline::MakeSnapshotCompiler(doc, services);
 }
 
 QByteArray CompiledScreen::Image()
 {
     NStream stream;
     QString error;
-    EXPECT_TRUE(compiler->CompileImage(stream, error, {})) << error.toStdString();
+    EXPECT_TRUE(Compiler()->CompileImage(stream, error, {})) << error.toStdString();
     return stream.Bytes();
 }
 

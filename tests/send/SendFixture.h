@@ -11,7 +11,7 @@
 #include "NkqFile.h"
 #include "ReportColors.h"
 #include "display/pipeline/DispDataRenderer.h"
-#include "display/pipeline/DocumentScreenCompiler.h"
+#include "display/pipeline/SnapshotCompiler.h"
 #include "display/pipeline/PatternLibrarySource.h"
 #include "display/render/NDispData.h"
 #include "lanpost/Engine.h"
@@ -54,8 +54,10 @@ struct CompiledScreen {
     display::NDispData disp;
     pipeline::DispDataRenderer renderer{disp};
     pipeline::PatternLibrarySource patterns;
-    std::unique_ptr<pipeline::DocumentScreenCompiler> compiler;
+    pipeline::CompileServices services;
 
+    // A compiler of the screen as it is now, for the build thread.
+    std::shared_ptr<IScreenCompiler> Compiler() const;
     // The image this screen compiles to (built here, on the calling thread).
     QByteArray Image();
 };

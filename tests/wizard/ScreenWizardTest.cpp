@@ -5,14 +5,20 @@
 #include "NCardType.h"
 #include "NSetting.h"
 #include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
 #include "wizard/TScreenSettingForm.h"
 #include "wizard/ScreenWizard.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -301,4 +307,69 @@ TEST_F(Wizard, WindowFinishAcceptsAndCloseLeavesTheDocument)
     EXPECT_EQ(screen.color, 1);
     EXPECT_EQ(screen.scanMode, 10u);
     EXPECT_EQ(screen.width, 768u);
+}
+
+// A model change can leave programs with more regions than the new model
+// takes (regions are refused only when added). Finish warns first, naming
+// them; nothing is deleted for the user.
+TEST_F(Wizard, FinishWarnsWhenProgramsHoldMoreRegionsThanTheNewModelTakes)
+{
+    QTemporaryDir dir;
+    NSetting settings(AppPaths::ForProgramDir(dir.path() + QLatin1Char('/')));
+    struct Case {
+        const char* label;
+        std::uint32_t model;   // chosen in the wizard
+        bool confirm;          // the answer to the warning, when there is one
+        bool warned;
+        std::uint32_t typeAfter;
+    };
+    const Case cases[] = {
+        {"within the new limit", 12, false, false, 12},
+        {"over the limit, cancelled", 11, false, true, 8},
+        {"over the limit, confirmed", 11, true, true, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        NkqFile doc;
+        doc.type = 8;   // 5 regions per program
+        NkqProgram* crowded = doc.AddProgram();
+        crowded->name = QStringLiteral("Menu");
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(crowded->AddRegion(RegionText));
+        NkqProgram* light = doc.AddProgram();
+        light->name = QStringLiteral("Light");
+        ASSERT_TRUE(light->AddRegion(RegionText));
+
+        TScreenSettingForm form(doc, settings, *language, {});
+        form.open();
+        // On its round button: the button's middle may lie past its caption.
+        QTest::mouseClick(form.BTNGen3, Qt::LeftButton, {}, QPoint(6, form.BTNGen3->height() / 2));
+        ASSERT_TRUE(form.Logic().gen3);
+        form.sModule->setCurrentIndex(int(c.model) - 10);
+        ASSERT_EQ(form.Logic().sModule.CurrentId(), std::int32_t(c.model));
+
+        QString warning;
+        QTimer::singleShot(0, &form, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            warning = box->text();
+            if (c.confirm)
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QTest::mouseClick(form.sModuleFinsh, Qt::LeftButton);
+
+        EXPECT_EQ(!warning.isEmpty(), c.warned) << warning.toStdString();
+        if (c.warned) {
+            EXPECT_TRUE(warning.contains(QStringLiteral("Menu : ") +
+                                         language->GetParam(QStringLiteral("ProgramRegionsOverLimit")).arg(4).arg(3)))
+                << warning.toStdString();
+            EXPECT_FALSE(warning.contains(QStringLiteral("Light"))) << warning.toStdString();
+        }
+        EXPECT_EQ(form.isVisible(), c.warned && !c.confirm) << "a cancelled warning keeps the wizard open";
+        EXPECT_EQ(doc.type, c.typeAfter);
+        EXPECT_EQ(crowded->GetRegionCount(), 4u) << "no region is deleted for the user";
+    }
 }

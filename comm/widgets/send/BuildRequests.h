@@ -6,14 +6,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 struct CreateDataParams;
 class IScreenCompiler;
 class NCreateDataThread;
 
-// A request with a fresh stream, the job index and the answer window; false
-// when the build thread no longer takes requests.
-bool PostBuildRequest(NCreateDataThread& thread, IScreenCompiler* compiler, platform::HWND window,
+// A request with a fresh stream, the job index and the answer window; the
+// request shares the compiler until its build ends. False when the build
+// thread no longer takes requests.
+bool PostBuildRequest(NCreateDataThread& thread, std::shared_ptr<IScreenCompiler> compiler, platform::HWND window,
                       std::int32_t jobIndex);
 
 // When `msg` is the build thread's answer, adopts its record and hands it to

@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TFileSendForm::TFileSendForm(NkqFile* screen, IScreenCompiler* compiler, NSetting& settings, NLanguage& language,
+TFileSendForm::TFileSendForm(NkqFile* screen, std::shared_ptr<IScreenCompiler> compiler, NSetting& settings, NLanguage& language,
                              NCommBox* commBox, NCreateDataThread& buildThread, QWidget* parent,
                              sending::LanPostFn postPacket)
     : QDialog(parent)
@@ -69,7 +69,7 @@ TFileSendForm::TFileSendForm(NkqFile* screen, IScreenCompiler* compiler, NSettin
         this, [this](platform::UINT m, platform::WPARAM w, platform::LPARAM l) { return WndProc(m, w, l); });
     session_->SetWindow(window_->Handle());
     if (compiler)
-        buildRequested_ = PostBuildRequest(buildThread, compiler, window_->Handle(), 0);
+        buildRequested_ = PostBuildRequest(buildThread, std::move(compiler), window_->Handle(), 0);
 }
 
 TFileSendForm::~TFileSendForm()

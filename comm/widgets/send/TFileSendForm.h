@@ -5,8 +5,8 @@
 //   TFileSendForm form(screen, compiler, settings, language, &commBox, buildThread);
 //   form.exec();
 // The constructor posts the build request (job index 0, this window as the
-// answer window); the compiler must stay valid until the build thread has
-// answered (it does not depend on this dialog).
+// answer window); the request shares the compiler, so closing the dialog
+// before the answer leaves the build whole (its answer is then dropped).
 #pragma once
 
 #include "send/FileSendSession.h"
@@ -29,7 +29,7 @@ class QScrollArea;
 
 class TFileSendForm : public QDialog {
 public:
-    TFileSendForm(NkqFile* screen, IScreenCompiler* compiler, NSetting& settings, NLanguage& language,
+    TFileSendForm(NkqFile* screen, std::shared_ptr<IScreenCompiler> compiler, NSetting& settings, NLanguage& language,
                   NCommBox* commBox, NCreateDataThread& buildThread, QWidget* parent = nullptr,
                   sending::LanPostFn postPacket = {});
     ~TFileSendForm() override;

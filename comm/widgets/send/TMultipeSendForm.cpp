@@ -94,8 +94,8 @@ TMultipeSendForm::TMultipeSendForm(NSetting& settings, NLanguage& language, NCre
     NCreateDataThread* thread = &buildThread;
     session_ = std::make_unique<sending::MultiSendSession>(
         &language_, settings_.tempDir,
-        [thread, hwnd](IScreenCompiler* compiler, std::int32_t jobIndex) {
-            return compiler && PostBuildRequest(*thread, compiler, hwnd, jobIndex);
+        [thread, hwnd](std::shared_ptr<IScreenCompiler> compiler, std::int32_t jobIndex) {
+            return compiler && PostBuildRequest(*thread, std::move(compiler), hwnd, jobIndex);
         },
         std::move(postPacket));
     session_->SetWindow(hwnd);
@@ -128,6 +128,13 @@ void TMultipeSendForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormShow();
+}
+
+void TMultipeSendForm::hideEvent(QHideEvent* event)
+{
+    session_->ForgetScreens();
+    ShowItems();
+    QDialog::hideEvent(event);
 }
 
 void TMultipeSendForm::CheckAllBtnClick()

@@ -5,9 +5,9 @@
 // multi-send command:
 //   TMultipeSendForm form(settings, language, buildThread,
 //                         [&] { /* one MultiSendScreen per open screen, editor order:
-//                                  {sending::SendTarget::Of(doc), &compilerOfThatScreen} */ });
+//                                  {sending::SendTarget::Of(doc), compiler of a copy of doc} */ });
 //   form.exec();
-// Each compiler must stay valid until the build thread has answered its job.
+// The list and its copies of the screens live while the window is shown.
 #pragma once
 
 #include "send/MultiSendSession.h"
@@ -65,6 +65,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void ShowItems();

@@ -17,6 +17,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -404,6 +405,14 @@ void TScreenSettingForm::done(int r)
 
 void TScreenSettingForm::Finish()
 {
+    // Programs the chosen model cannot hold: the user decides, the default
+    // being to stay in the wizard.
+    if (const QString warning = logic_->RegionLimitWarning(); !warning.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), warning, QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Ok)
+            return;
+    }
     logic_->SaveToDocument();
     accept();
 }

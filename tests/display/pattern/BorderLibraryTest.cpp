@@ -1,4 +1,5 @@
 #include "pattern/BorderLibrary.h"
+#include "pipeline/PatternLibrarySource.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -29,9 +30,10 @@ NStream BmpStream(const QImage& img)
 
 TEST_F(BorderLibraryTest, LoadsRimbrelBesideTheProgramOnFirstUse)
 {
-    const int count = pattern::get_magic_border_count(1);
-    ASSERT_GT(count, 0) << pattern::BorderLibraryError().toStdString();
-    EXPECT_TRUE(pattern::BorderLibraryError().isEmpty());
+    QString error;
+    const int count = pattern::get_magic_border_count(1, &error);
+    ASSERT_GT(count, 0) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
 
     const int B = pattern::get_magic_border_width(1, 0);
     const int Lp = pattern::get_magic_border_length(1, 0);
@@ -75,9 +77,11 @@ TEST_F(BorderLibraryTest, CustomPatternPictureThroughTheBinding)
 TEST_F(BorderLibraryTest, MissingLibraryIsReportedAndNothingIsCalled)
 {
     pattern::SetBorderLibraryPath(QStringLiteral("/nonexistent/librimbrel.so"));
-    EXPECT_FALSE(pattern::LoadBorderLibrary());
-    EXPECT_EQ(pattern::get_magic_border_count(0), 0);
-    EXPECT_TRUE(pattern::BorderLibraryError().startsWith(QLatin1String("library missing")));
+    QString error;
+    EXPECT_FALSE(pattern::LoadBorderLibrary(&error));
+    EXPECT_TRUE(error.startsWith(QLatin1String("library missing"))) << error.toStdString();
+    EXPECT_EQ(pattern::get_magic_border_count(0, &error), 0);
+    EXPECT_TRUE(error.startsWith(QLatin1String("library missing"))) << error.toStdString();
 
     NStream out;
     out.Write(QByteArray("keep"));
@@ -91,11 +95,12 @@ TEST_F(BorderLibraryTest, MissingLibraryIsReportedAndNothingIsCalled)
 TEST_F(BorderLibraryTest, MissingExportsAndMisreportedSizesOfAStandIn)
 {
     pattern::SetBorderLibraryPath(QStringLiteral(STUB_RIMBREL_PATH));
-    EXPECT_EQ(pattern::get_magic_border_count(0), 7);
-    EXPECT_TRUE(pattern::BorderLibraryError().isEmpty());
+    QString error = QStringLiteral("stale");
+    EXPECT_EQ(pattern::get_magic_border_count(0, &error), 7);
+    EXPECT_TRUE(error.isEmpty());
 
-    EXPECT_EQ(pattern::get_magic_border_length(0, 0), 0);
-    EXPECT_EQ(pattern::BorderLibraryError(), QStringLiteral("missing export: get_magic_border_length"));
+    EXPECT_EQ(pattern::get_magic_border_length(0, 0, &error), 0);
+    EXPECT_EQ(error, QStringLiteral("missing export: get_magic_border_length"));
     EXPECT_TRUE(pattern::get_magic_bitmap(0, 0).isNull());
 
     // A negative width is no width.
@@ -105,6 +110,25 @@ TEST_F(BorderLibraryTest, MissingExportsAndMisreportedSizesOfAStandIn)
     NStream out;
     EXPECT_EQ(pattern::get_magic_data(0, 0, out), 4);
     EXPECT_EQ(out.Bytes(), QByteArray("\x01\x02\x03\x04", 4));
+}
+
+// The editor asks the library for pictures and sizes while the build thread
+// takes pattern data: a failure of one call says nothing about the next.
+TEST_F(BorderLibraryTest, AnEarlierCallsMissingExportDoesNotFailALaterPatternBuild)
+{
+    pattern::SetBorderLibraryPath(QStringLiteral(STUB_RIMBREL_PATH));
+    pipeline::PatternLibrarySource source;
+    EXPECT_EQ(pattern::get_magic_border_length(0, 0), 0);   // not exported by the stand-in
+
+    NStream out;
+    QString error;
+    EXPECT_EQ(source.MagicData(0, 0, out, error), 4) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    // A call that does fail names its own export.
+    NStream picture(QByteArray("BM"));
+    EXPECT_FALSE(source.MagicDataFromBmp(picture, out, error));
+    EXPECT_EQ(error, QStringLiteral("missing export: get_magic_data_from_bmp"));
 }
 
 // The editor and the build thread use the binding at once; loading, calling

@@ -2,10 +2,10 @@
 // the build thread with the real renderers and pattern library; a reader of
 // its own walks the resulting display image.
 #include "display/pipeline/DispDataRenderer.h"
-#include "display/pipeline/DocumentScreenCompiler.h"
 #include "display/pipeline/NCreateDataThread.h"
 #include "display/pipeline/PatternLibrarySource.h"
 #include "display/pipeline/ScreenCompiler.h"
+#include "display/pipeline/SnapshotCompiler.h"
 
 #include "display/pattern/BorderLibrary.h"
 #include "display/render/NDispData.h"
@@ -15,6 +15,7 @@
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
+#include "TestGif.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -35,51 +36,7 @@ using namespace std::chrono_literals;
 
 // --- fixtures --------------------------------------------------------------
 
-// A GIF89a of `frames` images, w x h, two-colour table (black, red); image f
-// lights its column f only, keeping the earlier images in place. LZW codes
-// stay 3 bits wide: a clear code before every pixel.
-QByteArray MovingDotGif(int w, int h, int frames)
-{
-    QByteArray g("GIF89a");
-    auto le16 = [&g](int v) { g.append(char(v & 0xFF)).append(char(v >> 8)); };
-    le16(w);
-    le16(h);
-    g.append(char(0x81)).append(char(0)).append(char(0));   // global table of 4 entries
-    g.append(QByteArray("\0\0\0\xFF\0\0\0\0\0\0\0\0", 12));
-    for (int f = 0; f < frames; ++f) {
-        g.append(QByteArray("\x21\xF9\x04\x05\x0A\x00\x00\x00", 8));   // keep in place, index 0 transparent
-        g.append(char(0x2C));
-        le16(0);
-        le16(0);
-        le16(w);
-        le16(h);
-        g.append(char(0)).append(char(2));
-        QByteArray lzw;
-        std::uint32_t acc = 0;
-        int bits = 0;
-        auto code = [&](int c) {
-            acc |= std::uint32_t(c) << bits;
-            for (bits += 3; bits >= 8; bits -= 8, acc >>= 8)
-                lzw.append(char(acc & 0xFF));
-        };
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                code(4);
-                code(x == f ? 1 : 0);
-            }
-        }
-        code(5);
-        if (bits > 0)
-            lzw.append(char(acc & 0xFF));
-        for (qsizetype i = 0; i < lzw.size(); i += 255) {
-            const qsizetype n = std::min<qsizetype>(255, lzw.size() - i);
-            g.append(char(n)).append(lzw.mid(i, n));
-        }
-        g.append(char(0));
-    }
-    g.append(char(0x3B));
-    return g;
-}
+using testsupport::MovingDotGif;
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -134,7 +91,7 @@ qsizetype FrameBytes(const RegionBlock& r, bool twoColour)
 }
 
 // Builds on the build thread and returns the answer.
-std::unique_ptr<CreateDataParams> BuildOnThread(IScreenCompiler& screen, platform::UINT& answer)
+std::unique_ptr<CreateDataParams> BuildOnThread(std::shared_ptr<IScreenCompiler> screen, platform::UINT& answer)
 {
     auto inbox = std::make_shared<platform::MessageQueue>();
     std::unique_ptr<CreateDataParams> result;
@@ -145,7 +102,7 @@ std::unique_ptr<CreateDataParams> BuildOnThread(IScreenCompiler& screen, platfor
     });
     NCreateDataThread thread;
     auto request = std::make_unique<CreateDataParams>();
-    request->file = &screen;
+    request->file = std::move(screen);
     request->window = window;
     request->index = 4;
     EXPECT_TRUE(thread.Post(std::move(request)));
@@ -174,7 +131,8 @@ TEST(EndToEnd, ProjectWithEveryRegionKindCompilesToAWalkableImage)
     WriteFile(page, richtext::FromPlainText(QStringLiteral("Hi"), QStringLiteral("Arial"), 12, 0xFF0000));
 
     pattern::SetBorderLibraryPath({});
-    ASSERT_TRUE(pattern::LoadBorderLibrary()) << pattern::BorderLibraryError().toStdString();
+    QString libraryError;
+    ASSERT_TRUE(pattern::LoadBorderLibrary(&libraryError)) << libraryError.toStdString();
     const int border = pattern::get_magic_border_width(1, 0);
     const int patternLength = pattern::get_magic_border_length(1, 0);
     ASSERT_GT(border, 0);
@@ -229,13 +187,19 @@ TEST(EndToEnd, ProjectWithEveryRegionKindCompilesToAWalkableImage)
     services.renderer = &renderer;
     services.patterns = &patterns;
     services.pagesCompiled = [&](NkqRegion&, const QByteArray&) { ++panelsUpdated; };
-    pipeline::DocumentScreenCompiler screen(*file, services);
 
     platform::UINT answer = 0;
-    const std::unique_ptr<CreateDataParams> built = BuildOnThread(screen, answer);
+    const std::unique_ptr<CreateDataParams> built =
+        BuildOnThread(pipeline::MakeSnapshotCompiler(*file, services), answer);
     ASSERT_TRUE(built);
     ASSERT_EQ(answer, WM_DATA_CREATED) << built->error.toStdString();
-    EXPECT_EQ(panelsUpdated, 1);
+    EXPECT_EQ(panelsUpdated, 0) << "the build thread compiles a copy, which has no panels";
+
+    // The copy compiles to exactly the image of the document itself.
+    NStream direct;
+    ASSERT_TRUE(pipeline::CompileScreen(*file, direct, error, services)) << error.toStdString();
+    EXPECT_EQ(built->stream->Bytes(), direct.Bytes());
+    EXPECT_EQ(panelsUpdated, 1) << "a compile of the document itself updates its text region's panel";
 
     // --- walk the image --------------------------------------------------
     const ImageReader img(built->stream->Bytes());
@@ -362,9 +326,8 @@ TEST(EndToEnd, DeletedItemFileFailsTheBuildOnTheThread)
     pipeline::CompileServices services;
     services.renderer = &renderer;
     services.patterns = &patterns;
-    pipeline::DocumentScreenCompiler screen(doc, services);
     platform::UINT answer = 0;
-    const auto built = BuildOnThread(screen, answer);
+    const auto built = BuildOnThread(pipeline::MakeSnapshotCompiler(doc, services), answer);
     ASSERT_TRUE(built);
     EXPECT_EQ(answer, WM_DATA_FAILED);
     EXPECT_TRUE(built->error.contains(QStringLiteral("gone.png"))) << built->error.toStdString();
@@ -380,7 +343,8 @@ namespace {
 TEST(EndToEnd, EveryBuiltInPatternGivesBorderDataOfItsAnnouncedSize)
 {
     pattern::SetBorderLibraryPath({});
-    ASSERT_TRUE(pattern::LoadBorderLibrary()) << pattern::BorderLibraryError().toStdString();
+    QString libraryError;
+    ASSERT_TRUE(pattern::LoadBorderLibrary(&libraryError)) << libraryError.toStdString();
     pipeline::PatternLibrarySource library;
     for (int kind : {0, 1}) {
         const int count = pattern::get_magic_border_count(kind);

@@ -89,7 +89,7 @@ public:
     std::unique_ptr<CreateDataParams> Request(IScreenCompiler& screen, std::int32_t index)
     {
         auto r = std::make_unique<CreateDataParams>();
-        r->file = &screen;
+        r->file = std::shared_ptr<IScreenCompiler>(std::shared_ptr<void>(), &screen);   // the test owns it
         r->index = index;
         r->window = window;
         return r;

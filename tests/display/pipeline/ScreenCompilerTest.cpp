@@ -1,7 +1,12 @@
 #include "display/pipeline/ScreenCompiler.h"
 
+#include "display/pipeline/BorderData.h"
 #include "display/pipeline/DataHeads.h"
+#include "display/pipeline/DispDataRenderer.h"
+#include "display/render/NDispData.h"
+#include "display/richtext/RichContent.h"
 
+#include "NLanguage.h"
 #include "NStream.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
@@ -9,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -349,6 +356,119 @@ TEST_F(ScreenCompilerTest, ImageLayoutRefusalIsReported)
     EXPECT_FALSE(pipeline::CompileScreen(file, out, error, services));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(out.Size(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A screen whose model was changed after its regions were added: the image
+// must not promise the controller more regions than it takes.
+TEST_F(ScreenCompilerTest, ProgramsOverTheModelsRegionLimitAreRefused)
+{
+    struct Case {
+        const char* label;
+        std::uint32_t model;
+        std::vector<int> regions;   // per program
+        QString expected;           // empty: the build succeeds
+    };
+    const std::vector<Case> cases{
+        {"within the limit", 11, {3, 1}, {}},
+        {"second program over the limit", 11, {2, 4}, QStringLiteral("P2 : has 4 regions; the controller model takes at most 3")},
+        {"the first of several is named", 10, {4, 5}, QStringLiteral("P1 : has 4 regions; the controller model takes at most 3")},
+        {"a larger model takes them", 8, {4, 5}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        NkqFile doc;
+        doc.type = 8;   // 5 regions per program while they are added
+        for (std::size_t p = 0; p < c.regions.size(); ++p) {
+            NkqProgram* program = doc.AddProgram();
+            program->name = QStringLiteral("P%1").arg(p + 1);
+            for (int r = 0; r < c.regions[p]; ++r)
+                AddRegion(*program, RegionTime, "t", 16 * r, 0, 16, 16);
+        }
+        doc.type = c.model;
+        renderer.calls.clear();
+
+        NStream out;
+        QString error;
+        EXPECT_EQ(pipeline::CompileScreen(doc, out, error, services), c.expected.isEmpty()) << error.toStdString();
+        EXPECT_EQ(error, c.expected);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(out.Size(), 0);
+            EXPECT_TRUE(renderer.calls.empty()) << "refused before anything is compiled";
+        }
+    }
+}
+
+// Every failure a build reports reaches the user in the screen's language.
+TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
+{
+    const NLanguage spanish(NLanguage::Spanish,
+                            QString::fromLocal8Bit(std::getenv("TAVREL_SOURCE_DIR")) + QStringLiteral("/language"));
+    const auto text = [&](const char* key) { return spanish.GetParam(QString::fromLatin1(key)); };
+    display::NDispData disp;
+    pipeline::DispDataRenderer realRenderer(disp);
+
+    struct Case {
+        const char* label;
+        std::function<void(NkqFile&, CompileServices&)> setUp;
+        QString expected;
+    };
+    const QString gone = QStringLiteral("/items/gone.png");
+    const QString endless = QStringLiteral("/items/endless.gif");
+    const std::vector<Case> cases{
+        {"stopped",
+         [](NkqFile& doc, CompileServices& s) {
+             AddRegion(*doc.AddProgram(), RegionText, "text", 0, 0, 32, 16);
+             static std::stop_source stop;
+             stop.request_stop();
+             s.stop = stop.get_token();
+         },
+         text("BuildStopped")},
+        {"missing item file",
+         [&](NkqFile& doc, CompileServices&) {
+             AddRegion(*doc.AddProgram(), RegionHypertext, "pages", 0, 0, 32, 16).AddItem(gone, 1);
+             renderer.items[gone] = {-1, {}, QStringLiteral("File not found: \"/items/gone.png\"")};
+         },
+         text("ItemFileMissing").arg(gone)},
+        {"too many frames",
+         [&](NkqFile& doc, CompileServices&) {
+             AddRegion(*doc.AddProgram(), RegionHypertext, "pages", 0, 0, 32, 16).AddItem(endless, 1);
+             renderer.items[endless] = {70000, Frames('e', 70000)};
+         },
+         text("ItemTooManyFrames").arg(endless)},
+        {"border data of the wrong size",
+         [](NkqFile& doc, CompileServices&) {
+             NkqProgram* p = doc.AddProgram();
+             p->name = QStringLiteral("Frame");
+             p->BorderMode = pipeline::kPatternBorder;
+             p->magic_mode = 0;
+             p->magic_purity_color = 3;
+             p->BorderWidth = 3;
+             p->magic_length = 16;   // needs 2 x 3 x 2 bytes; the library gives 2 per plane
+         },
+         QStringLiteral("Frame : ") + text("BorderDataSizeWrong").arg(4).arg(3).arg(16).arg(12)},
+        {"region too large to draw",
+         [&](NkqFile& doc, CompileServices& s) {
+             NkqRegion& r = AddRegion(*doc.AddProgram(), RegionText, "huge", 0, 0, 1 << 30, 1 << 20);
+             r.content.Assign(richtext::FromPlainText(QStringLiteral("x"), QStringLiteral("Arial"), 12, 0xFF0000));
+             s.renderer = &realRenderer;
+         },
+         text("RegionTooLargeToDraw").arg(1 << 30).arg(1 << 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        NkqFile doc;
+        CompileServices s = services;
+        s.language = &spanish;
+        c.setUp(doc, s);
+        NStream out;
+        QString error;
+        EXPECT_FALSE(pipeline::CompileScreen(doc, out, error, s));
+        EXPECT_EQ(error, c.expected);
+    }
 }
 
 } // namespace

@@ -147,6 +147,7 @@ private:
     SerialRequest request_;
 
     QByteArray frame_;  // the last frame written
+    bool timedOut_ = false;  // the last frame's reply time ran out
     SerialReceiver receiver_;
     SerialTransfer transfer_;
 

@@ -1,11 +1,10 @@
 #include "NetworkCodec.h"
 
+#include "HostAddress.h"
 #include "document/BigEndian.h"
 
 #include <QRandomGenerator>
 #include <QTimeZone>
-
-#include <arpa/inet.h>
 
 namespace network {
 
@@ -49,18 +48,12 @@ std::optional<std::uint8_t> HexPair(const QString& text, qsizetype at)
 
 std::uint32_t ParseAddress(const QString& text)
 {
-    if (text.count(QLatin1Char('.')) != 3)
-        return kInvalidAddress;
-    // The classic conversion stops at the first space and ignores the rest; an
-    // address stored with a tail would be unusable later, so refuse it here.
-    for (const QChar c : text)
-        if (c.isSpace() || c.unicode() == 0 || c.unicode() > 0x7F)
-            return kInvalidAddress;
-    const QByteArray bytes = text.toLatin1();
-    in_addr a{};
-    if (::inet_aton(bytes.constData(), &a) == 0)
-        return kInvalidAddress;
-    return a.s_addr;
+    return ParseDottedAddress(text).value_or(kInvalidAddress);
+}
+
+std::uint32_t ParseHostField(const QString& text)
+{
+    return ParseHostAddress(text).value_or(kInvalidAddress);
 }
 
 std::array<std::uint8_t, 4> AddressBytes(std::uint32_t networkOrder)

@@ -52,7 +52,7 @@ TEST(AddressCheck, AcceptsExactlyThreeDotsAndRefusesTheRest)
         {"a.b.c.d", kInvalidAddress},
         {"", kInvalidAddress},
         {"10.0.0.1 x", kInvalidAddress},      // a tail after the address
-        {" 10.0.0.1", kInvalidAddress},
+        {" 10.0.0.1 ", Ip(10, 0, 0, 1)},      // blanks around it are not part of it
         {"10.0.0.１", kInvalidAddress},        // a full-width digit
     };
     for (const auto& c : cases)

@@ -167,7 +167,11 @@ void NCommBox::Send(const std::function<void(SerialRequest&)>& fill)
 
 void NCommBox::SetTime(const QDateTime& t)
 {
-    const auto secs = std::uint32_t(LocalSecondsSince1970(t));
+    SetClockValue(std::uint32_t(LocalSecondsSince1970(t)));
+}
+
+void NCommBox::SetClockValue(std::uint32_t secs)
+{
     Send([&](SerialRequest& r) {
         r.command = SC_SetTime;
         AppendU32BE(r.payload, secs);

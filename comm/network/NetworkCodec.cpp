@@ -4,7 +4,6 @@
 #include "document/BigEndian.h"
 
 #include <QRandomGenerator>
-#include <QTimeZone>
 
 namespace network {
 
@@ -139,8 +138,14 @@ std::optional<std::uint32_t> ClockValue(const QDateTime& t)
     if (!t.isValid())
         return std::nullopt;
     const QDateTime local = t.toLocalTime();
-    const QDateTime wall(local.date(), local.time(), QTimeZone::utc());
-    const qint64 ms = wall.toMSecsSinceEpoch();
+    return ClockValue(local.date(), local.time());
+}
+
+std::optional<std::uint32_t> ClockValue(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const qint64 ms = QDate(1970, 1, 1).daysTo(date) * 86400000 + time.msecsSinceStartOfDay();
     qint64 secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);  // floor
     const qint64 rest = ms - secs * 1000;
     if (rest > 500 || (rest == 500 && (secs & 1)))

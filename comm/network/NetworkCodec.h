@@ -88,6 +88,9 @@ struct RandomMac {
 // halves going to the even second. Nothing when the value does not fit in 32
 // unsigned bits (before 1970 or after 2106-02-07 06:28:15).
 std::optional<std::uint32_t> ClockValue(const QDateTime& t);
+// The same from a wall-clock reading's fields. Every reading has a value,
+// also one the local zone skips at a daylight-saving change.
+std::optional<std::uint32_t> ClockValue(const QDate& date, const QTime& time);
 // Request data of command 1 over Ethernet: the value big-endian, then 0xAA
 // when `makerByte` (only the main window's one-click adjustment adds it).
 std::vector<std::uint8_t> ClockRequest(std::uint32_t value, bool makerByte = false);

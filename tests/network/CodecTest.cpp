@@ -97,28 +97,7 @@ TEST(MacText, PairsAtFixedPositions)
 
 namespace {
 
-// Sets the process's time zone for one test (POSIX rules: no zone database).
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (old_.empty())
-            ::unsetenv("TZ");
-        else
-            ::setenv("TZ", old_.c_str(), 1);
-        ::tzset();
-    }
-
-private:
-    std::string old_;
-};
+using network_test::ZoneGuard;
 
 QDateTime Local(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 {

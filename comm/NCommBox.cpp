@@ -45,6 +45,9 @@ std::int64_t LocalSecondsSince1970(const QDateTime& t)
 NCommBox::NCommBox(QSerialPort* port, QObject* parent)
     : QObject(parent), port_(port), portName_(port ? port->portName() : QString())
 {
+    // A coarse timer may fire up to 5% early, cutting off a controller that
+    // answers within its three seconds.
+    replyTimer_.setTimerType(Qt::PreciseTimer);
     replyTimer_.setSingleShot(true);
     replyTimer_.setInterval(kReplyTimeoutMs);
     connect(&replyTimer_, &QTimer::timeout, this, [this] { ReplyTimeout(); });
@@ -164,7 +167,11 @@ void NCommBox::Send(const std::function<void(SerialRequest&)>& fill)
 
 void NCommBox::SetTime(const QDateTime& t)
 {
-    const auto secs = std::uint32_t(LocalSecondsSince1970(t));
+    SetClockValue(std::uint32_t(LocalSecondsSince1970(t)));
+}
+
+void NCommBox::SetClockValue(std::uint32_t secs)
+{
     Send([&](SerialRequest& r) {
         r.command = SC_SetTime;
         AppendU32BE(r.payload, secs);
@@ -259,8 +266,15 @@ std::int32_t NCommBox::SendFile(const QByteArray& image)
         return 0;
     }
     const int packetData = packetData_ ? packetData_() : 1000;
+    const qsizetype packets = ImagePacketCount(image.size(), packetData > 0 ? packetData : 1000);
+    if (packets > kMaxSerialPackets) {
+        // The count would wrap: the controller would take a fraction of the
+        // image for all of it.
+        Report(QStringLiteral("Error ( download )"), clReportRed);
+        return 0;
+    }
     transfer_.body = image;
-    transfer_.count = ImagePacketCount(image.size(), packetData > 0 ? packetData : 1000);
+    transfer_.count = std::int32_t(packets);
     transfer_.fileId = ImageIdOf(image);
     transfer_.active = true;
     const std::int32_t count = transfer_.count;
@@ -301,8 +315,14 @@ std::int32_t NCommBox::UpdateFirmware(const QByteArray& file)
 {
     const auto head = lanpost::FirmwareHead::Parse(
         std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())));
-    if (!head || !head->HasMagic()) {
+    // A file that is only its head has nothing to send after the size packet.
+    if (!head || !head->HasMagic() || file.size() <= qsizetype(lanpost::FirmwareHead::kSize)) {
         Report(GetParam("FirmwareMismatching"), clReportRed);
+        return 0;
+    }
+    const qsizetype packets = FirmwarePacketCount(file.size() - qsizetype(lanpost::FirmwareHead::kSize));
+    if (packets > kMaxSerialPackets) {
+        Report(QStringLiteral("Error ( update init )"), clReportRed);
         return 0;
     }
     auto text = [](std::string_view v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); };
@@ -315,7 +335,7 @@ std::int32_t NCommBox::UpdateFirmware(const QByteArray& file)
     transfer_.moduleType = head->moduleType;
     transfer_.cpuType = head->cpuType;
     transfer_.body = file.mid(qsizetype(lanpost::FirmwareHead::kSize));
-    transfer_.count = FirmwarePacketCount(transfer_.body.size());
+    transfer_.count = std::int32_t(packets);
     transfer_.active = true;
     SendUpdateTag();
     if (OnMainProgress)
@@ -412,6 +432,7 @@ void NCommBox::SendPacket(const QByteArray& frame)
 {
     replyTimer_.stop();
     ResetReceiver();
+    timedOut_ = false;
     frame_ = frame;
     if (GetActive()) {
         port_->write(frame_);
@@ -445,7 +466,10 @@ void NCommBox::ParseByte(std::uint8_t b)
 {
     if (receiver_.ParseByte(b)) {
         replyTimer_.stop();
-        HandleReply(receiver_.LastReply());
+        // The exchange already ended in "SendTimeOut": a late answer must not
+        // report success or carry a transfer on.
+        if (!timedOut_)
+            HandleReply(receiver_.LastReply());
     }
 }
 
@@ -460,6 +484,7 @@ std::int32_t NCommBox::GetReplyIndex() const
 void NCommBox::ReplyTimeout()
 {
     replyTimer_.stop();
+    timedOut_ = true;
     transfer_.active = false;
     Report(GetParam("SendTimeOut"), clReportRed);
     ResetReceiver();

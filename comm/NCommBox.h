@@ -62,6 +62,9 @@ public:
 
     // ---- commands (results arrive through the callbacks)
     void SetTime(const QDateTime& t);
+    // Command 1 with a clock value already computed (seconds from 1970-01-01
+    // 00:00 to the wall-clock time, both local).
+    void SetClockValue(std::uint32_t secs);
     void SetLuminance(std::span<const std::uint8_t> bytes);
     void SetTimeSwitch(std::span<const std::uint8_t> bytes);
     void GetParameters();
@@ -147,6 +150,7 @@ private:
     SerialRequest request_;
 
     QByteArray frame_;  // the last frame written
+    bool timedOut_ = false;  // the last frame's reply time ran out
     SerialReceiver receiver_;
     SerialTransfer transfer_;
 

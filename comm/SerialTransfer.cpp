@@ -3,17 +3,17 @@
 #include <chrono>
 #include <random>
 
-std::int32_t ImagePacketCount(qsizetype imageSize, int packetData)
+qsizetype ImagePacketCount(qsizetype imageSize, int packetData)
 {
     if (packetData <= 0 || imageSize <= kImageHeadSize)
         return 0;
     const qsizetype rest = imageSize - kImageHeadSize;
-    return std::int32_t((rest + packetData - 1) / packetData);
+    return (rest + packetData - 1) / packetData;
 }
 
 QByteArray ImagePacket(const QByteArray& image, std::int32_t n, int packetData)
 {
-    const std::int32_t count = ImagePacketCount(image.size(), packetData);
+    const qsizetype count = ImagePacketCount(image.size(), packetData);
     if (n < 1 || n > count)
         return {};
     const qsizetype from = kImageHeadSize + qsizetype(n - 1) * packetData;
@@ -27,11 +27,11 @@ std::uint16_t ImageIdOf(const QByteArray& image)
     return std::uint16_t((std::uint8_t(image[16]) << 8) | std::uint8_t(image[17]));
 }
 
-std::int32_t FirmwarePacketCount(qsizetype bodySize)
+qsizetype FirmwarePacketCount(qsizetype bodySize)
 {
     if (bodySize <= 0)
         return 0;
-    return std::int32_t((bodySize + kFirmwarePacketSize - 1) / kFirmwarePacketSize);
+    return (bodySize + kFirmwarePacketSize - 1) / kFirmwarePacketSize;
 }
 
 std::uint8_t FirmwareXorByte(std::uint16_t key)

@@ -8,6 +8,9 @@
 
 inline constexpr int kImageHeadSize = 200;
 inline constexpr int kFirmwarePacketSize = 1000;
+// Packet counts and indexes travel as 16-bit numbers: a transfer needing more
+// packets cannot be announced.
+inline constexpr std::int32_t kMaxSerialPackets = 0xFFFF;
 
 struct SerialTransfer {
     int moduleType = 0;
@@ -20,13 +23,13 @@ struct SerialTransfer {
 
 // Packets of P data bytes that carry an image of `imageSize` bytes after its
 // 200-byte head.
-std::int32_t ImagePacketCount(qsizetype imageSize, int packetData);
+qsizetype ImagePacketCount(qsizetype imageSize, int packetData);
 // Packet n (1..count) of an image; empty outside that range.
 QByteArray ImagePacket(const QByteArray& image, std::int32_t n, int packetData);
 // The image id: big-endian head bytes 16-17.
 std::uint16_t ImageIdOf(const QByteArray& image);
 
-std::int32_t FirmwarePacketCount(qsizetype bodySize);
+qsizetype FirmwarePacketCount(qsizetype bodySize);
 // Packet n (1..count) of a firmware body, scrambled with `key`.
 QByteArray FirmwarePacket(const QByteArray& body, std::int32_t n, std::uint16_t key);
 // The byte every firmware data byte is XORed with.

@@ -4,29 +4,13 @@
 #include "NCardType.h"
 #include "NkqFile.h"
 
-#include <arpa/inet.h>
-
 #include <cerrno>
 
 namespace control {
 
-std::optional<std::uint32_t> ParseIPv4(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    in_addr a{};
-    if (bytes.isEmpty() || bytes.contains('\0') || ::inet_aton(bytes.constData(), &a) == 0)
-        return std::nullopt;
-    return a.s_addr;
-}
-
 std::optional<EthernetTarget> TargetOf(const NETHERNETTYPE& ethernet)
 {
-    if (ethernet.mode == 0)
-        return EthernetTarget{KQP_TRANSPORT_UDP, kBroadcastAddress};
-    const auto address = ParseIPv4(ethernet.hostAddr);
-    if (!address)
-        return std::nullopt;
-    return EthernetTarget{KQP_TRANSPORT_TCP, *address};
+    return ScreenLanTarget(ethernet);
 }
 
 ControllerLink::ControllerLink(NCommBox* box)

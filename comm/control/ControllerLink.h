@@ -4,6 +4,7 @@
 // address by TCP to that address.
 #pragma once
 
+#include "HostAddress.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
 
@@ -22,17 +23,11 @@ namespace control {
 
 inline constexpr std::uint32_t kBroadcastAddress = 0xFFFFFFFFu;
 
-struct EthernetTarget {
-    std::uint32_t transport = KQP_TRANSPORT_UDP;
-    std::uint32_t address = kBroadcastAddress;  // network order
-};
+using EthernetTarget = ::LanTarget;
 
-// Where an Ethernet request for this screen goes; nothing when the screen has
-// a fixed address that is not an IPv4 address.
+// Where an Ethernet request for this screen goes (ScreenLanTarget); nothing
+// when the screen has a fixed address that is refused.
 std::optional<EthernetTarget> TargetOf(const NETHERNETTYPE& ethernet);
-// Dotted IPv4 text (the classic forms "a.b.c.d", "a.b.c", "a.b", "a"), in
-// network order; nothing when the text is not an address.
-std::optional<std::uint32_t> ParseIPv4(const QString& text);
 
 // Hands one request to lanpost; the record and its data live for the call only.
 using PacketPoster = std::function<void(const KQP_Packet& packet)>;

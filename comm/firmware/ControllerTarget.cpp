@@ -2,8 +2,6 @@
 
 #include "NkqFile.h"
 
-#include <arpa/inet.h>
-
 LanPoster DefaultLanPoster()
 {
     return [](const KQP_Packet* p) { return KQP_PostPacket(p); };
@@ -11,13 +9,7 @@ LanPoster DefaultLanPoster()
 
 std::optional<LanTarget> LanTargetOf(const NETHERNETTYPE& ethernet)
 {
-    if (ethernet.mode == 0)
-        return LanTarget{KQP_TRANSPORT_UDP, 0xFFFFFFFFu};
-    in_addr a{};
-    const QByteArray text = ethernet.hostAddr.trimmed().toLatin1();
-    if (::inet_pton(AF_INET, text.constData(), &a) != 1)
-        return std::nullopt;
-    return LanTarget{KQP_TRANSPORT_TCP, a.s_addr};
+    return ScreenLanTarget(ethernet);
 }
 
 KQP_Packet MakeLanRequest(const LanTarget& target, std::uint32_t command, platform::HWND window)

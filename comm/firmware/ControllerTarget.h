@@ -4,6 +4,7 @@
 // its environment says so.
 #pragma once
 
+#include "HostAddress.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
 
@@ -18,13 +19,8 @@ struct NETHERNETTYPE;
 using LanPoster = std::function<std::int32_t(const KQP_Packet*)>;
 LanPoster DefaultLanPoster();
 
-struct LanTarget {
-    std::uint32_t transport = KQP_TRANSPORT_UDP;
-    std::uint32_t address = 0xFFFFFFFFu; // IPv4, network byte order
-};
-
-// nullopt when the screen has a fixed address whose text is not a dotted
-// IPv4 address: such a request must not go anywhere.
+// ScreenLanTarget: nullopt when the screen's fixed address is refused; such a
+// request must not go anywhere.
 std::optional<LanTarget> LanTargetOf(const NETHERNETTYPE& ethernet);
 
 // A request with no data to the screen's controller (window = `window`, tag 0).

@@ -32,7 +32,9 @@ public:
     // Red reports of this class (a time the controller cannot hold).
     std::function<void(const QString& text)> OnError;
 
-    // The picked date with the picked time of day, local time.
+    // The picked date with the picked time of day: a wall-clock reading, kept
+    // without a zone so that every reading exists (also one that the local
+    // zone skips at a daylight-saving change).
     static QDateTime Picked(const QDate& date, const QTime& time);
     // Earliest and latest dates whose every time of day has a clock value.
     static QDate FirstDate() { return {1970, 1, 1}; }
@@ -40,6 +42,8 @@ public:
 
     enum class Outcome { NoScreen, Sent, OutOfRange };
     // Sends `picked`, or the computer's current time when `useSystemTime`.
+    // `picked` is a wall-clock reading: its date and time of day are sent as
+    // they are, whatever its time spec.
     Outcome Send(bool useSystemTime, const QDateTime& picked);
 
 private:

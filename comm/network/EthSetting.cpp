@@ -33,7 +33,7 @@ bool EthSetting::Check(const QString& ip, const QString& mask, const QString& ga
     const QString* texts[] = {&ip, &mask, &gateway};
     const char* keys[] = {"IPAddress", "NetMark", "RouterAddress"};
     for (int i = 0; i < 3; ++i) {
-        out[i] = ParseAddress(*texts[i]);
+        out[i] = i == 0 ? ParseHostField(*texts[i]) : ParseAddress(*texts[i]);
         if (out[i] == kInvalidAddress) {
             if (OnMessageBox)
                 OnMessageBox(QStringLiteral("ERROR : ") + GetParam(keys[i]));
@@ -69,7 +69,7 @@ void EthSetting::SettingApply()
     LanTarget target = BroadcastTarget();
     if (!udp) {
         // TCP goes to the address the controller has now (before the change).
-        const auto host = HostAddress(record_.hostAddr);
+        const auto host = ParseHostAddress(record_.hostAddr);
         if (!host) {
             RefuseRequest(window_);
             return;

@@ -120,9 +120,12 @@ bool IpManagement::CheckAddresses(std::uint32_t& ip, std::uint32_t& mask, std::u
         const QString& text;
         std::uint32_t& out;
         const char* key;
-    } fields[] = {{editIPAddr, ip, "IPAddress"}, {editNetMask, mask, "NetMark"}, {editGateWay, gateway, "RouterAddress"}};
+        std::uint32_t (*parse)(const QString&);
+    } fields[] = {{editIPAddr, ip, "IPAddress", ParseHostField},
+                  {editNetMask, mask, "NetMark", ParseAddress},
+                  {editGateWay, gateway, "RouterAddress", ParseAddress}};
     for (const auto& f : fields) {
-        f.out = ParseAddress(f.text);
+        f.out = f.parse(f.text);
         if (f.out == kInvalidAddress) {
             if (OnMessageBox)
                 OnMessageBox(QStringLiteral("ERROR : ") + GetParam(f.key));

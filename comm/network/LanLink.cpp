@@ -2,8 +2,6 @@
 
 #include "document/NkqFile.h"
 
-#include <arpa/inet.h>
-
 #include <cerrno>
 
 namespace network {
@@ -13,25 +11,9 @@ PacketPoster LanpostPoster()
     return [](const KQP_Packet& p) { KQP_PostPacket(&p); };
 }
 
-std::optional<std::uint32_t> HostAddress(const QString& text)
-{
-    const QByteArray bytes = text.trimmed().toLatin1();
-    in_addr a{};
-    if (bytes.isEmpty() || bytes.contains('\0') || ::inet_aton(bytes.constData(), &a) == 0)
-        return std::nullopt;
-    if (a.s_addr == 0xFFFFFFFFu)
-        return std::nullopt;
-    return a.s_addr;
-}
-
 std::optional<LanTarget> ScreenTarget(const NETHERNETTYPE& ethernet)
 {
-    if (ethernet.mode == 0)
-        return BroadcastTarget();
-    const auto address = HostAddress(ethernet.hostAddr);
-    if (!address)
-        return std::nullopt;
-    return LanTarget{KQP_TRANSPORT_TCP, *address};
+    return ScreenLanTarget(ethernet);
 }
 
 void PostRequest(const PacketPoster& poster, const LanTarget& target, std::uint32_t command, std::uint16_t word1,

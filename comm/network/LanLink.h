@@ -4,6 +4,7 @@
 // window gets when a screen's fixed address is unusable.
 #pragma once
 
+#include "HostAddress.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
 
@@ -23,19 +24,12 @@ using PacketPoster = std::function<void(const KQP_Packet& packet)>;
 // KQP_PostPacket.
 PacketPoster LanpostPoster();
 
-struct LanTarget {
-    std::uint32_t transport = KQP_TRANSPORT_UDP;
-    std::uint32_t address = 0xFFFFFFFFu;  // network order
-};
+using LanTarget = ::LanTarget;
 
 inline LanTarget BroadcastTarget() { return {KQP_TRANSPORT_UDP, 0xFFFFFFFFu}; }
 
-// A host address for TCP, network order. Nothing for an empty or malformed
-// text and for the all-ones address, so a broken fixed address can never turn
-// into a broadcast.
-std::optional<std::uint32_t> HostAddress(const QString& text);
-// Where a request about this screen goes; nothing when the screen has a fixed
-// address that is not usable.
+// Where a request about this screen goes (ScreenLanTarget); nothing when the
+// screen has a fixed address that is not usable.
 std::optional<LanTarget> ScreenTarget(const NETHERNETTYPE& ethernet);
 
 // Builds the record (tag 0) and posts it.

@@ -1,11 +1,9 @@
 #include "NetworkCodec.h"
 
+#include "HostAddress.h"
 #include "document/BigEndian.h"
 
 #include <QRandomGenerator>
-#include <QTimeZone>
-
-#include <arpa/inet.h>
 
 namespace network {
 
@@ -49,18 +47,12 @@ std::optional<std::uint8_t> HexPair(const QString& text, qsizetype at)
 
 std::uint32_t ParseAddress(const QString& text)
 {
-    if (text.count(QLatin1Char('.')) != 3)
-        return kInvalidAddress;
-    // The classic conversion stops at the first space and ignores the rest; an
-    // address stored with a tail would be unusable later, so refuse it here.
-    for (const QChar c : text)
-        if (c.isSpace() || c.unicode() == 0 || c.unicode() > 0x7F)
-            return kInvalidAddress;
-    const QByteArray bytes = text.toLatin1();
-    in_addr a{};
-    if (::inet_aton(bytes.constData(), &a) == 0)
-        return kInvalidAddress;
-    return a.s_addr;
+    return ParseDottedAddress(text).value_or(kInvalidAddress);
+}
+
+std::uint32_t ParseHostField(const QString& text)
+{
+    return ParseHostAddress(text).value_or(kInvalidAddress);
 }
 
 std::array<std::uint8_t, 4> AddressBytes(std::uint32_t networkOrder)
@@ -146,8 +138,14 @@ std::optional<std::uint32_t> ClockValue(const QDateTime& t)
     if (!t.isValid())
         return std::nullopt;
     const QDateTime local = t.toLocalTime();
-    const QDateTime wall(local.date(), local.time(), QTimeZone::utc());
-    const qint64 ms = wall.toMSecsSinceEpoch();
+    return ClockValue(local.date(), local.time());
+}
+
+std::optional<std::uint32_t> ClockValue(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const qint64 ms = QDate(1970, 1, 1).daysTo(date) * 86400000 + time.msecsSinceStartOfDay();
     qint64 secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);  // floor
     const qint64 rest = ms - secs * 1000;
     if (rest > 500 || (rest == 500 && (secs & 1)))

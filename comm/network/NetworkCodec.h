@@ -28,11 +28,13 @@ inline constexpr std::uint16_t kSetAddressWithMac = 15;
 inline constexpr std::uint16_t kSetAddressKeepMac = 7;
 inline constexpr std::uint16_t kSetAddressWord2 = 1;
 
-// A dotted IPv4 text with exactly three dots, in network order (the first
-// written number in the lowest byte); kInvalidAddress when the text is
-// refused. "255.255.255.255" is refused as well, because its value is the
-// refusal value. Texts with spaces or anything after the address are refused.
+// A mask or gateway typed into a window (ParseDottedAddress), in network
+// order; kInvalidAddress when the text is refused. "255.255.255.255" is
+// refused as well, because its value is the refusal value.
 std::uint32_t ParseAddress(const QString& text);
+// A controller's own address typed into a window (ParseHostAddress), so that
+// an address the windows store is one every request can use.
+std::uint32_t ParseHostField(const QString& text);
 // The four bytes of an address in written order.
 std::array<std::uint8_t, 4> AddressBytes(std::uint32_t networkOrder);
 
@@ -86,6 +88,9 @@ struct RandomMac {
 // halves going to the even second. Nothing when the value does not fit in 32
 // unsigned bits (before 1970 or after 2106-02-07 06:28:15).
 std::optional<std::uint32_t> ClockValue(const QDateTime& t);
+// The same from a wall-clock reading's fields. Every reading has a value,
+// also one the local zone skips at a daylight-saving change.
+std::optional<std::uint32_t> ClockValue(const QDate& date, const QTime& time);
 // Request data of command 1 over Ethernet: the value big-endian, then 0xAA
 // when `makerByte` (only the main window's one-click adjustment adds it).
 std::vector<std::uint8_t> ClockRequest(std::uint32_t value, bool makerByte = false);

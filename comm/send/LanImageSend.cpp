@@ -1,13 +1,12 @@
 #include "LanImageSend.h"
 
+#include "HostAddress.h"
 #include "NLanguage.h"
 #include "NkqFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-
-#include <arpa/inet.h>
 
 namespace sending {
 
@@ -19,16 +18,12 @@ QString ErrorText(const NLanguage* language, const QString& detail)
     return error + QStringLiteral(":") + detail;
 }
 
-// Accepts what inet_addr accepts, but tells a malformed text apart from
-// "255.255.255.255".
-bool ParseHost(const QString& text, std::uint32_t& address)
+// The request's address when it names the host: a fixed host for TCP; for
+// UDP (the multi-screen send of a screen without a fixed address) any dotted
+// address, the broadcast address included.
+std::optional<std::uint32_t> RequestHost(const QString& text, std::uint32_t transport)
 {
-    const QByteArray bytes = text.toLatin1();
-    in_addr a{};
-    if (text.isEmpty() || ::inet_aton(bytes.constData(), &a) == 0)
-        return false;
-    address = a.s_addr;
-    return true;
+    return transport == KQP_TRANSPORT_TCP ? ParseHostAddress(text) : ParseDottedAddress(text);
 }
 
 } // namespace
@@ -64,9 +59,13 @@ LanSendOutcome PostImageOverLan(const QByteArray& image, const SendTarget& targe
     request.window = window;
     request.tag = std::uint32_t(jobIndex);
     const bool toHost = addressing == LanAddressing::AlwaysHost || request.transport == KQP_TRANSPORT_TCP;
-    if (toHost && !ParseHost(target.hostAddr, request.address)) {
-        outcome.error = ErrorText(language, target.hostAddr);
-        return outcome;
+    if (toHost) {
+        const auto host = RequestHost(target.hostAddr, request.transport);
+        if (!host) {
+            outcome.error = ErrorText(language, target.hostAddr);
+            return outcome;
+        }
+        request.address = *host;
     }
 
     // The path in the system's 8-bit encoding, used both to write the file

@@ -214,7 +214,8 @@ TEST_F(SerialEngine, FirmwareWithoutMagicIsRefused)
     QByteArray noMagic = MakeFirmware(100, 1, 1);
     noMagic[0] = 'X';
     const QByteArray tooShort("KQV3.00", 7);
-    for (const QByteArray& file : {noMagic, tooShort}) {
+    const QByteArray headOnly = MakeFirmware(0, 1, 1);  // nothing to send after the size packet
+    for (const QByteArray& file : {noMagic, tooShort, headOnly}) {
         reports.clear();
         EXPECT_EQ(box->UpdateFirmware(file), 0);
         EXPECT_EQ(reports, std::vector<ReportLine>{Red("FirmwareMismatching")});
@@ -222,6 +223,81 @@ TEST_F(SerialEngine, FirmwareWithoutMagicIsRefused)
     EXPECT_TRUE(progress.empty());
     RunFor(200);
     EXPECT_TRUE(sim->Requests().empty());
+}
+
+// Packet indexes and counts are 16-bit on the wire: a transfer of more than
+// 65535 packets would announce a wrapped count and stop after a fraction.
+TEST_F(SerialEngine, TransfersBeyondTheSixteenBitPacketCountAreRefused)
+{
+    ASSERT_TRUE(Open());
+    box->SetPacketSource([] { return 1; });
+    // The head is refused, so an accepted download ends after its announcement.
+    sim->SetHook([](const SimRequest& r) -> std::optional<SimReply> {
+        if (r.command == 10)
+            return SimReply{10, 5, {}};
+        return std::nullopt;
+    });
+    struct Case {
+        int packets;
+        bool sent;
+    };
+    for (const Case c : {Case{65535, true}, Case{65536, false}, Case{65536 + 3, false}}) {
+        SCOPED_TRACE(c.packets);
+        reports.clear();
+        progress.clear();
+        const auto before = sim->Requests().size();
+        const int count = box->SendFile(MakeImage(200 + c.packets, 7));
+        if (c.sent) {
+            EXPECT_EQ(count, c.packets);
+            ASSERT_TRUE(WaitReport(QStringLiteral("DataLengthError")));
+            const auto req = sim->Requests();
+            ASSERT_GT(req.size(), before);
+            EXPECT_EQ(req[before].command, 15);
+            EXPECT_EQ(req[before].index, c.packets);
+        } else {
+            EXPECT_EQ(count, 0);
+            EXPECT_EQ(reports, std::vector<ReportLine>{Red("Error ( download )")});
+            EXPECT_TRUE(progress.empty());
+            RunFor(200);
+            EXPECT_EQ(sim->Requests().size(), before);
+        }
+    }
+
+    reports.clear();
+    const auto before = sim->Requests().size();
+    EXPECT_EQ(box->UpdateFirmware(MakeFirmware(65535 * 1000 + 1, 1, 1)), 0);
+    EXPECT_EQ(reports, std::vector<ReportLine>{Red("Error ( update init )")});
+    EXPECT_TRUE(progress.empty());
+    RunFor(200);
+    EXPECT_EQ(sim->Requests().size(), before);
+}
+
+// The controller has the full three seconds to answer, and an answer that
+// comes after the time-out was reported is not taken as a success.
+TEST_F(SerialEngine, ReplyTimerGivesTheFullThreeSeconds)
+{
+    ASSERT_TRUE(Open());
+    struct Case {
+        int delayMs;
+        bool completes;
+    };
+    for (const Case c : {Case{2900, true}, Case{3100, false}}) {
+        SCOPED_TRACE(c.delayMs);
+        reports.clear();
+        const auto before = sim->Requests().size();
+        sim->DelayReplies(15, std::chrono::milliseconds(c.delayMs));
+        ASSERT_EQ(box->SendFile(MakeImage(1200, 3)), 1);
+        if (c.completes) {
+            ASSERT_TRUE(WaitReport(QStringLiteral("FileSendComplete"), 8000));
+            EXPECT_EQ(reports, (std::vector<ReportLine>{Green("InitializeSuccess"), Green("SendingData"),
+                                                        Orange("FileSendComplete")}));
+        } else {
+            ASSERT_TRUE(WaitReport(QStringLiteral("SendTimeOut"), 8000));
+            RunFor(600);  // the late answer arrives meanwhile
+            EXPECT_EQ(reports, std::vector<ReportLine>{Red("SendTimeOut")});
+            EXPECT_EQ(sim->Requests().size(), before + 1);  // no head went out
+        }
+    }
 }
 
 TEST_F(SerialEngine, CommandsCarryTheirDataAndReportSuccess)
@@ -420,7 +496,7 @@ TEST_F(SerialEngine, NoValidReplyReportsTimeOut)
         t.start();
         box->GetParameters();
         ASSERT_TRUE(WaitReport(QStringLiteral("SendTimeOut"), 10000));
-        EXPECT_GE(t.elapsed(), 2800);
+        EXPECT_GE(t.elapsed(), NCommBox::kReplyTimeoutMs);  // never early
         EXPECT_EQ(reports, std::vector<ReportLine>{Red("SendTimeOut")});
         sim->SetSilent(false);
     }

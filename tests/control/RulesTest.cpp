@@ -84,12 +84,9 @@ TEST(ControllerTarget, BroadcastOrFixedAddress)
     };
     const Case cases[] = {
         {"192.168.0.200", "192.168.0.200"},
-        {"10.1", "10.0.0.1"},  // the classic short forms are addresses too
         {"", std::nullopt},
-        {"192.168.0.", std::nullopt},
         {"host.example", std::nullopt},
-        {"1.2.3.4 ", "1.2.3.4"},  // text after the address is ignored, as the classic conversion does
-    };
+    };  // the address rule itself: tests/comm/HostAddressTest.cpp
     for (int mode : {1, 2}) {  // every mode but 0 means a fixed address
         for (const auto& c : cases) {
             eth.mode = mode;

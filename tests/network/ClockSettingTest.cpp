@@ -131,14 +131,26 @@ TEST_F(ClockSettingTest, TimeWithoutAClockValueIsReportedNotSent)
     EXPECT_EQ(errors, QStringList{QStringLiteral("Error( set time )")});
 }
 
-TEST(ClockSettingPicked, DateAndTimeOfDayCombineInLocalTime)
+TEST_F(ClockSettingTest, PickedDateAndTimeOfDayAreSentAsTheyAre)
 {
-    const QDateTime t = ClockSetting::Picked(QDate(2012, 5, 12), QTime(12, 0, 0));
-    EXPECT_EQ(t.timeSpec(), Qt::LocalTime);
-    EXPECT_EQ(ClockValue(t), 0x4FAE50C0u);
-    // Every time of day on the last and first pickable dates has a value.
-    EXPECT_TRUE(ClockValue(ClockSetting::Picked(ClockSetting::LastDate(), QTime(23, 59, 59))));
-    EXPECT_TRUE(ClockValue(ClockSetting::Picked(ClockSetting::FirstDate(), QTime(0, 0, 0))));
+    const struct {
+        QDate date;
+        QTime time;
+        Bytes data;
+    } cases[] = {
+        {{2012, 5, 12}, {12, 0, 0}, kPickedBytes},
+        // Every time of day on the first and last pickable dates has a value.
+        {ClockSetting::FirstDate(), {0, 0, 0}, {0, 0, 0, 0}},
+        {ClockSetting::LastDate(), {23, 59, 59}, {0xFF, 0xFF, 0xA4, 0xFF}},
+    };
+    ZoneGuard zone("<+14>-14");  // far from UTC: a zone conversion would show
+    auto logic = Make(CardCommEthernet);
+    for (const auto& c : cases) {
+        log.posted.clear();
+        EXPECT_EQ(logic.Send(false, ClockSetting::Picked(c.date, c.time)), ClockSetting::Outcome::Sent);
+        ASSERT_EQ(log.posted.size(), 1u);
+        EXPECT_EQ(log.posted[0].data, c.data) << c.date.toString(Qt::ISODate).toStdString();
+    }
 }
 
 // The serial path against the pty simulator: with the maker marker present
@@ -187,6 +199,25 @@ TEST_F(ClockSerialTest, MakerModeAddsTheFifthByteOnTheSerialLinkOnly)
 
     ASSERT_EQ(log.posted.size(), 1u);
     EXPECT_EQ(log.posted[0].data, kPickedBytes);
+}
+
+// A picked wall time that the local zone skips (the spring-forward hour) still
+// has a clock value: the controller counts wall-clock seconds.
+TEST_F(ClockSerialTest, WallTimeInADaylightSavingGapGoesOutOnBothLinks)
+{
+    ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    box->SetMakerMarkerPath(QStringLiteral("/nonexistent/qaro.bin"));
+    auto logic = Make(CardCommSerial | CardCommEthernet, box.get());
+    EXPECT_EQ(logic.Send(false, ClockSetting::Picked(QDate(2012, 3, 25), QTime(2, 30, 0))),
+              ClockSetting::Outcome::Sent);
+    EXPECT_TRUE(errors.isEmpty());
+    const Bytes expected{0x4F, 0x6E, 0x83, 0x28};  // 2012-03-25 02:30:00 counted from 1970-01-01 00:00
+    ASSERT_EQ(log.posted.size(), 1u);
+    EXPECT_EQ(log.posted[0].data, expected);
+    ASSERT_TRUE(RunUntil([&] { return !reports.empty(); }));
+    const auto requests = sim.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].data, QByteArray(reinterpret_cast<const char*>(expected.data()), 4));
 }
 
 TEST_F(ClockSerialTest, WithoutTheMarkerFourBytes)

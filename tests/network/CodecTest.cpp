@@ -52,7 +52,7 @@ TEST(AddressCheck, AcceptsExactlyThreeDotsAndRefusesTheRest)
         {"a.b.c.d", kInvalidAddress},
         {"", kInvalidAddress},
         {"10.0.0.1 x", kInvalidAddress},      // a tail after the address
-        {" 10.0.0.1", kInvalidAddress},
+        {" 10.0.0.1 ", Ip(10, 0, 0, 1)},      // blanks around it are not part of it
         {"10.0.0.１", kInvalidAddress},        // a full-width digit
     };
     for (const auto& c : cases)
@@ -97,28 +97,7 @@ TEST(MacText, PairsAtFixedPositions)
 
 namespace {
 
-// Sets the process's time zone for one test (POSIX rules: no zone database).
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (old_.empty())
-            ::unsetenv("TZ");
-        else
-            ::setenv("TZ", old_.c_str(), 1);
-        ::tzset();
-    }
-
-private:
-    std::string old_;
-};
+using network_test::ZoneGuard;
 
 QDateTime Local(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 {

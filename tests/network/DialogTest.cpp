@@ -99,6 +99,24 @@ TEST_F(DialogTest, ClockDialogPickersReportsAndCallbacks)
     EXPECT_FALSE(bool(box.OnProgress));
 }
 
+TEST_F(DialogTest, ClockDialogSendsAPickedTimeThatTheLocalZoneSkips)
+{
+    ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");  // clocks go from 02:00 to 03:00 on 2012-03-25
+    QSerialPort port;
+    NCommBox box(&port);
+    auto screen = Screen("s.kq3", 0);
+    screen->type = 3;  // an Ethernet-only model
+    TTimeSettingForm form(English(), &box, [&] { return screen.get(); });
+    form.Logic().SetPoster(log.Poster());
+    form.customTime->click();
+    form.customDateValue->setDate(QDate(2012, 3, 25));
+    form.customTimeValue->setTime(QTime(2, 30, 0));
+    form.setting->click();
+    ASSERT_EQ(log.posted.size(), 1u);
+    EXPECT_EQ(log.posted[0].data, (Bytes{0x4F, 0x6E, 0x83, 0x28}));
+    EXPECT_TRUE(form.Label1->text().isEmpty());
+}
+
 TEST_F(DialogTest, IpManagementWindowFromScanToSetting)
 {
     screens.push_back(Screen("a.kq3", 1, "10.0.0.100", "255.255.255.0", "10.0.0.1"));
@@ -199,9 +217,17 @@ TEST_F(DialogTest, EthernetSettingsWindowPagesAndChange)
     EXPECT_TRUE(form.sFeedback->text().endsWith(Text("EthernetAddressSettingSuccess")));
 
     form.rbChange->click();
-    form.ecIPAddr->setText(QStringLiteral("10.0.0.7"));
     form.ecNetMask->setText(QStringLiteral("255.255.255.0"));
     form.ecGateWay->setText(QStringLiteral("10.0.0.1"));
+    // An address no window could send to is not stored (read as octal, this
+    // one would name 8.0.0.1).
+    form.ecIPAddr->setText(QStringLiteral("010.0.0.1"));
+    form.btnChangeApply->click();
+    EXPECT_EQ(boxes, QStringList{"ERROR : " + Text("IPAddress")});
+    EXPECT_EQ(record.hostAddr, "127.0.0.10");
+    EXPECT_TRUE(form.isVisible());
+    boxes.clear();
+    form.ecIPAddr->setText(QStringLiteral("10.0.0.7"));
     form.btnChangeApply->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_FALSE(form.isVisible());

@@ -12,11 +12,38 @@
 #include <QCoreApplication>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace network_test {
+
+// Sets the process's time zone for one test (POSIX rules: no zone database).
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const char* tz)
+    {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~ZoneGuard()
+    {
+        if (old_.empty())
+            ::unsetenv("TZ");
+        else
+            ::setenv("TZ", old_.c_str(), 1);
+        ::tzset();
+    }
+
+private:
+    std::string old_;
+};
+
 
 // A copy of one posted request.
 using Posted = testsupport::PostedPacket;

@@ -61,8 +61,6 @@ TEST(LanImageSend, RequestByModeAndAddressing)
         {"mode 1 goes by TCP to the host", 1, "10.1.2.3", LanAddressing::ByMode, KQP_TRANSPORT_TCP, Ip("10.1.2.3")},
         {"multi-send always names the host", 1, "127.0.0.9", LanAddressing::AlwaysHost, KQP_TRANSPORT_TCP,
          Ip("127.0.0.9")},
-        {"a host of all ones stays the broadcast", 1, "255.255.255.255", LanAddressing::ByMode, KQP_TRANSPORT_TCP,
-         0xFFFFFFFFu},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -101,7 +99,7 @@ TEST(LanImageSend, NothingIsPostedWhenTheAddressOrTheFileFails)
     const QString error = English().GetParam(QStringLiteral("Error"));
 
     // A host that is no address: inet_addr would have made it the broadcast.
-    for (const char* host : {"", "controller", "300.1.1.1"}) {
+    for (const char* host : {"", "controller", "300.1.1.1", "255.255.255.255"}) {
         std::vector<Posted> posted;
         const auto outcome = sending::PostImageOverLan(image, {4, 1, QString::fromLatin1(host), {}},
                                                        LanAddressing::ByMode, 70, 0, temp, Recorder(posted),

@@ -68,7 +68,11 @@ SerialControllerSim::SerialControllerSim()
 
 SerialControllerSim::~SerialControllerSim()
 {
-    stop_ = true;
+    {
+        std::lock_guard lk(m_);
+        stop_ = true;
+    }
+    cv_.notify_all();
     if (wake_[1] >= 0) {
         const char c = 0;
         [[maybe_unused]] auto n = write(wake_[1], &c, 1);
@@ -98,6 +102,13 @@ void SerialControllerSim::SetRate(int rate) { std::lock_guard lk(m_); rate_ = ra
 int SerialControllerSim::Rate() const { std::lock_guard lk(m_); return rate_; }
 void SerialControllerSim::SetSilent(bool silent) { std::lock_guard lk(m_); silent_ = silent; }
 void SerialControllerSim::SetHook(Hook hook) { std::lock_guard lk(m_); hook_ = std::move(hook); }
+
+void SerialControllerSim::DelayReplies(int command, std::chrono::milliseconds delay)
+{
+    std::lock_guard lk(m_);
+    delayedCommand_ = delay.count() > 0 ? command : -1;
+    delay_ = delay;
+}
 void SerialControllerSim::CorruptNextReplies(int n) { std::lock_guard lk(m_); corrupt_ = n; }
 void SerialControllerSim::InjectBeforeNextReply(QByteArray bytes) { std::lock_guard lk(m_); inject_ = std::move(bytes); }
 void SerialControllerSim::SetSplit(int chunk) { std::lock_guard lk(m_); split_ = chunk; }
@@ -250,6 +261,7 @@ void SerialControllerSim::HandleRequest(const SimRequest& req)
 {
     SimReply reply;
     bool vanish = false;
+    std::chrono::milliseconds delay{0};
     {
         std::lock_guard lk(m_);
         if (lastReplyAt_ != std::chrono::steady_clock::time_point{}) {
@@ -272,6 +284,15 @@ void SerialControllerSim::HandleRequest(const SimRequest& req)
                 reply.silent = true;
         }
         vanish = req.command == 11 && req.index == vanishAt_;
+        if (req.command == delayedCommand_)
+            delay = delay_;
+    }
+    if (delay.count() > 0) {
+        // Measured from the arrival of the request; the wait ends early when
+        // the simulator is destroyed.
+        std::unique_lock lk(m_);
+        if (cv_.wait_for(lk, delay, [this] { return stop_.load(); }))
+            return;
     }
     if (vanish) {
         CloseMaster();

@@ -63,6 +63,9 @@ public:
     void SetSplit(int chunk);
     // The next request is answered with command 0, result 2 (checksum error).
     void RequestResendOnce();
+    // Replies to requests with this command go out `delay` after the request
+    // arrived (a slow controller); a zero delay ends it.
+    void DelayReplies(int command, std::chrono::milliseconds delay);
     // Closes the controller end when packet `n` of an image arrives (an adapter pulled).
     void VanishAtImagePacket(int n);
     void Vanish();  // closes the controller end now
@@ -112,6 +115,8 @@ private:
     QByteArray inject_;
     int split_ = 0;
     bool resendOnce_ = false;
+    int delayedCommand_ = -1;
+    std::chrono::milliseconds delay_{0};
     int vanishAt_ = -1;
     bool vanishNow_ = false;
     QByteArray version_ = "V3.00";

@@ -43,7 +43,7 @@ public:
     enum class Outcome { NoScreen, Sent, OutOfRange };
     // Sends `picked`, or the computer's current time when `useSystemTime`.
     // `picked` is a wall-clock reading: its date and time of day are sent as
-    // they are, whatever its time spec.
+    // they are, whatever time zone it names.
     Outcome Send(bool useSystemTime, const QDateTime& picked);
 
 private:

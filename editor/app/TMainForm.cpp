@@ -52,6 +52,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -470,11 +471,15 @@ void TMainForm::BuildWidgets()
     resizeDocks({treeDock}, {163}, Qt::Horizontal);
     // The tree widens to its longest node name, up to a quarter of the window;
     // beyond that the names scroll.
+    // The dock is resized after the header's own layout pass: a dock resized
+    // from inside that pass keeps its old width.
     connect(treeView->header(), &QHeaderView::sectionResized, this, [this, treeDock] {
-        const int need = treeView->header()->length() + 2 * treeView->frameWidth() +
-                         treeView->verticalScrollBar()->sizeHint().width();
-        if (treeDock->width() < need)
-            resizeDocks({treeDock}, {std::min(need, std::max(width() / 4, 163))}, Qt::Horizontal);
+        QTimer::singleShot(0, this, [this, treeDock] {
+            const int need = treeView->header()->length() + 2 * treeView->frameWidth() +
+                             treeView->verticalScrollBar()->sizeHint().width();
+            if (treeDock->width() < need)
+                resizeDocks({treeDock}, {std::min(need, std::max(width() / 4, 163))}, Qt::Horizontal);
+        });
     });
 
     addiPanel = new QDockWidget(this);

@@ -115,6 +115,8 @@ TEST_F(LayoutFit, EveryFrameFitsTheMainWindowOnALaptopScreen)
                     const QStringList clipped = layouttest::ClippedTexts(form.get());
                     EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
                     if (maximised) {
+                        // Every node's name is whole in the tree, without scrolling sideways.
+                        EXPECT_FALSE(form->treeView->horizontalScrollBar()->isVisible());
                         // The whole frame is in view, without scrolling sideways.
                         const QWidget* frame = form->ParamsFrame();
                         EXPECT_GE(frame->visibleRegion().boundingRect().width(), frame->minimumSizeHint().width());

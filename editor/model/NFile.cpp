@@ -186,6 +186,9 @@ void NFile::Refresh()
     }
     for (auto& p : programs)
         p->CheckBorder(true);
+    // The frame below shows the changed document too (model, size, limits).
+    if (control->GetCurrentFile() == this)
+        Activate();
 }
 
 void NFile::Activate()

@@ -11,6 +11,7 @@
 #include "widgets/PicturePanel.h"
 #include "widgets/TG_NWindow.h"
 
+#include <QLabel>
 #include <QStandardItem>
 #include <QTreeView>
 
@@ -211,5 +212,34 @@ TEST_F(MainFixture, ScreensReopenedAtStartShowTheirProgramAtOnce)
         EXPECT_EQ(f->window->hostedCanvas.data(), first->canvas.get()) << "screen " << i << " shows no program";
         EXPECT_TRUE(first->regions[0]->panel->isVisibleTo(f->window)) << "screen " << i;
     }
+    EXPECT_TRUE(TreeFollowsModel(*form));
+}
+
+// The screen-parameter wizard changes the document and refreshes the screen;
+// with the screen selected, the lower panel shows the new values at once.
+TEST_F(MainFixture, ScreenFrameShowsWhatTheWizardChanged)
+{
+    CopyLanguages();
+    passwordAnswer = true;
+    auto form = Make();
+    form->show();
+    form->windows.screenSettings = [](NFile& file) {
+        file.document->type = 8;
+        file.document->width = 96;
+        file.Refresh();
+    };
+    form->UpdateCommands();
+    NControl& control = form->Control();
+    ASSERT_TRUE(control.OpenFile(Project(QStringLiteral("hall.kq3"), 11, 1)));
+    control.ShowFile(0);
+    ASSERT_TRUE(TreeFollowsModel(*form));
+    auto* frame = dynamic_cast<TNScreenParams*>(form->ParamsFrame());
+    ASSERT_TRUE(frame);
+    const std::string before = frame->BasicLabel->text().toStdString();
+    form->Action(QStringLiteral("sScreen"))->trigger();
+    frame = dynamic_cast<TNScreenParams*>(form->ParamsFrame());
+    ASSERT_TRUE(frame);
+    EXPECT_NE(frame->BasicLabel->text().toStdString(), before);
+    EXPECT_TRUE(frame->BasicLabel->text().contains(QStringLiteral(": 96<br>"))) << frame->BasicLabel->text().toStdString();
     EXPECT_TRUE(TreeFollowsModel(*form));
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless.
 # Then repeats the suite under AddressSanitizer + UndefinedBehaviorSanitizer
-# (skip with TAVREL_SKIP_ASAN=1) and runs each fuzz target for a bounded time
-# (skip with TAVREL_SKIP_FUZZ=1).
+# with leak detection on (skip with TAVREL_SKIP_ASAN=1) and runs each fuzz
+# target for a bounded time (skip with TAVREL_SKIP_FUZZ=1). ThreadSanitizer
+# has its own script, scripts/tsan.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,7 +23,7 @@ if [ "${TAVREL_SKIP_ASAN:-0}" != 1 ]; then
   cmake --preset asan -DTAVREL_BUILD_TESTS=ON >/dev/null
   cmake --build build-asan -j"$jobs"
   echo "== tests under ASan + UBSan"
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE nosan | tee -a "$summary"
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE nosan | tee -a "$summary"
 fi
 
 if [ "${TAVREL_SKIP_FUZZ:-0}" != 1 ] && [ -f tests/fuzz/CMakeLists.txt ]; then

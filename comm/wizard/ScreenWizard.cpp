@@ -374,9 +374,7 @@ void ScreenWizard::CommReport(const QString& text, TColor color)
     if (color != clReportGreen || !links_.box)
         return;
     const QByteArray& data = links_.box->GetRecvData();
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
-    if (IsHead(bytes))
-        ApplyHead(bytes);
+    TakeReadBack(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())));
 }
 
 void ScreenWizard::LanReport(const QString& text, TColor color, NStream* data)
@@ -385,19 +383,24 @@ void ScreenWizard::LanReport(const QString& text, TColor color, NStream* data)
         SetFeedback(text, color);
         return;
     }
-    const std::span bytes(data->Data(), std::size_t(data->Size()));
-    if (IsHead(bytes)) {
-        ApplyHead(bytes);
+    if (TakeReadBack(std::span(data->Data(), std::size_t(data->Size()))))
         SetFeedback(text, color);
-    } else {
+    else
         SetFeedback(QStringLiteral("参数有误"), color);
-    }
 }
 
 void ScreenWizard::HandleMessage(const platform::Message& msg)
 {
     TranslateLanReply(
         msg, [this](const QString& text, TColor color, NStream* data) { LanReport(text, color, data); }, nullptr);
+}
+
+bool ScreenWizard::TakeReadBack(std::span<const std::uint8_t> answer)
+{
+    if (!IsHead(answer))
+        return false;
+    ApplyHead(answer);
+    return true;
 }
 
 void ScreenWizard::ApplyHead(std::span<const std::uint8_t> head)

@@ -88,6 +88,9 @@ public:
     // Applies a 200-byte display image head read back from a controller to
     // the controls (not to the document).
     void ApplyHead(std::span<const std::uint8_t> head);
+    // The data of a read-back answer, from either transport: applied when it
+    // is a display image head; false, with the controls kept, otherwise.
+    bool TakeReadBack(std::span<const std::uint8_t> answer);
 
     std::function<void()> onChanged;
     // The time text in front of a feedback message (the platform's time).

@@ -1,6 +1,8 @@
 // Qt adapter for platform windows: messages to a QtWindow run on the thread of
-// its context object (normally a widget, so the GUI thread), through Qt's
-// queued invocation. The window unregisters when the QtWindow is destroyed.
+// its context object (normally a widget, so the GUI thread). Jobs wait in a
+// queue of the executor's own, under its lock; a posted Qt event per job wakes
+// the context's thread to run the next one. The window unregisters when the
+// QtWindow is destroyed.
 //
 // Rule: destroy the QtWindow before its context object (make it a member of
 // the context's class, as the dialogs do). Other threads may be posting to the
@@ -17,6 +19,8 @@
 
 namespace platform {
 
+class QtJobInbox;
+
 class QtExecutor final : public Executor {
 public:
     explicit QtExecutor(QObject* context);
@@ -28,6 +32,7 @@ public:
 private:
     mutable std::mutex m_;
     QObject* context_;  // null once closed
+    QtJobInbox* inbox_; // a child of the context: its jobs go with it
 };
 
 // RAII registration of a window whose handler runs on `context`'s thread.

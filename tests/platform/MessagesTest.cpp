@@ -198,7 +198,9 @@ TEST(QtWindow, MessagesRunOnTheContextThread)
         PostMessage(win.Handle(), WM_USER + 1, 1, 0);
         PostMessage(win.Handle(), WM_USER + 1, 2, 0);
         sent = SendMessage(win.Handle(), WM_USER + 2, 41, 0);
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // By name: the queued call is then made and freed by Qt alone, with no
+        // slot object of this test shared between the two threads.
+        QMetaObject::invokeMethod(&app, "quit", Qt::QueuedConnection);
     });
     QTimer::singleShot(5000, &app, &QCoreApplication::quit);
     app.exec();
@@ -235,4 +237,51 @@ TEST(QtWindow, DestroyedWhileAnotherThreadPosts)
     stop = true;
     worker.join();
     SUCCEED() << refused.load() << " posts refused after their window went away";
+}
+
+TEST(QtWindow, BurstsFromAnotherThreadWhileTheContextThreadPolls)
+{
+    // The context's thread polls its events instead of sleeping on them, so it
+    // often takes a job without being woken for it: the hand-over of each job
+    // (and of what the sender wrote before it) must still be synchronised.
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    QObject context;
+    constexpr WPARAM kBurst = 100;
+    std::vector<WPARAM> posted;
+    std::vector<int> payloads;
+    auto payload = std::make_unique<int[]>(kBurst);
+    platform::QtWindow win(&context, [&](UINT msg, WPARAM wp, LPARAM) {
+        if (msg == WM_USER + 1) {
+            posted.push_back(wp);
+            payloads.push_back(payload[wp]);
+        }
+        return LRESULT(wp);
+    });
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        posted.clear();
+        payloads.clear();
+        std::atomic<bool> done{false};
+        std::optional<LRESULT> sent;
+        std::thread worker([&] {
+            for (WPARAM i = 0; i < kBurst; ++i) {
+                payload[i] = int(i) * 3 + round;
+                PostMessage(win.Handle(), WM_USER + 1, i, 0);
+            }
+            sent = SendMessage(win.Handle(), WM_USER + 2, 7, 0);
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents();
+        worker.join();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(posted.size(), kBurst);
+        for (WPARAM i = 0; i < kBurst; ++i) {
+            EXPECT_EQ(posted[i], i);
+            EXPECT_EQ(payloads[i], int(i) * 3 + round);
+        }
+        EXPECT_EQ(sent, std::optional<LRESULT>(7));
+    }
 }

@@ -261,6 +261,8 @@ bool MessageQueue::GetMessageUntil(Message& out, std::chrono::steady_clock::time
         }
         if (d->shut || stop.stop_requested())
             return false;
+        if (!forever && std::chrono::steady_clock::now() >= deadline)
+            return false;   // nothing waiting and no time left: no need to block
         auto ready = [&] { return d->shut || !d->jobs.empty() || !d->messages.empty(); };
         if (forever) {
             d->cv.wait(lk, stop, ready);

@@ -175,20 +175,32 @@ void ClassicBorder::Rotate(std::vector<std::uint8_t>& ring, bool anticlockwise)
     shift = anticlockwise ? (shift == 0 ? length_ - 1 : shift - 1) : (shift + 1 == length_ ? 0 : shift + 1);
 }
 
+// Only the border writes the ring's LEDs (regions lie inside it), so what
+// it wrote last is what they show: a ring position is written when its bit
+// differs from that. A half ring running at speed 0 thus writes two LEDs a
+// period, not the whole ring.
 void ClassicBorder::RingToPlanes()
 {
     if (length_ == 0)
         return;
     const bool redUsed = RedUsed(), greenUsed = GreenUsed();
     int qr = Mod(-redShift_, length_), qg = Mod(-greenShift_, length_);
+    if (written_.empty())
+        written_.assign(std::size_t(length_), kUnwritten);
     planes_.Modify([&](PlaneBits& red, PlaneBits& green) {
         for (int p = 0; p < length_; ++p) {
-            int x = 0, y = 0;
-            RingLed(p, x, y);
-            if (redUsed)
-                red.Set(x, y, Bit(red_, qr));
-            if (greenUsed)
-                green.Set(x, y, Bit(green_, qg));
+            const std::uint8_t now =
+                std::uint8_t((redUsed && Bit(red_, qr) ? 1 : 0) | (greenUsed && Bit(green_, qg) ? 2 : 0));
+            std::uint8_t& was = written_[std::size_t(p)];
+            if (now != was) {
+                int x = 0, y = 0;
+                RingLed(p, x, y);
+                if (redUsed)
+                    red.Set(x, y, now & 1);
+                if (greenUsed)
+                    green.Set(x, y, now & 2);
+                was = now;
+            }
             qr = qr + 1 == length_ ? 0 : qr + 1;
             qg = qg + 1 == length_ ? 0 : qg + 1;
         }

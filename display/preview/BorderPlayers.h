@@ -87,6 +87,10 @@ private:
     long long k_ = 0;
     std::vector<std::uint8_t> red_, green_;
     int redShift_ = 0, greenShift_ = 0;
+    // What each ring position last wrote to the planes: bit 0 red, bit 1
+    // green, kUnwritten before the first write.
+    static constexpr std::uint8_t kUnwritten = 0xFF;
+    std::vector<std::uint8_t> written_;
 };
 
 class MagicBorder {

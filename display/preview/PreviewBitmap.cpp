@@ -15,14 +15,51 @@ QSize BitmapSize(int width, int height, int zoom)
     return {width * zoom + 1, height * zoom + 1};
 }
 
+std::vector<std::uint8_t> ChangedRows(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
+                                      std::span<const std::uint8_t> beforeRed,
+                                      std::span<const std::uint8_t> beforeGreen, int rowBytes, int height)
+{
+    std::vector<std::uint8_t> rows(std::size_t(std::max(height, 0)), 1);
+    if (red.size() != beforeRed.size() || green.size() != beforeGreen.size() || rowBytes <= 0)
+        return rows;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t at = std::size_t(y) * rowBytes;
+        if (at + rowBytes > red.size() || at + rowBytes > green.size())
+            break;
+        rows[std::size_t(y)] = !std::equal(red.begin() + at, red.begin() + at + rowBytes, beforeRed.begin() + at) ||
+                               !std::equal(green.begin() + at, green.begin() + at + rowBytes, beforeGreen.begin() + at);
+    }
+    return rows;
+}
+
+QRegion ChangedArea(std::span<const std::uint8_t> rows, int width, int height, int zoom)
+{
+    zoom = std::clamp(zoom, 1, 3);
+    const QSize size = BitmapSize(width, height, zoom);
+    QRegion area;
+    for (int y = 0; y < height && y < int(rows.size()); ++y) {
+        if (!rows[std::size_t(y)])
+            continue;
+        int end = y;
+        while (end + 1 < height && end + 1 < int(rows.size()) && rows[std::size_t(end + 1)])
+            ++end;
+        const int top = zoom == 1 ? y : 1 + y * zoom;
+        const int bottom = zoom == 1 ? end + 1 : 1 + (end + 1) * zoom;
+        area += QRect(0, top, size.width(), bottom - top);
+        y = end;
+    }
+    return area;
+}
+
 void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int width,
-                 int height, bool twoColor, int zoom)
+                 int height, bool twoColor, int zoom, std::span<const std::uint8_t> rows)
 {
     zoom = std::clamp(zoom, 1, 3);
     const QSize size = BitmapSize(width, height, zoom);
     if (bitmap.size() != size || bitmap.format() != QImage::Format_RGB32) {
         bitmap = QImage(size, QImage::Format_RGB32);
         bitmap.fill(Qt::black);
+        rows = {};
     }
     if (size.isEmpty())
         return;
@@ -55,6 +92,8 @@ void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<co
     };
     const std::size_t lineBytes = std::size_t(size.width()) * sizeof(QRgb);
     for (int r = 0; r < height; ++r) {
+        if (!rows.empty() && (std::size_t(r) >= rows.size() || !rows[std::size_t(r)]))
+            continue;
         const int line = zoom == 1 ? r : 1 + r * zoom;
         compose(r, reinterpret_cast<QRgb*>(bitmap.scanLine(line)));
         for (int extra = 1; extra < repeat; ++extra)

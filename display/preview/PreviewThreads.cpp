@@ -20,23 +20,12 @@ bool WaitForStopUntil(platform::MessageQueue& queue, std::chrono::steady_clock::
     // Waits for the moment itself, not a number of whole milliseconds: a
     // wait ends before its time only when a stop comes.
     platform::Message msg;
-    for (;;) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            // Time is up: take what has arrived without waiting.
-            while (queue.PeekMessage(msg)) {
-                if (msg.msg == WM_PREVIEW_STOP)
-                    return true;
-            }
-            return queue.IsShutDown() || stop.stop_requested();
-        }
-        if (queue.GetMessageUntil(msg, deadline, stop)) {
-            if (msg.msg == WM_PREVIEW_STOP)
-                return true;
-            continue;
-        }
-        if (queue.IsShutDown() || stop.stop_requested())
+    while (queue.GetMessageUntil(msg, deadline, stop)) {
+        if (msg.msg == WM_PREVIEW_STOP)
             return true;
     }
+    // The time is up, or the queue shut down, or the thread was stopped.
+    return queue.IsShutDown() || stop.stop_requested();
 }
 
 // ---------------------------------------------------------------- PlayerThread
@@ -171,21 +160,43 @@ void NDispThread::Execute(std::stop_token stop)
 
     // The players step as often as every millisecond, but the window shows
     // a picture per refresh: compose one only when the planes changed and
-    // the window took the last one. PaintPlanes keeps the grid of an image
-    // of the right size, so pictures handed back are painted over as they
-    // are.
+    // the window took the last one. Pictures come back to be painted over;
+    // each remembers the planes it shows, so only the LED rows that changed
+    // since are composed again.
+    struct Painted {
+        qint64 key = 0;
+        std::vector<std::uint8_t> red, green;
+    };
+    std::vector<Painted> painted;   // the pictures out, newest last
     QImage bitmap;
     std::vector<std::uint8_t> red, green;
     bool composed = false;
     std::uint64_t composedAt = 0;
+    const int width = planes.Width(), height = planes.Height();
+    const bool twoColor = params.twoColor != 0;
     for (;;) {
         if ((!composed || planes.Changes() != composedAt) && !(sink_ && sink_->Pending())) {
             composedAt = planes.Snapshot(red, green);
+            const auto own = std::find_if(painted.begin(), painted.end(),
+                                          [&](const Painted& p) { return p.key == bitmap.cacheKey(); });
+            const auto rows = own != painted.end() && !bitmap.isNull()
+                                  ? ChangedRows(red, green, own->red, own->green, planes.RowBytes(), height)
+                                  : std::vector<std::uint8_t>();
+            PaintPlanes(bitmap, red, green, width, height, twoColor, params.zoom, rows);
+            const QRegion changed =
+                composed ? ChangedArea(ChangedRows(red, green, painted.back().red, painted.back().green,
+                                                   planes.RowBytes(), height),
+                                       width, height, params.zoom)
+                         : QRegion(QRect(QPoint(0, 0), bitmap.size()));
+            if (own != painted.end())
+                painted.erase(own);
+            if (painted.size() >= 4)   // the window holds at most three
+                painted.erase(painted.begin());
+            painted.push_back({bitmap.cacheKey(), red, green});
             composed = true;
-            PaintPlanes(bitmap, red, green, planes.Width(), planes.Height(), params.twoColor != 0, params.zoom);
             ++paints_;
             if (sink_)
-                sink_->Put(bitmap);
+                sink_->Put(bitmap, changed);
         }
         if (WaitForStop(*queue_, kRefreshPeriod, stop))
             break;

@@ -17,6 +17,7 @@
 #include "platform/Messages.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <array>
 #include <atomic>
@@ -100,9 +101,11 @@ public:
     // True while the last picture handed over has not been taken: the
     // display thread composes no other until it has.
     virtual bool Pending() const = 0;
-    // Takes the picture. Leaves in `picture` an image the next one may be
-    // painted into (one the taker no longer uses), or a null image.
-    virtual void Put(QImage& picture) = 0;
+    // Takes the picture; `changed` is where it differs from the one before
+    // (the whole picture for the first). Leaves in `picture` an image the
+    // next one may be painted into (one the taker no longer uses), or a
+    // null image.
+    virtual void Put(QImage& picture, const QRegion& changed) = 0;
 };
 
 // How often the display thread looks for changed planes: the window's

@@ -51,6 +51,7 @@ QSize FitWindow(QSize content, QSize room, int bar)
 struct TNPreviewForm::FrameSlot : FrameSink {
     mutable std::mutex mutex;
     QImage picture;
+    QRegion changed;
     QImage spare;
     bool fresh = false;
 
@@ -59,21 +60,24 @@ struct TNPreviewForm::FrameSlot : FrameSink {
         std::lock_guard lock(mutex);
         return fresh;
     }
-    void Put(QImage& img) override
+    void Put(QImage& img, const QRegion& area) override
     {
         std::lock_guard lock(mutex);
         picture.swap(img);
+        changed = area;
         fresh = true;
         img.swap(spare);
         spare = QImage();
     }
-    // The picture once, when a new one has come since the last call.
-    QImage Take()
+    // The picture once, when a new one has come since the last call, and
+    // where it differs from the one before.
+    QImage Take(QRegion& area)
     {
         std::lock_guard lock(mutex);
         if (!fresh)
             return {};
         fresh = false;
+        area = std::move(changed);
         return std::move(picture);
     }
     void GiveBack(QImage img)
@@ -86,11 +90,16 @@ struct TNPreviewForm::FrameSlot : FrameSink {
 class TNPreviewForm::PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-    // Shows `img` and returns the picture shown before.
-    QImage SetPicture(QImage img)
+    // Shows `img` and returns the picture shown before. Only `changed` is
+    // repainted when the new picture has the old one's size.
+    QImage SetPicture(QImage img, const QRegion& changed = {})
     {
+        const bool sameSize = img.size() == picture_.size();
         picture_.swap(img);
-        update();
+        if (!sameSize)
+            update();
+        else if (!changed.isEmpty())
+            update(changed);
         return img;
     }
     const QImage& Picture() const { return picture_; }
@@ -197,9 +206,10 @@ QImage TNPreviewForm::Picture() const
 
 void TNPreviewForm::TakeFrame()
 {
-    QImage picture = slot_->Take();
+    QRegion changed;
+    QImage picture = slot_->Take(changed);
     if (run_ && !picture.isNull())
-        slot_->GiveBack(dispBox_->SetPicture(std::move(picture)));
+        slot_->GiveBack(dispBox_->SetPicture(std::move(picture), changed));
 }
 
 QRect TNPreviewForm::Desktop() const

@@ -220,8 +220,9 @@ QRect TNPreviewForm::Desktop() const
 
 QSize TNPreviewForm::FrameSize() const
 {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    return isVisible() ? frame : kFrameAllowance.expandedTo(frame);
+    // The frame is known only once the window has been shown, and not even
+    // then on every system: keep at least the usual room for it.
+    return kFrameAllowance.expandedTo(frameGeometry().size() - geometry().size());
 }
 
 void TNPreviewForm::LayoutWindow(QSize bitmap)

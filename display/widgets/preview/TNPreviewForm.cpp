@@ -250,7 +250,8 @@ void TNPreviewForm::showEvent(QShowEvent* event)
         topLeft.setX(std::clamp(topLeft.x(), desktop.left(), std::max(desktop.left(), desktop.right() + 1 - outer.width())));
         topLeft.setY(std::clamp(topLeft.y(), desktop.top(), std::max(desktop.top(), desktop.bottom() + 1 - outer.height())));
     }
-    move(topLeft);
+    if (parentWidget() || topLeft != pos())
+        move(topLeft);
     QDialog::showEvent(event);
 }
 

@@ -233,8 +233,16 @@ bool MessageQueue::IsOwnerThread() const
 bool MessageQueue::GetMessageFor(Message& out, std::chrono::milliseconds timeout, std::stop_token stop)
 {
     const bool forever = timeout == std::chrono::milliseconds::max();
-    const auto deadline = forever ? std::chrono::steady_clock::time_point::max()
-                                  : std::chrono::steady_clock::now() + timeout;
+    return GetMessageUntil(out,
+                           forever ? std::chrono::steady_clock::time_point::max()
+                                   : std::chrono::steady_clock::now() + timeout,
+                           std::move(stop));
+}
+
+bool MessageQueue::GetMessageUntil(Message& out, std::chrono::steady_clock::time_point deadline,
+                                   std::stop_token stop)
+{
+    const bool forever = deadline == std::chrono::steady_clock::time_point::max();
     std::unique_lock lk(d->m);
     for (;;) {
         if (!d->jobs.empty()) {
@@ -253,6 +261,8 @@ bool MessageQueue::GetMessageFor(Message& out, std::chrono::milliseconds timeout
         }
         if (d->shut || stop.stop_requested())
             return false;
+        if (!forever && std::chrono::steady_clock::now() >= deadline)
+            return false;   // nothing waiting and no time left: no need to block
         auto ready = [&] { return d->shut || !d->jobs.empty() || !d->messages.empty(); };
         if (forever) {
             d->cv.wait(lk, stop, ready);

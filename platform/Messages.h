@@ -92,6 +92,8 @@ public:
     bool GetMessage(Message& out, std::stop_token stop = {});
     // Like GetMessage with a time limit; false on time-out too.
     bool GetMessageFor(Message& out, std::chrono::milliseconds timeout, std::stop_token stop = {});
+    // Like GetMessage until a moment of the steady clock; false on time-out too.
+    bool GetMessageUntil(Message& out, std::chrono::steady_clock::time_point deadline, std::stop_token stop = {});
     // Non-blocking: runs pending window jobs, takes one thread message if any.
     bool PeekMessage(Message& out);
 

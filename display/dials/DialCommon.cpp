@@ -23,12 +23,19 @@ std::int32_t ToInt32(std::uint32_t v)
     return std::int32_t(std::min<std::uint32_t>(v, std::uint32_t(std::numeric_limits<std::int32_t>::max())));
 }
 
+}  // namespace
+
 // The fixed font at the line height of a size, narrowed when its digits are
-// wider than the half-width cell.
+// wider than the half-width cell. The controller's face where it is
+// installed; elsewhere a CJK face whose Latin letters are half-width too, so
+// that every letter fits its cell (a proportional fallback's wide letters
+// would be cut).
 QFont CellFont(int size)
 {
     const CellMetrics m = MetricsOfSize(size);
-    QFont font(QStringLiteral("SimSun"));
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei Mono")});
+    font.setStyleHint(QFont::Monospace);
     font.setPixelSize(m.L);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferBitmap));
     font.setHintingPreference(QFont::PreferFullHinting);
@@ -37,8 +44,6 @@ QFont CellFont(int size)
         font.setStretch(std::max(1, 100 * m.h / advance));
     return font;
 }
-
-}  // namespace
 
 QDateTime SystemClock()
 {

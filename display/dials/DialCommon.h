@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -49,6 +50,9 @@ int SizeIndex(int size);
 
 // A black RGB32 image (null for an empty size).
 QImage BlackImage(int width, int height);
+
+// The fixed font of a size's cells, at the size's line height.
+QFont CellFont(int size);
 
 // Draws text in the fixed font, one character to a half-width cell starting
 // at x (top of the cells at y), without antialiasing.

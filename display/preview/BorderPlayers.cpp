@@ -95,11 +95,6 @@ void ClassicBorder::RingLed(int p, int& x, int& y) const
     }
 }
 
-bool ClassicBorder::Bit(const std::vector<std::uint8_t>& ring, int p)
-{
-    return ring[std::size_t(p / 8)] & (0x80 >> (p % 8));
-}
-
 void ClassicBorder::SetBit(std::vector<std::uint8_t>& ring, int p, bool on)
 {
     auto& b = ring[std::size_t(p / 8)];
@@ -111,6 +106,22 @@ void ClassicBorder::Fill(std::vector<std::uint8_t>& ring, std::uint8_t pattern)
 {
     for (int p = 0; p < length_; ++p)
         SetBit(ring, p, pattern & (0x80 >> (p % 8)));
+    ShiftOf(ring) = 0;
+}
+
+int& ClassicBorder::ShiftOf(const std::vector<std::uint8_t>& ring)
+{
+    return &ring == &red_ ? redShift_ : greenShift_;
+}
+
+bool ClassicBorder::RedBit(int p) const
+{
+    return length_ > 0 && Bit(red_, Mod(p - redShift_, length_));
+}
+
+bool ClassicBorder::GreenBit(int p) const
+{
+    return length_ > 0 && Bit(green_, Mod(p - greenShift_, length_));
 }
 
 // Runs of the pattern, the rest off: 1 run of L/2, 2 of L/4 or 4 of L/8,
@@ -154,28 +165,44 @@ void ClassicBorder::FillRing()
     }
 }
 
+// A ring keeps its bits where they were filled and counts how far they have
+// turned: ring position p shows stored bit p - shift.
 void ClassicBorder::Rotate(std::vector<std::uint8_t>& ring, bool anticlockwise)
 {
     if (length_ == 0)
         return;
-    std::vector<std::uint8_t> out(ring.size(), 0);
-    for (int p = 0; p < length_; ++p) {
-        const int to = anticlockwise ? Mod(p - 1, length_) : (p + 1) % length_;
-        SetBit(out, to, Bit(ring, p));
-    }
-    ring.swap(out);
+    int& shift = ShiftOf(ring);
+    shift = anticlockwise ? (shift == 0 ? length_ - 1 : shift - 1) : (shift + 1 == length_ ? 0 : shift + 1);
 }
 
+// Only the border writes the ring's LEDs (regions lie inside it), so what
+// it wrote last is what they show: a ring position is written when its bit
+// differs from that. A half ring running at speed 0 thus writes two LEDs a
+// period, not the whole ring.
 void ClassicBorder::RingToPlanes()
 {
+    if (length_ == 0)
+        return;
+    const bool redUsed = RedUsed(), greenUsed = GreenUsed();
+    int qr = Mod(-redShift_, length_), qg = Mod(-greenShift_, length_);
+    if (written_.empty())
+        written_.assign(std::size_t(length_), kUnwritten);
     planes_.Modify([&](PlaneBits& red, PlaneBits& green) {
         for (int p = 0; p < length_; ++p) {
-            int x = 0, y = 0;
-            RingLed(p, x, y);
-            if (RedUsed())
-                red.Set(x, y, Bit(red_, p));
-            if (GreenUsed())
-                green.Set(x, y, Bit(green_, p));
+            const std::uint8_t now =
+                std::uint8_t((redUsed && Bit(red_, qr) ? 1 : 0) | (greenUsed && Bit(green_, qg) ? 2 : 0));
+            std::uint8_t& was = written_[std::size_t(p)];
+            if (now != was) {
+                int x = 0, y = 0;
+                RingLed(p, x, y);
+                if (redUsed)
+                    red.Set(x, y, now & 1);
+                if (greenUsed)
+                    green.Set(x, y, now & 2);
+                was = now;
+            }
+            qr = qr + 1 == length_ ? 0 : qr + 1;
+            qg = qg + 1 == length_ ? 0 : qg + 1;
         }
     });
 }
@@ -329,10 +356,10 @@ void MagicBorder::Move(PlaneBits& plane, int rowBase, bool clockwise)
 
 std::chrono::milliseconds MagicBorder::Period()
 {
+    // The pattern is drawn once, and its first period follows at once.
     if (!started_) {
         started_ = true;
         DrawPattern();
-        return Delay();
     }
     if (length_ <= 0)
         return Delay();

@@ -56,19 +56,23 @@ public:
     // from the top-left corner).
     int RingLength() const { return length_; }
     void RingLed(int p, int& x, int& y) const;
-    bool RedBit(int p) const { return Bit(red_, p); }
-    bool GreenBit(int p) const { return Bit(green_, p); }
+    bool RedBit(int p) const;
+    bool GreenBit(int p) const;
 
     // Writes the rings to the planes, then changes them by style.
     std::chrono::milliseconds Period();
 
 private:
-    static bool Bit(const std::vector<std::uint8_t>& ring, int p);
+    static bool Bit(const std::vector<std::uint8_t>& ring, int p)
+    {
+        return ring[std::size_t(p / 8)] & (0x80 >> (p % 8));
+    }
     static void SetBit(std::vector<std::uint8_t>& ring, int p, bool on);
     void FillRuns(std::vector<std::uint8_t>& ring, std::uint8_t pattern, int runs);
     void FillRing();
     void Fill(std::vector<std::uint8_t>& ring, std::uint8_t pattern);
     void Rotate(std::vector<std::uint8_t>& ring, bool anticlockwise);
+    int& ShiftOf(const std::vector<std::uint8_t>& ring);
     void RingToPlanes();
     bool RedUsed() const { return colour_ == 0 || colour_ == 2; }
     bool GreenUsed() const { return colour_ == 1 || colour_ == 2; }
@@ -82,6 +86,11 @@ private:
     int length_;
     long long k_ = 0;
     std::vector<std::uint8_t> red_, green_;
+    int redShift_ = 0, greenShift_ = 0;
+    // What each ring position last wrote to the planes: bit 0 red, bit 1
+    // green, kUnwritten before the first write.
+    static constexpr std::uint8_t kUnwritten = 0xFF;
+    std::vector<std::uint8_t> written_;
 };
 
 class MagicBorder {
@@ -91,7 +100,7 @@ public:
     // Sets (ors) the pattern into the band; ClearBorder turns the band off.
     void DrawPattern();
     void ClearBorder();
-    // First call draws the pattern; every call then runs one period.
+    // The first call draws the pattern; every call runs one period.
     std::chrono::milliseconds Period();
     std::chrono::milliseconds Delay() const { return std::chrono::milliseconds(speed_ * 5 + 10); }
 

@@ -10,20 +10,9 @@ namespace {
 
 int Mod(int a, int m) { return ((a % m) + m) % m; }
 
-// Shifts the region bits of shown row y one LED left (dir < 0) or right; the
-// LED that enters keeps the value of its neighbour until the caller sets it.
 void ShiftRow(RegionFrames& f, int y, int dir)
 {
-    const int w = f.W();
-    for (auto plane : {f.Red(Buf::Shown), f.Green(Buf::Shown)}) {
-        if (dir < 0) {
-            for (int x = 0; x + 1 < w; ++x)
-                f.SetBit(plane, x, y, f.GetBit(plane, x + 1, y));
-        } else {
-            for (int x = w - 1; x > 0; --x)
-                f.SetBit(plane, x, y, f.GetBit(plane, x - 1, y));
-        }
-    }
+    f.ShiftRow(y, dir);
 }
 
 void MoveInFromRight(RegionFrames& f, int y, int s)

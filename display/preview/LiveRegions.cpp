@@ -246,6 +246,11 @@ void DrawTime(RegionFrames& f, const TimeLayout& l, const QDateTime& now)
     }
 }
 
+bool ShowsSeconds(const TimeLayout& l)
+{
+    return l.time.style == 0 || l.time.style == 2 || l.time.style == 4;
+}
+
 ClockFace ReadClockHead(std::span<const std::uint8_t> head, int w, int h, bool twoColor)
 {
     ClockFace face;
@@ -354,6 +359,17 @@ long long CountValue(const CountHead& c, long long now)
 {
     const long long v = c.mode != 0 ? now - c.target : c.target - now;
     return std::max(v, 0LL);
+}
+
+int SecondsToCountChange(const CountHead& c, long long now, int limit)
+{
+    // The amounts change only on whole seconds; which second depends on the
+    // target and on the smallest unit shown, so look ahead second by second.
+    const auto shown = CountAmounts(c.unit, CountValue(c, now));
+    for (int k = 1; k < limit; ++k)
+        if (CountAmounts(c.unit, CountValue(c, now + k)) != shown)
+            return k;
+    return std::max(limit, 1);
 }
 
 int CountWidth(const CountHead& c, long long value)

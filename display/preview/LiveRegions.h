@@ -53,6 +53,8 @@ struct TimeLayout {
 // (Sunday 0) sizes a week line of full names.
 TimeLayout LayoutTime(std::span<const std::uint8_t> head, int w, int h, bool twoColor, int dayOfWeek);
 void DrawTime(RegionFrames& f, const TimeLayout& layout, const QDateTime& now);
+// True when the layout shows the seconds (time styles 0, 2 and 4).
+bool ShowsSeconds(const TimeLayout& layout);
 
 struct ClockHand {
     int halfWidth = 0;
@@ -92,6 +94,9 @@ std::array<long long, 4> CountAmounts(int unitBits, long long value);
 int CountWidth(const CountHead& c, long long value);
 long long CountValue(const CountHead& c, long long nowLocalSeconds);
 void DrawCount(RegionFrames& f, const CountHead& c, long long nowLocalSeconds);
+// Whole seconds from `nowLocalSeconds` until the amounts shown next change;
+// `limit` when they do not change before.
+int SecondsToCountChange(const CountHead& c, long long nowLocalSeconds, int limit);
 
 struct TempHead {
     int unit = 0;       // 0 Celsius, else Fahrenheit

@@ -15,58 +15,89 @@ QSize BitmapSize(int width, int height, int zoom)
     return {width * zoom + 1, height * zoom + 1};
 }
 
+std::vector<std::uint8_t> ChangedRows(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
+                                      std::span<const std::uint8_t> beforeRed,
+                                      std::span<const std::uint8_t> beforeGreen, int rowBytes, int height)
+{
+    std::vector<std::uint8_t> rows(std::size_t(std::max(height, 0)), 1);
+    if (red.size() != beforeRed.size() || green.size() != beforeGreen.size() || rowBytes <= 0)
+        return rows;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t at = std::size_t(y) * rowBytes;
+        if (at + rowBytes > red.size() || at + rowBytes > green.size())
+            break;
+        rows[std::size_t(y)] = !std::equal(red.begin() + at, red.begin() + at + rowBytes, beforeRed.begin() + at) ||
+                               !std::equal(green.begin() + at, green.begin() + at + rowBytes, beforeGreen.begin() + at);
+    }
+    return rows;
+}
+
+QRegion ChangedArea(std::span<const std::uint8_t> rows, int width, int height, int zoom)
+{
+    zoom = std::clamp(zoom, 1, 3);
+    const QSize size = BitmapSize(width, height, zoom);
+    QRegion area;
+    for (int y = 0; y < height && y < int(rows.size()); ++y) {
+        if (!rows[std::size_t(y)])
+            continue;
+        int end = y;
+        while (end + 1 < height && end + 1 < int(rows.size()) && rows[std::size_t(end + 1)])
+            ++end;
+        const int top = zoom == 1 ? y : 1 + y * zoom;
+        const int bottom = zoom == 1 ? end + 1 : 1 + (end + 1) * zoom;
+        area += QRect(0, top, size.width(), bottom - top);
+        y = end;
+    }
+    return area;
+}
+
 void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int width,
-                 int height, bool twoColor, int zoom)
+                 int height, bool twoColor, int zoom, std::span<const std::uint8_t> rows)
 {
     zoom = std::clamp(zoom, 1, 3);
     const QSize size = BitmapSize(width, height, zoom);
     if (bitmap.size() != size || bitmap.format() != QImage::Format_RGB32) {
         bitmap = QImage(size, QImage::Format_RGB32);
         bitmap.fill(Qt::black);
+        rows = {};
     }
     if (size.isEmpty())
         return;
     const int rowBytes = width / 8;
     const QRgb black = qRgb(0, 0, 0);
-    std::vector<QRgb> row(std::size_t(size.width()), black);
     const QRgb colours[4] = {qRgb(51, 51, 51), qRgb(255, 0, 0), twoColor ? qRgb(0, 255, 0) : qRgb(51, 51, 51),
                              twoColor ? qRgb(255, 255, 0) : qRgb(255, 0, 0)};
     const int repeat = std::max(zoom - 1, 1);
-    auto compose = [&](int y) {
-        QRgb* out = row.data() + (zoom == 1 ? 0 : 1);
+    const int grid = zoom > 1 ? 1 : 0;
+    // Writes LED row y into one scan line: a byte of each plane at a time,
+    // then the LEDs past the last whole byte, which show off.
+    auto compose = [&](int y, QRgb* line) {
+        QRgb* out = line + grid;
         const std::size_t base = std::size_t(y) * rowBytes;
-        for (int x = 0; x < width; ++x) {
-            int bits = 0;   // LEDs past the last whole byte of a row have none: off
-            if (x / 8 < rowBytes && base + x / 8 < red.size()) {
-                const int shift = 7 - x % 8;
-                bits = (red[base + x / 8] >> shift) & 1;
-                if (base + x / 8 < green.size())
-                    bits |= ((green[base + x / 8] >> shift) & 1) << 1;
-            }
-            const QRgb c = colours[bits];
+        auto put = [&](QRgb c) {
             for (int i = 0; i < repeat; ++i)
                 *out++ = c;
-            if (zoom > 1)
-                *out++ = black;   // grid pixel
+            if (grid)
+                *out++ = black;
+        };
+        int x = 0;
+        for (int k = 0; k < rowBytes; ++k, x += 8) {
+            const int r = base + k < red.size() ? red[base + k] : 0;
+            const int g = base + k < green.size() ? green[base + k] : 0;
+            for (int shift = 7; shift >= 0; --shift)
+                put(colours[((r >> shift) & 1) | (((g >> shift) & 1) << 1)]);
         }
+        for (; x < width; ++x)
+            put(colours[0]);
     };
-    const std::size_t lineBytes = row.size() * sizeof(QRgb);
-    if (zoom == 1) {
-        for (int r = 0; r < height; ++r) {
-            compose(r);
-            std::memcpy(bitmap.scanLine(r), row.data(), lineBytes);
-        }
-    } else if (zoom == 2) {
-        for (int r = 1; r < size.height(); r += 2) {
-            compose(r / 2);
-            std::memcpy(bitmap.scanLine(r), row.data(), lineBytes);
-        }
-    } else {
-        for (int r = 1; r + 1 < size.height(); r += 3) {
-            compose(r / 3);
-            std::memcpy(bitmap.scanLine(r), row.data(), lineBytes);
-            std::memcpy(bitmap.scanLine(r + 1), row.data(), lineBytes);
-        }
+    const std::size_t lineBytes = std::size_t(size.width()) * sizeof(QRgb);
+    for (int r = 0; r < height; ++r) {
+        if (!rows.empty() && (std::size_t(r) >= rows.size() || !rows[std::size_t(r)]))
+            continue;
+        const int line = zoom == 1 ? r : 1 + r * zoom;
+        compose(r, reinterpret_cast<QRgb*>(bitmap.scanLine(line)));
+        for (int extra = 1; extra < repeat; ++extra)
+            std::memcpy(bitmap.scanLine(line + extra), bitmap.constScanLine(line), lineBytes);
     }
 }
 

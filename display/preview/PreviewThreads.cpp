@@ -2,6 +2,7 @@
 
 #include "preview/PreviewBitmap.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace preview {
@@ -10,26 +11,21 @@ using namespace std::chrono_literals;
 
 bool WaitForStop(platform::MessageQueue& queue, std::chrono::milliseconds pause, std::stop_token stop)
 {
-    const auto deadline = std::chrono::steady_clock::now() + pause;
+    return WaitForStopUntil(queue, std::chrono::steady_clock::now() + pause, std::move(stop));
+}
+
+bool WaitForStopUntil(platform::MessageQueue& queue, std::chrono::steady_clock::time_point deadline,
+                      std::stop_token stop)
+{
+    // Waits for the moment itself, not a number of whole milliseconds: a
+    // wait ends before its time only when a stop comes.
     platform::Message msg;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms) {
-            // Time is up: take what has arrived without waiting.
-            while (queue.PeekMessage(msg)) {
-                if (msg.msg == WM_PREVIEW_STOP)
-                    return true;
-            }
-            return queue.IsShutDown() || stop.stop_requested();
-        }
-        if (queue.GetMessageFor(msg, left, stop)) {
-            if (msg.msg == WM_PREVIEW_STOP)
-                return true;
-            continue;
-        }
-        if (queue.IsShutDown() || stop.stop_requested())
+    while (queue.GetMessageUntil(msg, deadline, stop)) {
+        if (msg.msg == WM_PREVIEW_STOP)
             return true;
     }
+    // The time is up, or the queue shut down, or the thread was stopped.
+    return queue.IsShutDown() || stop.stop_requested();
 }
 
 // ---------------------------------------------------------------- PlayerThread
@@ -39,6 +35,11 @@ PlayerThread::PlayerThread(Turn turn)
 {
     thread_ = std::jthread([this](std::stop_token stop) {
         queue_->AdoptCurrentThread();
+        // Each pause counts from the start of the turn before it, so a
+        // border or an effect keeps its pace however long a turn takes. A
+        // thread that fell behind by a whole pause starts afresh instead of
+        // running turns back to back.
+        auto turnStart = std::chrono::steady_clock::now();
         for (;;) {
             const auto pause = turn_();
             if (!pause) {
@@ -49,7 +50,9 @@ PlayerThread::PlayerThread(Turn turn)
                 }
                 return;
             }
-            if (WaitForStop(*queue_, *pause, stop))
+            const auto now = std::chrono::steady_clock::now();
+            turnStart = std::max(turnStart + *pause, now);
+            if (WaitForStopUntil(*queue_, turnStart, stop))
                 return;
         }
     });
@@ -105,7 +108,7 @@ NMagicBdrThread::NMagicBdrThread(const BorderParams& params, ScreenPlanes& plane
 // ---------------------------------------------------------------- NDispThread
 
 NDispThread::NDispThread(std::shared_ptr<ScreenPlanes> planes, std::shared_ptr<const PreviewParams> params,
-                         FrameSink sink, PreviewClock clock)
+                         std::shared_ptr<FrameSink> sink, PreviewClock clock)
     : planes_(std::move(planes)), params_(std::move(params)), sink_(std::move(sink)), clock_(std::move(clock)),
       queue_(std::make_shared<platform::MessageQueue>())
 {
@@ -155,16 +158,47 @@ void NDispThread::Execute(std::stop_token stop)
     regionThreads_ = count;
     started_ = true;
 
-    QImage bitmap(BitmapSize(int(params.width), int(params.height), params.zoom), QImage::Format_RGB32);
-    bitmap.fill(Qt::black);
+    // The players step as often as every millisecond, but the window shows
+    // a picture per refresh: compose one only when the planes changed and
+    // the window took the last one. Pictures come back to be painted over;
+    // each remembers the planes it shows, so only the LED rows that changed
+    // since are composed again.
+    struct Painted {
+        qint64 key = 0;
+        std::vector<std::uint8_t> red, green;
+    };
+    std::vector<Painted> painted;   // the pictures out, newest last
+    QImage bitmap;
     std::vector<std::uint8_t> red, green;
+    bool composed = false;
+    std::uint64_t composedAt = 0;
+    const int width = planes.Width(), height = planes.Height();
+    const bool twoColor = params.twoColor != 0;
     for (;;) {
-        planes.Snapshot(red, green);
-        PaintPlanes(bitmap, red, green, planes.Width(), planes.Height(), params.twoColor != 0, params.zoom);
-        if (sink_)
-            sink_(bitmap);
-        ++paints_;
-        if (WaitForStop(*queue_, 1ms, stop))
+        if ((!composed || planes.Changes() != composedAt) && !(sink_ && sink_->Pending())) {
+            composedAt = planes.Snapshot(red, green);
+            const auto own = std::find_if(painted.begin(), painted.end(),
+                                          [&](const Painted& p) { return p.key == bitmap.cacheKey(); });
+            const auto rows = own != painted.end() && !bitmap.isNull()
+                                  ? ChangedRows(red, green, own->red, own->green, planes.RowBytes(), height)
+                                  : std::vector<std::uint8_t>();
+            PaintPlanes(bitmap, red, green, width, height, twoColor, params.zoom, rows);
+            const QRegion changed =
+                composed ? ChangedArea(ChangedRows(red, green, painted.back().red, painted.back().green,
+                                                   planes.RowBytes(), height),
+                                       width, height, params.zoom)
+                         : QRegion(QRect(QPoint(0, 0), bitmap.size()));
+            if (own != painted.end())
+                painted.erase(own);
+            if (painted.size() >= 4)   // the window holds at most three
+                painted.erase(painted.begin());
+            painted.push_back({bitmap.cacheKey(), red, green});
+            composed = true;
+            ++paints_;
+            if (sink_)
+                sink_->Put(bitmap, changed);
+        }
+        if (WaitForStop(*queue_, kRefreshPeriod, stop))
             break;
     }
 

@@ -1,7 +1,8 @@
 // The threads of one preview run. NDispThread reads the program head, starts
 // a border thread (when the program has a border) and one NRegionThread per
-// region, and rebuilds the preview picture from the screen planes until
-// WM_PREVIEW_STOP reaches it; it then stops the others and waits for them.
+// region, and rebuilds the preview picture from the screen planes when they
+// changed until WM_PREVIEW_STOP reaches it; it then stops the others and
+// waits for them.
 //
 // Every pause is a wait on the thread's message queue, so a stop ends it at
 // once. No thread ever blocks on the user-interface thread: finished pictures
@@ -16,6 +17,7 @@
 #include "platform/Messages.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <array>
 #include <atomic>
@@ -29,10 +31,15 @@ namespace preview {
 
 // Waits up to `pause` for WM_PREVIEW_STOP (other messages are dropped);
 // true when the stop came, the queue shut down or `stop` fired.
+// A wait lasts at least `pause`; only a stop ends it earlier.
 bool WaitForStop(platform::MessageQueue& queue, std::chrono::milliseconds pause, std::stop_token stop);
+// The same, waiting until `deadline`.
+bool WaitForStopUntil(platform::MessageQueue& queue, std::chrono::steady_clock::time_point deadline,
+                      std::stop_token stop);
 
 // A thread that runs `turn` until it is stopped: each turn returns the pause
-// before the next, or nothing to wait only for the stop.
+// from its start to the start of the next, or nothing to wait only for the
+// stop.
 class PlayerThread {
 public:
     using Turn = std::function<std::optional<std::chrono::milliseconds>()>;
@@ -86,13 +93,31 @@ private:
     PlayerThread thread_;
 };
 
+// Where the display thread leaves its pictures; called on the display
+// thread, never blocks.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // True while the last picture handed over has not been taken: the
+    // display thread composes no other until it has.
+    virtual bool Pending() const = 0;
+    // Takes the picture; `changed` is where it differs from the one before
+    // (the whole picture for the first). Leaves in `picture` an image the
+    // next one may be painted into (one the taker no longer uses), or a
+    // null image.
+    virtual void Put(QImage& picture, const QRegion& changed) = 0;
+};
+
+// How often the display thread looks for changed planes: the window's
+// refresh.
+inline constexpr std::chrono::milliseconds kRefreshPeriod{15};
+
 class NDispThread {
 public:
-    // Receives each new picture on the display thread; must not block.
-    using FrameSink = std::function<void(const QImage&)>;
-
-    NDispThread(std::shared_ptr<ScreenPlanes> planes, std::shared_ptr<const PreviewParams> params, FrameSink sink,
-                PreviewClock clock = SystemClock());
+    // The picture is composed only when the planes changed since the last
+    // one and the sink has taken that, once per refresh period at most.
+    NDispThread(std::shared_ptr<ScreenPlanes> planes, std::shared_ptr<const PreviewParams> params,
+                std::shared_ptr<FrameSink> sink, PreviewClock clock = SystemClock());
     ~NDispThread();   // stops the run and waits for all its threads
     NDispThread(const NDispThread&) = delete;
     NDispThread& operator=(const NDispThread&) = delete;
@@ -106,6 +131,7 @@ public:
     bool Started() const { return started_.load(); }
     int RegionThreadCount() const { return regionThreads_.load(); }
     int BorderKind() const { return borderKind_.load(); }
+    // Pictures composed so far.
     long Paints() const { return paints_.load(); }
 
 private:
@@ -113,7 +139,7 @@ private:
 
     std::shared_ptr<ScreenPlanes> planes_;
     std::shared_ptr<const PreviewParams> params_;
-    FrameSink sink_;
+    std::shared_ptr<FrameSink> sink_;
     PreviewClock clock_;
     std::shared_ptr<platform::MessageQueue> queue_;
     std::atomic<bool> started_{false};

@@ -177,6 +177,44 @@ std::uint8_t RegionFrames::RowMask(int byteIndex) const
     return m;
 }
 
+void RegionFrames::ShiftRow(int y, int dir)
+{
+    if (y < 0 || y >= h_ || w_ < 2)
+        return;
+    // Buffer bits [lo, hi] change: all region bits but the entering one.
+    const int lo = dir < 0 ? bitOffset_ : bitOffset_ + 1;
+    const int hi = dir < 0 ? bitOffset_ + w_ - 2 : bitOffset_ + w_ - 1;
+    auto mask = [&](int k) {
+        std::uint8_t m = 0xFF;
+        if (k * 8 < lo)
+            m = std::uint8_t(m & (0xFF >> (lo - k * 8)));
+        if (k * 8 + 7 > hi)
+            m = std::uint8_t(m & (0xFF << (k * 8 + 7 - hi)));
+        return m;
+    };
+    const int kLo = lo / 8, kHi = hi / 8;
+    for (auto* plane : {&shownR_, &shownG_}) {
+        std::uint8_t* row = plane->data() + std::size_t(y) * rowBytes_;
+        if (dir < 0) {
+            // Bit p takes bit p + 1: bytes in ascending order, each reading
+            // its right neighbour before that is changed.
+            for (int k = kLo; k <= kHi; ++k) {
+                const int next = k + 1 < rowBytes_ ? row[k + 1] : 0;
+                const auto shifted = std::uint8_t(row[k] << 1 | next >> 7);
+                const std::uint8_t m = mask(k);
+                row[k] = std::uint8_t((row[k] & ~m) | (shifted & m));
+            }
+        } else {
+            for (int k = kHi; k >= kLo; --k) {
+                const int prev = k > 0 ? row[k - 1] : 0;
+                const auto shifted = std::uint8_t(row[k] >> 1 | prev << 7);
+                const std::uint8_t m = mask(k);
+                row[k] = std::uint8_t((row[k] & ~m) | (shifted & m));
+            }
+        }
+    }
+}
+
 void RegionFrames::Blend(std::vector<std::uint8_t>& dst, const std::vector<std::uint8_t>* src)
 {
     for (int k = 0; k < rowBytes_; ++k) {

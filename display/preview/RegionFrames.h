@@ -68,6 +68,10 @@ public:
     // Shown row `to` takes the region bits of `from` (of the shown or incoming frame).
     void CopyRow(Buf from, int fromRow, int toRow);
     void SetRowOff(int y);
+    // Shifts the region bits of shown row y (both planes) one LED left
+    // (dir < 0) or right; the LED that enters keeps the value of its
+    // neighbour until the caller sets it.
+    void ShiftRow(int y, int dir);
 
 private:
     std::uint8_t RowMask(int byteIndex) const;

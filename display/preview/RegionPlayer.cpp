@@ -189,7 +189,15 @@ void RegionPlayer::CopyToPlanes()
 
 std::chrono::milliseconds RegionPlayer::LivePass()
 {
+    using std::chrono::milliseconds;
     const QDateTime now = clock_();
+    // What a live region shows changes on a whole second at the soonest:
+    // it sleeps until its value can next change, a minute at the longest so
+    // that a change of the system clock shows soon.
+    const int msec = now.time().msec();
+    const milliseconds toSecond(1000 - msec);
+    const milliseconds toMinute((60 - now.time().second()) * 1000 - msec);
+    milliseconds pause = toMinute;
     switch (kind_) {
     case '2': {
         const int day = now.date().dayOfWeek() % 7;
@@ -201,15 +209,25 @@ std::chrono::milliseconds RegionPlayer::LivePass()
             frames_.ClearShown();
         }
         DrawTime(frames_, timeLayout_, now);
+        if (ShowsSeconds(timeLayout_))
+            pause = toSecond;
         break;
     }
-    case '3': DrawClock(frames_, clock3_, now.time()); break;
-    case '4': DrawCount(frames_, count_, LocalSeconds(now)); break;
+    case '3':
+        DrawClock(frames_, clock3_, now.time());
+        pause = toSecond;
+        break;
+    case '4': {
+        const long long seconds = LocalSeconds(now);
+        DrawCount(frames_, count_, seconds);
+        pause = std::min(toMinute, milliseconds(SecondsToCountChange(count_, seconds, 60) * 1000 - msec));
+        break;
+    }
     case '5': DrawTemperature(frames_, temp_); break;
     default: break;
     }
     CopyToPlanes();
-    return std::chrono::milliseconds(0);
+    return pause;
 }
 
 std::chrono::milliseconds RegionPlayer::Pass()

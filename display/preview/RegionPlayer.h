@@ -1,7 +1,8 @@
 // Plays one region of a preview run into the screen planes, as the
 // controller does: text and hypertext pages come in with their display
 // effect, stay for the dwell time and leave with the clear effect; time,
-// clock, count-down and temperature regions are redrawn live each pass.
+// clock, count-down and temperature regions are redrawn live each pass, a
+// pass each time what they show can change.
 //
 // The player has no thread of its own: Pass() runs one turn of the loop and
 // says how long to pause before the next (the region thread adds its 1 ms
@@ -32,7 +33,8 @@ public:
 
     // Sets the play up; called once before the first Pass.
     void Start();
-    // One turn of the loop; returns the pause that follows it.
+    // One turn of the loop; returns the pause that follows it. A live
+    // region pauses until what it shows can next change.
     std::chrono::milliseconds Pass();
     // True once the data ran out where a head or frame was expected; the
     // region keeps what it showed.

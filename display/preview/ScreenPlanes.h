@@ -4,6 +4,7 @@
 // by a region and the border never loses bits to a concurrent update.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -16,8 +17,8 @@ namespace preview {
 // are never written.
 class PlaneBits {
 public:
-    PlaneBits(std::span<std::uint8_t> bytes, int width, int height, int rowBytes)
-        : bytes_(bytes), width_(width), height_(height), rowBytes_(rowBytes) {}
+    PlaneBits(std::span<std::uint8_t> bytes, int width, int height, int rowBytes, bool* changed = nullptr)
+        : bytes_(bytes), width_(width), height_(height), rowBytes_(rowBytes), changed_(changed) {}
 
     bool Get(int x, int y) const
     {
@@ -31,7 +32,10 @@ public:
             return;
         std::uint8_t& b = bytes_[std::size_t(y) * rowBytes_ + x / 8];
         const std::uint8_t mask = std::uint8_t(0x80 >> (x % 8));
+        const std::uint8_t was = b;
         b = on ? std::uint8_t(b | mask) : std::uint8_t(b & ~mask);
+        if (changed_ && b != was)
+            *changed_ = true;
     }
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -43,6 +47,7 @@ private:
     int width_;
     int height_;
     int rowBytes_;
+    bool* changed_;
 };
 
 class ScreenPlanes {
@@ -60,9 +65,12 @@ public:
     void Modify(Fn&& fn)
     {
         std::lock_guard lock(mutex_);
-        PlaneBits red(red_, width_, height_, rowBytes_);
-        PlaneBits green(green_, width_, height_, rowBytes_);
+        bool changed = false;
+        PlaneBits red(red_, width_, height_, rowBytes_, &changed);
+        PlaneBits green(green_, width_, height_, rowBytes_, &changed);
         fn(red, green);
+        if (changed)
+            changes_.fetch_add(1, std::memory_order_release);
     }
 
     // Copies bits [bitOffset, bitOffset + w) of each of the h rows of a
@@ -72,16 +80,25 @@ public:
     void CopyRegion(std::span<const std::uint8_t> srcRed, std::span<const std::uint8_t> srcGreen, bool withGreen,
                     int srcRowBytes, int bitOffset, int x, int y, int w, int h);
 
-    // Copies both planes out (for painting without holding the lock).
-    void Snapshot(std::vector<std::uint8_t>& red, std::vector<std::uint8_t>& green) const;
+    // Copies both planes out (for painting without holding the lock) and
+    // returns the change count they were taken at.
+    std::uint64_t Snapshot(std::vector<std::uint8_t>& red, std::vector<std::uint8_t>& green) const;
+
+    // Counts the writes that changed at least one LED; a reader that saw the
+    // same count before has nothing new to show.
+    std::uint64_t Changes() const { return changes_.load(std::memory_order_acquire); }
 
 private:
+    void CopyAlignedRegion(std::span<const std::uint8_t> srcRed, std::span<const std::uint8_t> srcGreen,
+                           bool withGreen, int srcRowBytes, int bitOffset, int x, int y, int w, int h);
+
     int width_;
     int height_;
     int rowBytes_;
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> red_;
     std::vector<std::uint8_t> green_;
+    std::atomic<std::uint64_t> changes_{0};
 };
 
 } // namespace preview

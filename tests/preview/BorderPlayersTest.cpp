@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -273,6 +274,36 @@ TEST(MagicBorder, RunningPatternReturnsAfterItsLength)
     }
 }
 
+// The first period runs as soon as the pattern is drawn: after n periods a
+// running pattern has moved n times, a blink has counted n periods.
+TEST(MagicBorder, FirstPeriodFollowsTheDrawingAtOnce)
+{
+    const QByteArray pattern = QByteArray("\xC8\x31", 2);
+    struct Case {
+        int effect;
+        int periods;
+        bool showsPattern;   // else the band is off
+    };
+    for (const Case& c : {Case{0, 8, true}, Case{0, 1, false}, Case{1, 8, true}, Case{2, 1, false},
+                          Case{2, 5, true}}) {
+        ScreenPlanes drawn(40, 24);
+        MagicBorder(Magic(c.effect, 2, 8, 0, pattern), drawn).DrawPattern();
+        ScreenPlanes planes(40, 24);
+        MagicBorder b(Magic(c.effect, 2, 8, 0, pattern), planes);
+        for (int k = 0; k < c.periods; ++k)
+            b.Period();
+        const Picture picture = Take(planes);
+        if (c.showsPattern) {
+            EXPECT_EQ(picture, Take(drawn)) << "effect " << c.effect << " after " << c.periods;
+        } else {
+            EXPECT_NE(picture, Take(drawn)) << "effect " << c.effect << " after " << c.periods;
+            if (c.effect == 2) {
+                EXPECT_EQ(picture, Take(ScreenPlanes(40, 24))) << "blink off after " << c.periods;
+            }
+        }
+    }
+}
+
 TEST(MagicBorder, PatternFollowsTheSidesClockwise)
 {
     // One row, length 4: LEDs 0 and 1 of every four lit.
@@ -301,21 +332,44 @@ TEST(MagicBorder, BlinkIsFourPeriodsOnFourOff)
         b.Period();
         planes.Modify([&](PlaneBits& red, PlaneBits&) { on.push_back(red.Get(3, 0)); });
     }
-    // Drawn at the start; v counts from 7: cleared at 8, drawn at 12, cleared at 16 ...
-    EXPECT_EQ(on, (std::vector<bool>{true, false, false, false, false, true, true, true, true,
-                                     false, false, false, false, true, true, true, true}));
+    // Drawn at the start and v counts from 7: the first period clears it
+    // (8), then it is drawn at 12, cleared at 16 ...
+    EXPECT_EQ(on, (std::vector<bool>{false, false, false, false, true, true, true, true, false,
+                                     false, false, false, true, true, true, true, false}));
 }
 
+// Pattern rows that the data lacks show nothing: no pattern length, rows 1
+// and 2 of a three-row band with data for part of row 0 only, a band wider
+// than the screen without data.
 TEST(MagicBorder, MissingPatternDataDrawsNothing)
 {
-    for (const BorderParams& p : {Magic(0, 2, 0, 0, QByteArray(4, char(0xFF))),
-                                  Magic(1, 3, 16, 0, QByteArray(1, char(0xFF))),
-                                  Magic(0, 200, 8, 0, QByteArray())}) {
+    struct Case {
+        BorderParams params;
+        int litDepth;   // LEDs lit only this close to the edge; 0 none at all
+    };
+    for (const Case& c : {Case{Magic(0, 2, 0, 0, QByteArray(4, char(0xFF))), 0},
+                          Case{Magic(1, 3, 16, 0, QByteArray(1, char(0xFF))), 1},
+                          Case{Magic(0, 200, 8, 0, QByteArray()), 0}}) {
         ScreenPlanes planes(40, 24);
-        MagicBorder b(p, planes);
-        for (int k = 0; k < 5; ++k)
+        MagicBorder b(c.params, planes);
+        int lit = 0;
+        for (int k = 0; k < 5; ++k) {
             b.Period();
-        SUCCEED();
+            planes.Modify([&](PlaneBits& red, PlaneBits& green) {
+                for (int y = 0; y < 24; ++y)
+                    for (int x = 0; x < 40; ++x) {
+                        EXPECT_FALSE(green.Get(x, y));
+                        if (!red.Get(x, y))
+                            continue;
+                        ++lit;
+                        const int depth = std::min({x, y, 39 - x, 23 - y});
+                        EXPECT_LT(depth, c.litDepth) << "LED " << x << "," << y << " period " << k;
+                    }
+            });
+        }
+        if (c.litDepth > 0) {
+            EXPECT_GT(lit, 0) << "the data there is shows";
+        }
     }
 }
 
@@ -342,5 +396,15 @@ TEST(BorderPlayers, ArbitraryHeadsStayWithinBounds)
             classic.Period();
             magic.Period();
         }
+        // Only the classic ring and the magic band may have lit up.
+        const int band = std::max<int>(1, b.width);
+        planes.Modify([&](PlaneBits& red, PlaneBits& green) {
+            for (int y = 0; y < planes.Height(); ++y)
+                for (int x = 0; x < planes.Width(); ++x)
+                    if (red.Get(x, y) || green.Get(x, y)) {
+                        const int depth = std::min({x, y, planes.Width() - 1 - x, planes.Height() - 1 - y});
+                        EXPECT_LT(depth, band) << "round " << round << " LED " << x << "," << y;
+                    }
+        });
     }
 }

@@ -322,3 +322,61 @@ TEST(LiveTemperature, SampleValueInItsColours)
     const TempHead mono = ReadTempHead(head, false);
     EXPECT_EQ(mono.unitColor, 0);
 }
+
+// A live region sleeps until what it shows can next change: the next second
+// while seconds show, else the next minute; a count-down until its amounts
+// change, a minute at the longest.
+TEST(LiveRegions, PauseUntilTheShownValueCanChange)
+{
+    const QDateTime now(QDate(2026, 3, 4), QTime(10, 8, 30, 250));
+    const long long seconds = LocalSeconds(now);
+    auto countHead = [&](int unit, long long target, int mode = 0) {
+        QByteArray h(20, '\0');
+        h[0] = char(unit);
+        Put32(h, 4, std::uint32_t(target));
+        h[13] = char(mode);
+        return h;
+    };
+    auto timeHead = [](int date, int time) {
+        const auto h = TimeHead(1, 0, 0, date, 255, time);
+        return QByteArray(reinterpret_cast<const char*>(h.data()), 20);
+    };
+    const QByteArray background(2 * 16, '\0');   // 16 x 16, one colour
+    struct Case {
+        const char* what;
+        char kind;
+        QByteArray data;
+        int pauseMs;
+    };
+    const Case cases[] = {
+        {"time with seconds", '2', timeHead(255, 0), 750},
+        {"hours and minutes", '2', timeHead(255, 1), 29750},
+        {"date only", '2', timeHead(0, 255), 29750},
+        {"clock", '3', QByteArray(20, '\0') + background, 750},
+        {"count-down in seconds", '4', countHead(15, seconds + 1000) + background, 750},
+        {"days and hours, next hour in 10 s", '4', countHead(12, seconds + 86400 + 3 * 3600 + 10) + background, 9750},
+        {"days and hours counting up: 3 h from 10795 s to 10800 s, 4 h at 10801 s", '4', countHead(12, seconds - 3 * 3600 + 5, 1) + background, 5750},
+        {"days and hours, no change this minute", '4', countHead(12, seconds + 86400 + 3 * 3600 + 1000) + background,
+         29750},
+        {"target passed", '4', countHead(3, seconds - 100) + background, 29750},
+        {"temperature", '5', QByteArray(20, '\0') + background, 29750},
+    };
+    for (const Case& c : cases) {
+        RegionSpec r;
+        r.kind = c.kind;
+        r.w = 16;
+        r.h = 16;
+        r.data = c.data;
+        ProgramSpec layout;
+        layout.regions = {r};
+        PreviewParams params;
+        params.width = 16;
+        params.height = 16;
+        params.program = BuildProgram(layout);
+        ScreenPlanes planes(16, 16);
+        RegionPlayer player(params, 80, planes, [&] { return now; });
+        player.Start();
+        ASSERT_FALSE(player.Ended()) << c.what;
+        EXPECT_EQ(player.Pass(), std::chrono::milliseconds(c.pauseMs)) << c.what;
+    }
+}

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -167,17 +168,18 @@ TEST(PreviewForm, ModalPreviewReturnsAfterClose)
     QElapsedTimer shown;
     shown.start();
     QTimer poll;
-    bool sawPicture = false;
+    QSize seen;
     QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-        sawPicture = !form.Picture().isNull();
-        if (sawPicture || shown.elapsed() > 10000)
+        seen = form.Picture().size();
+        if (!seen.isEmpty() || shown.elapsed() > 10000)
             form.close();
     });
     poll.start(20);
     form.Preview(screen, block);
-    EXPECT_TRUE(sawPicture);
-    EXPECT_EQ(form.Picture().size(), QSize(129, 65));
+    EXPECT_EQ(seen, QSize(129, 65));
     EXPECT_FALSE(form.Running());
+    // The closed window keeps no picture of the run.
+    EXPECT_TRUE(form.Picture().isNull());
 }
 
 TEST(PreviewForm, LiveRegionsDrawTheirText)
@@ -211,4 +213,39 @@ TEST(PreviewForm, LiveRegionsDrawTheirText)
     form.grab().scaled(form.size() * 2).save(QDir::temp().filePath(QStringLiteral("tavrel-preview-live.png")));
     form.close();
     EXPECT_FALSE(form.Running());
+}
+
+// The window of a screen too large for the desktop stays on the desktop,
+// close button included, and scrolls its full-size picture; one that fits is
+// laid out exactly round its picture.
+TEST(PreviewForm, LargeScreenWindowStaysOnTheDesktop)
+{
+    struct Case {
+        int width, height, zoom;
+        QSize picture;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{800, 512, 3, QSize(2401, 1537), true}, Case{1024, 64, 2, QSize(2049, 129), true},
+                          Case{64, 32, 3, QSize(193, 97), false}}) {
+        TNPreviewForm form;
+        auto params = std::make_shared<PreviewParams>();
+        params->width = std::uint32_t(c.width);
+        params->height = std::uint32_t(c.height);
+        params->zoom = c.zoom;
+        params->program = QByteArray(80, '\0');
+        form.StartPreview(params);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const QRect desktop = form.screen()->availableGeometry();
+        EXPECT_TRUE(desktop.contains(form.frameGeometry())) << c.width << "x" << c.height << ": window "
+                                                            << form.frameGeometry().width() << "x"
+                                                            << form.frameGeometry().height();
+        EXPECT_EQ(form.DispBox()->size(), c.picture);
+        ASSERT_TRUE(WaitFor([&] { return form.Picture().size() == c.picture; }));
+        if (!c.scrolls)
+            EXPECT_EQ(form.size(), c.picture + QSize(10, 10));
+        else
+            EXPECT_LT(form.width() * form.height(), (c.picture.width() + 10) * (c.picture.height() + 10));
+        form.close();
+    }
 }

@@ -7,7 +7,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <mutex>
+#include <random>
 #include <thread>
 
 using namespace preview;
@@ -39,18 +41,17 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-// Collects the pictures the display thread hands out.
-struct Sink {
-    std::mutex mutex;
+// Collects the pictures the display thread hands out; takes each at once.
+struct Sink : FrameSink {
+    mutable std::mutex mutex;
     QImage last;
     int count = 0;
-    NDispThread::FrameSink Fn()
+    bool Pending() const override { return false; }
+    void Put(QImage& img, const QRegion&) override
     {
-        return [this](const QImage& img) {
-            std::lock_guard lock(mutex);
-            last = img.copy();
-            ++count;
-        };
+        std::lock_guard lock(mutex);
+        last = img.copy();
+        ++count;
     }
     QImage Last()
     {
@@ -102,13 +103,13 @@ TEST(PreviewBitmap, SizesAndGrid)
 
 TEST(PreviewRun, EmptyProgramShowsAGridOfDarkLeds)
 {
-    Sink sink;
+    auto sink = std::make_shared<Sink>();
     auto planes = std::make_shared<ScreenPlanes>(16, 8);
-    NDispThread run(planes, Params(BuildProgram({}), 16, 8, 2), sink.Fn());
-    ASSERT_TRUE(WaitUntil([&] { return run.Paints() >= 3; }));
+    NDispThread run(planes, Params(BuildProgram({}), 16, 8, 2), sink);
+    ASSERT_TRUE(WaitUntil([&] { return run.Paints() >= 1; }));
     EXPECT_EQ(run.RegionThreadCount(), 0);
     EXPECT_EQ(run.BorderKind(), 0);
-    const QImage img = sink.Last();
+    const QImage img = sink->Last();
     ASSERT_EQ(img.size(), QSize(33, 17));
     EXPECT_EQ(img.pixel(1, 1), qRgb(51, 51, 51));
     EXPECT_EQ(img.pixel(2, 1), qRgb(0, 0, 0));
@@ -128,18 +129,18 @@ TEST(PreviewRun, OneThreadPerFilledSlotAndThePicturePlays)
     b.x = 16;
     layout.regions = {a, b};
     layout.tableSlots = {0, 2};
-    Sink sink;
+    auto sink = std::make_shared<Sink>();
     auto planes = std::make_shared<ScreenPlanes>(32, 16);
-    NDispThread run(planes, Params(BuildProgram(layout)), sink.Fn());
+    NDispThread run(planes, Params(BuildProgram(layout)), sink);
     ASSERT_TRUE(WaitUntil([&] { return run.Started(); }));
     EXPECT_EQ(run.RegionThreadCount(), 2);
     EXPECT_EQ(run.BorderKind(), 1);
     ASSERT_TRUE(WaitUntil([&] {
-        const QImage img = sink.Last();
+        const QImage img = sink->Last();
         return !img.isNull() && img.pixel(8, 4) == qRgb(255, 0, 0) && img.pixel(23, 11) == qRgb(255, 0, 0) &&
                img.pixel(0, 0) == qRgb(255, 0, 0);
     }));
-    EXPECT_EQ(sink.Last().pixel(4, 8), qRgb(51, 51, 51));
+    EXPECT_EQ(sink->Last().pixel(4, 8), qRgb(51, 51, 51));
     run.PostStop();
     run.Join();
 }
@@ -166,9 +167,9 @@ TEST(PreviewRun, StopEndsEveryThreadPromptly)
     clock.data[1] = 6;
     layout.regions = {dwell, clock};
     for (int delayMs : {0, 50}) {
-        Sink sink;
+        auto sink = std::make_shared<Sink>();
         auto planes = std::make_shared<ScreenPlanes>(32, 16);
-        auto run = std::make_unique<NDispThread>(planes, Params(BuildProgram(layout)), sink.Fn());
+        auto run = std::make_unique<NDispThread>(planes, Params(BuildProgram(layout)), sink);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         QElapsedTimer t;
         t.start();
@@ -181,7 +182,7 @@ TEST(PreviewRun, StopEndsEveryThreadPromptly)
 
 TEST(PreviewRun, StopsOnDestructionWithoutAPostedStop)
 {
-    Sink sink;
+    auto sink = std::make_shared<Sink>();
     auto planes = std::make_shared<ScreenPlanes>(32, 16);
     RegionSpec r;
     r.dwell = 200;
@@ -191,7 +192,7 @@ TEST(PreviewRun, StopsOnDestructionWithoutAPostedStop)
     QElapsedTimer t;
     t.start();
     {
-        NDispThread run(planes, Params(BuildProgram(layout)), sink.Fn());
+        NDispThread run(planes, Params(BuildProgram(layout)), sink);
         WaitUntil([&] { return run.Paints() > 0; });
     }
     EXPECT_LT(t.elapsed(), 5000);
@@ -204,7 +205,7 @@ TEST(PreviewRun, WaitForStopDropsOtherMessagesAndHonoursTheDeadline)
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(WaitForStop(queue, 30ms, {}));
-    EXPECT_GE(t.elapsed(), 25);
+    EXPECT_GE(t.nsecsElapsed(), 30'000'000);
     queue.PostThreadMessage(WM_PREVIEW_STOP, 0, 0);
     t.restart();
     EXPECT_TRUE(WaitForStop(queue, 60s, {}));
@@ -217,4 +218,188 @@ TEST(PreviewRun, WaitForStopDropsOtherMessagesAndHonoursTheDeadline)
     EXPECT_TRUE(WaitForStop(queue, 60s, {}));
     EXPECT_LT(t.elapsed(), 5000);
     poster.join();
+}
+
+// A pause lasts at least its time, also the short ones the players use after
+// every step, and not much longer. Each wait is measured many times and the
+// median is checked against the upper bound, so a busy machine that is late
+// now and then does not fail it.
+TEST(PreviewRun, PausesLastTheirTime)
+{
+    platform::MessageQueue queue;
+    for (const auto pause : {1ms, 2ms, 5ms, 10ms}) {
+        const int samples = pause < 5ms ? 60 : 25;
+        std::vector<std::int64_t> lasted;
+        for (int i = 0; i < samples; ++i) {
+            QElapsedTimer t;
+            t.start();
+            EXPECT_FALSE(WaitForStop(queue, pause, {}));
+            lasted.push_back(t.nsecsElapsed());
+        }
+        std::sort(lasted.begin(), lasted.end());
+        const std::int64_t wanted = std::chrono::nanoseconds(pause).count();
+        EXPECT_GE(lasted.front(), wanted) << "shortest " << pause.count() << " ms wait";
+        EXPECT_LT(lasted[lasted.size() / 2], wanted + 5'000'000) << "median " << pause.count() << " ms wait";
+    }
+}
+
+// The display thread composes a picture only when the planes changed, and
+// then once a refresh period at most: a text stepping every two milliseconds
+// must not cost a picture a step, a page that stands still costs none.
+TEST(PreviewRun, PicturesFollowTheRefreshNotTheSteps)
+{
+    RegionSpec moving;
+    moving.w = 32;
+    moving.h = 16;
+    moving.dispEffect = 202;
+    moving.dispSpeed = 0;
+    QByteArray frame(4 * 16, '\0');
+    for (int i = 0; i < frame.size(); i += 3)
+        frame[i] = char(0x81);
+    moving.data = frame;
+    RegionSpec still = moving;
+    still.dispEffect = 1;
+    still.dwell = 255;
+    still.data = QByteArray(4 * 16, char(0x18));
+    ProgramSpec movingLayout;
+    movingLayout.regions = {moving};
+    ProgramSpec stillLayout;
+    stillLayout.regions = {still};
+
+    {
+        auto planes = std::make_shared<ScreenPlanes>(32, 16);
+        QElapsedTimer t;
+        t.start();
+        NDispThread run(planes, Params(BuildProgram(movingLayout)), nullptr);
+        std::this_thread::sleep_for(600ms);
+        const long paints = run.Paints();
+        const qint64 elapsed = t.elapsed();
+        run.PostStop();
+        run.Join();
+        EXPECT_GE(paints, 5) << "a moving text shows";
+        EXPECT_LE(paints, elapsed / kRefreshPeriod.count() + 3) << "over " << elapsed << " ms";
+    }
+    {
+        auto planes = std::make_shared<ScreenPlanes>(32, 16);
+        NDispThread run(planes, Params(BuildProgram(stillLayout)), nullptr);
+        // The page comes in with a short effect, then dwells.
+        std::this_thread::sleep_for(500ms);
+        const long settled = run.Paints();
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(run.Paints(), settled) << "a page that stands still is not composed again";
+        EXPECT_GE(settled, 1);
+        run.PostStop();
+        run.Join();
+    }
+}
+
+// A region's copy sets exactly its own LEDs from its buffer, whatever its
+// column, and counts as a change only when an LED changed.
+TEST(ScreenPlanes, CopyRegionWritesExactlyTheRegionsLeds)
+{
+    std::mt19937 rng(3);
+    for (int round = 0; round < 200; ++round) {
+        const int screenW = 8 + int(rng() % 60), screenH = 1 + int(rng() % 12);
+        const int x = int(rng() % std::uint32_t(screenW)), y = int(rng() % std::uint32_t(screenH));
+        const int w = 1 + int(rng() % 40), h = 1 + int(rng() % 12);
+        const int bitOffset = round % 3 == 0 ? int(rng() % 8) : x % 8;   // some not lying over whole bytes
+        const int srcRowBytes = (bitOffset + w + 7) / 8;
+        std::vector<std::uint8_t> red(std::size_t(srcRowBytes * h - int(rng() % 2))), green(red.size());
+        for (auto* v : {&red, &green})
+            for (auto& b : *v)
+                b = std::uint8_t(rng());
+        const bool withGreen = rng() % 2;
+        ScreenPlanes planes(screenW, screenH);
+        planes.Modify([&](PlaneBits& r, PlaneBits& g) {
+            for (int yy = 0; yy < screenH; ++yy)
+                for (int xx = 0; xx < screenW; ++xx) {
+                    r.Set(xx, yy, rng() % 2);
+                    g.Set(xx, yy, rng() % 2);
+                }
+        });
+        std::vector<std::uint8_t> beforeR, beforeG, afterR, afterG;
+        planes.Snapshot(beforeR, beforeG);
+        planes.CopyRegion(red, green, withGreen, srcRowBytes, bitOffset, x, y, w, h);
+        planes.Snapshot(afterR, afterG);
+        const int rowBytes = screenW / 8;
+        auto bit = [](const std::vector<std::uint8_t>& v, std::size_t byte, int b) {
+            return byte < v.size() && (v[byte] & (0x80 >> b));
+        };
+        for (int yy = 0; yy < screenH; ++yy)
+            for (int xx = 0; xx < rowBytes * 8; ++xx) {
+                const std::size_t at = std::size_t(yy * rowBytes + xx / 8);
+                const bool inside = xx >= x && xx < x + w && yy >= y && yy < y + h;
+                const int c = bitOffset + xx - x;
+                const std::size_t from = std::size_t((yy - y) * srcRowBytes + c / 8);
+                const bool wantR = inside ? bit(red, from, c % 8) : bit(beforeR, at, xx % 8);
+                const bool wantG = inside && withGreen ? bit(green, from, c % 8) : bit(beforeG, at, xx % 8);
+                ASSERT_EQ(bit(afterR, at, xx % 8), wantR) << "round " << round << " LED " << xx << "," << yy;
+                ASSERT_EQ(bit(afterG, at, xx % 8), wantG) << "round " << round << " LED " << xx << "," << yy;
+            }
+        const std::uint64_t count = planes.Changes();
+        planes.CopyRegion(red, green, withGreen, srcRowBytes, bitOffset, x, y, w, h);
+        EXPECT_EQ(planes.Changes(), count) << "the same copy again changes nothing";
+    }
+}
+
+// Pictures go back to the display thread to be painted over, and a window
+// repaints only where a picture changed: both the last picture and what such
+// a window ends up showing are the whole picture of the final planes. One
+// region stops moving early, the other goes on, so pictures painted over
+// rows that no longer change must still catch up with them.
+TEST(PreviewRun, RecycledPicturesAndChangedAreasAddUpToTheWholePicture)
+{
+    // Keeps what a window would show, copying only the changed areas, and
+    // hands back the picture it showed before.
+    struct Window : FrameSink {
+        std::mutex mutex;
+        QImage shown, screen;
+        bool Pending() const override { return false; }
+        void Put(QImage& img, const QRegion& changed) override
+        {
+            std::lock_guard lock(mutex);
+            if (screen.size() != img.size())
+                screen = QImage(img.size(), QImage::Format_RGB32);
+            for (const QRect& r : changed)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        screen.setPixel(x, y, img.pixel(x, y));
+            QImage previous = std::move(shown);
+            shown = img;
+            img = std::move(previous);
+        }
+    };
+    ProgramSpec layout;
+    layout.head[0] = 1;   // a solid classic border
+    layout.head[19] = 0;
+    RegionSpec fast;
+    fast.x = 3;
+    fast.y = 2;
+    fast.w = 21;
+    fast.h = 5;
+    fast.dispEffect = 1;  // moves in from the right, then stands
+    fast.dispSpeed = 2;
+    fast.dwell = 255;
+    fast.data = QByteArray(2 * 3 * 5, '\0');   // red and green planes of 3 bytes a row
+    for (int i = 0; i < fast.data.size(); ++i)
+        fast.data[i] = char(0x5A ^ (i * 37));
+    RegionSpec slow = fast;
+    slow.y = 9;
+    slow.dispSpeed = 30;
+    layout.regions = {fast, slow};
+    auto window = std::make_shared<Window>();
+    auto planes = std::make_shared<ScreenPlanes>(32, 16);
+    auto run = std::make_unique<NDispThread>(planes, Params(BuildProgram(layout), 32, 16, 3, true), window);
+    std::this_thread::sleep_for(1200ms);
+    const long paints = run->Paints();
+    run->PostStop();
+    run->Join();
+    run.reset();
+    EXPECT_GT(paints, 10);
+    std::vector<std::uint8_t> red, green;
+    planes->Snapshot(red, green);
+    QImage whole;
+    PaintPlanes(whole, red, green, 32, 16, true, 3);
+    EXPECT_TRUE(window->shown == whole) << "the last picture";
+    EXPECT_TRUE(window->screen == whole) << "what the window shows";
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRect>
+
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -320,14 +323,29 @@ TEST(RegionPlayer, ArbitraryBlocksStayWithinBounds)
         params.height = 20;
         params.program = program;
         ScreenPlanes planes(40, 20);
+        std::vector<QRect> played;
         for (int slot = 0; slot < 8; ++slot) {
             if (const auto offset = GetRegionOffset(params, slot)) {
                 RegionPlayer player(params, offset, planes);
                 player.Start();
+                if (!player.Ended())
+                    played.emplace_back(player.X(), player.Y(), player.Frames().W(), player.Frames().H());
                 for (int pass = 0; pass < 40 && !player.Ended(); ++pass)
                     player.Pass();
             }
         }
-        EXPECT_EQ(planes.PlaneSize(), 5u * 20u);
+        // A lit LED belongs to a region that played, and that region lies
+        // on the screen.
+        planes.Modify([&](PlaneBits& red, PlaneBits& green) {
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 40; ++x)
+                    if (red.Get(x, y) || green.Get(x, y)) {
+                        EXPECT_TRUE(std::any_of(played.begin(), played.end(),
+                                                [&](const QRect& r) { return r.contains(x, y); }))
+                            << "round " << round << " LED " << x << "," << y;
+                    }
+        });
+        for (const QRect& r : played)
+            EXPECT_TRUE(QRect(0, 0, 40, 20).contains(r)) << "round " << round;
     }
 }

@@ -9,6 +9,8 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 
@@ -20,43 +22,85 @@ namespace {
 
 constexpr int kMargin = 5;
 // How often the window takes the display thread's newest picture.
-constexpr int kRefreshMs = 15;
+constexpr int kRefreshMs = int(kRefreshPeriod.count());
+// Room kept for the window frame while the system has not told its size.
+constexpr QSize kFrameAllowance(16, 40);
+
+// The client size that shows `content` whole when it fits in `room`, or as
+// much as fits with scroll bars (of `bar` pixels) for the rest.
+QSize FitWindow(QSize content, QSize room, int bar)
+{
+    int w = content.width(), h = content.height();
+    const bool across = w > room.width();
+    if (across)
+        h += bar;
+    const bool down = h > room.height();
+    if (down)
+        w += bar;
+    if (!across && w > room.width())   // the vertical bar made it too wide
+        h += bar;
+    return {std::min(w, room.width()), std::min(h, room.height())};
+}
 
 } // namespace
 
 // The newest picture of the display thread, waiting for the GUI thread. The
-// display thread only ever replaces it under the slot's lock and never waits
-// for the window.
-struct TNPreviewForm::FrameSlot {
-    std::mutex mutex;
+// display thread only ever swaps pictures with it under the slot's lock and
+// never waits for the window; the window hands back the picture it stops
+// showing, so the display thread paints into it instead of a new one.
+struct TNPreviewForm::FrameSlot : FrameSink {
+    mutable std::mutex mutex;
     QImage picture;
+    QRegion changed;
+    QImage spare;
     bool fresh = false;
 
-    void Put(const QImage& img)
+    bool Pending() const override
     {
-        QImage copy = img.copy();
         std::lock_guard lock(mutex);
-        picture.swap(copy);
-        fresh = true;
+        return fresh;
     }
-    // The picture once, when a new one has come since the last call.
-    QImage Take()
+    void Put(QImage& img, const QRegion& area) override
+    {
+        std::lock_guard lock(mutex);
+        picture.swap(img);
+        changed = area;
+        fresh = true;
+        img.swap(spare);
+        spare = QImage();
+    }
+    // The picture once, when a new one has come since the last call, and
+    // where it differs from the one before.
+    QImage Take(QRegion& area)
     {
         std::lock_guard lock(mutex);
         if (!fresh)
             return {};
         fresh = false;
+        area = std::move(changed);
         return std::move(picture);
+    }
+    void GiveBack(QImage img)
+    {
+        std::lock_guard lock(mutex);
+        spare = std::move(img);
     }
 };
 
 class TNPreviewForm::PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-    void SetPicture(QImage img)
+    // Shows `img` and returns the picture shown before. Only `changed` is
+    // repainted when the new picture has the old one's size.
+    QImage SetPicture(QImage img, const QRegion& changed = {})
     {
-        picture_ = std::move(img);
-        update();
+        const bool sameSize = img.size() == picture_.size();
+        picture_.swap(img);
+        if (!sameSize)
+            update();
+        else if (!changed.isEmpty())
+            update(changed);
+        return img;
     }
     const QImage& Picture() const { return picture_; }
 
@@ -77,7 +121,7 @@ private:
 TNPreviewForm::TNPreviewForm(QWidget* owner, const NLanguage* language)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      language_(language), panel_(new QWidget(this)), dispBox_(new PictureBox(panel_)),
+      language_(language), scroll_(new QScrollArea(this)), panel_(new QWidget), dispBox_(new PictureBox(panel_)),
       slot_(std::make_shared<FrameSlot>()), refresh_(new QTimer(this))
 {
     refresh_->setInterval(kRefreshMs);
@@ -89,6 +133,13 @@ TNPreviewForm::TNPreviewForm(QWidget* owner, const NLanguage* language)
     panel_->setBackgroundRole(QPalette::Dark);
     panel_->setAutoFillBackground(true);
     dispBox_->setObjectName(QStringLiteral("DispBox"));
+    // The panel scrolls when a large screen's picture is bigger than the
+    // desktop; otherwise the window fits it exactly.
+    scroll_->setObjectName(QStringLiteral("scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->setWidget(panel_);
     LayoutWindow(QSize(361, 161));
 }
 
@@ -126,9 +177,7 @@ void TNPreviewForm::StartPreview(std::shared_ptr<const PreviewParams> params, Pr
     dispBox_->SetPicture(QImage());
     planes_ = std::make_shared<ScreenPlanes>(int(params_->width), int(params_->height));
     slot_ = std::make_shared<FrameSlot>();
-    auto slot = slot_;
-    run_ = std::make_unique<NDispThread>(planes_, params_, [slot](const QImage& img) { slot->Put(img); },
-                                         std::move(clock));
+    run_ = std::make_unique<NDispThread>(planes_, params_, slot_, std::move(clock));
     refresh_->start();
 }
 
@@ -142,6 +191,9 @@ void TNPreviewForm::StopPreview()
     run_.reset();
     planes_.reset();
     params_.reset();
+    // A large screen's pictures take megabytes: none is kept for the next run.
+    slot_ = std::make_shared<FrameSlot>();
+    dispBox_->SetPicture(QImage());
 }
 
 QWidget* TNPreviewForm::DispBox() const
@@ -156,25 +208,52 @@ QImage TNPreviewForm::Picture() const
 
 void TNPreviewForm::TakeFrame()
 {
-    QImage picture = slot_->Take();
+    QRegion changed;
+    QImage picture = slot_->Take(changed);
     if (run_ && !picture.isNull())
-        dispBox_->SetPicture(std::move(picture));
+        slot_->GiveBack(dispBox_->SetPicture(std::move(picture), changed));
+}
+
+QRect TNPreviewForm::Desktop() const
+{
+    const QScreen* s = parentWidget() ? parentWidget()->window()->screen() : screen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QSize TNPreviewForm::FrameSize() const
+{
+    // The frame is known only once the window has been shown, and not even
+    // then on every system: keep at least the usual room for it.
+    return kFrameAllowance.expandedTo(frameGeometry().size() - geometry().size());
 }
 
 void TNPreviewForm::LayoutWindow(QSize bitmap)
 {
     dispBox_->setGeometry(kMargin, kMargin, bitmap.width(), bitmap.height());
     panel_->setGeometry(0, 0, bitmap.width() + 2 * kMargin, bitmap.height() + 2 * kMargin);
-    setFixedSize(panel_->size());
+    QSize size = panel_->size();
+    if (const QRect desktop = Desktop(); !desktop.isEmpty())
+        size = FitWindow(size, desktop.size() - FrameSize(), style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    setFixedSize(size);
+    scroll_->setGeometry(0, 0, size.width(), size.height());
 }
 
 void TNPreviewForm::showEvent(QShowEvent* event)
 {
     setWindowTitle(language_ ? language_->GetParam(QStringLiteral("Preview")) : QStringLiteral("Preview"));
+    QPoint topLeft = pos();
     if (parentWidget()) {
         const QRect owner = parentWidget()->window()->frameGeometry();
-        move(owner.center() - rect().center());
+        topLeft = owner.center() - rect().center();
     }
+    // Keep the whole window, its title bar included, on the desktop.
+    if (const QRect desktop = Desktop(); !desktop.isEmpty()) {
+        const QSize outer = size() + FrameSize();
+        topLeft.setX(std::clamp(topLeft.x(), desktop.left(), std::max(desktop.left(), desktop.right() + 1 - outer.width())));
+        topLeft.setY(std::clamp(topLeft.y(), desktop.top(), std::max(desktop.top(), desktop.bottom() + 1 - outer.height())));
+    }
+    if (parentWidget() || topLeft != pos())
+        move(topLeft);
     QDialog::showEvent(event);
 }
 

@@ -18,6 +18,7 @@
 class NkqFile;
 class NLanguage;
 class NStream;
+class QScrollArea;
 class QTimer;
 
 namespace preview {
@@ -53,10 +54,15 @@ protected:
 
 private:
     struct FrameSlot;
+    // Sizes the window to the picture, or to the desktop with scroll bars
+    // when the picture is larger.
     void LayoutWindow(QSize bitmap);
+    QRect Desktop() const;
+    QSize FrameSize() const;
     void TakeFrame();
 
     const NLanguage* language_;
+    QScrollArea* scroll_;
     QWidget* panel_;
     class PictureBox;
     PictureBox* dispBox_;

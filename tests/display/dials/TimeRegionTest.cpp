@@ -4,6 +4,8 @@
 
 #include "DialTestSupport.h"
 
+#include <QFontMetrics>
+
 namespace {
 
 using dialtest::Attrs;
@@ -192,6 +194,33 @@ TEST(RenderTime, WritesOneFrameAndHandsBackTheDrawing)
     ASSERT_EQ(disp.OutStream().Size(), 64 * 16 / 8);
     EXPECT_TRUE(std::all_of(disp.OutStream().Data(), disp.OutStream().Data() + disp.OutStream().Size(),
                             [](std::uint8_t b) { return b == 0; }));
+}
+
+}  // namespace
+
+namespace {
+
+// Every letter of the English words that the time and count-down regions
+// show lies wholly within its half-width cell, in every size: none is cut
+// at the cell's edges.
+TEST(CellText, EveryLetterFitsItsCell)
+{
+    const QString words = QStringLiteral("JanFebMarAprMayJunJulAugSepOctNovDec"
+                                         "SundayMondayTuesdayWednesdayThursdayFridaySaturday"
+                                         "DayHourMinSec0123456789:/,");
+    for (int size = 0; size < 3; ++size) {
+        const dials::CellMetrics m = dials::MetricsOfSize(size);
+        const QFontMetrics fm(dials::CellFont(size));
+        for (const QChar c : words) {
+            const int advance = fm.horizontalAdvance(c);
+            const QRect ink = fm.boundingRect(c);
+            // DrawCellText centres the advance in the cell.
+            const int left = (m.h - advance) / 2 + ink.left();
+            EXPECT_LE(advance, m.h) << "size " << size << " '" << QString(c).toStdString() << "'";
+            EXPECT_GE(left, 0) << "size " << size << " '" << QString(c).toStdString() << "'";
+            EXPECT_LE(left + ink.width(), m.h) << "size " << size << " '" << QString(c).toStdString() << "'";
+        }
+    }
 }
 
 }  // namespace

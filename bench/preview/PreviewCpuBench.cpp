@@ -1,0 +1,224 @@
+// How much CPU a running preview costs. Plays a busy program in the real
+// preview window (offscreen unless a platform is chosen) for a while and
+// prints the process's CPU time over the wall time as a share of one core:
+// a 512 x 128 two-colour screen at zoom 3 with two texts moving left at
+// speed 0, a time, a clock and a count-down region, and a classic border of
+// style 13 running at speed 0.
+//
+// It then runs a classic border of style 13 at speed 0 on its own and
+// prints how many LED steps a second it makes.
+//
+//   preview_cpu_bench [seconds]      (default 10)
+#include "preview/BorderPlayers.h"
+#include "preview/LiveRegions.h"
+#include "preview/PreviewThreads.h"
+#include "preview/TNPreviewForm.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+using namespace preview;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kScreenW = 512;
+constexpr int kScreenH = 128;
+
+void Put16(QByteArray& b, int at, int v)
+{
+    b[at] = char((v >> 8) & 0xFF);
+    b[at + 1] = char(v & 0xFF);
+}
+
+void Put32(QByteArray& b, int at, std::uint32_t v)
+{
+    Put16(b, at, int(v >> 16));
+    Put16(b, at + 2, int(v & 0xFFFF));
+}
+
+struct Region {
+    char kind;
+    int x, y, w, h;
+    int dispEffect;
+    QByteArray data;
+};
+
+// Frames of a region whose x is a multiple of 8, red and green planes.
+QByteArray Frames(int w, int h, int count, std::mt19937& rng)
+{
+    QByteArray b(w / 8 * h * 2 * count, '\0');
+    for (auto& c : b)
+        c = char(rng() & rng());
+    return b;
+}
+
+QByteArray LiveHead(std::initializer_list<int> bytes)
+{
+    QByteArray h(20, '\0');
+    int i = 0;
+    for (const int v : bytes)
+        h[i++] = char(v);
+    return h;
+}
+
+QByteArray BusyProgram()
+{
+    std::mt19937 rng(5);
+    QByteArray head(80, '\0');
+    head[0] = 1;      // classic border
+    head[19] = 13;    // half the ring running
+    Put16(head, 20, 0);
+    head[22] = 0;
+    head[23] = 2;     // red and green
+
+    QByteArray countHead = LiveHead({15, 1, 0, 1});
+    Put32(countHead, 4, std::uint32_t(LocalSeconds(QDateTime::currentDateTime()) + 100 * 86400 + 3723));
+    Put16(countHead, 8, 0xFFFF);
+    Put16(countHead, 10, 0xFFFF);
+    countHead[12] = 2;
+
+    const QByteArray clockHead = [] {
+        QByteArray h = LiveHead({0, 28, 2, 0, 1, 1, 0, 2});
+        return h;
+    }();
+
+    const std::vector<Region> regions = {
+        {'0', 8, 8, 240, 32, 202, Frames(240, 32, 2, rng)},
+        {'0', 264, 8, 240, 32, 202, Frames(240, 32, 2, rng)},
+        {'2', 8, 48, 240, 24, 0, LiveHead({0, 1, 2, 0, 1, 0, 0, 1, 2, 0})},
+        {'3', 264, 48, 64, 64, 0, clockHead + Frames(64, 64, 1, rng)},
+        {'4', 336, 48, 168, 24, 0, countHead + QByteArray(168 / 8 * 24 * 2, '\0')},
+    };
+    head[47] = char(regions.size());
+    QByteArray blocks;
+    std::uint32_t next = 80;
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        const Region& r = regions[i];
+        Put32(head, 48 + 4 * int(i), next);
+        QByteArray rh(40, '\0');
+        rh[1] = r.kind;
+        Put16(rh, 2, r.x);
+        Put16(rh, 4, r.y);
+        Put16(rh, 6, r.w);
+        Put16(rh, 8, r.h);
+        rh[11] = char(r.dispEffect);
+        Put16(rh, 12, 0);   // display speed 0
+        rh[14] = char(201);
+        Put16(rh, 15, 0);
+        Put32(rh, 32, std::uint32_t(r.data.size()));
+        Put32(rh, 36, next + 40);
+        blocks += rh + r.data;
+        next += 40 + std::uint32_t(r.data.size());
+    }
+    return head + blocks;
+}
+
+double ProcessCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Where the lit half of the ring starts: the first lit ring bit after an
+// unlit one.
+int RunStart(const ClassicBorder& ring, ScreenPlanes& planes)
+{
+    const int n = ring.RingLength();
+    std::vector<bool> lit(static_cast<std::size_t>(n));
+    planes.Modify([&](PlaneBits& red, PlaneBits&) {
+        for (int p = 0; p < n; ++p) {
+            int x = 0, y = 0;
+            ring.RingLed(p, x, y);
+            lit[std::size_t(p)] = red.Get(x, y);
+        }
+    });
+    for (int p = 0; p < n; ++p)
+        if (lit[std::size_t(p)] && !lit[std::size_t((p + n - 1) % n)])
+            return p;
+    return 0;
+}
+
+// Steps a second of a running classic border of style 13 at speed 0,
+// sampled often enough that no sample misses a whole turn of the ring.
+double BorderStepsPerSecond(double seconds)
+{
+    BorderParams p;
+    p.kind = kBorderClassic;
+    p.classicStyle = 13;
+    p.classicSpeed = 0;
+    p.screenW = kScreenW;
+    p.screenH = kScreenH;
+    ScreenPlanes mapPlanes(kScreenW, kScreenH);
+    const ClassicBorder ring(p, mapPlanes);
+    ScreenPlanes planes(kScreenW, kScreenH);
+    NBdrThread thread(p, planes);
+    std::this_thread::sleep_for(50ms);
+    const int n = ring.RingLength();
+    long long steps = 0;
+    int last = RunStart(ring, planes);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < qint64(seconds * 1000)) {
+        std::this_thread::sleep_for(10ms);
+        const int now = RunStart(ring, planes);
+        steps += (now - last + n) % n;
+        last = now;
+    }
+    const double elapsed = double(t.nsecsElapsed()) / 1e9;
+    thread.PostStop();
+    thread.Join();
+    return double(steps) / elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
+
+    auto params = std::make_shared<PreviewParams>();
+    params->twoColor = 1;
+    params->zoom = 3;
+    params->width = kScreenW;
+    params->height = kScreenH;
+    params->program = BusyProgram();
+
+    TNPreviewForm form;
+    form.StartPreview(params);
+    form.show();
+
+    double cpu0 = 0;
+    QElapsedTimer wall;
+    // Let the window settle for half a second, then measure.
+    QTimer::singleShot(500, [&] {
+        cpu0 = ProcessCpuSeconds();
+        wall.start();
+        QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &app, [&] { app.quit(); });
+    });
+    app.exec();
+    const double cpu = ProcessCpuSeconds() - cpu0;
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    form.StopPreview();
+    form.close();
+
+    std::printf("preview %dx%d zoom 3, two texts at speed 0, time, clock, count-down, classic border 13 at speed 0\n",
+                kScreenW, kScreenH);
+    std::printf("wall %.2f s, process CPU %.2f s: %.1f %% of one core\n", elapsed, cpu, 100.0 * cpu / elapsed);
+    std::printf("classic border style 13 at speed 0: %.0f LED steps a second\n", BorderStepsPerSecond(3.0));
+    return 0;
+}

@@ -22,6 +22,7 @@
 #include "send/TExportFileForm.h"
 #include "send/TFileSendForm.h"
 #include "send/TMultipeSendForm.h"
+#include "send/TMultipeSendFrame.h"
 #include "table/TNTableForm.h"
 #include "wizard/TScreenSettingForm.h"
 
@@ -240,6 +241,35 @@ TEST_F(LayoutFit, DialogsShowTheirWholeTexts)
             dialog->reject();
             Pump();
             owned.reset();
+        }
+        form->close();
+    }
+}
+
+// A job row of the multi-screen send window shows a name of up to 16 bytes
+// whole (longer ones are cut with "...") and, for a controller at the
+// broadcast address, the word for broadcast in place of the address.
+TEST_F(LayoutFit, MultiSendRowsShowWholeNamesAndAddresses)
+{
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        auto form = Start(language.type);
+        const std::pair<const char*, const char*> rows[] = {
+            {"WWWWWWWWWWWW.kq3", "255.255.255.255"},  // the widest whole name; broadcast
+            {"WWWWWWWWWWWWWWWWWWWW.kq3", "200.200.200.200"},  // cut to 14 bytes and "..."
+        };
+        for (const auto& [name, address] : rows) {
+            SCOPED_TRACE(name);
+            sending::MultiSendRow row(0);
+            row.SetFileName(QLatin1String(name));
+            row.SetAddress(QLatin1String(address), &form->Language());
+            row.feedback = form->Language().GetParam(QStringLiteral("GeneratingData"));
+            TMultipeSendFrame frame(nullptr, 0);
+            frame.Show(row);
+            frame.show();
+            Pump();
+            const QStringList clipped = layouttest::ClippedTexts(&frame);
+            EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
         }
         form->close();
     }

@@ -10,10 +10,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QStackedWidget>
 #include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QToolButton>
@@ -158,24 +158,28 @@ inline QStringList ClippedTexts(const QWidget* root)
     return out;
 }
 
+// Shows `page` of `stack` as the user would: through its tab when the stack
+// is a tab control's.
+inline void ShowPage(QStackedWidget& stack, QWidget* page)
+{
+    if (auto* tabs = qobject_cast<QTabWidget*>(stack.parentWidget()))
+        tabs->setCurrentWidget(page);
+    else
+        stack.setCurrentWidget(page);
+}
+
 // Makes `widget` the shown page of every tab control and page stack it sits in
 // below `root`.
 inline void Reveal(QWidget* widget, const QWidget* root)
 {
-    for (QWidget* w = widget; w && w != root; w = w->parentWidget()) {
-        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
-        if (!stack)
-            continue;
-        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-            tabs->setCurrentWidget(w);
-        else
-            stack->setCurrentWidget(w);
-    }
+    for (QWidget* w = widget; w && w != root; w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+            ShowPage(*stack, w);
 }
 
-// ClippedTexts of `window` with each page of each of its tab controls and page
-// stacks shown in turn; what is cut off on a page names that page. The pages shown before
-// are shown again at the end.
+// ClippedTexts of `window` with each page of each of its tab controls and
+// page stacks shown in turn; what is cut off only on some page names the
+// first such page. The window shows the pages it showed before at the end.
 inline QStringList ClippedTextsOnEveryPage(QWidget* window)
 {
     const auto settle = [] {
@@ -184,7 +188,7 @@ inline QStringList ClippedTextsOnEveryPage(QWidget* window)
     };
     QStringList out = ClippedTexts(window);
     QStringList seen = out;
-    QList<QStackedWidget*> stacks = window->findChildren<QStackedWidget*>();
+    const QList<QStackedWidget*> stacks = window->findChildren<QStackedWidget*>();
     QList<QWidget*> shownBefore;
     for (QStackedWidget* stack : stacks)
         shownBefore << stack->currentWidget();
@@ -201,9 +205,9 @@ inline QStringList ClippedTextsOnEveryPage(QWidget* window)
             }
         }
     }
-    for (QWidget* page : shownBefore)
-        if (page)
-            Reveal(page, window);
+    for (qsizetype i = 0; i < stacks.size(); ++i)
+        if (shownBefore[i])
+            ShowPage(*stacks[i], shownBefore[i]);
     settle();
     return out;
 }

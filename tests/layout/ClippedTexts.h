@@ -6,13 +6,16 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionHeader>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
 
@@ -152,6 +155,60 @@ inline QStringList ClippedTexts(const QWidget* root)
                                                                        !qobject_cast<const QComboBox*>(w->parentWidget()))
             CheckItems(view, view->rootIndex(), out);
     }
+    return out;
+}
+
+// Shows `page` of `stack` as the user would: through its tab when the stack
+// is a tab control's.
+inline void ShowPage(QStackedWidget& stack, QWidget* page)
+{
+    if (auto* tabs = qobject_cast<QTabWidget*>(stack.parentWidget()))
+        tabs->setCurrentWidget(page);
+    else
+        stack.setCurrentWidget(page);
+}
+
+// Makes `widget` the shown page of every tab control and page stack it sits in
+// below `root`.
+inline void Reveal(QWidget* widget, const QWidget* root)
+{
+    for (QWidget* w = widget; w && w != root; w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+            ShowPage(*stack, w);
+}
+
+// ClippedTexts of `window` with each page of each of its tab controls and
+// page stacks shown in turn; what is cut off only on some page names the
+// first such page. The window shows the pages it showed before at the end.
+inline QStringList ClippedTextsOnEveryPage(QWidget* window)
+{
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    QStringList out = ClippedTexts(window);
+    QStringList seen = out;
+    const QList<QStackedWidget*> stacks = window->findChildren<QStackedWidget*>();
+    QList<QWidget*> shownBefore;
+    for (QStackedWidget* stack : stacks)
+        shownBefore << stack->currentWidget();
+    for (QStackedWidget* stack : stacks) {
+        for (int i = 0; i < stack->count(); ++i) {
+            QWidget* page = stack->widget(i);
+            Reveal(page, window);
+            settle();
+            for (const QString& clipped : ClippedTexts(window)) {
+                if (seen.contains(clipped))
+                    continue;
+                seen << clipped;
+                out << QStringLiteral("[page %1] %2").arg(PathOf(page), clipped);
+            }
+        }
+    }
+    for (qsizetype i = 0; i < stacks.size(); ++i)
+        if (shownBefore[i])
+            ShowPage(*stacks[i], shownBefore[i]);
+    settle();
     return out;
 }
 

@@ -4,12 +4,27 @@
 #include "ClippedTexts.h"
 #include "MainFixture.h"
 
+#include "NStream.h"
 #include "app/TNAboutForm.h"
 #include "app/TNPasswordForm.h"
 #include "app/TSysSettingForm.h"
+#include "control/TLumiSettingForm.h"
+#include "control/TNCommSettingForm.h"
+#include "control/TSearchform.h"
+#include "control/TTestForm.h"
+#include "control/TTimingForm.h"
+#include "firmware/TUpdateFirmwareForm.h"
+#include "firmware/TcreateBinForm.h"
+#include "network/TEthSettingForm.h"
 #include "network/TIPSettingForm.h"
+#include "network/TTimeSettingForm.h"
 #include "pageeditor/TNhfEditorForm.h"
+#include "send/TExportFileForm.h"
+#include "send/TFileSendForm.h"
+#include "send/TMultipeSendForm.h"
+#include "send/TMultipeSendFrame.h"
 #include "table/TNTableForm.h"
+#include "wizard/TScreenSettingForm.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -38,6 +53,19 @@ void Pump()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+// The one window of type `Dialog` the main window made at start-up (the
+// controller windows have no meta-object of their own to find them by).
+template <typename Dialog>
+QDialog* KeptBy(QWidget& mainWindow)
+{
+    QList<QDialog*> found;
+    for (QObject* child : mainWindow.children())
+        if (auto* d = dynamic_cast<Dialog*>(child))
+            found << d;
+    EXPECT_EQ(found.size(), 1);
+    return found.value(0);
 }
 
 class LayoutFit : public MainFixture {
@@ -142,8 +170,19 @@ TEST_F(LayoutFit, DialogsShowTheirWholeTexts)
         PageEditorEnv pageEnv;
         pageEnv.texts = lookup;
         pageEnv.projDir = dir.path();
+        // The controller windows, made as the main window makes them; whatever
+        // they send goes to the fixture's recorder.
+        const auto current = [&form] { return form->CurrentScreen(); };
+        const auto screens = [&form] { return form->OpenScreens(); };
+        const sending::LanPostFn post = [&form](const KQP_Packet& p) { form->Env().lanPost(&p); };
+        ASSERT_TRUE(current());
+        NETHERNETTYPE ethernet{};
+        const NStream image(QByteArray(64, '\0'));
+        sending::ExportServices disks;
+        disks.language = &texts;
+        disks.mounts = [] { return std::vector<sending::MountedVolume>{}; };
 
-        // The main window keeps the first two; the others are made for one use.
+        // The main window keeps some; the others are made for one use.
         std::unique_ptr<QDialog> owned;
         const auto made = [&owned](std::unique_ptr<QDialog> d) { return (owned = std::move(d)).get(); };
         const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
@@ -156,17 +195,81 @@ TEST_F(LayoutFit, DialogsShowTheirWholeTexts)
              }},
             {"insert table", [&] { return made(std::make_unique<TNTableForm>(form.get(), &editor, lookup)); }},
             {"page editor", [&] { return made(std::make_unique<TNhfEditorForm>(form.get(), page, pageEnv)); }},
+            {"screen wizard",
+             [&] {
+                 return made(std::make_unique<TScreenSettingForm>(
+                     *current(), form->Setting(), texts, ScreenWizardLinks{&form->CommBox(), form->Env().lanPost, current},
+                     form.get()));
+             }},
+            {"send",
+             [&] {
+                 return made(std::make_unique<TFileSendForm>(current(), form->SnapshotCompiler(*current()),
+                                                             form->Setting(), texts, &form->CommBox(),
+                                                             form->DataThread(), form.get(), post));
+             }},
+            {"multi-screen send", [&] { return KeptBy<TMultipeSendForm>(*form); }},
+            {"USB-disk export",
+             [&] { return made(std::make_unique<TExportFileForm>(image, form->Setting(), texts, form.get(), disks)); }},
+            {"firmware packer", [&] { return KeptBy<TcreateBinForm>(*form); }},
+            {"firmware update",
+             [&] {
+                 return made(
+                     std::make_unique<TUpdateFirmwareForm>(current, texts, &form->CommBox(), form->Env().lanPost, form.get()));
+             }},
+            {"communication settings", [&] { return KeptBy<TNCommSettingForm>(*form); }},
+            {"screen test", [&] { return KeptBy<TTestForm>(*form); }},
+            {"controller search", [&] { return KeptBy<TSearchform>(*form); }},
+            {"brightness",
+             [&] { return made(std::make_unique<TLumiSettingForm>(texts, &form->CommBox(), current, form.get())); }},
+            {"timed switching",
+             [&] { return made(std::make_unique<TTimingForm>(texts, &form->CommBox(), current, form.get())); }},
+            {"clock",
+             [&] { return made(std::make_unique<TTimeSettingForm>(texts, &form->CommBox(), current, form.get())); }},
+            {"Ethernet settings",
+             [&] { return made(std::make_unique<TEthSettingForm>(ethernet, texts, screens, form.get())); }},
         };
         for (const auto& [name, make] : dialogs) {
             SCOPED_TRACE(name);
             QDialog* dialog = make();
+            ASSERT_TRUE(dialog);
             dialog->show();
             Pump();
             EXPECT_LE(dialog->frameGeometry().width(), Available().width());
-            const QStringList clipped = layouttest::ClippedTexts(dialog);
+            EXPECT_LE(dialog->frameGeometry().height(), Available().height());
+            const QStringList clipped = layouttest::ClippedTextsOnEveryPage(dialog);
             EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
-            dialog->hide();
+            dialog->reject();
+            Pump();
             owned.reset();
+        }
+        form->close();
+    }
+}
+
+// A job row of the multi-screen send window shows a name of up to 16 bytes
+// whole (longer ones are cut with "...") and, for a controller at the
+// broadcast address, the word for broadcast in place of the address.
+TEST_F(LayoutFit, MultiSendRowsShowWholeNamesAndAddresses)
+{
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        auto form = Start(language.type);
+        const std::pair<const char*, const char*> rows[] = {
+            {"WWWWWWWWWWWW.kq3", "255.255.255.255"},  // the widest whole name; broadcast
+            {"WWWWWWWWWWWWWWWWWWWW.kq3", "200.200.200.200"},  // cut to 14 bytes and "..."
+        };
+        for (const auto& [name, address] : rows) {
+            SCOPED_TRACE(name);
+            sending::MultiSendRow row(0);
+            row.SetFileName(QLatin1String(name));
+            row.SetAddress(QLatin1String(address), &form->Language());
+            row.feedback = form->Language().GetParam(QStringLiteral("GeneratingData"));
+            TMultipeSendFrame frame(nullptr, 0);
+            frame.Show(row);
+            frame.show();
+            Pump();
+            const QStringList clipped = layouttest::ClippedTexts(&frame);
+            EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
         }
         form->close();
     }

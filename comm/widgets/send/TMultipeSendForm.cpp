@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TMultipeSendForm::TMultipeSendForm(NSetting& settings, NLanguage& language, NCreateDataThread& buildThread,
                                    ScreenSource openScreens, QWidget* parent, sending::LanPostFn postPacket)
     : QDialog(parent), settings_(settings), language_(language), openScreens_(std::move(openScreens))
@@ -35,13 +37,16 @@ TMultipeSendForm::TMultipeSendForm(NSetting& settings, NLanguage& language, NCre
     auto* bar = new QHBoxLayout(top);
     CheckAllBtn = new QPushButton(top);
     CheckAllBtn->setObjectName(QStringLiteral("CheckAllBtn"));
-    CheckAllBtn->setFixedSize(60, 25);
     InverseBtn = new QPushButton(top);
     InverseBtn->setObjectName(QStringLiteral("InverseBtn"));
-    InverseBtn->setFixedSize(60, 25);
     SendBtn = new QPushButton(top);
     SendBtn->setObjectName(QStringLiteral("SendBtn"));
-    SendBtn->setFixedSize(80, 25);
+    // Captions change with the language: the buttons keep their height and
+    // widen to their caption.
+    for (auto [button, width] : {std::pair{CheckAllBtn, 60}, std::pair{InverseBtn, 60}, std::pair{SendBtn, 80}}) {
+        button->setMinimumWidth(width);
+        button->setFixedHeight(25);
+    }
     ClearBtn = new QPushButton(top);
     ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
     ClearBtn->setFixedSize(25, 25);

@@ -19,10 +19,12 @@ TMultipeSendFrame::TMultipeSendFrame(QWidget* owner, std::int32_t jobIndex) : QF
     layout->setContentsMargins(4, 0, 4, 0);
     lbFileName = new QLabel(this);
     lbFileName->setObjectName(QStringLiteral("lbFileName"));
-    lbFileName->setFixedWidth(120);
     lbIPAddress = new QLabel(QStringLiteral("255.255.255.255"), this);
     lbIPAddress->setObjectName(QStringLiteral("lbIPAddress"));
-    lbIPAddress->setFixedWidth(110);
+    // The columns line up from row to row; a name in wide letters or the word
+    // shown for a broadcast address widens its row (the rows scroll sideways).
+    lbFileName->setMinimumWidth(120);
+    lbIPAddress->setMinimumWidth(110);
     progress = new QProgressBar(this);
     progress->setObjectName(QStringLiteral("progress"));
     progress->setFixedSize(100, 15);

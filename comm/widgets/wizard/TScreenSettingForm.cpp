@@ -78,6 +78,20 @@ QLineEdit* SizeEdit(const char* name, QWidget* parent)
     return e;
 }
 
+// A list the logic refills at every showing, in the interface language: it
+// takes the width of its widest entry each time, not of what it held when the
+// window was first laid out, and the page's grid does not squeeze it below
+// that to make room for long captions beside it.
+QComboBox* ListBox(const char* name, QWidget* parent)
+{
+    auto* combo = Named<QComboBox>(name, parent);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QSizePolicy policy = combo->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Minimum);
+    combo->setSizePolicy(policy);
+    return combo;
+}
+
 QPushButton* PageButton(const char* name, int tag, QWidget* parent)
 {
     auto* b = Named<QPushButton>(name, parent);
@@ -144,8 +158,8 @@ void TScreenSettingForm::Build()
     sModuleLabel = NamedLabel("sModuleLabel", modelBox);
     BTNGen3 = Named<QRadioButton>("BTNGen3", modelBox);
     BTNGen2 = Named<QRadioButton>("BTNGen2", modelBox);
-    sModule = Named<QComboBox>("sModule", modelBox);
-    sModule2 = Named<QComboBox>("sModule2", modelBox);
+    sModule = ListBox("sModule", modelBox);
+    sModule2 = ListBox("sModule2", modelBox);
     auto* modelGrid = new QGridLayout(modelBox);
     modelGrid->addWidget(sModuleLabel, 0, 0, 1, 2);
     modelGrid->addWidget(BTNGen3, 1, 0);
@@ -172,10 +186,10 @@ void TScreenSettingForm::Build()
 
     // Page 1: basic settings.
     TabSheet1 = Named<QWidget>("TabSheet1", PageControl1);
-    sDataPola = Named<QComboBox>("sDataPola", TabSheet1);
-    sColor = Named<QComboBox>("sColor", TabSheet1);
-    sOE = Named<QComboBox>("sOE", TabSheet1);
-    sScan = Named<QComboBox>("sScan", TabSheet1);
+    sDataPola = ListBox("sDataPola", TabSheet1);
+    sColor = ListBox("sColor", TabSheet1);
+    sOE = ListBox("sOE", TabSheet1);
+    sScan = ListBox("sScan", TabSheet1);
     sDataPolaLabel = NamedLabel("sDataPolaLabel", TabSheet1);
     sColorLabel = NamedLabel("sColorLabel", TabSheet1);
     sOELabel = NamedLabel("sOELabel", TabSheet1);
@@ -233,8 +247,8 @@ void TScreenSettingForm::Build()
     TabSheet2 = Named<QWidget>("TabSheet2", PageControl1);
     sAdvancedUseDefault = Named<QCheckBox>("sAdvancedUseDefault", TabSheet2);
     sAdvancedUseDefault->setStyleSheet(QStringLiteral("color: green"));
-    sDataMirror = Named<QComboBox>("sDataMirror", TabSheet2);
-    sFrequency = Named<QComboBox>("sFrequency", TabSheet2);
+    sDataMirror = ListBox("sDataMirror", TabSheet2);
+    sFrequency = ListBox("sFrequency", TabSheet2);
     sDataMirrorLabel = NamedLabel("sDataMirrorLabel", TabSheet2);
     sFrequencyLabel = NamedLabel("sFrequencyLabel", TabSheet2);
     sOEDelayLabel = NamedLabel("sOEDelayLabel", TabSheet2);
@@ -252,8 +266,8 @@ void TScreenSettingForm::Build()
     sBtnLabel = NamedLabel("sBtnLabel", TabSheet2);
     rbBtnTest = Named<QRadioButton>("rbBtnTest", TabSheet2);
     rbChangeProgram = Named<QRadioButton>("rbChangeProgram", TabSheet2);
-    sClkDelay = Named<QComboBox>("sClkDelay", TabSheet2);
-    sStrDelay = Named<QComboBox>("sStrDelay", TabSheet2);
+    sClkDelay = ListBox("sClkDelay", TabSheet2);
+    sStrDelay = ListBox("sStrDelay", TabSheet2);
     sClkDelay->hide();
     sStrDelay->hide();
     sAdvancedPrev = PageButton("sAdvancedPrev", 1, TabSheet2);

@@ -13,6 +13,7 @@
 #include "preview/LiveRegions.h"
 #include "preview/PreviewThreads.h"
 #include "preview/TNPreviewForm.h"
+#include "ProgramBlock.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -28,31 +29,14 @@
 #include <thread>
 
 using namespace preview;
+using previewtest::Put16;
+using previewtest::Put32;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int kScreenW = 512;
 constexpr int kScreenH = 128;
-
-void Put16(QByteArray& b, int at, int v)
-{
-    b[at] = char((v >> 8) & 0xFF);
-    b[at + 1] = char(v & 0xFF);
-}
-
-void Put32(QByteArray& b, int at, std::uint32_t v)
-{
-    Put16(b, at, int(v >> 16));
-    Put16(b, at + 2, int(v & 0xFFFF));
-}
-
-struct Region {
-    char kind;
-    int x, y, w, h;
-    int dispEffect;
-    QByteArray data;
-};
 
 // Frames of a region whose x is a multiple of 8, red and green planes.
 QByteArray Frames(int w, int h, int count, std::mt19937& rng)
@@ -93,35 +77,20 @@ QByteArray BusyProgram()
         return h;
     }();
 
-    const std::vector<Region> regions = {
-        {'0', 8, 8, 240, 32, 202, Frames(240, 32, 2, rng)},
-        {'0', 264, 8, 240, 32, 202, Frames(240, 32, 2, rng)},
-        {'2', 8, 48, 240, 24, 0, LiveHead({0, 1, 2, 0, 1, 0, 0, 1, 2, 0})},
-        {'3', 264, 48, 64, 64, 0, clockHead + Frames(64, 64, 1, rng)},
-        {'4', 336, 48, 168, 24, 0, countHead + QByteArray(168 / 8 * 24 * 2, '\0')},
+    // Every region plays at speed 0 and is never cleared.
+    const auto region = [](char kind, int x, int y, int w, int h, int effect, QByteArray data) {
+        return previewtest::RegionSpec{kind, x, y, w, h, effect, 0, 201, 0, 0, std::move(data)};
     };
-    head[47] = char(regions.size());
-    QByteArray blocks;
-    std::uint32_t next = 80;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-        const Region& r = regions[i];
-        Put32(head, 48 + 4 * int(i), next);
-        QByteArray rh(40, '\0');
-        rh[1] = r.kind;
-        Put16(rh, 2, r.x);
-        Put16(rh, 4, r.y);
-        Put16(rh, 6, r.w);
-        Put16(rh, 8, r.h);
-        rh[11] = char(r.dispEffect);
-        Put16(rh, 12, 0);   // display speed 0
-        rh[14] = char(201);
-        Put16(rh, 15, 0);
-        Put32(rh, 32, std::uint32_t(r.data.size()));
-        Put32(rh, 36, next + 40);
-        blocks += rh + r.data;
-        next += 40 + std::uint32_t(r.data.size());
-    }
-    return head + blocks;
+    previewtest::ProgramSpec program;
+    program.head = head;
+    program.regions = {
+        region('0', 8, 8, 240, 32, 202, Frames(240, 32, 2, rng)),
+        region('0', 264, 8, 240, 32, 202, Frames(240, 32, 2, rng)),
+        region('2', 8, 48, 240, 24, 0, LiveHead({0, 1, 2, 0, 1, 0, 0, 1, 2, 0})),
+        region('3', 264, 48, 64, 64, 0, clockHead + Frames(64, 64, 1, rng)),
+        region('4', 336, 48, 168, 24, 0, countHead + QByteArray(168 / 8 * 24 * 2, '\0')),
+    };
+    return previewtest::BuildProgram(std::move(program));
 }
 
 double ProcessCpuSeconds()

@@ -260,16 +260,12 @@ std::int32_t NCommBox::SendFile(const NStream& image)
 
 std::int32_t NCommBox::SendFile(const QByteArray& image)
 {
-    if (image.size() < kImageHeadSize) {
-        // Too short to hold the head the controller is told about.
-        Report(QStringLiteral("Error ( download )"), clReportRed);
-        return 0;
-    }
     const int packetData = packetData_ ? packetData_() : 1000;
     const qsizetype packets = ImagePacketCount(image.size(), packetData > 0 ? packetData : 1000);
-    if (packets > kMaxSerialPackets) {
-        // The count would wrap: the controller would take a fraction of the
-        // image for all of it.
+    // No packet after the head (a short image or a head alone) would be
+    // announced as a count of 0 and stall; more than 65535 would wrap and the
+    // controller would take a fraction of the image for all of it.
+    if (packets < 1 || packets > kMaxSerialPackets) {
         Report(QStringLiteral("Error ( download )"), clReportRed);
         return 0;
     }

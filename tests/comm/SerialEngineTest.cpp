@@ -225,6 +225,23 @@ TEST_F(SerialEngine, FirmwareWithoutMagicIsRefused)
     EXPECT_TRUE(sim->Requests().empty());
 }
 
+// An image is its 200-byte head and at least one packet after it: a head
+// alone would be announced with a count of 0 and the transfer would stall,
+// so it is refused as a shorter one is (lanpost refuses it too).
+TEST_F(SerialEngine, ImagesWithoutABodyAreRefused)
+{
+    ASSERT_TRUE(Open());
+    for (const int size : {0, 199, 200}) {
+        SCOPED_TRACE(size);
+        reports.clear();
+        EXPECT_EQ(box->SendFile(size > 17 ? MakeImage(size, 7) : QByteArray(size, 0)), 0);
+        EXPECT_EQ(reports, std::vector<ReportLine>{Red("Error ( download )")});
+    }
+    EXPECT_TRUE(progress.empty());
+    RunFor(200);
+    EXPECT_TRUE(sim->Requests().empty());
+}
+
 // Packet indexes and counts are 16-bit on the wire: a transfer of more than
 // 65535 packets would announce a wrapped count and stop after a fraction.
 TEST_F(SerialEngine, TransfersBeyondTheSixteenBitPacketCountAreRefused)

@@ -1,0 +1,28 @@
+#include "FileReport.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace richtools {
+
+QString FileReport(const QString& path, const QString& reason)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
+std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace richtools

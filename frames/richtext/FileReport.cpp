@@ -10,6 +10,15 @@ QString FileReport(const QString& path, const QString& reason)
     return QDir::toNativeSeparators(path) + QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 
+bool CanRead(const QString& path, QString& reason)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    reason = file.errorString();
+    return false;
+}
+
 std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason)
 {
     QFile file(path);

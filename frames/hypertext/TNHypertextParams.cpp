@@ -2,6 +2,7 @@
 
 #include "family/EffectPanel.h"
 #include "pageeditor/TNhfEditorForm.h"
+#include "richtext/FileReport.h"
 
 #include "model/NRegion.h"
 
@@ -166,6 +167,13 @@ void TNHypertextParams::LineDoubleClicked(int line)
     if (!item)
         return;
     if (item->type != kPage) {
+        // The desktop's viewer would fail out of our sight on a file that
+        // cannot be read, so that is told here.
+        QString reason;
+        if (!richtools::CanRead(item->text, reason)) {
+            ShowMessage(richtools::FileReport(item->text, reason));
+            return;
+        }
         if (openPicture)
             openPicture(item->text);
         else

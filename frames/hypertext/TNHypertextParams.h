@@ -2,7 +2,8 @@
 // it plays (add a new page, an existing page or a picture; delete; move up
 // and down) and the effects, which address the selected file, or the
 // region's defaults when no file is selected. A double click opens a
-// picture with the desktop's viewer or a page in the page editor.
+// picture with the desktop's viewer (one that cannot be read is reported
+// instead) or a page in the page editor.
 #pragma once
 
 #include "family/NRegionFrame.h"

@@ -1,6 +1,7 @@
 #include "pageeditor/TNhfEditorForm.h"
 
 #include "pageeditor/TableOps.h"
+#include "richtext/FileReport.h"
 #include "richtext/RichEdit.h"
 #include "richtext/SingleLine.h"
 #include "table/TNTableForm.h"
@@ -9,7 +10,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -60,9 +63,11 @@ TNhfEditorForm::TNhfEditorForm(QWidget* owner, NFileEdit& record, PageEditorEnv 
     fileRecord_ = &record;
     QByteArray bytes;
     if (!record.fileName.isEmpty()) {
-        QFile file(record.fileName);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
+        QString reason;
+        if (std::optional<QByteArray> read = richtools::ReadWholeFile(record.fileName, reason))
+            bytes = std::move(*read);
+        else
+            openReport_ = richtools::FileReport(record.fileName, reason); // told once the editor shows
     }
     inChange_ = true; // loading is not an edit
     keeper_.Load(bytes, *rve->document(), env_.texts.GetParam(QStringLiteral("OlderContentFormat")));
@@ -211,7 +216,7 @@ void TNhfEditorForm::Build()
         for (const QString& p : paths)
             tools->ImportFile(p);
     };
-    tools->onImportError = [this](const QString& text) { QMessageBox::warning(this, QString(), text); };
+    tools->onImportError = [this](const QString& text) { ShowFileReport(text); };
     tools->onValign = [this](int v) {
         if (fileRecord_)
             fileRecord_->valign = v;
@@ -245,6 +250,14 @@ void TNhfEditorForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     rve->setFocus();
+    if (!openReport_.isEmpty()) {
+        QTimer::singleShot(0, this, [this, text = std::exchange(openReport_, QString())] { ShowFileReport(text); });
+    }
+}
+
+void TNhfEditorForm::ShowFileReport(const QString& text)
+{
+    QMessageBox::warning(this, QString(), text);
 }
 
 void TNhfEditorForm::ContentChanged()
@@ -312,7 +325,7 @@ bool TNhfEditorForm::WriteFile(const QString& path)
 void TNhfEditorForm::ShowSaveReport(const QString& path, const QString& reason)
 {
     saveReport->setText(env_.texts.GetParam(QStringLiteral("PageNotSaved")) + QLatin1Char(' ') +
-                        QDir::toNativeSeparators(path) + QStringLiteral(" (") + reason + QLatin1Char(')'));
+                        richtools::FileReport(path, reason));
     saveReport->show();
 }
 
@@ -349,12 +362,16 @@ void TNhfEditorForm::done(int result)
 
 void TNhfEditorForm::OpenPage(const QString& path)
 {
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    QString reason;
+    const std::optional<QByteArray> bytes = richtools::ReadWholeFile(path, reason);
+    if (!bytes) {
+        // The page being edited stays as it is, so closing does not write an
+        // emptied page over it.
+        ShowFileReport(richtools::FileReport(path, reason));
+        return;
+    }
     inChange_ = true;
-    keeper_.Load(bytes, *rve->document(), env_.texts.GetParam(QStringLiteral("OlderContentFormat")));
+    keeper_.Load(*bytes, *rve->document(), env_.texts.GetParam(QStringLiteral("OlderContentFormat")));
     if (singleLine_)
         richtools::MergeToSingleLine(*rve->document());
     inChange_ = false;

@@ -3,7 +3,9 @@
 // an insert menu, dropped files, tables with cell operations, opening another
 // page into the editor, saving, and the page's vertical alignment. The page
 // is always written when the window closes; a page file that cannot be
-// written keeps the window open and says why.
+// written keeps the window open and says why. A file that cannot be read
+// (the page itself, one opened or one imported) is named in a message box
+// with the reason.
 #pragma once
 
 #include "pageeditor/PageEditorEnv.h"
@@ -34,7 +36,8 @@ public:
     // a stream page is left alone until the window closes. False when the
     // file could not be written (saveReport then says why).
     bool SavePage();
-    // openBtn's work: replaces the editor's content with another page file.
+    // openBtn's work: replaces the editor's content with another page file;
+    // one that cannot be read is reported and changes nothing.
     void OpenPage(const QString& path);
     // Writes the page (the closing step); also run by done().
     bool WritePage();
@@ -72,6 +75,7 @@ private:
     void ChooseAndImport(const QString& key, const QString& pattern);
     bool WriteFile(const QString& path);
     void ShowSaveReport(const QString& path, const QString& reason);
+    void ShowFileReport(const QString& text);
 
     PageEditorEnv env_;
     NFileEdit* fileRecord_ = nullptr;
@@ -79,5 +83,6 @@ private:
     bool singleLine_ = false;
     bool inChange_ = false;
     bool discardOnClose_ = false; // a close failed to write; the next one gives the edits up
+    QString openReport_;          // the page file could not be read; shown with the window
     richtools::ContentKeeper keeper_;
 };

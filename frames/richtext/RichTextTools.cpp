@@ -1,5 +1,6 @@
 #include "RichTextTools.h"
 
+#include "FileReport.h"
 #include "RichEdit.h"
 #include "RtfText.h"
 
@@ -9,8 +10,6 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -31,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -547,9 +547,7 @@ bool RichTextTools::InsertPicture(const QString& path)
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     if (image.isNull()) {
-        if (onImportError)
-            onImportError(QDir::toNativeSeparators(path) + QStringLiteral(" (") + reader.errorString() +
-                          QLatin1Char(')'));
+        ReportImportError(path, reader.errorString());
         return false;
     }
     QByteArray png;
@@ -565,11 +563,14 @@ bool RichTextTools::InsertPicture(const QString& path)
     return true;
 }
 
-bool RichTextTools::InsertRich(const QByteArray& bytes)
+bool RichTextTools::InsertRich(const QString& path, const QByteArray& bytes)
 {
     QTextDocument page;
-    if (!richtext::Read(bytes, page))
+    QString reason;
+    if (!richtext::Read(bytes, page, &reason)) {
+        ReportImportError(path, reason);
         return false;
+    }
     // Give the page's pictures names that are free in this document.
     QTextDocument* doc = rve->document();
     QTextCursor c(&page);
@@ -599,18 +600,33 @@ bool RichTextTools::ImportFile(const QString& path)
         return InsertPicture(path);
     if (ext != QLatin1String("txt") && ext != QLatin1String("rtf") && ext != QLatin1String("hf"))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString reason;
+    const std::optional<QByteArray> bytes = richtools::ReadWholeFile(path, reason);
+    if (!bytes) {
+        ReportImportError(path, reason);
         return false;
-    const QByteArray bytes = file.readAll();
+    }
+    if (bytes->isEmpty())
+        return false; // nothing to insert
     if (ext == QLatin1String("hf"))
-        return InsertRich(bytes);
+        return InsertRich(path, *bytes);
     QTextCursor cursor = rve->textCursor();
-    if (ext == QLatin1String("rtf"))
-        return richtools::InsertRtf(cursor, bytes, rve->currentCharFormat());
-    const QString text = DecodeText(bytes);
+    if (ext == QLatin1String("rtf")) {
+        if (!richtools::IsRtf(*bytes)) {
+            ReportImportError(path, richtools::NotRtfReason());
+            return false;
+        }
+        return richtools::InsertRtf(cursor, *bytes, rve->currentCharFormat());
+    }
+    const QString text = DecodeText(*bytes);
     if (text.isEmpty())
         return false;
     cursor.insertText(text);
     return true;
+}
+
+void RichTextTools::ReportImportError(const QString& path, const QString& reason)
+{
+    if (onImportError)
+        onImportError(richtools::FileReport(path, reason));
 }

@@ -79,8 +79,9 @@ public:
     std::function<void(int)> onValign;
     // Asks for a picture file to import (the file dialog); empty: none chosen.
     std::function<QString()> choosePicture;
-    // A picture that cannot be read: the text names the file and gives the
-    // picture reader's reason.
+    // A file that cannot be imported (not opened or read, or refused by its
+    // reader): the text names the file and gives the system's or the
+    // reader's reason.
     std::function<void(const QString& text)> onImportError;
 
     // Margins of 3 pixels, an empty document, then the caret format shown.
@@ -100,7 +101,8 @@ public:
     int Valign() const;
     // Inserts a file at the caret by its extension: pictures, ".txt", ".rtf"
     // and our ".hf" pages; anything else inserts nothing. False when nothing
-    // was inserted.
+    // was inserted; a file that cannot be read or is refused by its reader
+    // is reported through onImportError, an empty one is not.
     bool ImportFile(const QString& path);
     // Colour list entries in the current language; hints of the spacing and
     // picture tools; edit menu texts.
@@ -116,5 +118,6 @@ private:
     void SetCharSpacingShown(int v);
     void SetLineSpacingShown(int v);
     bool InsertPicture(const QString& path);
-    bool InsertRich(const QByteArray& bytes);
+    bool InsertRich(const QString& path, const QByteArray& bytes);
+    void ReportImportError(const QString& path, const QString& reason);
 };

@@ -208,9 +208,13 @@ private:
 
 }  // namespace
 
+bool IsRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf"); }
+
+QString NotRtfReason() { return QStringLiteral("not an RTF file"); }
+
 std::vector<RtfRun> ReadRtf(const QByteArray& rtf)
 {
-    if (!rtf.startsWith("{\\rtf"))
+    if (!IsRtf(rtf))
         return {};
     std::vector<RtfRun> runs = Reader(rtf).Run();
     // Trailing paragraph marks would only add empty lines.

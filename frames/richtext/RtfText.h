@@ -29,6 +29,11 @@ struct RtfRun {
     Format format;
 };
 
+// True when the bytes start as an RTF file does.
+bool IsRtf(const QByteArray& bytes);
+// Why bytes that are not RTF are refused.
+QString NotRtfReason();
+
 // The runs of an RTF file; empty when the bytes are not RTF.
 std::vector<RtfRun> ReadRtf(const QByteArray& rtf);
 

@@ -10,6 +10,7 @@
 #include "NStream.h"
 #include "TestFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QMimeData>
 #include <QUrl>
@@ -26,12 +28,14 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTimer>
 #include <QToolButton>
 #include <QAction>
 #include <QDropEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -58,6 +62,26 @@ QByteArray SamplePage()
     c.movePosition(QTextCursor::End);
     c.insertText(QStringLiteral("after"));
     return richtext::Write(doc);
+}
+
+// Runs `action`, closing every message box it opens; the boxes' texts.
+QStringList MessagesDuring(const std::function<void()>& action)
+{
+    QStringList texts;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&texts] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                texts << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        }
+    });
+    closer.start();
+    action();
+    return texts;
 }
 
 class PageEditorTest : public ::testing::Test {
@@ -275,6 +299,113 @@ TEST_F(PageEditorTest, OpeningAnotherPageWritesIntoThePageBeingEdited)
     QTextDocument back;
     ASSERT_TRUE(richtext::Read(ReadAll(mine), back));
     EXPECT_TRUE(back.toPlainText().contains(QStringLiteral("other")));
+}
+
+// A file picked in the insert menu, dropped, or opened that cannot be read is
+// named in a message box with the system's or the reader's reason; the page
+// keeps what it showed, so closing does not write an emptied page.
+TEST_F(PageEditorTest, FilesThatCannotBeReadAreReported)
+{
+    const QString kept = QStringLiteral("kept");
+    const QString gone = QStringLiteral("No such file or directory");
+    const QString isDir = QStringLiteral("is a directory");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.txt")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.rtf")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.hf")));
+    WriteAll(dir.filePath(QStringLiteral("plain.rtf")), "plain text, not RTF");
+    WriteAll(dir.filePath(QStringLiteral("damaged.hf")), "<tavrel-rich version=\"1\"><p><r>cut");
+    WriteAll(dir.filePath(QStringLiteral("ok.txt")), "[ok]");
+    QTextDocument scratch;
+    QString damaged;
+    ASSERT_FALSE(richtext::Read(ReadAll(dir.filePath(QStringLiteral("damaged.hf"))), scratch, &damaged));
+
+    enum Command { InsertText, InsertRtf, InsertHf, Open, Drop };
+    const struct {
+        Command command;
+        const char* file;
+        QString reason;
+    } cases[] = {
+        {InsertText, "gone.txt", gone},
+        {InsertText, "folder.txt", isDir},
+        {InsertRtf, "gone.rtf", gone},
+        {InsertRtf, "folder.rtf", isDir},
+        {InsertRtf, "plain.rtf", QStringLiteral("not an RTF file")},
+        {InsertHf, "gone.hf", gone},
+        {InsertHf, "folder.hf", isDir},
+        {InsertHf, "damaged.hf", damaged},
+        {Open, "gone.hf", gone},
+        {Open, "folder.hf", isDir},
+        {Drop, "gone.txt", gone},
+        {Drop, "folder.hf", isDir},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(int(c.command));
+        const QString page = dir.filePath(QStringLiteral("page.hf"));
+        WriteAll(page, richtext::FromPlainText(kept, QStringLiteral("Arial"), 12, 0xFF0000));
+        NFileEdit record{page, 0, 0};
+        TNhfEditorForm form(nullptr, record, Env());
+        const QString path = dir.filePath(QLatin1String(c.file));
+        chosen = path;
+        const QStringList messages = MessagesDuring([&] {
+            switch (c.command) {
+            case InsertText: form.insertText->trigger(); break;
+            case InsertRtf: form.insertRTF->trigger(); break;
+            case InsertHf: form.insertHF->trigger(); break;
+            case Open: form.openBtn->click(); break;
+            case Drop: {
+                // The readable file after the bad one still comes in.
+                QMimeData mime;
+                mime.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(dir.filePath(QStringLiteral("ok.txt")))});
+                QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(form.rve->viewport(), &enter);
+                QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(form.rve->viewport(), &drop);
+                break;
+            }
+            }
+        });
+        EXPECT_EQ(messages.size(), 1);
+        const QString shown = messages.join(QLatin1Char('\n'));
+        EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(path))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.reason)) << shown.toStdString();
+        QString text = form.rve->toPlainText();
+        EXPECT_EQ(text.contains(QStringLiteral("[ok]")), c.command == Drop);
+        EXPECT_EQ(text.remove(QStringLiteral("[ok]")), kept);
+        form.done(QDialog::Accepted);
+        QTextDocument back;
+        ASSERT_TRUE(richtext::Read(ReadAll(page), back));
+        EXPECT_TRUE(back.toPlainText().contains(kept));
+    }
+}
+
+// A page whose file cannot be read is reported once the editor shows.
+TEST_F(PageEditorTest, APageThatCannotBeReadIsReportedWhenTheEditorOpens)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.hf")));
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"gone.hf", "No such file or directory"},
+        {"folder.hf", "is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        NFileEdit record{path, 0, 0};
+        TNhfEditorForm form(nullptr, record, Env());
+        const QStringList messages = MessagesDuring([&] {
+            form.show();
+            QTest::qWait(50);
+        });
+        EXPECT_EQ(messages.size(), 1);
+        const QString shown = messages.join(QLatin1Char('\n'));
+        EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(path))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1String(c.reason))) << shown.toStdString();
+        EXPECT_TRUE(form.rve->toPlainText().isEmpty());
+        form.hide();
+    }
 }
 
 TEST_F(PageEditorTest, DeletingRowsAndColumns)

@@ -227,27 +227,32 @@ TEST(RichTools, ImportsByExtension)
     write(QStringLiteral("b.rtf"), QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Caf\\'e9\\par na\\u239?ve}"));
     write(QStringLiteral("c.hf"), richtext::FromPlainText(QStringLiteral("page"), QStringLiteral("Arial"), 12, 0xFF0000));
     write(QStringLiteral("bad.png"), QByteArray("not a picture"));
+    write(QStringLiteral("empty.txt"), QByteArray());
 
     struct Case {
         const char* file;
         bool inserted;
-        QString text; // plain text after the import (object char for a picture)
+        QString text;  // plain text after the import (object char for a picture)
+        bool reported; // the import error was raised once
     } cases[] = {
-        {"pic.PNG", true, QString(QChar::ObjectReplacementCharacter)},
-        {"pic.tif", false, QString()},
-        {"a.txt", true, QStringLiteral("line one\nline two")},
-        {"b.rtf", true, QStringLiteral("Café\nnaïve")},
-        {"c.hf", true, QStringLiteral("page")},
-        {"bad.png", false, QString()},
-        {"missing.txt", false, QString()},
+        {"pic.PNG", true, QString(QChar::ObjectReplacementCharacter), false},
+        {"pic.tif", false, QString(), false},
+        {"a.txt", true, QStringLiteral("line one\nline two"), false},
+        {"b.rtf", true, QStringLiteral("Café\nnaïve"), false},
+        {"c.hf", true, QStringLiteral("page"), false},
+        {"bad.png", false, QString(), true},
+        {"missing.txt", false, QString(), true},
+        {"a.rtf", false, QString(), true}, // not RTF
+        {"empty.txt", false, QString(), false},
     };
+    QFile::copy(dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("a.rtf")));
     for (const Case& c : cases) {
         Tools t;
         QStringList errors;
         t.tools->onImportError = [&](const QString& p) { errors << p; };
         EXPECT_EQ(t.tools->ImportFile(dir.filePath(QLatin1String(c.file))), c.inserted) << c.file;
         EXPECT_EQ(t.edit->toPlainText(), c.text) << c.file;
-        EXPECT_EQ(errors.size(), QLatin1String(c.file) == QLatin1String("bad.png") ? 1 : 0) << c.file;
+        EXPECT_EQ(errors.size(), c.reported ? 1 : 0) << c.file;
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 using RegionFrames = framesb::FramesTest;
@@ -437,12 +438,14 @@ TEST_F(HypertextTest, DeletingNeedsConfirmationAndLeavesTheFile)
 
 TEST_F(HypertextTest, DoubleClickOpensPicturesAndEditsPages)
 {
-    Add(QStringLiteral("/pics/a.png"), true);
+    const QString picture = tmp.filePath(QStringLiteral("a.png"));
+    QFile(picture).open(QIODevice::WriteOnly);
+    Add(picture, true);
     Add(QStringLiteral("/pages/b.hf"), false);
     Add(QStringLiteral("/pages/c.hf"), false);
     region->document->GetItem(1)->dispEffect = 203;
     f->LineDoubleClicked(0);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("/pics/a.png")});
+    EXPECT_EQ(opened, QStringList{picture});
     EXPECT_TRUE(edited.isEmpty());
     NFileEdit seen;
     f->editPage = [&](QWidget*, NFileEdit& record) {
@@ -455,6 +458,46 @@ TEST_F(HypertextTest, DoubleClickOpensPicturesAndEditsPages)
     EXPECT_EQ(region->document->GetItem(1)->valign, 1);
     EXPECT_EQ(region->document->GetItem(2)->valign, 0);
     EXPECT_EQ(region->document->VAlign, 0u);
+}
+
+// A picture in the list that cannot be read is not handed to the desktop's
+// viewer: double-clicking it names the file and the system's reason.
+TEST_F(HypertextTest, DoubleClickOnAPictureThatCannotBeReadSaysWhy)
+{
+    const QString readable = tmp.filePath(QStringLiteral("a.png"));
+    QFile(readable).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("folder.png")));
+    const struct {
+        QString path;
+        const char* reason; // none: opened
+    } cases[] = {
+        {readable, nullptr},
+        {tmp.filePath(QStringLiteral("gone.png")), "No such file or directory"},
+        {tmp.filePath(QStringLiteral("folder.png")), "is a directory"},
+    };
+    for (const auto& c : cases)
+        Add(c.path, true);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    for (int line = 0; line < int(std::size(cases)); ++line) {
+        const auto& c = cases[line];
+        SCOPED_TRACE(c.path.toStdString());
+        opened.clear();
+        messages.clear();
+        const QRect r = f->ListBox->visualItemRect(f->ListBox->item(line));
+        QTest::mouseClick(f->ListBox->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(f->ListBox->viewport(), Qt::LeftButton, {}, r.center());
+        if (!c.reason) {
+            EXPECT_EQ(opened, QStringList{c.path});
+            EXPECT_TRUE(messages.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(messages.size(), 1);
+        const QString shown = messages.join(QLatin1Char('\n'));
+        EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(c.path))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1String(c.reason))) << shown.toStdString();
+    }
 }
 
 TEST_F(HypertextTest, SelectingTheRegionAgainShowsTheCurrentItem)

@@ -58,7 +58,7 @@ ClassicBorder::ClassicBorder(const BorderParams& p, ScreenPlanes& planes, std::u
         style_ = std::uniform_int_distribution<int>(0, 18)(random);
     }
     length_ = w_ >= 2 && h_ >= 2 ? 2 * w_ + 2 * h_ - 4 : 0;
-    red_.assign(std::size_t((length_ + 7) / 8), 0);
+    red_.assign(std::size_t(length_), 0);
     green_.assign(red_.size(), 0);
     FillRing();
 }
@@ -93,13 +93,6 @@ void ClassicBorder::RingLed(int p, int& x, int& y) const
     } else {
         x = 0; y = 2 * w_ + 2 * h_ - 4 - p;
     }
-}
-
-void ClassicBorder::SetBit(std::vector<std::uint8_t>& ring, int p, bool on)
-{
-    auto& b = ring[std::size_t(p / 8)];
-    const auto mask = std::uint8_t(0x80 >> (p % 8));
-    b = on ? std::uint8_t(b | mask) : std::uint8_t(b & ~mask);
 }
 
 void ClassicBorder::Fill(std::vector<std::uint8_t>& ring, std::uint8_t pattern)
@@ -178,31 +171,44 @@ void ClassicBorder::Rotate(std::vector<std::uint8_t>& ring, bool anticlockwise)
 // Only the border writes the ring's LEDs (regions lie inside it), so what
 // it wrote last is what they show: a ring position is written when its bit
 // differs from that. A half ring running at speed 0 thus writes two LEDs a
-// period, not the whole ring.
+// period, not the whole ring, and the planes are locked only to write them.
 void ClassicBorder::RingToPlanes()
 {
     if (length_ == 0)
         return;
-    const bool redUsed = RedUsed(), greenUsed = GreenUsed();
-    int qr = Mod(-redShift_, length_), qg = Mod(-greenShift_, length_);
     if (written_.empty())
         written_.assign(std::size_t(length_), kUnwritten);
-    planes_.Modify([&](PlaneBits& red, PlaneBits& green) {
-        for (int p = 0; p < length_; ++p) {
-            const std::uint8_t now =
-                std::uint8_t((redUsed && Bit(red_, qr) ? 1 : 0) | (greenUsed && Bit(green_, qg) ? 2 : 0));
-            std::uint8_t& was = written_[std::size_t(p)];
-            if (now != was) {
-                int x = 0, y = 0;
-                RingLed(p, x, y);
-                if (redUsed)
-                    red.Set(x, y, now & 1);
-                if (greenUsed)
-                    green.Set(x, y, now & 2);
-                was = now;
+    const std::uint8_t redMask = RedUsed() ? 1 : 0, greenMask = GreenUsed() ? 2 : 0;
+    // Position p shows stored bit p - shift: the ring is scanned in
+    // stretches over which neither colour's stored index wraps round.
+    int qr = Mod(-redShift_, length_), qg = Mod(-greenShift_, length_);
+    toWrite_.clear();
+    for (int p = 0; p < length_;) {
+        const int end = std::min({length_, p + length_ - qr, p + length_ - qg});
+        const std::uint8_t* r = red_.data() + qr;
+        const std::uint8_t* g = green_.data() + qg;
+        for (int i = 0; i < end - p; ++i) {
+            const auto now = std::uint8_t((r[i] & redMask) | ((g[i] << 1) & greenMask));
+            if (now != written_[std::size_t(p + i)]) {
+                written_[std::size_t(p + i)] = now;
+                toWrite_.push_back(p + i);
             }
-            qr = qr + 1 == length_ ? 0 : qr + 1;
-            qg = qg + 1 == length_ ? 0 : qg + 1;
+        }
+        qr = (qr + end - p) % length_;
+        qg = (qg + end - p) % length_;
+        p = end;
+    }
+    if (toWrite_.empty())
+        return;
+    planes_.Modify([&](PlaneBits& red, PlaneBits& green) {
+        for (const int p : toWrite_) {
+            int x = 0, y = 0;
+            RingLed(p, x, y);
+            const std::uint8_t now = written_[std::size_t(p)];
+            if (redMask)
+                red.Set(x, y, now & 1);
+            if (greenMask)
+                green.Set(x, y, now & 2);
         }
     });
 }

@@ -63,11 +63,10 @@ public:
     std::chrono::milliseconds Period();
 
 private:
-    static bool Bit(const std::vector<std::uint8_t>& ring, int p)
-    {
-        return ring[std::size_t(p / 8)] & (0x80 >> (p % 8));
-    }
-    static void SetBit(std::vector<std::uint8_t>& ring, int p, bool on);
+    // A ring holds one byte (0 or 1) per position, so that the positions a
+    // period changed are found by a plain scan.
+    static bool Bit(const std::vector<std::uint8_t>& ring, int p) { return ring[std::size_t(p)] != 0; }
+    static void SetBit(std::vector<std::uint8_t>& ring, int p, bool on) { ring[std::size_t(p)] = on ? 1 : 0; }
     void FillRuns(std::vector<std::uint8_t>& ring, std::uint8_t pattern, int runs);
     void FillRing();
     void Fill(std::vector<std::uint8_t>& ring, std::uint8_t pattern);
@@ -91,6 +90,7 @@ private:
     // green, kUnwritten before the first write.
     static constexpr std::uint8_t kUnwritten = 0xFF;
     std::vector<std::uint8_t> written_;
+    std::vector<int> toWrite_;   // ring positions whose LEDs differ from it
 };
 
 class MagicBorder {

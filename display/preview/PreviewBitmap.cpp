@@ -15,51 +15,97 @@ QSize BitmapSize(int width, int height, int zoom)
     return {width * zoom + 1, height * zoom + 1};
 }
 
-std::vector<std::uint8_t> ChangedRows(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
-                                      std::span<const std::uint8_t> beforeRed,
-                                      std::span<const std::uint8_t> beforeGreen, int rowBytes, int height)
+QRegion ChangedLeds(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
+                    std::span<const std::uint8_t> beforeRed, std::span<const std::uint8_t> beforeGreen, int width,
+                    int rowBytes, int height)
 {
-    std::vector<std::uint8_t> rows(std::size_t(std::max(height, 0)), 1);
-    if (red.size() != beforeRed.size() || green.size() != beforeGreen.size() || rowBytes <= 0)
-        return rows;
-    for (int y = 0; y < height; ++y) {
+    const QRect all(0, 0, std::max(width, 0), std::max(height, 0));
+    const std::size_t size = std::size_t(std::max(rowBytes, 0)) * std::size_t(all.height());
+    if (red.size() != beforeRed.size() || green.size() != beforeGreen.size() || red.size() < size ||
+        green.size() < size || rowBytes <= 0)
+        return QRegion(all);
+    // Changed bytes this close together in a row are taken as one stretch.
+    constexpr int kJoin = 4;
+    // A rectangle still growing downwards: byte columns first..last from
+    // row `top`.
+    struct Open {
+        int first, last, top;
+    };
+    std::vector<Open> open, next;
+    std::vector<bool> continued;
+    QRegion area;
+    auto close = [&](const Open& o, int bottom) {
+        area += QRect(o.first * 8, o.top, (o.last - o.first + 1) * 8, bottom - o.top).intersected(all);
+    };
+    for (int y = 0; y < all.height(); ++y) {
         const std::size_t at = std::size_t(y) * rowBytes;
-        if (at + rowBytes > red.size() || at + rowBytes > green.size())
-            break;
-        rows[std::size_t(y)] = !std::equal(red.begin() + at, red.begin() + at + rowBytes, beforeRed.begin() + at) ||
-                               !std::equal(green.begin() + at, green.begin() + at + rowBytes, beforeGreen.begin() + at);
+        auto differs = [&](int k) {
+            return red[at + k] != beforeRed[at + k] || green[at + k] != beforeGreen[at + k];
+        };
+        next.clear();
+        continued.assign(open.size(), false);
+        const bool rowChanged = !std::equal(red.begin() + at, red.begin() + at + rowBytes, beforeRed.begin() + at) ||
+                                !std::equal(green.begin() + at, green.begin() + at + rowBytes, beforeGreen.begin() + at);
+        for (int k = 0; rowChanged && k < rowBytes; ++k) {
+            if (!differs(k))
+                continue;
+            const int first = k;
+            int last = k;
+            for (int j = k + 1; j < rowBytes && j <= last + kJoin; ++j)
+                if (differs(j))
+                    last = j;
+            k = last;
+            // A stretch continues one of the row above when each covers
+            // most of both: a text whose rows differ by a byte at an end
+            // stays one rectangle, while an edge one byte wide does not
+            // take on the width of a stretch beside it.
+            Open stretch{first, last, y};
+            for (std::size_t o = 0; o < open.size(); ++o) {
+                const int lo = std::min(first, open[o].first), hi = std::max(last, open[o].last);
+                const int across = hi - lo + 1;
+                if (!continued[o] && open[o].first <= last && first <= open[o].last &&
+                    2 * (last - first + 1) > across && 2 * (open[o].last - open[o].first + 1) > across) {
+                    continued[o] = true;
+                    stretch = {lo, hi, open[o].top};
+                    break;
+                }
+            }
+            next.push_back(stretch);
+        }
+        for (std::size_t o = 0; o < open.size(); ++o)
+            if (!continued[o])
+                close(open[o], y);
+        open.swap(next);
     }
-    return rows;
+    for (const Open& o : open)
+        close(o, all.height());
+    return area;
 }
 
-QRegion ChangedArea(std::span<const std::uint8_t> rows, int width, int height, int zoom)
+QRegion ChangedArea(const QRegion& leds, int width, int height, int zoom)
 {
     zoom = std::clamp(zoom, 1, 3);
-    const QSize size = BitmapSize(width, height, zoom);
+    const QRect bitmap(QPoint(0, 0), BitmapSize(width, height, zoom));
     QRegion area;
-    for (int y = 0; y < height && y < int(rows.size()); ++y) {
-        if (!rows[std::size_t(y)])
-            continue;
-        int end = y;
-        while (end + 1 < height && end + 1 < int(rows.size()) && rows[std::size_t(end + 1)])
-            ++end;
-        const int top = zoom == 1 ? y : 1 + y * zoom;
-        const int bottom = zoom == 1 ? end + 1 : 1 + (end + 1) * zoom;
-        area += QRect(0, top, size.width(), bottom - top);
-        y = end;
+    for (const QRect& r : leds) {
+        // At zoom 2 and 3 the LED squares and the grid lines between them.
+        const QRect pixels = zoom == 1 ? r
+                                       : QRect(QPoint(1 + r.left() * zoom, 1 + r.top() * zoom),
+                                               QPoint((r.right() + 1) * zoom, (r.bottom() + 1) * zoom));
+        area += pixels.intersected(bitmap);
     }
     return area;
 }
 
 void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int width,
-                 int height, bool twoColor, int zoom, std::span<const std::uint8_t> rows)
+                 int height, bool twoColor, int zoom, const QRegion* leds)
 {
     zoom = std::clamp(zoom, 1, 3);
     const QSize size = BitmapSize(width, height, zoom);
     if (bitmap.size() != size || bitmap.format() != QImage::Format_RGB32) {
         bitmap = QImage(size, QImage::Format_RGB32);
         bitmap.fill(Qt::black);
-        rows = {};
+        leds = nullptr;
     }
     if (size.isEmpty())
         return;
@@ -69,36 +115,41 @@ void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<co
                              twoColor ? qRgb(255, 255, 0) : qRgb(255, 0, 0)};
     const int repeat = std::max(zoom - 1, 1);
     const int grid = zoom > 1 ? 1 : 0;
-    // Writes LED row y into one scan line: a byte of each plane at a time,
-    // then the LEDs past the last whole byte, which show off.
-    auto compose = [&](int y, QRgb* line) {
-        QRgb* out = line + grid;
-        const std::size_t base = std::size_t(y) * rowBytes;
-        auto put = [&](QRgb c) {
+    // Writes LEDs [x0, x1) of row y into their scan line and the lines
+    // that repeat it; LEDs past the last whole byte show off.
+    uchar* const bits = bitmap.bits();
+    const qsizetype stride = bitmap.bytesPerLine();
+    auto compose = [&](int y, int x0, int x1) {
+        const int line = zoom == 1 ? y : 1 + y * zoom;
+        const std::ptrdiff_t offset = grid + std::ptrdiff_t(x0) * zoom;
+        QRgb* const start = reinterpret_cast<QRgb*>(bits + line * stride) + offset;
+        QRgb* out = start;
+        auto put = [&](int c) {
             for (int i = 0; i < repeat; ++i)
-                *out++ = c;
+                *out++ = colours[c];
             if (grid)
                 *out++ = black;
         };
-        int x = 0;
-        for (int k = 0; k < rowBytes; ++k, x += 8) {
-            const int r = base + k < red.size() ? red[base + k] : 0;
-            const int g = base + k < green.size() ? green[base + k] : 0;
-            for (int shift = 7; shift >= 0; --shift)
-                put(colours[((r >> shift) & 1) | (((g >> shift) & 1) << 1)]);
+        const std::size_t base = std::size_t(y) * rowBytes;
+        for (int x = x0; x < x1;) {
+            const std::size_t k = base + std::size_t(x / 8);
+            const int r = x / 8 < rowBytes && k < red.size() ? red[k] : 0;
+            const int g = x / 8 < rowBytes && k < green.size() ? green[k] : 0;
+            // The LEDs of this byte within [x, x1).
+            const int end = std::min(x1, (x / 8 + 1) * 8);
+            for (; x < end; ++x) {
+                const int bit = 7 - x % 8;
+                put(((r >> bit) & 1) | (((g >> bit) & 1) << 1));
+            }
         }
-        for (; x < width; ++x)
-            put(colours[0]);
-    };
-    const std::size_t lineBytes = std::size_t(size.width()) * sizeof(QRgb);
-    for (int r = 0; r < height; ++r) {
-        if (!rows.empty() && (std::size_t(r) >= rows.size() || !rows[std::size_t(r)]))
-            continue;
-        const int line = zoom == 1 ? r : 1 + r * zoom;
-        compose(r, reinterpret_cast<QRgb*>(bitmap.scanLine(line)));
+        const std::size_t bytes = std::size_t(out - start) * sizeof(QRgb);
         for (int extra = 1; extra < repeat; ++extra)
-            std::memcpy(bitmap.scanLine(line + extra), bitmap.constScanLine(line), lineBytes);
-    }
+            std::memcpy(reinterpret_cast<QRgb*>(bits + (line + extra) * stride) + offset, start, bytes);
+    };
+    const QRegion whole(0, 0, width, height);
+    for (const QRect& r : leds ? leds->intersected(whole) : whole)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            compose(y, r.left(), r.right() + 1);
 }
 
 } // namespace preview

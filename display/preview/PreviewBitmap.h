@@ -20,20 +20,22 @@ QSize BitmapSize(int width, int height, int zoom);
 // (255, 255, 0) on two-colour screens, off (51, 51, 51); a green bit on a
 // one-colour screen is not shown.
 //
-// With `rows` (one entry a LED row), only the rows whose entry is not 0 are
-// composed, the others keep what the bitmap shows; a bitmap that had to be
-// made anew is composed whole.
+// With `leds` (an area in LED units), only those LEDs are composed, the
+// others keep what the bitmap shows; a bitmap that had to be made anew is
+// composed whole.
 void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<const std::uint8_t> green, int width,
-                 int height, bool twoColor, int zoom, std::span<const std::uint8_t> rows = {});
+                 int height, bool twoColor, int zoom, const QRegion* leds = nullptr);
 
-// The LED rows (rows of `rowBytes` bytes) in which two copies of the planes
-// differ: 1 for a changed row, 0 for an equal one. A copy of another size
-// differs in every row.
-std::vector<std::uint8_t> ChangedRows(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
-                                      std::span<const std::uint8_t> beforeRed,
-                                      std::span<const std::uint8_t> beforeGreen, int rowBytes, int height);
+// The LEDs in which two copies of the planes (rows of `rowBytes` bytes)
+// differ, as rectangles of whole bytes across, clipped to width x height. A
+// copy of another size differs everywhere. Bytes a few apart in a row, and
+// stretches of successive rows that mostly overlap, make one rectangle:
+// composing a few unchanged LEDs costs less than many small pieces.
+QRegion ChangedLeds(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
+                    std::span<const std::uint8_t> beforeRed, std::span<const std::uint8_t> beforeGreen, int width,
+                    int rowBytes, int height);
 
-// The pixel rows of the bitmap that show the changed LED rows.
-QRegion ChangedArea(std::span<const std::uint8_t> rows, int width, int height, int zoom);
+// The bitmap pixels that show an area of LEDs.
+QRegion ChangedArea(const QRegion& leds, int width, int height, int zoom);
 
 } // namespace preview

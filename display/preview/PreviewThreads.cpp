@@ -161,7 +161,7 @@ void NDispThread::Execute(std::stop_token stop)
     // The players step as often as every millisecond, but the window shows
     // a picture per refresh: compose one only when the planes changed and
     // the window took the last one. Pictures come back to be painted over;
-    // each remembers the planes it shows, so only the LED rows that changed
+    // each remembers the planes it shows, so only the LEDs that changed
     // since are composed again.
     struct Painted {
         qint64 key = 0;
@@ -179,12 +179,14 @@ void NDispThread::Execute(std::stop_token stop)
             composedAt = planes.Snapshot(red, green);
             const auto own = std::find_if(painted.begin(), painted.end(),
                                           [&](const Painted& p) { return p.key == bitmap.cacheKey(); });
-            const auto rows = own != painted.end() && !bitmap.isNull()
-                                  ? ChangedRows(red, green, own->red, own->green, planes.RowBytes(), height)
-                                  : std::vector<std::uint8_t>();
-            PaintPlanes(bitmap, red, green, width, height, twoColor, params.zoom, rows);
+            // The recycled picture needs the LEDs that changed since it was
+            // painted; the window repaints those that changed since the last.
+            const QRegion leds = own != painted.end() && !bitmap.isNull()
+                                     ? ChangedLeds(red, green, own->red, own->green, width, planes.RowBytes(), height)
+                                     : QRegion(0, 0, width, height);
+            PaintPlanes(bitmap, red, green, width, height, twoColor, params.zoom, &leds);
             const QRegion changed =
-                composed ? ChangedArea(ChangedRows(red, green, painted.back().red, painted.back().green,
+                composed ? ChangedArea(ChangedLeds(red, green, painted.back().red, painted.back().green, width,
                                                    planes.RowBytes(), height),
                                        width, height, params.zoom)
                          : QRegion(QRect(QPoint(0, 0), bitmap.size()));

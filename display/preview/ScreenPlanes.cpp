@@ -1,6 +1,7 @@
 #include "preview/ScreenPlanes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace preview {
 
@@ -63,13 +64,32 @@ void ScreenPlanes::CopyAlignedRegion(std::span<const std::uint8_t> srcRed, std::
     auto copyPlane = [&](std::vector<std::uint8_t>& plane, std::span<const std::uint8_t> src, int r) {
         std::uint8_t* dst = plane.data() + std::size_t(y + r) * rowBytes_ + base / 8;
         const std::size_t srcRow = std::size_t(r) * srcRowBytes;
-        for (int k = firstByte; k <= lastByte; ++k) {
+        auto blend = [&](int k, std::uint8_t m) {
             const std::size_t i = srcRow + std::size_t(k);
             const std::uint8_t in = i < src.size() ? src[i] : 0;
-            const std::uint8_t m = mask(k);
             const auto out = std::uint8_t((dst[k] & ~m) | (in & m));
             changed = changed || out != dst[k];
             dst[k] = out;
+        };
+        // The first and last bytes may hold LEDs beside the region; the
+        // bytes between are the region's whole.
+        int k0 = firstByte, k1 = lastByte;
+        if (mask(k0) != 0xFF)
+            blend(k0++, mask(firstByte));
+        if (k1 >= k0 && mask(k1) != 0xFF)
+            blend(k1--, mask(lastByte));
+        if (k1 < k0)
+            return;
+        const std::size_t n = std::size_t(k1 - k0 + 1);
+        if (srcRow + std::size_t(k1) < src.size()) {
+            const std::uint8_t* in = src.data() + srcRow + k0;
+            if (std::memcmp(dst + k0, in, n) != 0) {
+                std::memcpy(dst + k0, in, n);
+                changed = true;
+            }
+        } else {
+            for (int k = k0; k <= k1; ++k)
+                blend(k, 0xFF);
         }
     };
     for (int r = 0; r < h; ++r) {

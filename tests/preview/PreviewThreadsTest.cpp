@@ -243,6 +243,51 @@ TEST(PreviewRun, PausesLastTheirTime)
     }
 }
 
+// Painting only the LEDs found changed over the picture of the planes before
+// gives the picture of the planes after: changes scattered, in clusters, in
+// successive rows, at the ends of rows, on screens whose width is not a
+// multiple of 8.
+TEST(PreviewBitmap, ChangedLedsPaintedOverThePictureBeforeGiveThePictureAfter)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        const int width = 1 + int(rng() % 90), height = 1 + int(rng() % 20), zoom = 1 + round % 3;
+        const int rowBytes = width / 8;
+        std::vector<std::uint8_t> red(std::size_t(rowBytes * height)), green(red.size());
+        for (auto* v : {&red, &green})
+            for (auto& b : *v)
+                b = std::uint8_t(rng());
+        auto afterR = red, afterG = green;
+        const int changes = int(rng() % 12);
+        for (int c = 0; c < changes && !red.empty(); ++c) {
+            // A run of bytes down a few rows, some of them left as they were.
+            const int x = int(rng() % std::uint32_t(std::max(rowBytes, 1))), y = int(rng() % std::uint32_t(height));
+            const int w = 1 + int(rng() % 6), h = 1 + int(rng() % 6);
+            for (int yy = y; yy < std::min(y + h, height); ++yy)
+                for (int xx = x; xx < std::min(x + w, rowBytes); ++xx) {
+                    const std::size_t at = std::size_t(yy * rowBytes + xx);
+                    if (rng() % 4)
+                        (rng() % 2 ? afterR : afterG)[at] ^= std::uint8_t(1 + rng() % 255);
+                }
+        }
+        QImage before, whole;
+        PaintPlanes(before, red, green, width, height, true, zoom);
+        PaintPlanes(whole, afterR, afterG, width, height, true, zoom);
+        const QRegion leds = ChangedLeds(afterR, afterG, red, green, width, rowBytes, height);
+        EXPECT_TRUE(leds.isEmpty() || QRect(0, 0, width, height).contains(leds.boundingRect())) << "round " << round;
+        QImage painted = before;
+        PaintPlanes(painted, afterR, afterG, width, height, true, zoom, &leds);
+        ASSERT_TRUE(painted == whole) << "round " << round << ": " << width << "x" << height << " zoom " << zoom;
+        // And the window, copying only the changed pixels, shows it too.
+        QImage shown = before;
+        for (const QRect& r : ChangedArea(leds, width, height, zoom))
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    shown.setPixel(x, y, whole.pixel(x, y));
+        ASSERT_TRUE(shown == whole) << "round " << round << ": " << width << "x" << height << " zoom " << zoom;
+    }
+}
+
 // The display thread composes a picture only when the planes changed, and
 // then once a refresh period at most: a text stepping every two milliseconds
 // must not cost a picture a step, a page that stands still costs none.
@@ -402,4 +447,59 @@ TEST(PreviewRun, RecycledPicturesAndChangedAreasAddUpToTheWholePicture)
     PaintPlanes(whole, red, green, 32, 16, true, 3);
     EXPECT_TRUE(window->shown == whole) << "the last picture";
     EXPECT_TRUE(window->screen == whole) << "what the window shows";
+}
+
+// A running border changes LEDs at the screen's edges only, in every row it
+// passes down the sides: the window is told to repaint those edges, not the
+// whole width of each row, and a still page in the middle is never repainted.
+TEST(PreviewRun, ARunningBorderRepaintsOnlyTheEdges)
+{
+    struct Window : FrameSink {
+        std::mutex mutex;
+        QRegion repainted;   // every change once the page stands
+        bool recording = false;
+        int pictures = 0;
+        bool Pending() const override { return false; }
+        void Put(QImage&, const QRegion& changed) override
+        {
+            std::lock_guard lock(mutex);
+            if (recording) {
+                repainted += changed;
+                ++pictures;
+            }
+        }
+    };
+    ProgramSpec layout;
+    layout.head[0] = 1;    // classic border
+    layout.head[19] = 13;  // half the ring running, one LED a millisecond
+    RegionSpec page;
+    page.x = 16;
+    page.y = 8;
+    page.w = 32;
+    page.h = 16;
+    page.dispEffect = 0;
+    page.dwell = 255;
+    page.data = QByteArray(4 * 16, char(0xA5));
+    layout.regions = {page};
+    auto window = std::make_shared<Window>();
+    auto planes = std::make_shared<ScreenPlanes>(64, 32);
+    {
+        NDispThread run(planes, Params(BuildProgram(layout), 64, 32, 3), window);
+        std::this_thread::sleep_for(150ms);
+        {
+            std::lock_guard lock(window->mutex);
+            window->recording = true;
+        }
+        // Long enough for the ring's runs to pass down both sides.
+        std::this_thread::sleep_for(400ms);
+    }
+    std::lock_guard lock(window->mutex);
+    ASSERT_GT(window->pictures, 5);
+    // The LEDs one byte in from each edge may be repainted with the edge;
+    // nothing further in.
+    const QRect inner(QPoint(1 + 8 * 3, 1 + 1 * 3), QPoint(56 * 3 - 1, 31 * 3 - 1));
+    for (const QRect& r : window->repainted)
+        EXPECT_FALSE(r.intersects(inner)) << "repainted " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                          << r.height();
+    EXPECT_TRUE(window->repainted.intersects(QRect(0, 30, 8, 30))) << "the left edge moved";
 }

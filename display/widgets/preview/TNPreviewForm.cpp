@@ -8,6 +8,7 @@
 #include "document/NkqFile.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -105,13 +106,20 @@ public:
     const QImage& Picture() const { return picture_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
-        if (picture_.isNull())
+        if (picture_.isNull()) {
             p.fillRect(rect(), Qt::black);
-        else
-            p.drawImage(0, 0, picture_);
+            return;
+        }
+        // One plain copy per changed rectangle: a painter clipped to a region
+        // of several rectangles blends span by span, and hands large areas to
+        // helper threads, for what is a copy of a few lines.
+        for (const QRect& r : event->region()) {
+            p.setClipRect(r);
+            p.drawImage(r.topLeft(), picture_, r);
+        }
     }
 
 private:

@@ -1,12 +1,12 @@
-// The dialogs and the serial engine need a Qt event loop on the test's thread:
-// one QApplication (offscreen) for the whole program.
+// The main of test programs that show widgets: one QApplication for the whole
+// program, offscreen unless a platform is chosen (test discovery runs the
+// program outside CTest's environment).
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    // Test discovery runs the program outside CTest's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

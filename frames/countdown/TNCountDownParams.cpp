@@ -3,6 +3,7 @@
 #include "model/NRegion.h"
 
 #include "NkqRegion.h"
+#include "ui/DateTimeFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,15 +60,13 @@ TNCountDownParams::TNCountDownParams(frames::FrameEnvironment& e, QWidget* paren
     dispLang->addItems({QStringLiteral("简体中文"), QStringLiteral("繁體中文"), QStringLiteral("English")});
     TargetLabel = new QLabel(ParamPanel);
     TargetLabel->setObjectName(QStringLiteral("TargetLabel"));
-    TargetDate_ = new QDateEdit(ParamPanel);
+    TargetDate_ = ui::NewDateTimeField<QDateEdit>(ParamPanel, QStringLiteral("yyyy-MM-dd"));
     TargetDate_->setObjectName(QStringLiteral("TargetDate"));
     TargetDate_->setMinimumDate(kEpoch);
     // The attribute is a signed 32-bit count of seconds.
     TargetDate_->setMaximumDate(kEpoch.addDays(std::numeric_limits<std::int32_t>::max() / kDay - 1));
-    TargetDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    TargetTime = new QTimeEdit(ParamPanel);
+    TargetTime = ui::NewDateTimeField<QTimeEdit>(ParamPanel, QStringLiteral("HH:mm:ss"));
     TargetTime->setObjectName(QStringLiteral("TargetTime"));
-    TargetTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     countDown = new QRadioButton(ParamPanel);
     countDown->setObjectName(QStringLiteral("countDown"));
     countUp = new QRadioButton(ParamPanel);

@@ -5,6 +5,7 @@
 #include "model/NProgram.h"
 
 #include "NkqProgram.h"
+#include "ui/DateTimeFields.h"
 
 #if __has_include("border/TCustomBorderForm.h")
 #include "border/TCustomBorderForm.h"
@@ -38,8 +39,8 @@ W* Named(const char* name, QWidget* parent)
 
 QTimeEdit* TimePicker(const char* name, QWidget* parent)
 {
-    auto* picker = Named<QTimeEdit>(name, parent);
-    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    auto* picker = ui::NewDateTimeField<QTimeEdit>(parent, QStringLiteral("HH:mm:ss"));
+    picker->setObjectName(QString::fromLatin1(name));
     return picker;
 }
 

@@ -5,6 +5,7 @@
 #include "model/NFile.h"
 
 #include "NkqFile.h"
+#include "ui/DateTimeFields.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -37,8 +38,8 @@ QSlider* LevelBar(const QString& name, QWidget* parent)
 
 QTimeEdit* TimePicker(const QString& name, QWidget* parent)
 {
-    auto* picker = Named<QTimeEdit>(name, parent);
-    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    auto* picker = ui::NewDateTimeField<QTimeEdit>(parent, QStringLiteral("HH:mm:ss"));
+    picker->setObjectName(name);
     return picker;
 }
 

@@ -1,6 +1,7 @@
 // The dialogs driven as a user would, with the serial engine on the simulated
 // controller and the Ethernet requests recorded instead of sent.
 #include "ControlFixture.h"
+#include "DateTimeFieldInput.h"
 
 #include "NCardType.h"
 #include "control/TLumiSettingForm.h"
@@ -263,6 +264,59 @@ TEST_F(ControlDialogs, TimedSwitchingReportsASilentController)
     dlg.setting->click();
     ASSERT_TRUE(WaitLabel(dlg.feedback, Text("SendTimeOut"), 10000));
     EXPECT_EQ(control::LabelColor(dlg.feedback), clReportRed);
+}
+
+// The brightness and switching windows built in a right-to-left interface:
+// the user steps the section shown at a field's left end, reads the field and
+// the controller receives that time.
+TEST_F(ControlDialogs, RightToLeftTimeFieldsSendTheTimeTheyShow)
+{
+    using testsupport::InFormatOrder;
+    using testsupport::StepLeftSection;
+    const testsupport::RightToLeftInterface rtl;
+    ASSERT_TRUE(box->SetActive(true));
+    const QString hms = QStringLiteral("HH:mm:ss");
+    {
+        file->startTime = 6 * 3600;
+        file->stopTime = 22 * 3600;
+        TTimingForm dlg(*language, box.get(), Getter());
+        Wire(dlg, kBoth);
+        dlg.show();
+        EXPECT_TRUE(dlg.isRightToLeft()) << "the window itself mirrors";
+        EXPECT_EQ(dlg.startingUp->text(), QStringLiteral("06:00:00"));
+        EXPECT_EQ(dlg.shuttingDown->text(), QStringLiteral("22:00:00"));
+        dlg.timingUse->click();
+        StepLeftSection(*dlg.startingUp);
+        EXPECT_EQ(dlg.startingUp->text(), QStringLiteral("07:00:00"));
+        EXPECT_EQ(dlg.startingUp->text(), InFormatOrder(*dlg.startingUp, hms));
+        dlg.setting->click();
+        const std::vector<std::uint8_t> sent{0x00, 0x62, 0x70, 0x01, 0x35, 0x60, 0x01};
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].data, sent);
+        ASSERT_TRUE(WaitSerial(1, 5000));
+        EXPECT_EQ(Bytes(sim->Requests()[0].data), sent);
+        ASSERT_TRUE(WaitLabel(dlg.feedback, QStringLiteral(" >>> ") + Text("TimeSwitchSettingSuccess")));
+        dlg.close();
+        EXPECT_EQ(file->startTime, 7u * 3600);
+    }
+    {
+        file->lumiMode = control::LumiCustom;
+        file->lumiUse0 = true;
+        file->lumiTime0 = 20 * 3600 + 53 * 60 + 42;
+        TLumiSettingForm dlg(*language, box.get(), Getter());
+        Wire(dlg, kBoth);
+        dlg.show();
+        EXPECT_EQ(dlg.cLumiTime[0]->text(), QStringLiteral("20:53:42"));
+        StepLeftSection(*dlg.cLumiTime[0]);
+        EXPECT_EQ(dlg.cLumiTime[0]->text(), QStringLiteral("21:53:42"));
+        EXPECT_EQ(dlg.cLumiTime[0]->text(), InFormatOrder(*dlg.cLumiTime[0], hms));
+        dlg.setting->click();
+        ASSERT_EQ(posted.size(), 2u);
+        ASSERT_EQ(posted[1].data.size(), 17u);
+        // 21:53:42 is second 78822 of the day.
+        EXPECT_EQ(std::vector<std::uint8_t>(posted[1].data.begin() + 8, posted[1].data.begin() + 11),
+                  (std::vector<std::uint8_t>{0x01, 0x33, 0xE6}));
+    }
 }
 
 // ---------------------------------------------------------------- screen test

@@ -2,6 +2,8 @@
 // writes into the region, and that every edit redraws.
 #include "FramesFixture.h"
 
+#include "DateTimeFieldInput.h"
+
 #include "countdown/TNCountDownParams.h"
 #include "richtext/RichEdit.h"
 #include "richtext/RichPanel.h"
@@ -199,6 +201,31 @@ TEST_F(RegionFrames, CountDownEditsWriteTheirAttributeAndRedraw)
     f->TargetDate_->setDate(QDate(2100, 1, 1));
     f->TargetTime->setTime(QTime(23, 59, 59));
     EXPECT_GE(region->document->GetAttribute(QStringLiteral("TargetTime")), 0);
+}
+
+namespace {
+
+class RightToLeftRegionFrames : public framesb::FramesTest {
+protected:
+    testsupport::RightToLeftInterface rtl;  // before the frames are built
+};
+
+}  // namespace
+
+// Built in a right-to-left interface the target's fields read year-month-day
+// and hours:minutes:seconds; a step on the left section stores what they show.
+TEST_F(RightToLeftRegionFrames, CountDownTargetStoresWhatItsFieldsShow)
+{
+    NRegion* region = NewRegion(NewScreen(), RegionCountDown);
+    auto* f = FrameOf<TNCountDownParams>(RegionCountDown);
+    ASSERT_TRUE(f);
+    f->show();
+    EXPECT_TRUE(f->isRightToLeft()) << "the frame itself mirrors";
+    testsupport::StepLeftSection(*f->TargetDate_);
+    testsupport::StepLeftSection(*f->TargetTime);
+    EXPECT_EQ(f->TargetDate_->text(), QStringLiteral("1971-01-01"));
+    EXPECT_EQ(f->TargetTime->text(), QStringLiteral("01:00:00"));
+    EXPECT_EQ(region->document->GetAttribute(QStringLiteral("TargetTime")), 365 * 86400 + 3600);
 }
 
 TEST_F(RegionFrames, NegativeTargetIsRepairedWhenShown)

@@ -2,6 +2,8 @@
 // lanpost's answers reach them through their platform windows.
 #include "NetworkSupport.h"
 
+#include "DateTimeFieldInput.h"
+
 #include "NCommBox.h"
 #include "network/TEthSettingForm.h"
 #include "network/TIPSettingForm.h"
@@ -115,6 +117,32 @@ TEST_F(DialogTest, ClockDialogSendsAPickedTimeThatTheLocalZoneSkips)
     ASSERT_EQ(log.posted.size(), 1u);
     EXPECT_EQ(log.posted[0].data, (Bytes{0x4F, 0x6E, 0x83, 0x28}));
     EXPECT_TRUE(form.Label1->text().isEmpty());
+}
+
+// Built in a right-to-left interface the clock window's fields still read in
+// their formats' order, and the time sent is the one shown.
+TEST_F(DialogTest, ClockDialogRightToLeftSendsTheTimeItShows)
+{
+    const testsupport::RightToLeftInterface rtl;
+    QSerialPort port;
+    NCommBox box(&port);
+    auto screen = Screen("s.kq3", 0);
+    screen->type = 3;  // an Ethernet-only model
+    TTimeSettingForm form(English(), &box, [&] { return screen.get(); });
+    form.Logic().SetPoster(log.Poster());
+    form.show();
+    EXPECT_TRUE(form.isRightToLeft()) << "the window itself mirrors";
+    form.customTime->click();
+    form.customDateValue->setDate(QDate(2012, 5, 12));
+    form.customTimeValue->setTime(QTime(20, 53, 42));
+    EXPECT_EQ(form.customTimeValue->text(), QStringLiteral("20:53:42"));
+    EXPECT_EQ(form.customDateValue->text(),
+              testsupport::InFormatOrder(*form.customDateValue, form.customDateValue->displayFormat()));
+    testsupport::StepLeftSection(*form.customTimeValue);
+    EXPECT_EQ(form.customTimeValue->text(), QStringLiteral("21:53:42"));
+    form.setting->click();
+    ASSERT_EQ(log.posted.size(), 1u);
+    EXPECT_EQ(log.posted[0].data, (Bytes{0x4F, 0xAE, 0xDB, 0xE6})) << "2012-05-12 21:53:42";
 }
 
 TEST_F(DialogTest, IpManagementWindowFromScanToSetting)

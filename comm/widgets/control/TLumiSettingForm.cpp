@@ -4,6 +4,7 @@
 #include "NLanguage.h"
 #include "NkqFile.h"
 #include "control/ReportLine.h"
+#include "ui/DateTimeFields.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -31,9 +32,9 @@ QSlider* LevelBar(QWidget* parent, const char* name, int value)
 
 QTimeEdit* TimePicker(QWidget* parent, const QString& name, const QTime& t)
 {
-    auto* edit = new QTimeEdit(t, parent);
+    auto* edit = ui::NewDateTimeField<QTimeEdit>(parent, QStringLiteral("HH:mm:ss"));
     edit->setObjectName(name);
-    edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    edit->setTime(t);
     return edit;
 }
 

@@ -4,6 +4,7 @@
 #include "NLanguage.h"
 #include "NkqFile.h"
 #include "control/ReportLine.h"
+#include "ui/DateTimeFields.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -27,14 +28,14 @@ TTimingForm::TTimingForm(NLanguage& language, NCommBox* box, control::CurrentFil
     connect(timingUse, &QCheckBox::clicked, this, [this] { timingUseClick(); });
     startingUpLabel = new QLabel(group);
     startingUpLabel->setObjectName(QStringLiteral("startingUpLabel"));
-    startingUp = new QTimeEdit(QTime(6, 0), group);
+    startingUp = ui::NewDateTimeField<QTimeEdit>(group, QStringLiteral("HH:mm:ss"));
     startingUp->setObjectName(QStringLiteral("startingUp"));
-    startingUp->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    startingUp->setTime(QTime(6, 0));
     shuttingDownLabel = new QLabel(group);
     shuttingDownLabel->setObjectName(QStringLiteral("shuttingDownLabel"));
-    shuttingDown = new QTimeEdit(QTime(22, 0), group);
+    shuttingDown = ui::NewDateTimeField<QTimeEdit>(group, QStringLiteral("HH:mm:ss"));
     shuttingDown->setObjectName(QStringLiteral("shuttingDown"));
-    shuttingDown->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    shuttingDown->setTime(QTime(22, 0));
     setting = new QPushButton(group);
     setting->setObjectName(QStringLiteral("setting"));
     connect(setting, &QPushButton::clicked, this, [this] { settingClick(); });

@@ -5,6 +5,7 @@
 #include "NCommBox.h"
 #include "document/NLanguage.h"
 #include "network/DeviceList.h"
+#include "ui/DateTimeFields.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -37,14 +38,13 @@ TTimeSettingForm::TTimeSettingForm(NLanguage& language, NCommBox* box, std::func
     sysTime->setChecked(true);
     customTime = new QRadioButton(group);
     customTime->setObjectName(QStringLiteral("customTime"));
-    customDateValue = new QDateEdit(group);
+    customDateValue = ui::NewDateTimeField<QDateEdit>(group);
     customDateValue->setObjectName(QStringLiteral("customDateValue"));
     customDateValue->setCalendarPopup(true);
     // Dates outside these have no controller clock value.
     customDateValue->setDateRange(network::ClockSetting::FirstDate(), network::ClockSetting::LastDate());
-    customTimeValue = new QTimeEdit(group);
+    customTimeValue = ui::NewDateTimeField<QTimeEdit>(group, QStringLiteral("HH:mm:ss"));
     customTimeValue->setObjectName(QStringLiteral("customTimeValue"));
-    customTimeValue->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     setting = new QPushButton(group);
     setting->setObjectName(QStringLiteral("setting"));
     grid->addWidget(sysTime, 0, 0);

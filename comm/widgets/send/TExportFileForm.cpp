@@ -4,6 +4,7 @@
 
 #include "NLanguage.h"
 #include "NSetting.h"
+#include "ui/DateTimeFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,9 +57,8 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
     ExportTimeFile->setObjectName(QStringLiteral("ExportTimeFile"));
     grid->addWidget(ExportTimeFile, 2, 0, 1, 3);
 
-    AdjustTime = new QDateTimeEdit(group);
+    AdjustTime = ui::NewDateTimeField<QDateTimeEdit>(group, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     AdjustTime->setObjectName(QStringLiteral("AdjustTime"));
-    AdjustTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // The clock file holds unsigned 32-bit seconds after 1970.
     AdjustTime->setDateTimeRange(QDateTime(QDate(1970, 1, 1), QTime(0, 0)),
                                  QDateTime(QDate(2106, 2, 7), QTime(6, 28, 15)));

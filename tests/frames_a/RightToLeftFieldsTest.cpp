@@ -1,0 +1,66 @@
+// Time fields of the screen and program frames built in a right-to-left
+// interface: they read hours:minutes:seconds, and a step on the section shown
+// at the left end stores the time the field then shows.
+#include "FramesFixture.h"
+
+#include "DateTimeFieldInput.h"
+
+#include "program/TNProgParams.h"
+#include "screen/TNScreenParams.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+#include <functional>
+
+using namespace framestest;
+
+namespace {
+
+class RightToLeftFields : public FramesTest {
+protected:
+    testsupport::RightToLeftInterface rtl;  // before the frames are built
+};
+
+}  // namespace
+
+TEST_F(RightToLeftFields, FrameTimeFieldsStoreTheTimeTheyShow)
+{
+    NFile* screen = NewScreen(128, 32, 11);
+    NkqFile* sdoc = screen->document.get();
+    TNScreenParams* sframe = set->ScreenFrame();
+    control->AddProgram();
+    NkqProgram* pdoc = control->GetCurrentProgram()->document;
+    TNProgParams* pframe = set->ProgramFrame();
+    ASSERT_TRUE(sframe && pframe);
+    ASSERT_TRUE(sframe->isRightToLeft()) << "the frames themselves mirror";
+
+    struct Case {
+        const char* name;
+        QWidget* frame;
+        QTimeEdit* field;
+        std::function<void()> enable;
+        QString shown;
+        std::function<std::uint32_t()> stored;
+    };
+    const Case cases[] = {
+        {"power on", sframe, sframe->powerOnTime, [&] { sframe->useTiming->setChecked(true); },
+         QStringLiteral("07:00:00"), [&] { return sdoc->startTime; }},
+        {"brightness step 0", sframe, sframe->cLumiTime[0],
+         [&] { sframe->customLumiBtn->setChecked(true); sframe->cLumiCheck[0]->setChecked(true); },
+         QStringLiteral("01:00:00"), [&] { return sdoc->lumiTime0; }},
+        {"program start", pframe, pframe->startTime, [&] { pframe->useSpecifedTime->setChecked(true); },
+         QStringLiteral("01:00:00"), [&] { return pdoc->timeStart; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.frame->show();
+        c.enable();
+        ASSERT_TRUE(c.field->isEnabled());
+        testsupport::StepLeftSection(*c.field);
+        EXPECT_EQ(c.field->text(), c.shown);
+        EXPECT_EQ(c.stored(), std::uint32_t(QTime(0, 0).secsTo(QTime::fromString(c.shown, QStringLiteral("HH:mm:ss")))));
+        c.frame->hide();
+    }
+}

@@ -14,9 +14,11 @@ std::optional<CommStatus> ComputeCommStatus(const NkqFile* file, const SerialSta
     const std::uint8_t flags = file->GetCommFlags();
     std::optional<CommStatus> status;
     if (flags & CardCommSerial) {
+        // The port's state, not the caption of the button that changes it.
+        const QString state = text(serial.open ? QStringLiteral("PortOpen") : QStringLiteral("PortClosed"));
         status = CommStatus{serial.open ? kImageSerialOpen : kImageSerialClosed,
                             serial.port + QStringLiteral("  ") + QString::number(serial.baudrate) +
-                                QStringLiteral("  ") + text(serial.open ? QStringLiteral("Open") : QStringLiteral("Close"))};
+                                QStringLiteral("  ") + state};
     }
     if (flags & CardCommEthernet) {
         status = CommStatus{kImageEthernet, text(QStringLiteral("Ethernet")) + QStringLiteral(" : ") +

@@ -118,7 +118,7 @@ TEST(CommStatusTest, PanelByModelBits)
         auto s = ComputeCommStatus(&file, closed, Text);
         ASSERT_TRUE(s);
         EXPECT_EQ(s->image, kImageSerialClosed);
-        EXPECT_EQ(s->text, QStringLiteral("/dev/ttyS1  9600  <Close>"));
+        EXPECT_EQ(s->text, QStringLiteral("/dev/ttyS1  9600  <PortClosed>"));
         EXPECT_EQ(ComputeCommStatus(&file, open, Text)->image, kImageSerialOpen);
     }
     for (const NCARDTYPE* model : {ethernet, both}) {

@@ -37,6 +37,7 @@
 #include "pipeline/PatternLibrarySource.h"
 #include "platform/qt/QtWindow.h"
 #include "render/NDispData.h"
+#include "ui/DirectionMarks.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -1073,7 +1074,7 @@ void TMainForm::ApplyLanguage()
     };
     for (const auto& [name, key] : captions)
         actions_[QLatin1String(name)]->setText(t(key));
-    actions_["fExportKQS"]->setText(t("Export") + QStringLiteral(" .kqs"));
+    actions_["fExportKQS"]->setText(ui::JoinLeftToRight(t("Export"), QStringLiteral(".kqs")));
     ppAddRegion_->setTitle(t("AddRegion"));
     fMenu_->setTitle(t("mFile"));
     sMenu_->setTitle(t("mSetting"));

@@ -39,7 +39,8 @@ TEST_F(MainFixture, StartupWiresLanpostStatusAndLanguageMenu)
     EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("language0"))->isVisible());
     EXPECT_EQ(form->Action(QStringLiteral("fNew"))->text(), form->Language().GetParam(QStringLiteral("mNew")));
     EXPECT_FALSE(form->Action(QStringLiteral("fNew"))->text().isEmpty());
-    EXPECT_EQ(form->Action(QStringLiteral("fExportKQS"))->text(),
+    // The visible characters; invisible direction marks keep ".kqs" together.
+    EXPECT_EQ(form->Action(QStringLiteral("fExportKQS"))->text().remove(QChar(0x200E)),
               form->Language().GetParam(QStringLiteral("Export")) + QStringLiteral(" .kqs"));
     EXPECT_EQ(form->AdvertInterval(), 2000);
 }

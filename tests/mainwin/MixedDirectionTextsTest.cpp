@@ -1,0 +1,85 @@
+// Texts of the main window in Russian and Persian: the status bar names the
+// port's state (not the button that changes it), and a caption that joins a
+// Persian word and a file extension shows the extension as written.
+#include "MainFixture.h"
+
+#include "NCommBox.h"
+#include "SerialControllerSim.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QTextLayout>
+
+namespace {
+
+// Where the character at `index` of `text` starts when the text is laid out
+// right to left as the Persian interface lays it out.
+qreal VisualX(const QString& text, int index)
+{
+    QTextLayout layout(text);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const qreal a = line.cursorToX(index);
+    const qreal b = line.cursorToX(index + 1);
+    return std::min(a, b);
+}
+
+}  // namespace
+
+TEST_F(MainFixture, StatusBarNamesThePortsStateInEveryLanguage)
+{
+    CopyLanguages();
+    SerialControllerSim sim;
+    ASSERT_TRUE(sim.Ok());
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.CommPort = sim.SlavePath();
+        s.Baudrate = 57600;
+    }
+    MainFormEnv env = Env();
+    env.openSerialPort = true;
+    auto form = Make(std::move(env));
+    const NCARDTYPE* serial = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(serial);
+    ASSERT_TRUE(form->Control().OpenFile(Project(QStringLiteral("com.kq3"), serial->id)));
+    form->Control().SelectFile(0);
+
+    const struct {
+        NLanguage::NLangType language;
+        const char* open;
+        const char* closed;
+    } cases[] = {{NLanguage::Russian, "Открыт", "Закрыт"}, {NLanguage::Persian, "باز", "بسته"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(form->CommBox().SetActive(true));
+        form->LanguageClick(c.language);
+        EXPECT_EQ(form->ShownCommStatus().text, sim.SlavePath() + QStringLiteral("  57600  ") + QString::fromUtf8(c.open));
+        form->CommBox().SetActive(false);
+        form->UpdateCommStatus();
+        EXPECT_EQ(form->ShownCommStatus().text,
+                  sim.SlavePath() + QStringLiteral("  57600  ") + QString::fromUtf8(c.closed));
+    }
+    form->LanguageClick(NLanguage::English);
+    form->close();
+}
+
+TEST_F(MainFixture, PersianExportCaptionShowsTheExtensionAsWritten)
+{
+    CopyLanguages();
+    auto form = Make();
+    form->LanguageClick(NLanguage::Persian);
+    const QString caption = form->Action(QStringLiteral("fExportKQS"))->text();
+    const int dot = caption.indexOf(QStringLiteral(".kqs"));
+    ASSERT_GE(dot, 0) << caption.toStdString();
+    EXPECT_TRUE(caption.contains(form->Language().GetParam(QStringLiteral("Export"))));
+    // ".kqs" reads left to right, to the left of the Persian word.
+    EXPECT_LT(VisualX(caption, dot), VisualX(caption, dot + 1)) << "the dot before the letters";
+    EXPECT_LT(VisualX(caption, dot + 1), VisualX(caption, dot + 3));
+    EXPECT_LT(VisualX(caption, dot + 3), VisualX(caption, 0)) << "the extension left of the word";
+    form->LanguageClick(NLanguage::English);
+    form->close();
+}

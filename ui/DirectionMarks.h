@@ -1,0 +1,18 @@
+// Joining texts of both writing directions. A file extension or name put
+// after a Persian word takes the direction of the text around it for its
+// neutral characters: ".kqs" after a Persian word shows as "kqs.". Marks
+// around such a run keep its characters in their written order; in a left to
+// right text they change nothing.
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// `run` (an extension, a file name, a number with signs) kept left to right.
+QString LeftToRightRun(const QString& run);
+
+// `text`, a space and `run` kept left to right.
+QString JoinLeftToRight(const QString& text, const QString& run);
+
+}  // namespace ui

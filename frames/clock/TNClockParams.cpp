@@ -74,22 +74,31 @@ TNClockParams::TNClockParams(frames::FrameEnvironment& e, QWidget* parent) : NRe
     bkOffset->setObjectName(QStringLiteral("bkOffset"));
     bkOffset->setAutoFillBackground(true);
     bkOffset->setStyleSheet(QStringLiteral("background-color: white;"));
-    AdvGlowButton2 = Arrow("AdvGlowButton2", Qt::UpArrow, AdvGroupBox1);
-    AdvGlowButton3 = Arrow("AdvGlowButton3", Qt::DownArrow, AdvGroupBox1);
-    AdvGlowButton4 = Arrow("AdvGlowButton4", Qt::LeftArrow, AdvGroupBox1);
-    AdvGlowButton5 = Arrow("AdvGlowButton5", Qt::RightArrow, AdvGroupBox1);
+    // The arrows move the background on the panel, whose left and right do
+    // not mirror with the interface: the pad keeps left to right, so each
+    // arrow sits and points where it moves.
+    auto* pad = new QWidget(AdvGroupBox1);
+    pad->setObjectName(QStringLiteral("arrowPad"));
+    pad->setLayoutDirection(Qt::LeftToRight);
+    auto* arrows = new QGridLayout(pad);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    AdvGlowButton2 = Arrow("AdvGlowButton2", Qt::UpArrow, pad);
+    AdvGlowButton3 = Arrow("AdvGlowButton3", Qt::DownArrow, pad);
+    AdvGlowButton4 = Arrow("AdvGlowButton4", Qt::LeftArrow, pad);
+    AdvGlowButton5 = Arrow("AdvGlowButton5", Qt::RightArrow, pad);
+    arrows->addWidget(AdvGlowButton2, 0, 1);
+    arrows->addWidget(AdvGlowButton4, 1, 0);
+    arrows->addWidget(AdvGlowButton5, 1, 2);
+    arrows->addWidget(AdvGlowButton3, 2, 1);
     bkEditor = new QPushButton(AdvGroupBox1);
     bkEditor->setObjectName(QStringLiteral("bkEditor"));
-    bk->addWidget(bkOffset, 0, 0, 1, 3);
-    bk->addWidget(AdvGlowButton2, 1, 1);
-    bk->addWidget(AdvGlowButton4, 2, 0);
-    bk->addWidget(AdvGlowButton5, 2, 2);
-    bk->addWidget(AdvGlowButton3, 3, 1);
-    bk->addWidget(bkEditor, 4, 0, 1, 3);
+    bk->addWidget(bkOffset, 0, 0);
+    bk->addWidget(pad, 1, 0, Qt::AlignHCenter);
+    bk->addWidget(bkEditor, 2, 0);
     grid->addWidget(AdvGroupBox1, 0, 3, 5, 1);
-    const std::pair<QToolButton*, int> arrows[] = {
+    const std::pair<QToolButton*, int> moves[] = {
         {AdvGlowButton2, 0}, {AdvGlowButton3, 1}, {AdvGlowButton4, 2}, {AdvGlowButton5, 3}};
-    for (auto [button, tag] : arrows)
+    for (auto [button, tag] : moves)
         connect(button, &QToolButton::clicked, this, [this, tag = tag] { AdvGlowButton2Click(tag); });
     connect(bkEditor, &QPushButton::clicked, this, [this] { bkEditorClick(); });
 

@@ -2,6 +2,8 @@
 // editor on the background text.
 #include "FramesFixture.h"
 
+#include "DateTimeFieldInput.h"
+
 #include "clock/TNClockParams.h"
 
 #include <QComboBox>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace framestest;
 
@@ -86,6 +90,33 @@ TEST_F(ClockFrameTest, ArrowsMoveTheBackgroundOneLedAtATime)
     EXPECT_EQ(Attr("bkOffsetX"), -1);
     EXPECT_EQ(Attr("bkOffsetY"), -1);
     EXPECT_EQ(frame->bkOffset->text(), QStringLiteral("   X : -1   Y : -1"));
+}
+
+// Mirrored or not, the pad's left button shows a left arrow and moves the
+// background left, the right one shows a right arrow and moves it right.
+TEST_F(ClockFrameTest, PadArrowsPointWhereTheyMoveInEitherDirection)
+{
+    frame->show();
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft);
+        std::optional<testsupport::RightToLeftInterface> rtl;
+        if (rightToLeft)
+            rtl.emplace();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frame->isRightToLeft(), rightToLeft);
+        QToolButton* side[] = {frame->AdvGlowButton4, frame->AdvGlowButton5};
+        const auto x = [&](QToolButton* b) { return b->mapTo(frame, b->rect().center()).x(); };
+        if (x(side[0]) > x(side[1]))
+            std::swap(side[0], side[1]);
+        EXPECT_EQ(side[0]->arrowType(), Qt::LeftArrow);
+        EXPECT_EQ(side[1]->arrowType(), Qt::RightArrow);
+        const std::int32_t before = Attr("bkOffsetX");
+        QTest::mouseClick(side[0], Qt::LeftButton);
+        EXPECT_EQ(Attr("bkOffsetX"), before - 1) << "the left button moves left";
+        QTest::mouseClick(side[1], Qt::LeftButton);
+        QTest::mouseClick(side[1], Qt::LeftButton);
+        EXPECT_EQ(Attr("bkOffsetX"), before + 1) << "the right button moves right";
+    }
 }
 
 TEST_F(ClockFrameTest, BackgroundEditorGetsTheContentAndTheRegionIsRedrawn)

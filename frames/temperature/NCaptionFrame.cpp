@@ -212,7 +212,7 @@ void NCaptionFrame::ApplySharedLanguage()
     PosVMiddle->setText(GetParam("AlignCenter"));
     UnitColor->setToolTip(GetParam("UnitColor"));
     CountColor->setToolTip(GetParam("CountColor"));
-    frames::SelectIndex(*UnitFont, doc ? doc->GetAttribute(QStringLiteral("FontSize")) : 0);
+    RebuildFontSizes();  // its entries are words of the language
     FillColourList(*CountColor);
     frames::SelectIndex(*CountColor, doc ? doc->GetAttribute(QStringLiteral("CountColor")) : 0);
     FillColourList(*UnitColor);

@@ -58,6 +58,5 @@ void TNTempParams::ApplyLanguage(int)
     ApplySharedLanguage();
     TempUnitLabel->setText(GetParam("TempUnit"));
     TempAdjustLabel->setText(GetParam("TempAdjust"));
-    RebuildFontSizes();
     CaptionsApplied();
 }

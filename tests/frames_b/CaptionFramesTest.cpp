@@ -203,6 +203,30 @@ TEST_F(RegionFrames, CountDownEditsWriteTheirAttributeAndRedraw)
     EXPECT_GE(region->document->GetAttribute(QStringLiteral("TargetTime")), 0);
 }
 
+// A language change reaches the font-size list at once, as it does the other
+// lists, without the region being selected again.
+TEST_F(RegionFrames, FontSizeListFollowsALanguageChangeAtOnce)
+{
+    NFile* screen = NewScreen();
+    for (const std::uint32_t type : {RegionCountDown, RegionTemperature}) {
+        SCOPED_TRACE(type);
+        NewRegion(screen, type);
+        auto* f = dynamic_cast<NCaptionFrame*>(set->RegionFrame(type));
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->UnitFont->count(), 3);
+        f->UnitFont->setCurrentIndex(1);
+        emit f->UnitFont->activated(1);
+        for (const auto lang : {NLanguage::Persian, NLanguage::English}) {
+            language = std::make_unique<NLanguage>(lang, framesb::LanguageDir());
+            host->settings.language = lang;
+            host->onFrameRefresh();
+            EXPECT_EQ(f->UnitFont->itemText(0), language->GetParam(QStringLiteral("Small"))) << lang;
+            EXPECT_EQ(f->UnitFont->itemText(2), language->GetParam(QStringLiteral("Large"))) << lang;
+            EXPECT_EQ(f->UnitFont->currentText(), language->GetParam(QStringLiteral("Middle"))) << lang;
+        }
+    }
+}
+
 namespace {
 
 class RightToLeftRegionFrames : public framesb::FramesTest {

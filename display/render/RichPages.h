@@ -2,9 +2,13 @@
 // of a given height and drawn page by page (or any band of it) without
 // antialiasing. Laid out once; pagination and drawing reuse that layout.
 //
-// Pages break between lines: a page takes whole lines (table rows' lines are
-// merged into bands so a row is never cut) while they fit; a line taller than
-// the page gets a page of its own. EndAt of a page is the height of its content.
+// Pages break between lines: a page takes whole lines while they fit; a line
+// taller than the page gets a page of its own. A table breaks between its
+// rows only: a row's span runs from the line above it to the line below it,
+// so the line between two rows shows at the foot of one page and at the top
+// of the next. A row taller than the page is cut, between its lines where
+// one fits, and continues on the next page. EndAt of a page is the height of
+// its content.
 #pragma once
 
 #include <QByteArray>
@@ -52,12 +56,21 @@ public:
 
     QTextDocument& Document() { return *doc_; }
 
+    // A vertical span that a page takes whole, or cuts where it must.
+    struct Span {
+        double top = 0;
+        double bottom = 0;
+        bool cuttable = false;         // table rows: cut when taller than a page
+        std::vector<double> breaks;    // where a cut falls between lines
+    };
+
 private:
     void Prepare(int width);
 
     std::unique_ptr<QTextDocument> doc_;
-    // Vertical spans of lines (merged where they overlap), document order.
-    std::vector<std::pair<double, double>> bands_;
+    // Spans of lines (merged where they overlap) and of table rows, in
+    // document order; neighbouring table rows share the line between them.
+    std::vector<Span> spans_;
     int naturalWidth_ = 0;
 };
 

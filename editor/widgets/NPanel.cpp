@@ -78,16 +78,23 @@ void NPanel::SetHighlight(bool hovered)
         SetColor(hovered ? kBackgroundHover : kBackground);
 }
 
-int NPanel::GetPageSize() const
+NPanel::PageShape NPanel::CurrentShape() const
 {
-    const bool two = region && region->IsTwoColor();
-    return int(editor::PageSize(GetLedX(), GetLedWidth(), GetLedHeight(), two));
+    return {GetLedX(), GetLedWidth(), GetLedHeight(), region && region->IsTwoColor()};
 }
+
+qint64 NPanel::SizeOf(const PageShape& shape)
+{
+    return editor::PageSize(shape.x, shape.width, shape.height, shape.twoColor);
+}
+
+int NPanel::GetPageSize() const { return int(SizeOf(CurrentShape())); }
 
 void NPanel::LoadPages(const NStream& stream)
 {
     pages = stream.Bytes();
-    const int size = GetPageSize();
+    pagesShape_ = CurrentShape();
+    const int size = int(SizeOf(pagesShape_));
     pageCount = size > 0 ? int(pages.size() / size) : 0;
     const bool showLast = region && region->program->file->control->host.Settings().PreviewPos != 0;
     page = showLast ? pageCount - 1 : 0;
@@ -112,12 +119,12 @@ void NPanel::DrawPage(int n)
     // (after a zoom change, say) must not overwrite it.
     if (region && region->IsCurrent())
         ReportPage(n);
-    const qint64 size = GetPageSize();
+    const PageShape& shape = pagesShape_;
+    const qint64 size = SizeOf(shape);
     if (n < 0 || size <= 0 || (qint64(n) + 1) * size > pages.size())
         return;
     const QByteArray bytes = pages.mid(qsizetype(n * size), qsizetype(size));
-    pageBitmap = editor::DrawPagePicture(bytes, GetZoom(), GetLedX(), GetLedWidth(), GetLedHeight(),
-                                         region && region->IsTwoColor());
+    pageBitmap = editor::DrawPagePicture(bytes, GetZoom(), shape.x, shape.width, shape.height, shape.twoColor);
     update();
 }
 

@@ -32,6 +32,9 @@ public:
 
     void UpdateBounds();
     void SetHighlight(bool hovered);
+    // Pages are decoded at the LED rectangle they were rendered for, which
+    // stays theirs until the next render: a region whose rectangle changed
+    // before that shows its old pages at their old size.
     void LoadPages(const NStream& stream);
     int GetPageSize() const;
     void PrevPage();
@@ -62,6 +65,16 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    struct PageShape {
+        int x = 0;
+        int width = 0;
+        int height = 0;
+        bool twoColor = false;
+    };
+    PageShape CurrentShape() const;
+    static qint64 SizeOf(const PageShape& shape);
+
+    PageShape pagesShape_;
     void SetBorderColor(const QColor& c);
     void SetColor(const QColor& c);
     QColor borderColor_{102, 102, 102};

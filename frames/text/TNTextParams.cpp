@@ -7,6 +7,8 @@
 #include "richtext/RichPanel.h"
 #include "richtext/SingleLine.h"
 
+#include "model/NFile.h"
+#include "model/NProgram.h"
 #include "model/NRegion.h"
 
 #include "NSetting.h"
@@ -19,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, true, parent)
 {
@@ -34,6 +37,11 @@ TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
     Editor->setObjectName(QStringLiteral("Editor"));
     richPanel->tools->textRow->addWidget(Editor);
 
+    renderTimer_ = new QTimer(this);
+    renderTimer_->setSingleShot(true);
+    renderTimer_->setInterval(kRenderDelayMs);
+    connect(renderTimer_, &QTimer::timeout, this, [this] { Flush(); });
+
     effects->ConnectTo(this);
     connect(Editor, &QPushButton::clicked, this, [this] { EditorClicked(); });
 
@@ -42,7 +50,7 @@ TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
         if (loading || !doc)
             return;
         doc->VAlign = std::uint32_t(v);
-        shown->RefreshPreview();
+        RenderNow();
     };
     tools.choosePicture = [this] { return richtools::ChoosePicture(this, env.settings.projDir, GetParam("Pictrue")); };
     tools.onImportError = [this](const QString& text) { ShowMessage(text); };
@@ -65,8 +73,45 @@ void TNTextParams::EnableClear(int dispEffect)
     effects->ClearSpeed->setEnabled(enabled);
 }
 
+void TNTextParams::Flush()
+{
+    NRegion* region = pendingRender_;
+    pendingRender_ = nullptr;
+    renderTimer_->stop();
+    if (region)
+        region->RefreshPreview();
+}
+
+void TNTextParams::RenderNow()
+{
+    pendingRender_ = nullptr;
+    renderTimer_->stop();
+    shown->RefreshPreview();
+}
+
+void TNTextParams::RenderLater()
+{
+    if (pendingRender_ && pendingRender_ != shown)
+        Flush();
+    pendingRender_ = shown;
+    renderTimer_->start();
+}
+
+void TNTextParams::Unbind(const void* object)
+{
+    // A region that goes with its program or screen is not rendered.
+    if (const NRegion* r = pendingRender_;
+        r && (object == r || object == r->program || (r->program && object == r->program->file))) {
+        pendingRender_ = nullptr;
+        renderTimer_->stop();
+    }
+    NRegionFrame::Unbind(object);
+}
+
 void TNTextParams::LoadRegion()
 {
+    // The region shown before gets its panel before the frame moves on.
+    Flush();
     const int disp = int(doc->DispEffect);
     frames::SelectById(*effects->DispEffects, disp);
     SetSingleLine(IsHorizontalMove(disp));
@@ -136,7 +181,7 @@ void TNTextParams::DispEffectChosen(int code)
     }
     doc->DispEffect = std::uint32_t(code);
     EnableClear(code);
-    shown->RefreshPreview();
+    RenderNow();
 }
 
 void TNTextParams::ClearEffectChosen(int code)
@@ -170,8 +215,10 @@ void TNTextParams::ContentChanged()
         LoadingGuard guard(*this);
         richtools::MergeToSingleLine(*richPanel->rve->document());
     }
+    // Storing keeps the record current for a save or send at any moment;
+    // rendering every page of a long text is what would make typing lag.
     richPanel->SaveContent(doc->content);
-    shown->RefreshPreview();
+    RenderLater();
 }
 
 void TNTextParams::EditorClicked()
@@ -193,5 +240,5 @@ void TNTextParams::EditorClicked()
         richPanel->tools->ShowValign(record.valign);
     }
     doc->VAlign = std::uint32_t(record.valign);
-    shown->RefreshPreview();
+    RenderNow();
 }

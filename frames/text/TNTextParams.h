@@ -10,6 +10,7 @@
 #include <functional>
 
 class QPushButton;
+class QTimer;
 class RichPanel;
 
 namespace frames {
@@ -43,13 +44,31 @@ public:
     void TimeEdited(int tag);
     void EditorClicked();
 
+    // Each edit stores the content at once; the region's panel is rendered
+    // again once typing pauses. Flush renders a pending panel now; anything
+    // that shows pages of the region (or another region) calls it first.
+    void Flush();
+    bool HasPendingRender() const { return pendingRender_ != nullptr; }
+    // How long typing must pause before the panel follows.
+    static constexpr int kRenderDelayMs = 250;
+
+    void Unbind(const void* object) override;
+
 protected:
     void LoadRegion() override;
 
 private:
+    // Renders the shown region's panel now; a pending render is dropped.
+    void RenderNow();
+    void RenderLater();
     bool Ask(const QString& text);
     void ContentChanged();
     void SetSingleLine(bool on);
     void EnableClear(int dispEffect);
     void ApplyTextDirection();
+
+    QTimer* renderTimer_ = nullptr;
+    // The region whose panel waits for the timer (the one shown when the
+    // edit was made); cleared when it renders or goes.
+    NRegion* pendingRender_ = nullptr;
 };

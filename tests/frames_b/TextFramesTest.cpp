@@ -569,3 +569,68 @@ TEST_F(RegionFrames, TextToolsShowTheFormatAtTheCaret)
     EXPECT_EQ(tools.EditFont->currentText(), QStringLiteral("Arial"));
     EXPECT_EQ(tools.EditColor->currentText(), language->GetParam(QStringLiteral("Red")));
 }
+
+// Each key stores the content at once (a save or send right after it has the
+// key), while the panel's render waits for typing to pause and then runs
+// once. Showing another region first renders the typed region's panel then;
+// a region deleted before the pause is not rendered at all.
+TEST_F(RegionFrames, TypingStoresEachKeyAndRendersOnceTypingPauses)
+{
+    NFile* screen = NewScreen();
+    NRegion* typed = NewRegion(screen, RegionText);
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("The quick brown fox jumps over the lazy dog 0123");
+    typed->document->content.Assign(
+        richtext::FromPlainText(lines.join(QLatin1Char('\n')), QStringLiteral("DejaVu Sans"), 16, 0xFF0000));
+    NewRegion(screen, RegionText);
+    typed->ShowFrame();
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    ASSERT_EQ(f->shown, typed);
+    RichEdit* rve = f->richPanel->rve;
+    ASSERT_GT(rve->document()->characterCount(), 19000);
+    rve->moveCursor(QTextCursor::End);
+
+    auto stored = [typed] {
+        QTextDocument doc;
+        EXPECT_TRUE(richtext::Read(typed->document->content.Bytes(), doc));
+        return doc.toPlainText();
+    };
+    const int renders = host->renders;
+    QString typedSoFar;
+    for (const QChar ch : QStringLiteral("abc")) {
+        QTest::keyClick(rve, ch.toLatin1());
+        typedSoFar += ch;
+        EXPECT_TRUE(stored().endsWith(typedSoFar)) << "the key is stored at once";
+    }
+    EXPECT_EQ(host->renders, renders) << "no render while typing";
+    QTRY_COMPARE_WITH_TIMEOUT(host->renders, renders + 1, 5000);
+    QTest::qWait(600);
+    EXPECT_EQ(host->renders, renders + 1) << "one render for the three keys";
+
+    // Typing, then at once another region: the typed one renders before the
+    // frame shows the other, and nothing is left to render afterwards.
+    int beforeSwitch = host->renders;
+    control->SelectRegion(0, 0, 1);
+    const int switchAlone = host->renders - beforeSwitch;
+    control->SelectRegion(0, 0, 0);
+    ASSERT_EQ(f->shown, typed);
+    QTest::keyClick(rve, 'd');
+    beforeSwitch = host->renders;
+    control->SelectRegion(0, 0, 1);
+    EXPECT_EQ(f->shown, screen->GetProgram(0)->GetRegion(1));
+    EXPECT_EQ(host->renders, beforeSwitch + switchAlone + 1);
+    EXPECT_TRUE(stored().endsWith(QStringLiteral("abcd")));
+    const int afterSwitch = host->renders;
+    QTest::qWait(600);
+    EXPECT_EQ(host->renders, afterSwitch);
+
+    // Typing, then deleting the region: nothing renders for it later.
+    control->SelectRegion(0, 0, 0);
+    ASSERT_EQ(f->shown, typed);
+    QTest::keyClick(rve, 'e');
+    control->DeleteRegion();
+    const int afterDelete = host->renders;
+    QTest::qWait(600);
+    EXPECT_EQ(host->renders, afterDelete);
+}

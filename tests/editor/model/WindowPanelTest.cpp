@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 QRgb PixelOf(const QImage& img, QPoint p) { return img.pixel(p) & 0xFFFFFF; }
@@ -250,6 +252,53 @@ TEST_F(EditorTest, CounterFollowsTheCurrentRegionOnly)
     f->SetZoom(1); // every panel redraws
     Pump();
     EXPECT_TRUE(f->window->PagePanel->text().contains("1/2")) << f->window->PagePanel->text().toStdString();
+}
+
+TEST_F(EditorTest, PagesKeepTheirSizeWhenTheRegionChangesBeforeARender)
+{
+    // A hypertext region is not rendered again when its rectangle changes:
+    // its panel keeps showing the pages rendered for the old rectangle.
+    NFile* f = NewScreen(64, 32);
+    f->SetZoom(2);
+    control->AddProgram();
+    control->AddRegion(RegionHypertext);
+    NRegion* r = control->GetCurrentRegion();
+    r->SetWidth(16);
+    r->SetHeight(16);
+    control->SelectRegion(0, 0, 0);
+    NPanel* panel = r->panel.get();
+    ASSERT_EQ(panel->GetPageSize(), 32);
+
+    QByteArray pages(3 * 32, '\0');
+    pages[0] = char(0x80);          // LED (0, 0)
+    pages[3 * 2 + 1] = char(0x04);  // LED (13, 3)
+    host->pages = pages;
+    r->RefreshPreview();
+    Pump();
+    ASSERT_EQ(panel->pageCount, 3);
+
+    struct Step { const char* what; std::function<void()> change; int zoom; };
+    const Step steps[] = {
+        {"wider", [&] { r->SetWidth(24); }, 2},
+        {"zoomed", [&] { f->SetZoom(3); }, 3},
+        {"moved and taller", [&] { r->SetX(3); r->SetHeight(20); }, 3},
+        {"zoomed again", [&] { f->SetZoom(2); }, 2},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        Pump();
+        const QImage shot = panel->grab().toImage();
+        const int z = s.zoom;
+        // The last LED row and column of the old size lie under the panel's
+        // border at zoom 2.
+        for (int y = 0; y < 15; ++y) {
+            for (int x = 0; x < 15; ++x) {
+                const bool lit = (x == 0 && y == 0) || (x == 13 && y == 3);
+                const QPoint led(z * x + 1, z * y + 1);
+                EXPECT_EQ(PixelOf(shot, led), lit ? kRed : kOff) << s.what << " LED " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(Balloon, MessagesStackAndExpire)

@@ -1,0 +1,199 @@
+// Typing in a text region's frame: real key events on the real frame, bound
+// to a region of the editor model whose previews render the real LED pages.
+// BM_TypeKey is the cost of one key as the user feels it; BM_PauseAfterTyping
+// is the work left for when typing pauses (the panel follows then).
+#include "family/NParamsFrameSet.h"
+#include "model/NControl.h"
+#include "model/NEditorHost.h"
+#include "model/NFile.h"
+#include "model/NProgram.h"
+#include "model/NRegion.h"
+#include "render/NDispData.h"
+#include "richtext/RichContent.h"
+#include "richtext/RichEdit.h"
+#include "richtext/RichPanel.h"
+#include "text/TNTextParams.h"
+#include "widgets/TG_NWindow.h"
+
+#include "AppPaths.h"
+#include "EditorScreens.h"
+#include "NLanguage.h"
+#include "NSetting.h"
+#include "NkqFile.h"
+#include "NkqRegion.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The main window's part: settings, and previews rendered as it renders them.
+class Host : public NEditorHost {
+public:
+    explicit Host(const QString& dir) : settings(AppPaths::ForProgramDir(dir)) {}
+    NSetting settings;
+    display::NDispData disp;
+    int renders = 0;
+
+    void ShowBalloon(const QString&) override {}
+    void ReportError(const QString&) override {}
+    QString GetParam(const QString& key) const override { return key; }
+    NSetting& Settings() override { return settings; }
+    void SetParamsFrame(QWidget* f) override
+    {
+        if (f && onFrameRefresh)
+            onFrameRefresh();
+    }
+    void AddScreenWindow(TG_NWindow* window) override { window->show(); }
+    bool RunScreenWizard(NFile&) override { return true; }
+    bool RenderPreview(NRegion& region, NStream& out) override
+    {
+        ++renders;
+        const NkqRegion& doc = *region.document;
+        const display::RenderRegion r{std::int32_t(doc.RegionX), std::int32_t(doc.RegionY),
+                                      std::int32_t(doc.RegionW), std::int32_t(doc.RegionH),
+                                      std::int32_t(doc.VAlign),  std::int32_t(doc.DispEffect),
+                                      region.IsTwoColor()};
+        if (doc.content.Size() == 0 || disp.RenderText(doc.content, &r) <= 0)
+            return false;
+        out.Assign(disp.OutStream().Bytes());
+        return true;
+    }
+};
+
+class Borders : public editor::BorderSource, public frames::BorderPatterns {
+public:
+    int BorderWidth(int, int) override { return 1; }
+    int BorderLength(int, int) override { return 8; }
+    int PatternData(int, int, NStream& out) override
+    {
+        out.WriteByte(0x80);
+        return 1;
+    }
+    int PictureWidth(const NStream&) override { return 0; }
+    int PictureLength(const NStream&) override { return 0; }
+    void PictureData(const NStream&, NStream&) override {}
+    int Count(int) override { return 1; }
+    int Width(int, int) override { return 1; }
+    int Length(int, int) override { return 8; }
+    QImage Bitmap(int, int) override { return QImage(8, 1, QImage::Format_RGB32); }
+};
+
+// A 128 x 32 screen with one text region holding `chars` characters of text
+// in lines of 50, its frame shown with the caret in the middle.
+struct Editor {
+    explicit Editor(int chars)
+    {
+        host = std::make_unique<Host>(tmp.path());
+        host->settings.language = NLanguage::English;
+        host->settings.projDir = tmp.path();
+        language = std::make_unique<NLanguage>(NLanguage::English, QStringLiteral(TAVREL_SOURCE_DIR "/language"));
+        frames::FrameEnvironment env(host->settings);
+        env.language = [this] { return language.get(); };
+        env.patterns = &borders;
+        env.showMessage = [](QWidget*, const QString&) {};
+        set = std::make_unique<NParamsFrameSet>(env);
+        tree = std::make_unique<QTreeView>();
+        tree->setModel(new QStandardItemModel(tree.get()));
+        control = std::make_unique<NControl>(tree.get(), *host, borders, set.get());
+        control->NewFile();
+        NFile* f = control->files.back().get();
+        f->document->type = 11;
+        f->document->width = 128;
+        f->document->height = 32;
+        f->Refresh();
+        control->SelectFile(control->GetFileCount() - 1);
+        control->AddProgram();
+        control->AddRegion(RegionText);
+        region = control->GetCurrentRegion();
+        region->SetWidth(128);
+        region->SetHeight(32);
+        QStringList lines;
+        const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog 0123");
+        for (int n = 0; n < chars; n += int(line.size()) + 1)
+            lines << line;
+        region->document->content.Assign(
+            richtext::FromPlainText(lines.join(QLatin1Char('\n')), QStringLiteral("DejaVu Sans"), 16, 0xFF0000));
+        // Another region shown first, so the frame loads this one afresh.
+        control->AddRegion(RegionText);
+        control->SelectRegion(0, 0, 0);
+        frame = dynamic_cast<TNTextParams*>(set->RegionFrame(RegionText));
+        frame->resize(900, 300);
+        frame->show();
+        rve = frame->richPanel->rve;
+        QTextCursor c = rve->textCursor();
+        c.setPosition(rve->document()->characterCount() / 2);
+        rve->setTextCursor(c);
+        rve->setFocus();
+        QCoreApplication::processEvents();
+    }
+    ~Editor()
+    {
+        frame->hide();
+        control.reset();
+        tree.reset();
+        set.reset();
+    }
+
+    QTemporaryDir tmp;
+    Borders borders;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<NLanguage> language;
+    std::unique_ptr<NParamsFrameSet> set;
+    std::unique_ptr<QTreeView> tree;
+    std::unique_ptr<NControl> control;
+    NRegion* region = nullptr;
+    TNTextParams* frame = nullptr;
+    RichEdit* rve = nullptr;
+};
+
+// One key: a letter, then a backspace, so the content keeps its size. The
+// events the key posts are handled within it; work deferred to a pause is not.
+void BM_TypeKey(benchmark::State& state)
+{
+    Editor e(int(state.range(0)));
+    bool letter = true;
+    for (auto _ : state) {
+        QTest::keyClick(e.rve, letter ? Qt::Key_A : Qt::Key_Backspace);
+        QCoreApplication::sendPostedEvents();
+        letter = !letter;
+    }
+    state.counters["renders"] = e.host->renders;
+}
+BENCHMARK(BM_TypeKey)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Ten keys, then the pause: everything the keys left to do runs.
+void BM_PauseAfterTyping(benchmark::State& state)
+{
+    Editor e(int(state.range(0)));
+    for (auto _ : state) {
+        for (int k = 0; k < 10; ++k)
+            QTest::keyClick(e.rve, k % 2 ? Qt::Key_Backspace : Qt::Key_A);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1000 && e.frame->HasPendingRender())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+BENCHMARK(BM_PauseAfterTyping)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

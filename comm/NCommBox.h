@@ -6,8 +6,8 @@
 // Command operations build their frame at once, under a lock, on the calling
 // thread and post a copy to the worker (NCommThread), which passes frames back
 // for writing in order and runs the baud-rate detection. Nothing here blocks
-// the UI thread. SendFile and UpdateFirmware, and the reply accessors, are for
-// the engine's own thread.
+// the UI thread. SendFile, UpdateFirmware, DetectBaudrate and the reply
+// accessors are for the engine's own thread.
 //
 // Exchanges: a written frame has one outstanding request; only a reply that
 // answers it (SerialExchange.h) stops the reply timer and is reported. A

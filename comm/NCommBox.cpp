@@ -96,8 +96,12 @@ bool NCommBox::SetActive(bool active)
         port_->clearError();
     } else {
         port_->close();
-        if (!port_->isOpen())
+        if (!port_->isOpen()) {
+            // Nothing more of a running transfer can go out; the reply timer
+            // still reports the packet that got no answer.
+            EndTransfer();
             return true;
+        }
     }
     if (OnMessageBox)
         OnMessageBox(GetParam("SerialPortIsOccupied"));

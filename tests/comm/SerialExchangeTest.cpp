@@ -136,6 +136,21 @@ TEST_F(SerialExchange, RunningTransferOwnsTheLine)
     EXPECT_TRUE(sim->Image() == imageB);
 }
 
+// Closing the port ends a running transfer, so a controller search (close,
+// then detect) is not refused for it.
+TEST_F(SerialExchange, ClosingThePortEndsTheTransfer)
+{
+    ASSERT_TRUE(Open());
+    sim->DelayReplies(11, std::chrono::milliseconds(100));
+    ASSERT_EQ(box->SendFile(MakeImage(10200, 0x0D0D)), 10);
+    ASSERT_TRUE(WaitReport(QStringLiteral("SendingData")));
+    ASSERT_TRUE(box->SetActive(false));
+    box->DetectBaudrate();
+    ASSERT_TRUE(WaitReport(QStringLiteral("baudrate"), 5000));
+    EXPECT_FALSE(HasReport(kBusy));
+    EXPECT_FALSE(HasReport(QStringLiteral("FileSendComplete")));
+}
+
 // The packet size is read when a download starts; a change in the settings
 // while it runs applies to the next download.
 TEST_F(SerialExchange, PacketSizeIsFixedWhenADownloadStarts)

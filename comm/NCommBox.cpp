@@ -96,8 +96,12 @@ bool NCommBox::SetActive(bool active)
         port_->clearError();
     } else {
         port_->close();
-        if (!port_->isOpen())
+        if (!port_->isOpen()) {
+            // Nothing more of a running transfer can go out; the reply timer
+            // still reports the packet that got no answer.
+            EndTransfer();
             return true;
+        }
     }
     if (OnMessageBox)
         OnMessageBox(GetParam("SerialPortIsOccupied"));
@@ -124,7 +128,20 @@ void NCommBox::SetBaudrate(int rate)
 
 void NCommBox::DetectBaudrate()
 {
-    thread_->Post(WM_COMM_DETECT);
+    // The detection changes the rate and drops the frames that come meanwhile:
+    // a running transfer would be cut off.
+    if (LineBusy()) {
+        RefuseBusy();
+        return;
+    }
+    detecting_ = true;
+    if (!thread_->Post(WM_COMM_DETECT))
+        detecting_ = false;
+}
+
+void NCommBox::RefuseBusy()
+{
+    Report(GetParam("SerialLinkBusy"), clReportRed);
 }
 
 void NCommBox::UseLanguage(const NLanguage* language)
@@ -160,9 +177,9 @@ QByteArray NCommBox::BuildPacket(const std::function<void(SerialRequest&)>& fill
     return BuildSerialFrame(request_);
 }
 
-void NCommBox::Send(const std::function<void(SerialRequest&)>& fill)
+void NCommBox::Send(const std::function<void(SerialRequest&)>& fill, std::uint32_t owner)
 {
-    thread_->PostFrame(BuildPacket(fill));
+    thread_->PostFrame(BuildPacket(fill), owner);
 }
 
 void NCommBox::SetTime(const QDateTime& t)
@@ -260,8 +277,14 @@ std::int32_t NCommBox::SendFile(const NStream& image)
 
 std::int32_t NCommBox::SendFile(const QByteArray& image)
 {
-    const int packetData = packetData_ ? packetData_() : 1000;
-    const qsizetype packets = ImagePacketCount(image.size(), packetData > 0 ? packetData : 1000);
+    if (LineBusy()) {
+        RefuseBusy();
+        return kLineBusy;
+    }
+    int packetData = packetData_ ? packetData_() : 1000;
+    if (packetData <= 0)
+        packetData = 1000;
+    const qsizetype packets = ImagePacketCount(image.size(), packetData);
     // No packet after the head (a short image or a head alone) would be
     // announced as a count of 0 and stall; more than 65535 would wrap and the
     // controller would take a fraction of the image for all of it.
@@ -272,6 +295,8 @@ std::int32_t NCommBox::SendFile(const QByteArray& image)
     transfer_.body = image;
     transfer_.count = std::int32_t(packets);
     transfer_.fileId = ImageIdOf(image);
+    transfer_.packetData = packetData;
+    transfer_.owner = NextTransferOwner();
     transfer_.active = true;
     const std::int32_t count = transfer_.count;
     const std::uint16_t id = transfer_.fileId;
@@ -279,7 +304,7 @@ std::int32_t NCommBox::SendFile(const QByteArray& image)
         r.command = SC_FileStart;
         r.index = std::uint16_t(count);
         r.fileId = id;
-    });
+    }, transfer_.owner);
     if (OnMainProgress)
         OnMainProgress(-count);
     return count;
@@ -287,18 +312,23 @@ std::int32_t NCommBox::SendFile(const QByteArray& image)
 
 void NCommBox::SendFilePacket(std::int32_t n)
 {
-    if (!transfer_.active || n < 0 || n > transfer_.count)
+    if (!transfer_.active)
         return;
-    const int packetData = packetData_ ? packetData_() : 1000;
+    if (n < 0 || n > transfer_.count) {
+        // Acknowledged past the last packet (or without an index): nothing
+        // more to send, and the line is free again.
+        EndTransfer();
+        return;
+    }
     const std::uint16_t id = transfer_.fileId;
     QByteArray data = n == 0 ? transfer_.body.left(kImageHeadSize)
-                             : ImagePacket(transfer_.body, n, packetData > 0 ? packetData : 1000);
+                             : ImagePacket(transfer_.body, n, transfer_.packetData);
     Send([&](SerialRequest& r) {
         r.command = n == 0 ? SC_FileHead : SC_FilePacket;
         r.index = std::uint16_t(n);
         r.fileId = id;
         r.payload = std::move(data);
-    });
+    }, transfer_.owner);
     ReportPosition(n);
 }
 
@@ -309,6 +339,10 @@ std::int32_t NCommBox::UpdateFirmware(const NStream& file)
 
 std::int32_t NCommBox::UpdateFirmware(const QByteArray& file)
 {
+    if (LineBusy()) {
+        RefuseBusy();
+        return kLineBusy;
+    }
     const auto head = lanpost::FirmwareHead::Parse(
         std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())));
     // A file that is only its head has nothing to send after the size packet.
@@ -332,6 +366,7 @@ std::int32_t NCommBox::UpdateFirmware(const QByteArray& file)
     transfer_.cpuType = head->cpuType;
     transfer_.body = file.mid(qsizetype(lanpost::FirmwareHead::kSize));
     transfer_.count = std::int32_t(packets);
+    transfer_.owner = NextTransferOwner();
     transfer_.active = true;
     SendUpdateTag();
     if (OnMainProgress)
@@ -349,7 +384,7 @@ void NCommBox::SendUpdateTag()
         r.index = std::uint16_t(module);
         r.extra = std::uint8_t(cpu);
         AppendU32LE(r.payload, secs);
-    });
+    }, transfer_.owner);
 }
 
 void NCommBox::SendFirmwarePacket(std::int32_t n)
@@ -365,22 +400,28 @@ void NCommBox::SendFirmwarePacket(std::int32_t n)
             r.fileId = key;
             r.extra = std::uint8_t(cpu);
             AppendU32BE(r.payload, length);
-        });
+        }, transfer_.owner);
         return;
     }
+    if (!transfer_.active)
+        return;
     // An acknowledgement without data names no packet (index 0x0FFFFFFF).
-    if (!transfer_.active || n < 0 || n > count + 1)
+    if (n < 0 || n > count + 1) {
+        EndTransfer();
         return;
+    }
     ReportPosition(n - 1);
-    if (n > count)
+    if (n > count) {
+        EndTransfer();
         return;
+    }
     QByteArray data = FirmwarePacket(transfer_.body, n, key);
     Send([&](SerialRequest& r) {
         r.command = SC_FirmwarePacket;
         r.index = std::uint16_t(n);
         r.fileId = key;
         r.payload = std::move(data);
-    });
+    }, transfer_.owner);
 }
 
 void NCommBox::ReportPosition(std::int32_t position)
@@ -424,14 +465,24 @@ void NCommBox::RunEngineJobs()
         job();
 }
 
-void NCommBox::SendPacket(const QByteArray& frame)
+void NCommBox::SendPacket(const QByteArray& frame, std::uint32_t owner)
 {
+    if (owner != 0 && (!transfer_.active || owner != transfer_.owner))
+        return;  // a packet of a transfer that has ended meanwhile
+    if (owner == 0 && transfer_.active) {
+        // Another window's command would land between the transfer's packets
+        // and take one of its acknowledgements.
+        RefuseBusy();
+        return;
+    }
     replyTimer_.stop();
     ResetReceiver();
-    timedOut_ = false;
+    outstanding_.reset();
     frame_ = frame;
+    frameOwner_ = owner;
     if (GetActive()) {
         port_->write(frame_);
+        outstanding_ = RequestOfFrame(frame_, owner);
         replyTimer_.start();
     } else {
         transfer_.active = false;  // nothing more can follow
@@ -441,12 +492,13 @@ void NCommBox::SendPacket(const QByteArray& frame)
 
 void NCommBox::ResendPacket()
 {
-    SendPacket(frame_);
+    SendPacket(frame_, frameOwner_);
 }
 
 void NCommBox::ResetReceiver()
 {
     receiver_.Reset();
+    reply_.Reset();
 }
 
 void NCommBox::CommRxChar()
@@ -460,28 +512,28 @@ void NCommBox::CommRxChar()
 
 void NCommBox::ParseByte(std::uint8_t b)
 {
-    if (receiver_.ParseByte(b)) {
-        replyTimer_.stop();
-        // The exchange already ended in "SendTimeOut": a late answer must not
-        // report success or carry a transfer on.
-        if (!timedOut_)
-            HandleReply(receiver_.LastReply());
+    if (!receiver_.ParseByte(b))
+        return;
+    const SerialReply& reply = receiver_.LastReply();
+    // A reply to a request that already timed out, or to an earlier one, is
+    // kept aside: it must not report, carry a transfer on, or end the wait of
+    // the request that is outstanding now.
+    if (!outstanding_ || !ReplyAnswers(*outstanding_, reply)) {
+        ++ignoredReplies_;
+        lastIgnored_ = reply;
+        return;
     }
-}
-
-std::int32_t NCommBox::GetReplyIndex() const
-{
-    const QByteArray& d = GetRecvData();
-    if (d.size() < 2)
-        return 0x0FFFFFFF;
-    return (std::uint8_t(d[0]) << 8) | std::uint8_t(d[1]);
+    replyTimer_.stop();
+    outstanding_.reset();
+    reply_ = reply;
+    HandleReply(reply_);
 }
 
 void NCommBox::ReplyTimeout()
 {
     replyTimer_.stop();
-    timedOut_ = true;
-    transfer_.active = false;
+    outstanding_.reset();
+    EndTransfer();
     Report(GetParam("SendTimeOut"), clReportRed);
     ResetReceiver();
 }
@@ -510,8 +562,9 @@ void NCommBox::OnPortError(QSerialPort::SerialPortError error)
     port_->close();
     port_->clearError();
     replyTimer_.stop();
+    outstanding_.reset();
     ResetReceiver();
-    transfer_.active = false;
+    EndTransfer();
     Report(GetParam("SerialPortIsClosed"), clReportRed);
 }
 
@@ -543,7 +596,7 @@ void NCommBox::HandleReply(const SerialReply& reply)
             }
         red(QString::fromLatin1(other));
     };
-    auto endTransfer = [this] { transfer_.active = false; };
+    auto endTransfer = [this] { EndTransfer(); };
 
     switch (reply.command) {
     case SC_ProtocolError:
@@ -551,8 +604,10 @@ void NCommBox::HandleReply(const SerialReply& reply)
             red(GetParam("ChecksumError"));
             thread_->Post(WM_COMM_RESEND);
         } else if (res == ProtocolTypeError) {
+            endTransfer();  // the controller did not take the request: nothing follows
             red(GetParam("ProtocolTypeError"));
         } else {
+            endTransfer();
             red(QStringLiteral("Error ( unknow )"));
         }
         break;

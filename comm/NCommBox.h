@@ -6,13 +6,21 @@
 // Command operations build their frame at once, under a lock, on the calling
 // thread and post a copy to the worker (NCommThread), which passes frames back
 // for writing in order and runs the baud-rate detection. Nothing here blocks
-// the UI thread. SendFile and UpdateFirmware, and the reply accessors, are for
-// the engine's own thread.
+// the UI thread. SendFile, UpdateFirmware, DetectBaudrate and the reply
+// accessors are for the engine's own thread.
+//
+// Exchanges: a written frame has one outstanding request; only a reply that
+// answers it (SerialExchange.h) stops the reply timer and is reported. A
+// command issued while a reply is awaited starts a new exchange, but a running
+// image download or firmware update owns the line from its first request to
+// its end: another transfer, a detection or another window's command is
+// refused meanwhile with the text of "SerialLinkBusy".
 #pragma once
 
 #include "NCommThread.h"
 #include "ReportColors.h"
 #include "SerialCommand.h"
+#include "SerialExchange.h"
 #include "SerialFrame.h"
 #include "SerialTransfer.h"
 
@@ -27,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,6 +52,9 @@ class NCommBox : public QObject {
 public:
     inline static constexpr int kReplyTimeoutMs = 3000;
     inline static const QString kDefaultMakerMarker = QStringLiteral("/etc/qaro.bin");
+    // What SendFile and UpdateFirmware return when they are refused because a
+    // transfer or a detection is running (the running one keeps its progress).
+    inline static constexpr std::int32_t kLineBusy = -1;
 
     // `port` is not owned and must outlive the engine; it has to live on the
     // calling thread.
@@ -58,6 +70,7 @@ public:
     void SetPort(const QString& name);
     int GetBaudrate() const;
     void SetBaudrate(int rate);
+    // Refused ("SerialLinkBusy") while a transfer or a detection runs.
     void DetectBaudrate();
 
     // ---- commands (results arrive through the callbacks)
@@ -81,10 +94,13 @@ public:
     // it is closed and writes command 161. False when the port won't open.
     bool CommTest(int code);
 
-    // ---- the last reply (valid until the next frame is written)
-    const QByteArray& GetRecvData() const { return receiver_.LastReply().data; }
+    // ---- the last reply taken (valid until the next frame is written)
+    const QByteArray& GetRecvData() const { return reply_.data; }
     QString GetRecvText() const { return QString::fromLatin1(GetRecvData()); }
-    std::int32_t GetReplyIndex() const;
+    std::int32_t GetReplyIndex() const { return ReplyPacketIndex(GetRecvData()); }
+    // Replies that answered no outstanding request, and the last of them.
+    int IgnoredReplies() const { return ignoredReplies_; }
+    const SerialReply& LastIgnoredReply() const { return lastIgnored_; }
 
     // ---- callbacks, assigned directly by their owners
     TReportEvent OnReport;
@@ -110,6 +126,8 @@ public:
     void Report(const QString& text, TColor color);
     QString GetParam(const char* key) const;
     bool ReplyPending() const { return replyTimer_.isActive(); }
+    // A transfer or a detection holds the line.
+    bool LineBusy() const { return transfer_.active || detecting_; }
     const SerialTransfer& Transfer() const { return transfer_; }
 
 private:
@@ -117,11 +135,12 @@ private:
 
     // Fills the request under the lock (after resetting it), builds the frame
     // and posts it to the worker.
-    void Send(const std::function<void(SerialRequest&)>& fill);
+    // `owner` is the transfer the frame belongs to (0: a single command).
+    void Send(const std::function<void(SerialRequest&)>& fill, std::uint32_t owner = 0);
     QByteArray BuildPacket(const std::function<void(SerialRequest&)>& fill);
 
     // Engine thread.
-    void SendPacket(const QByteArray& frame);
+    void SendPacket(const QByteArray& frame, std::uint32_t owner = 0);
     void ResendPacket();
     void CommRxChar();
     void ParseByte(std::uint8_t b);
@@ -134,6 +153,16 @@ private:
     void SendFirmwarePacket(std::int32_t n);
     void OnPortError(QSerialPort::SerialPortError error);
     void DetectFailed();
+    void DetectionEnded() { detecting_ = false; }
+    // Reports that the line is held by a transfer or a detection.
+    void RefuseBusy();
+    void EndTransfer() { transfer_.active = false; }
+    std::uint32_t NextTransferOwner()
+    {
+        if (++transferSerial_ == 0)
+            ++transferSerial_;
+        return transferSerial_;
+    }
 
     // From the worker: run on the engine's thread.
     void QueueOnEngine(std::function<void()> job);
@@ -150,9 +179,15 @@ private:
     SerialRequest request_;
 
     QByteArray frame_;  // the last frame written
-    bool timedOut_ = false;  // the last frame's reply time ran out
+    std::uint32_t frameOwner_ = 0;
+    std::optional<OutstandingRequest> outstanding_;  // what the last frame waits for
     SerialReceiver receiver_;
+    SerialReply reply_;  // the last reply taken
+    int ignoredReplies_ = 0;
+    SerialReply lastIgnored_;
     SerialTransfer transfer_;
+    std::uint32_t transferSerial_ = 0;
+    bool detecting_ = false;
 
     // Jobs from the worker for this thread: a locked list and an eventfd that
     // wakes this thread's event loop. No Qt object crosses the threads.

@@ -24,12 +24,12 @@ void NCommThread::Stop()
     thread_.join();
 }
 
-bool NCommThread::PostFrame(QByteArray frame)
+bool NCommThread::PostFrame(QByteArray frame, std::uint32_t owner)
 {
     // Frame and message go in together so that the n-th WM_COMM_SEND takes the
     // n-th frame, whichever threads post.
     std::lock_guard lk(framesMutex_);
-    frames_.push_back(std::move(frame));
+    frames_.push_back({std::move(frame), owner});
     if (queue_->PostThreadMessage(WM_COMM_SEND, 0, 0))
         return true;
     frames_.pop_back();
@@ -41,12 +41,12 @@ bool NCommThread::Post(platform::UINT msg)
     return queue_->PostThreadMessage(msg, 0, 0);
 }
 
-QByteArray NCommThread::TakeFrame()
+NCommThread::Frame NCommThread::TakeFrame()
 {
     std::lock_guard lk(framesMutex_);
     if (frames_.empty())
         return {};
-    QByteArray f = std::move(frames_.front());
+    Frame f = std::move(frames_.front());
     frames_.pop_front();
     return f;
 }
@@ -58,8 +58,8 @@ void NCommThread::Execute(std::stop_token stop)
     while (queue_->GetMessage(msg, stop)) {
         switch (msg.msg) {
         case WM_COMM_SEND: {
-            QByteArray frame = TakeFrame();
-            box_.QueueOnEngine([b = &box_, f = std::move(frame)] { b->SendPacket(f); });
+            Frame frame = TakeFrame();
+            box_.QueueOnEngine([b = &box_, f = std::move(frame)] { b->SendPacket(f.bytes, f.owner); });
             break;
         }
         case WM_COMM_RESEND:
@@ -67,6 +67,7 @@ void NCommThread::Execute(std::stop_token stop)
             break;
         case WM_COMM_DETECT:
             Detect(stop);
+            box_.QueueOnEngine([b = &box_] { b->DetectionEnded(); });
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -31,8 +32,9 @@ public:
     NCommThread(const NCommThread&) = delete;
     NCommThread& operator=(const NCommThread&) = delete;
 
-    // WM_COMM_SEND carrying its own frame, built by the thread that posts it.
-    bool PostFrame(QByteArray frame);
+    // WM_COMM_SEND carrying its own frame, built by the thread that posts it;
+    // `owner` names the transfer the frame belongs to (0: a single command).
+    bool PostFrame(QByteArray frame, std::uint32_t owner = 0);
     // A message without a frame (WM_COMM_DETECT, WM_COMM_DETECTED, WM_COMM_RESEND).
     bool Post(platform::UINT msg);
     // Ends the thread and waits for it. Safe to call twice.
@@ -43,12 +45,16 @@ private:
     void Detect(std::stop_token stop);
     // Takes every waiting message; true when one of them was WM_COMM_DETECTED.
     bool DrainForDetected();
-    QByteArray TakeFrame();
+    struct Frame {
+        QByteArray bytes;
+        std::uint32_t owner = 0;
+    };
+    Frame TakeFrame();
 
     NCommBox& box_;
     std::shared_ptr<platform::MessageQueue> queue_;
     std::mutex framesMutex_;
-    std::deque<QByteArray> frames_;  // one per WM_COMM_SEND waiting in the queue
+    std::deque<Frame> frames_;  // one per WM_COMM_SEND waiting in the queue
     int attempt_ = 0;
     std::jthread thread_;
 };

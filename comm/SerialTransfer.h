@@ -18,6 +18,11 @@ struct SerialTransfer {
     std::int32_t count = 0;   // packets after the head / size packet
     std::uint16_t fileId = 0; // image id of a download, key of an update
     bool active = false;
+    // Data bytes per image packet, read from the settings when the download
+    // started: a change made while it runs applies to the next one.
+    int packetData = 0;
+    // Tells this transfer's frames from those of earlier ones (never 0).
+    std::uint32_t owner = 0;
     QByteArray body;          // the whole image, or the firmware without its head
 };
 

@@ -74,9 +74,13 @@ void FirmwareUpdate::UpdateFirmware(const QString& path)
         if (!file.isOpen() || file.error() != QFileDevice::NoError) {
             AddLine(QStringLiteral("Error ( ") + file.errorString() + QStringLiteral(" )"), clReportRed);
         } else {
-            progressMax_ = box_->UpdateFirmware(bytes);
-            progressPos_ = 0;
-            Changed();
+            const std::int32_t count = box_->UpdateFirmware(bytes);
+            // Refused while another transfer runs: its progress stays shown.
+            if (count != NCommBox::kLineBusy) {
+                progressMax_ = count;
+                progressPos_ = 0;
+                Changed();
+            }
         }
     }
     if (flags & CardCommEthernet) {

@@ -5,6 +5,7 @@
 #include "EventLoopWait.h"
 #include "NCommBox.h"
 #include "SerialControllerSim.h"
+#include "lanpost/FirmwareHead.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -24,6 +25,31 @@ struct ReportLine {
 inline void PrintTo(const ReportLine& r, std::ostream* os)
 {
     *os << '"' << r.text.toStdString() << "\" #" << std::hex << r.color << std::dec;
+}
+
+inline ReportLine Green(const QString& t) { return {t, clReportGreen}; }
+inline ReportLine Red(const QString& t) { return {t, clReportRed}; }
+inline ReportLine Orange(const QString& t) { return {t, clReportOrange}; }
+
+// An image of `size` bytes whose head carries the image id `id`.
+inline QByteArray MakeImage(int size, std::uint16_t id)
+{
+    QByteArray image(size, 0);
+    for (int i = 0; i < size; ++i)
+        image[i] = char((i * 31 + 7) & 0xFF);
+    image[16] = char(id >> 8);
+    image[17] = char(id & 0xFF);
+    return image;
+}
+
+// A firmware file: its 20-byte head and a body of `bodySize` bytes.
+inline QByteArray MakeFirmware(int bodySize, std::uint8_t module, std::uint8_t cpu)
+{
+    const auto head = lanpost::FirmwareHead::Make("V3.00", "2012/05/12", module, cpu).Encode();
+    QByteArray file(reinterpret_cast<const char*>(head.data()), qsizetype(head.size()));
+    for (int i = 0; i < bodySize; ++i)
+        file.append(char((i * 13) & 0xFF));
+    return file;
 }
 
 using testsupport::RunFor;

@@ -3,7 +3,6 @@
 #include "EngineFixture.h"
 
 #include "NLanguage.h"
-#include "lanpost/FirmwareHead.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -17,29 +16,6 @@
 #include <thread>
 
 namespace {
-
-const ReportLine Green(const QString& t) { return {t, clReportGreen}; }
-const ReportLine Red(const QString& t) { return {t, clReportRed}; }
-const ReportLine Orange(const QString& t) { return {t, clReportOrange}; }
-
-QByteArray MakeImage(int size, std::uint16_t id)
-{
-    QByteArray image(size, 0);
-    for (int i = 0; i < size; ++i)
-        image[i] = char((i * 31 + 7) & 0xFF);
-    image[16] = char(id >> 8);
-    image[17] = char(id & 0xFF);
-    return image;
-}
-
-QByteArray MakeFirmware(int bodySize, std::uint8_t module, std::uint8_t cpu)
-{
-    const auto head = lanpost::FirmwareHead::Make("V3.00", "2012/05/12", module, cpu).Encode();
-    QByteArray file(reinterpret_cast<const char*>(head.data()), qsizetype(head.size()));
-    for (int i = 0; i < bodySize; ++i)
-        file.append(char((i * 13) & 0xFF));
-    return file;
-}
 
 std::vector<int> IndicesOf(const std::vector<SimRequest>& requests, int command)
 {

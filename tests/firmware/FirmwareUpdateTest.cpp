@@ -228,6 +228,37 @@ TEST_F(FirmwareDialog, SerialUpdateShowsTheHeadProgressAndCompletion)
     EXPECT_TRUE(form->Feedback->toPlainText().isEmpty());
 }
 
+// Pressing "update" again while the serial update runs starts nothing: the
+// dialog shows why, and the running update keeps its progress and finishes.
+TEST_F(FirmwareDialog, SecondSerialUpdateWhileOneRunsIsRefused)
+{
+    UseSerialSim();
+    screen.type = kSerialModel;
+    serial->DelayReplies(237, std::chrono::milliseconds(60));  // a slow controller
+    const QByteArray file = PackedFirmware(5000, 10, 3);
+    const QString path = WriteFile(dir, QStringLiteral("fw.bin"), file);
+    auto form = RecordingForm();
+    form->show();
+    form->chooseFile = [&](const QString&) { return path; };
+    form->updateFirmware->click();
+    FirmwareUpdate& u = form->Logic();
+    ASSERT_EQ(u.ProgressMaximum(), 5);
+    ASSERT_TRUE(RunUntil([&] { return u.ProgressPosition() >= 1; }));
+    form->updateFirmware->click();
+    EXPECT_TRUE(HasLine(u, box->GetParam("SerialLinkBusy"), clReportRed));
+    EXPECT_EQ(u.ProgressMaximum(), 5);
+    EXPECT_EQ(form->updateProgress->maximum(), 5);
+
+    const QString finished = box->GetParam("UpdateFirmwareFinished");
+    ASSERT_TRUE(RunUntil([&] { return HasLine(u, finished, clReportOrange); }));
+    EXPECT_EQ(u.ProgressPosition(), 5);
+    EXPECT_TRUE(serial->FirmwareBody() == file.mid(20)) << "the body arrived mixed";
+    int tags = 0;
+    for (const auto& r : serial->Requests())
+        tags += r.command == 238;
+    EXPECT_EQ(tags, 1);
+}
+
 TEST_F(FirmwareDialog, SerialRefusesAFileWithoutTheHead)
 {
     UseSerialSim();

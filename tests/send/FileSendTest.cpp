@@ -118,6 +118,49 @@ TEST(FileSend, SerialModelSendsOverThePtyAndOnlyThere)
     EXPECT_FALSE(link.box.OnProgress);
 }
 
+// The user closes a send dialog while its serial download runs and sends
+// again: the second dialog says the line is busy instead of starting a second
+// download that would take the first one's acknowledgements.
+TEST(FileSend, SecondSerialSendWhileADownloadRunsIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto settings = SettingsIn(dir);
+    SerialLink link;
+    ASSERT_TRUE(link.sim.Ok());
+    ASSERT_TRUE(link.box.SetActive(true));
+    link.sim.DelayReplies(10, std::chrono::milliseconds(400));  // a slow controller takes the head
+    CompiledScreen screen(kSerialModel);
+    auto compiler = std::make_shared<RecordingCompiler>(screen.Compiler());
+    NCreateDataThread thread;
+    auto noPost = [](const KQP_Packet&) {};
+
+    auto first = std::make_unique<TFileSendForm>(&screen.doc, compiler, *settings, English(), &link.box, thread,
+                                                 nullptr, noPost);
+    first->show();
+    ASSERT_TRUE(RunUntil([&] { return HasLine(first->Session(), Green("InitializeSuccess")); }));
+    first->done(QDialog::Rejected);
+    first.reset();
+
+    TFileSendForm second(&screen.doc, compiler, *settings, English(), &link.box, thread, nullptr, noPost);
+    second.show();
+    const Line busy{QStringLiteral("FF0000"), English().GetParam(QStringLiteral("SerialLinkBusy"))};
+    ASSERT_TRUE(RunUntil([&] { return HasLine(second.Session(), busy); })) << second.Session().Html().toStdString();
+    // The running download goes on; the open dialog shows how it ends.
+    ASSERT_TRUE(RunUntil([&] { return HasLine(second.Session(), Orange("FileSendComplete")); }))
+        << second.Session().Html().toStdString();
+    EXPECT_EQ(link.sim.Image(), compiler->Image());
+    int starts = 0;
+    for (const auto& r : link.sim.Requests())
+        starts += r.command == 15;
+    EXPECT_EQ(starts, 1);
+    for (const Line& l : ParseLines(second.Session().Lines()))
+        if (l.colour == QStringLiteral("FF0000")) {
+            EXPECT_EQ(l, busy);
+        }
+    EXPECT_FALSE(HasLine(second.Session(), Green("InitializeSuccess")));
+}
+
 TEST(FileSend, EthernetModelSendsThroughLanpostByUdpOrTcp)
 {
     struct Case {

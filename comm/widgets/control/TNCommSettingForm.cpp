@@ -57,6 +57,9 @@ TNCommSettingForm::TNCommSettingForm(NSetting& settings, NLanguage& language, NC
     CommPort->setEditable(true);
     CommPort->setInsertPolicy(QComboBox::NoInsert);
     CommPort->setCompleter(nullptr);
+    // Wide enough for a typed path such as /dev/serial/by-id/usb-...
+    CommPort->setMinimumContentsLength(24);
+    CommPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     SearchPort = new QPushButton(basicSetting);
     SearchPort->setObjectName(QStringLiteral("SearchPort"));
     CommActive = new QPushButton(basicSetting);

@@ -48,6 +48,9 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
     driveList = new QComboBox(group);
     driveList->setObjectName(QStringLiteral("driveList"));
     driveList->setMinimumWidth(131);
+    // Mount paths and folders are longer than drive letters were.
+    driveList->setMinimumContentsLength(20);
+    driveList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     updateDriveList = new QPushButton(language.GetParam(QStringLiteral("DetectDevice")), group);
     updateDriveList->setObjectName(QStringLiteral("updateDriveList"));
     chooseFolder = new QPushButton(language.GetParam(QStringLiteral("ChooseFolder")), group);
@@ -63,6 +66,7 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
     driveNote->setObjectName(QStringLiteral("driveNote"));
     driveNote->setWordWrap(true);
     driveNote->setMinimumHeight(2 * driveNote->fontMetrics().lineSpacing());
+    driveNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     driveNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(driveNote, 2, 0, 1, 4);
 
@@ -80,6 +84,7 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
     GetSystemTime->setObjectName(QStringLiteral("GetSystemTime"));
     grid->addWidget(AdjustTime, 4, 0, 1, 3);
     grid->addWidget(GetSystemTime, 4, 3);
+    grid->setRowStretch(5, 1);  // room the time rows leave free stays below them
     AdjustTime->setVisible(false);
     GetSystemTime->setVisible(false);
 
@@ -95,7 +100,10 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
     connect(ExportTimeFile, &QCheckBox::toggled, this, [this] { ExportTimeFileClick(); });
     connect(GetSystemTime, &QPushButton::clicked, this, [this] { GetSystemTimeClick(); });
     connect(driveList, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int index) { session_->Select(index); });
+            [this](int index) {
+                session_->Select(index);
+                driveList->setToolTip(driveList->currentText());
+            });
 
     adjustSize();
     setFixedSize(sizeHint().width(), sizeHint().height());
@@ -117,6 +125,7 @@ void TExportFileForm::ShowDrives()
         driveList->addItems(session_->DriveTexts());
         driveList->setCurrentIndex(session_->Selected());
     }
+    driveList->setToolTip(driveList->currentText());
     driveNote->setText(session_->Drives().empty() ? language_.GetParam(QStringLiteral("NoDriveFound")) : QString());
 }
 

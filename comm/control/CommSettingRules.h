@@ -1,6 +1,7 @@
 // Decisions of the communication settings window that need no widgets: which
-// listed port is selected, which page a screen's controller model opens on,
-// and what a report from the serial engine does to the window.
+// ports the port box offers and selects, whether a typed port name can be
+// opened, which page a screen's controller model opens on, and what a report
+// from the serial engine does to the window.
 #pragma once
 
 #include "ReportColors.h"

@@ -2,13 +2,39 @@
 
 #include "NCardType.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace control {
 
-int PickPort(const QStringList& ports, const QString& stored)
+PortChoice ChoosePort(const QStringList& listed, const QString& current, bool open)
 {
-    if (ports.size() == 1)
-        return 0;
-    return int(ports.indexOf(stored));
+    PortChoice c;
+    c.items = listed;
+    if (!current.isEmpty() && !c.items.contains(current))
+        c.items.prepend(current);
+    if (!open && listed.size() == 1)
+        c.index = int(c.items.indexOf(listed.front()));
+    else
+        c.index = current.isEmpty() ? -1 : int(c.items.indexOf(current));
+    return c;
+}
+
+QString PortDevicePath(const QString& name)
+{
+    return name.contains(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+}
+
+PortProblem CheckPortName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return PortProblem::NoName;
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(PortDevicePath(name));
+    if (::stat(path.constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return PortProblem::NotADevice;
+    return PortProblem::None;
 }
 
 int PageFor(const std::uint8_t* flags, int lastPage)

@@ -1,6 +1,7 @@
 // Decisions of the communication settings window that need no widgets: which
-// listed port is selected, which page a screen's controller model opens on,
-// and what a report from the serial engine does to the window.
+// ports the port box offers and selects, whether a typed port name can be
+// opened, which page a screen's controller model opens on, and what a report
+// from the serial engine does to the window.
 #pragma once
 
 #include "ReportColors.h"
@@ -13,9 +14,24 @@
 
 namespace control {
 
-// Index of the port to select in `ports`: the only one when there is exactly
-// one, else the one named `stored`, else -1.
-int PickPort(const QStringList& ports, const QString& stored);
+// What the port box offers and which entry it selects.
+struct PortChoice {
+    QStringList items;
+    int index = -1;
+};
+// `listed` is the system's listing, `current` the engine's port name (the one
+// the status bar and the settings name), `open` whether that port is open.
+// The current name is always offered, first when the listing lacks it (a
+// pseudo-terminal, a device behind a symlink, an adapter the listing misses).
+// It is selected while open; a closed port gives way to the only listed port.
+PortChoice ChoosePort(const QStringList& listed, const QString& current, bool open);
+
+// Why a typed port name cannot be handed to the engine.
+enum class PortProblem { None, NoName, NotADevice };
+// A name without a slash is taken below /dev, as the serial port does.
+QString PortDevicePath(const QString& name);
+// The name must lead (through symlinks) to a character device.
+PortProblem CheckPortName(const QString& name);
 
 enum CommPage { SerialPage = 0, EthernetPage = 1 };
 // The page shown for a screen whose model has `flags` (no screen: serial).

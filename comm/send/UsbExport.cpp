@@ -87,7 +87,15 @@ ExportFileSession::ExportFileSession(const NStream& image, ExportServices servic
 void ExportFileSession::ListDrives()
 {
     drives_ = RemovableVolumes(services_.mounts(), services_.sysfsRoot);
-    selected_ = drives_.empty() ? -1 : 0;
+    selected_ = Count() > 0 ? 0 : -1;
+}
+
+void ExportFileSession::ChooseFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    folder_ = QDir::cleanPath(path);
+    selected_ = int(drives_.size());
 }
 
 QStringList ExportFileSession::DriveTexts() const
@@ -95,6 +103,8 @@ QStringList ExportFileSession::DriveTexts() const
     QStringList texts;
     for (const MountedVolume& v : drives_)
         texts.append(GetParam(QStringLiteral("Device")) + QStringLiteral(" ( ") + v.rootPath + QStringLiteral(" )"));
+    if (!folder_.isEmpty())
+        texts.append(GetParam(QStringLiteral("ExportFolder")) + QStringLiteral(" ( ") + folder_ + QStringLiteral(" )"));
     return texts;
 }
 
@@ -122,9 +132,9 @@ bool ExportFileSession::CopyThroughScratch(const QByteArray& bytes, const QStrin
 
 ExportResult ExportFileSession::Export()
 {
-    if (selected_ < 0 || selected_ >= int(drives_.size()))
+    if (selected_ < 0 || selected_ >= Count())
         return {ExportResult::NoDevice, GetParam(QStringLiteral("PlaseSelectDevice")), {}};
-    QString root = drives_[std::size_t(selected_)].rootPath;
+    QString root = selected_ < int(drives_.size()) ? drives_[std::size_t(selected_)].rootPath : folder_;
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
 

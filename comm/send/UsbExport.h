@@ -56,20 +56,30 @@ public:
     // `image` is not owned and must outlive the session.
     ExportFileSession(const NStream& image, ExportServices services);
 
-    // Lists the removable volumes again; the first is selected when there is one.
+    // Lists the removable volumes again; the first entry is selected when
+    // there is one.
     void ListDrives();
     const std::vector<MountedVolume>& Drives() const { return drives_; }
-    // "Device ( <mount path> )" per volume, in list order.
+    // A folder to export into instead of a drive: a card reader or a disk the
+    // system does not flag as removable, a disk mounted by hand, a folder
+    // copied to a card later. It gets the same files as a drive's root, is
+    // offered after the drives (also after listing them again) and is
+    // selected when chosen. An empty path is ignored.
+    void ChooseFolder(const QString& path);
+    const QString& Folder() const { return folder_; }
+    // Drives, then the folder.
+    int Count() const { return int(drives_.size()) + (folder_.isEmpty() ? 0 : 1); }
+    // "Device ( <mount path> )" per volume, then "Folder ( <path> )", in list order.
     QStringList DriveTexts() const;
     int Selected() const { return selected_; }
-    void Select(int index) { selected_ = index >= 0 && index < int(drives_.size()) ? index : -1; }
+    void Select(int index) { selected_ = index >= 0 && index < Count() ? index : -1; }
 
     bool exportTime = false;
     QDateTime adjustTime;
     // adjustTime = now.
     void GetSystemTime();
 
-    // Writes the files onto the selected volume.
+    // Writes the files onto the selected volume or into the folder.
     ExportResult Export();
 
 private:
@@ -80,6 +90,7 @@ private:
     const NStream& image_;
     ExportServices services_;
     std::vector<MountedVolume> drives_;
+    QString folder_;
     int selected_ = -1;
 };
 

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QTest>
 
 #include <arpa/inet.h>
 
@@ -369,17 +371,19 @@ TEST_F(ControlDialogs, CommSettingsSelectsTheListedPort)
     EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath()) << "the only port is chosen";
 
     ports = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1")};
-    settings->CommPort = QStringLiteral("/dev/ttyS1");
+    box->SetPort(QStringLiteral("/dev/ttyS1"));
     dlg.SearchPort->click();
     EXPECT_EQ(dlg.CommPort->count(), 2);
-    EXPECT_EQ(dlg.CommPort->currentText(), QStringLiteral("/dev/ttyS1"));
+    EXPECT_EQ(dlg.CommPort->currentText(), QStringLiteral("/dev/ttyS1")) << "the engine's port";
 
     ports.clear();
+    box->SetPort(QString());
     dlg.SearchPortClick();
     EXPECT_EQ(dlg.CommPort->count(), 0);
     dlg.CommActiveClick();
-    EXPECT_FALSE(box->GetActive()) << "no port listed: nothing to open";
+    EXPECT_FALSE(box->GetActive()) << "no port listed or typed: nothing to open";
     EXPECT_EQ(dlg.CommActiveTag(), 0);
+    EXPECT_TRUE(dlg.feedback->text().endsWith(Text("PortNameMissing")));
 }
 
 TEST_F(ControlDialogs, CommSettingsOpensTheModelsPageAndSetsTheEthernetMode)
@@ -532,6 +536,128 @@ TEST_F(ControlDialogs, CommSettingsSetsTheControllersRateAndFollowsIt)
     // The controller listens at the new rate now, and so does the port.
     box->ClearData();
     ASSERT_TRUE(WaitLabel(dlg.feedback, Text("DataClearSuccess")));
+}
+
+// A device the system's listing does not report (here the simulator's
+// pseudo-terminal) is typed into the port box, opened, detected on and used.
+TEST_F(ControlDialogs, CommSettingsOpensATypedDeviceAndKeepsShowingIt)
+{
+    box->SetPort(QStringLiteral("/dev/ttyS0"));
+    settings->CommPort = QStringLiteral("/dev/ttyS0");
+    const QStringList listed{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1")};
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return listed; });
+    dlg.show();
+    dlg.CommPort->setFocus();
+    QTest::keyClick(dlg.CommPort, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dlg.CommPort, sim->SlavePath());
+    EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath());
+
+    dlg.Detection->click();  // opens the typed port first
+    ASSERT_TRUE(box->GetActive());
+    EXPECT_EQ(box->GetPort(), sim->SlavePath());
+    EXPECT_EQ(dlg.CommActive->text(), Text("Close"));
+    ASSERT_TRUE(WaitLabel(dlg.feedback, QStringLiteral(" >>> ") + Text("DetectSuccess"), 15000));
+    RunFor(700);  // the detection's last pause ends; commands sent during it are dropped
+    box->SetTime(QDateTime(QDate(2026, 12, 12), QTime(10, 30)));
+    ASSERT_TRUE(RunUntil([&] {
+        for (const auto& r : sim->Requests())
+            if (r.command == 1)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(sim->Requests().front().command, 161);
+    dlg.close();
+
+    // The settings file names the typed device, and the window shows it again.
+    ASSERT_TRUE(settings->Save());
+    {
+        NSetting reread(settings->paths, QLocale(QLocale::English));
+        EXPECT_EQ(reread.CommPort, sim->SlavePath());
+    }
+    dlg.show();
+    EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath());
+    EXPECT_EQ(dlg.CommPort->itemText(0), sim->SlavePath()) << "listed first: the listing lacks it";
+    EXPECT_EQ(dlg.CommPort->count(), 3);
+    EXPECT_EQ(dlg.CommActive->text(), Text("Close"));
+    dlg.SearchPort->click();
+    EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath()) << "searching again keeps the port in use";
+    dlg.close();
+}
+
+// The port named by hand in the settings and opened at start-up is the one
+// the window shows, whatever the listing holds.
+TEST_F(ControlDialogs, CommSettingsShowsThePortInUse)
+{
+    settings->CommPort = sim->SlavePath();
+    ASSERT_TRUE(box->SetActive(true));
+    QStringList listed{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1")};
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return listed; });
+    for (const QStringList& ports : {listed, QStringList{QStringLiteral("/dev/ttyS0")}, QStringList{}}) {
+        listed = ports;
+        dlg.SearchPortClick();
+        dlg.show();
+        EXPECT_EQ(dlg.CommPort->currentIndex(), 0) << ports.size();
+        EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath()) << ports.size();
+        EXPECT_EQ(dlg.CommPort->count(), ports.size() + 1);
+        EXPECT_EQ(dlg.CommActive->text(), Text("Close"));
+        dlg.close();
+    }
+
+    // Closed and opened again behind the window's back: the next showing says so.
+    box->SetActive(false);
+    dlg.show();
+    EXPECT_EQ(dlg.CommActive->text(), Text("Open"));
+    EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath());
+    dlg.close();
+}
+
+// A typed name that cannot be opened gives a red line naming it; the port
+// in use, the status bar's name and the settings stay as they were.
+TEST_F(ControlDialogs, CommSettingsSaysWhenATypedPortCannotBeOpened)
+{
+    settings->CommPort = sim->SlavePath();
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return QStringList{sim->SlavePath()}; });
+    dlg.show();
+    const QString plain = temp.filePath(QStringLiteral("plain-file"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString typed;
+        bool engineTried;  // a device: the engine tries it and shows its own message
+    } cases[] = {
+        {QStringLiteral("/dev/tavrel-no-such-port"), false},
+        {plain, false},
+        {temp.path(), false},
+        {QStringLiteral("tavrel-no-such-port"), false},
+        {QStringLiteral("   "), false},
+        {QStringLiteral("/dev/null"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const std::size_t boxesBefore = messageBoxes.size();
+        dlg.feedback->clear();
+        dlg.CommPort->setFocus();
+        QTest::keyClick(dlg.CommPort, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg.CommPort, c.typed);
+        for (QPushButton* button : {dlg.CommActive, dlg.Detection}) {
+            button->click();
+            EXPECT_FALSE(box->GetActive());
+            EXPECT_EQ(dlg.CommActiveTag(), 0);
+            EXPECT_EQ(dlg.DetectionTag(), 0) << "no detection on a port that did not open";
+            EXPECT_EQ(control::LabelColor(dlg.feedback), clReportRed);
+            if (!c.typed.trimmed().isEmpty()) {
+                EXPECT_TRUE(dlg.feedback->text().contains(c.typed)) << dlg.feedback->text().toStdString();
+            }
+            EXPECT_EQ(box->GetPort(), sim->SlavePath()) << "the engine and the status bar keep the old name";
+            EXPECT_EQ(settings->CommPort, sim->SlavePath());
+        }
+        EXPECT_EQ(messageBoxes.size() - boxesBefore, c.engineTried ? 2u : 0u);
+    }
+    RunFor(300);
+    EXPECT_TRUE(sim->Requests().empty());
+    dlg.close();
 }
 
 // ---------------------------------------------------------------- search

@@ -7,26 +7,67 @@
 #include "control/CommSettingRules.h"
 #include "control/ControllerSearch.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <arpa/inet.h>
 
 using namespace control;
 
-TEST(CommSettingRules, PickPort)
+TEST(CommSettingRules, ThePortInUseIsAlwaysOffered)
 {
-    const QStringList two{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
+    const QString s0 = QStringLiteral("/dev/ttyS0");
+    const QString usb = QStringLiteral("/dev/ttyUSB0");
+    const QString pty = QStringLiteral("/dev/pts/7");
+    const QStringList two{s0, usb};
     struct Case {
-        QStringList ports;
-        QString stored;
-        int expected;
+        QStringList listed;
+        QString current;
+        bool open;
+        QStringList items;
+        int index;
     };
     const Case cases[] = {
-        {{QStringLiteral("/dev/ttyUSB0")}, QStringLiteral("/dev/ttyS0"), 0},  // the only port, whatever is stored
-        {two, QStringLiteral("/dev/ttyUSB0"), 1},
-        {two, QStringLiteral("/dev/ttyS9"), -1},
-        {{}, QStringLiteral("/dev/ttyS0"), -1},
+        {{usb}, s0, false, {s0, usb}, 1},  // closed: the only listed port, whatever is stored
+        {{usb}, pty, true, {pty, usb}, 0},  // open: the port in use, listed first
+        {two, usb, false, two, 1},
+        {two, usb, true, two, 1},
+        {two, pty, false, {pty, s0, usb}, 0},
+        {{}, pty, false, {pty}, 0},
+        {{}, {}, false, {}, -1},
+        {two, {}, false, two, -1},
+    };
+    for (const auto& c : cases) {
+        const PortChoice choice = ChoosePort(c.listed, c.current, c.open);
+        SCOPED_TRACE(c.current.toStdString() + (c.open ? " open, " : " closed, ") + std::to_string(c.listed.size()));
+        EXPECT_EQ(choice.items, c.items);
+        EXPECT_EQ(choice.index, c.index);
+    }
+}
+
+TEST(CommSettingRules, TypedPortNames)
+{
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("by-id-link"))));
+    struct Case {
+        QString name;
+        PortProblem problem;
+    } cases[] = {
+        {QStringLiteral(""), PortProblem::NoName},
+        {QStringLiteral(" \t"), PortProblem::NoName},
+        {QStringLiteral("/dev/null"), PortProblem::None},                 // a character device
+        {QStringLiteral("null"), PortProblem::None},                      // taken below /dev
+        {dir.filePath(QStringLiteral("by-id-link")), PortProblem::None},  // followed to the device
+        {QStringLiteral("/dev/tavrel-absent"), PortProblem::NotADevice},
+        {dir.filePath(QStringLiteral("plain")), PortProblem::NotADevice},
+        {dir.path(), PortProblem::NotADevice},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PickPort(c.ports, c.stored), c.expected) << c.stored.toStdString() << " of " << c.ports.size();
+        EXPECT_EQ(CheckPortName(c.name), c.problem) << c.name.toStdString();
+    EXPECT_EQ(PortDevicePath(QStringLiteral("ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(PortDevicePath(QStringLiteral("/dev/pts/3")), QStringLiteral("/dev/pts/3"));
 }
 
 TEST(CommSettingRules, PageForTheModelsLinks)

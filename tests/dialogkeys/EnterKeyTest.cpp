@@ -311,6 +311,47 @@ TEST_P(EnterInField, ClicksNoButtonAndSendsNothing)
 INSTANTIATE_TEST_SUITE_P(ControllerWindows, EnterInField, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
+// The port box takes a typed device name; Enter after typing one keeps it
+// as typed and neither opens it, closes the open port nor lists again.
+TEST(EnterInPortBox, KeepsTheTypedNameAndTouchesNoPort)
+{
+    Windows w;
+    ASSERT_TRUE(w.sim.Ok());
+    ASSERT_TRUE(w.box->SetActive(true));
+    const auto comm = std::find_if(std::begin(kWindows), std::end(kWindows), [](const WindowCase& c) {
+        return std::string_view(c.name) == "CommunicationSettings";
+    });
+    ASSERT_NE(comm, std::end(kWindows));
+    std::unique_ptr<QDialog> made = comm->make(w);
+    auto& form = static_cast<TNCommSettingForm&>(*made);
+    QStringList clicked;
+    for (QPushButton* b : form.findChildren<QPushButton*>())
+        QObject::connect(b, &QPushButton::clicked, &form, [&clicked, b] { clicked << b->objectName(); });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.PageControl1->setCurrentIndex(0);
+    const int listings = w.portListings;
+    const QString typed = QStringLiteral("/dev/serial/by-id/usb-adapter-port0");
+    form.CommPort->setFocus();
+    QTest::keyClick(form.CommPort, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.CommPort, typed);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        testsupport::RunFor(30);
+    }
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(clicked.isEmpty()) << clicked.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(form.CommPort->currentText(), typed);
+    EXPECT_EQ(form.CommPort->count(), 1) << "typing adds no item";
+    EXPECT_EQ(w.portListings, listings);
+    EXPECT_TRUE(w.box->GetActive());
+    EXPECT_EQ(w.box->GetPort(), w.sim.SlavePath());
+    EXPECT_EQ(form.CommActive->text(), w.language->GetParam(QStringLiteral("Close")));
+    EXPECT_TRUE(w.sim.Requests().empty());
+    form.hide();
+}
+
 // Enter in the wizard's size fields still does what leaving them does:
 // model 11 allows at most 64 rows and 49152 pixels.
 TEST(EnterInWizardSize, ClampsTheTypedSizeAndAsksNothing)

@@ -12,6 +12,11 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -282,4 +287,94 @@ TEST(UsbExportForm, TimeOptionDeviceListAndOutcome)
     form.exportFileClick();
     EXPECT_EQ(balloons, QStringList{English().GetParam(QStringLiteral("PlaseSelectDevice"))});
     EXPECT_EQ(messages.size(), 2u);
+}
+
+// Without a removable drive the window says so, and a folder chosen with the
+// directory chooser beside the list takes the same files and reports.
+TEST(UsbExportForm, FindsNoDriveAndExportsIntoAChosenFolder)
+{
+    FakeSystem sys;
+    const std::vector<MountedVolume> drives = sys.mounts;
+    sys.mounts.clear();
+    QTemporaryDir settingsDir;
+    auto settings = SettingsIn(settingsDir);
+    const NStream image = TestImage();
+    TExportFileForm form(image, *settings, English(), nullptr, sys.Services());
+    QStringList balloons;
+    std::vector<std::pair<QString, bool>> messages;
+    form.showBalloon = [&](const QString& t) { balloons.append(t); };
+    form.showMessage = [&](const QString& t, const QString&, bool failed) { messages.emplace_back(t, failed); };
+    form.show();
+    const QString noDrive = English().GetParam(QStringLiteral("NoDriveFound"));
+    ASSERT_FALSE(noDrive.isEmpty());
+    const auto saysNoDrive = [&] {
+        for (QLabel* label : form.findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == noDrive)
+                return true;
+        return false;
+    };
+    form.updateDriveList->click();
+    EXPECT_EQ(form.driveList->count(), 0);
+    EXPECT_TRUE(saysNoDrive()) << "Find drives tells that it found none";
+    sys.mounts = drives;
+    form.updateDriveList->click();
+    EXPECT_EQ(form.driveList->count(), 2);
+    EXPECT_FALSE(saysNoDrive());
+    sys.mounts.clear();
+    form.updateDriveList->click();
+
+    // The real directory chooser, answered as a user would.
+    auto* choose = form.findChild<QPushButton*>(QStringLiteral("chooseFolder"));
+    ASSERT_TRUE(choose) << "a directory chooser beside the drive list";
+    QString answer;
+    int asked = 0;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        ++asked;
+        if (answer.isEmpty()) {
+            chooser->reject();
+            return;
+        }
+        chooser->setDirectory(answer);
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    answering.start(20);
+
+    choose->click();  // cancelled: nothing changes
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form.driveList->count(), 0);
+    form.exportFileClick();
+    EXPECT_EQ(balloons, QStringList{English().GetParam(QStringLiteral("PlaseSelectDevice"))});
+
+    QTemporaryDir folder;
+    answer = folder.path();
+    choose->click();
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(form.driveList->count(), 1);
+    EXPECT_EQ(form.driveList->currentText(), English().GetParam(QStringLiteral("ExportFolder")) + QStringLiteral(" ( ") +
+                                                 folder.path() + QStringLiteral(" )"));
+    Put(folder.filePath(QStringLiteral("time.kqs")), "an old clock");
+    form.exportFileClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::make_pair(English().GetParam(QStringLiteral("ExportSuccess")), false));
+    EXPECT_EQ(Get(folder.filePath(QStringLiteral("default.kqs"))), image.Bytes());
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("time.kqs")))) << "a stale clock file goes, as on a drive";
+
+    // Drives found again: they are listed first and the folder stays offered.
+    sys.mounts = drives;
+    form.updateDriveList->click();
+    ASSERT_EQ(form.driveList->count(), 3);
+    EXPECT_EQ(form.driveList->currentIndex(), 0);
+    EXPECT_TRUE(form.driveList->itemText(2).endsWith(folder.path() + QStringLiteral(" )")));
+
+    // A folder gone before the export is a failure, never a success.
+    form.driveList->setCurrentIndex(2);
+    ASSERT_TRUE(folder.remove());
+    form.exportFileClick();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].second);
+    answering.stop();
 }

@@ -52,6 +52,14 @@ TNCommSettingForm::TNCommSettingForm(NSetting& settings, NLanguage& language, NC
     CommPortLabel = new QLabel(basicSetting);
     CommPort = new QComboBox(basicSetting);
     CommPort->setObjectName(QStringLiteral("CommPort"));
+    // A device the listing misses can be typed; it is checked when opened.
+    // Typing never adds an item or completes to a listed name.
+    CommPort->setEditable(true);
+    CommPort->setInsertPolicy(QComboBox::NoInsert);
+    CommPort->setCompleter(nullptr);
+    // Wide enough for a typed path such as /dev/serial/by-id/usb-...
+    CommPort->setMinimumContentsLength(24);
+    CommPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     SearchPort = new QPushButton(basicSetting);
     SearchPort->setObjectName(QStringLiteral("SearchPort"));
     CommActive = new QPushButton(basicSetting);
@@ -186,10 +194,17 @@ int TNCommSettingForm::CurrentPage() const
 
 void TNCommSettingForm::ListPorts()
 {
+    listed_ = listPorts_();
+    ShowPorts();
+}
+
+void TNCommSettingForm::ShowPorts()
+{
+    const QString current = box_ ? box_->GetPort() : settings_.CommPort;
+    const control::PortChoice choice = control::ChoosePort(listed_, current, box_ && box_->GetActive());
     CommPort->clear();
-    const QStringList ports = listPorts_();
-    CommPort->addItems(ports);
-    CommPort->setCurrentIndex(control::PickPort(ports, settings_.CommPort));
+    CommPort->addItems(choice.items);
+    CommPort->setCurrentIndex(choice.index);
 }
 
 void TNCommSettingForm::ApplyLanguage()
@@ -241,6 +256,9 @@ void TNCommSettingForm::FormShow()
 {
     AdvGroupBox2->setVisible(false);
     ApplyLanguage();
+    // The port may have been opened, closed or changed since the last showing.
+    ShowPortState(box_ && box_->GetActive());
+    ShowPorts();
     if (box_) {
         box_->OnReport = [this](const QString& t, TColor c) { CommReport(t, c); };
         box_->OnProgress = nullptr;
@@ -283,17 +301,37 @@ void TNCommSettingForm::CommActiveClick()
         ShowPortState(false);
         return;
     }
-    // Nothing listed, nothing chosen: there is no port to open.
-    if (CommPort->currentIndex() < 0)
-        return;
-    box_->SetPort(CommPort->currentText());
-    box_->SetBaudrate(control::RateOfItemText(Baudrate->text()));
-    box_->SetActive(true);
-    if (box_->GetActive()) {
-        settings_.CommPort = box_->GetPort();
-        settings_.Baudrate = box_->GetBaudrate();
-        ShowPortState(true);
+    OpenPort();
+}
+
+bool TNCommSettingForm::OpenPort()
+{
+    const QString name = CommPort->currentText().trimmed();
+    switch (control::CheckPortName(name)) {
+    case control::PortProblem::NoName:
+        CommReport(Text("PortNameMissing"), clReportRed);
+        return false;
+    case control::PortProblem::NotADevice:
+        CommReport(Text("PortNotFound").arg(name), clReportRed);
+        return false;
+    case control::PortProblem::None:
+        break;
     }
+    const QString previous = box_->GetPort();
+    box_->SetPort(name);
+    box_->SetBaudrate(control::RateOfItemText(Baudrate->text()));
+    if (!box_->SetActive(true) || !box_->GetActive()) {
+        // The engine has said so in its message box. The port in use stays
+        // the one the status bar and the settings name.
+        box_->SetPort(previous);
+        CommReport(Text("PortCannotOpen").arg(name), clReportRed);
+        return false;
+    }
+    settings_.CommPort = box_->GetPort();
+    settings_.Baudrate = box_->GetBaudrate();
+    ShowPortState(true);
+    ShowPorts();
+    return true;
 }
 
 void TNCommSettingForm::CommPortChange()
@@ -315,10 +353,11 @@ void TNCommSettingForm::DetectionClick()
 {
     if (detectionTag_ == 1 || !box_)
         return;
+    // A port that does not open has nothing to detect on: its red line stays.
+    if (!box_->GetActive() && !OpenPort())
+        return;
     SetDetectionColor(clReportRed);
     Detection->setText(Text("Detecting"));
-    if (!box_->GetActive())
-        CommActiveClick();
     box_->DetectBaudrate();
     detectionTag_ = 1;
 }

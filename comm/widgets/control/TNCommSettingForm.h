@@ -43,7 +43,11 @@ public:
     // Without one, `EthSetting` is disabled.
     void SetEthernetSettingsOpener(EthernetSettingsOpener opener);
 
+    // Lists the system's ports again and shows them (ShowPorts).
     void ListPorts();
+    // Fills the port box from the last listing and the engine's port: the
+    // port in use is always offered and shown (CommSettingRules).
+    void ShowPorts();
     void ApplyLanguage();
     void ShowPortState(bool open);
     void ShowEthernetMode(int mode);
@@ -94,12 +98,15 @@ private:
     QString Text(const char* key) const;
     NkqFile* Document() const;
     void SetDetectionColor(TColor color);
+    // Opens the port named in the box; a red line says why it did not open.
+    bool OpenPort();
 
     NSetting& settings_;
     NLanguage& language_;
     NCommBox* box_;
     control::CurrentFileGetter currentFile_;
     PortLister listPorts_;
+    QStringList listed_;  // the last listing
     EthernetSettingsOpener ethOpener_;
     std::function<std::uint8_t(const NkqFile&)> flagsOf_;
     NkqFile* document_ = nullptr;  // the current screen while shown

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,7 +27,7 @@ constexpr int kTimeRowsHeight = 40;
 
 TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLanguage& language, QWidget* parent,
                                  sending::ExportServices services)
-    : QDialog(parent)
+    : QDialog(parent), language_(language)
 {
     commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("TExportFileForm"));
@@ -41,21 +43,37 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
     exportFile = new QPushButton(language.GetParam(QStringLiteral("ExportFile")), group);
     exportFile->setObjectName(QStringLiteral("exportFile"));
     exportFile->setFixedSize(316, 30);
-    grid->addWidget(exportFile, 0, 0, 1, 3);
+    grid->addWidget(exportFile, 0, 0, 1, 4);
 
     driveLabel = new QLabel(language.GetParam(QStringLiteral("Device")), group);
     driveList = new QComboBox(group);
     driveList->setObjectName(QStringLiteral("driveList"));
     driveList->setMinimumWidth(131);
+    // Mount paths and folders are longer than drive letters were.
+    driveList->setMinimumContentsLength(20);
+    driveList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     updateDriveList = new QPushButton(language.GetParam(QStringLiteral("DetectDevice")), group);
     updateDriveList->setObjectName(QStringLiteral("updateDriveList"));
+    chooseFolder = new QPushButton(language.GetParam(QStringLiteral("ChooseFolder")), group);
+    chooseFolder->setObjectName(QStringLiteral("chooseFolder"));
     grid->addWidget(driveLabel, 1, 0);
     grid->addWidget(driveList, 1, 1);
     grid->addWidget(updateDriveList, 1, 2);
+    grid->addWidget(chooseFolder, 1, 3);
+
+    // Two lines are kept for the note, so that it never changes the
+    // window's height (the time option grows and shrinks it).
+    driveNote = new QLabel(group);
+    driveNote->setObjectName(QStringLiteral("driveNote"));
+    driveNote->setWordWrap(true);
+    driveNote->setMinimumHeight(2 * driveNote->fontMetrics().lineSpacing());
+    driveNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    driveNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(driveNote, 2, 0, 1, 4);
 
     ExportTimeFile = new QCheckBox(language.GetParam(QStringLiteral("AdjustTime")), group);
     ExportTimeFile->setObjectName(QStringLiteral("ExportTimeFile"));
-    grid->addWidget(ExportTimeFile, 2, 0, 1, 3);
+    grid->addWidget(ExportTimeFile, 3, 0, 1, 4);
 
     AdjustTime = ui::NewDateTimeField<QDateTimeEdit>(group, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     AdjustTime->setObjectName(QStringLiteral("AdjustTime"));
@@ -64,8 +82,9 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
                                  QDateTime(QDate(2106, 2, 7), QTime(6, 28, 15)));
     GetSystemTime = new QPushButton(language.GetParam(QStringLiteral("GetSystemTime")), group);
     GetSystemTime->setObjectName(QStringLiteral("GetSystemTime"));
-    grid->addWidget(AdjustTime, 3, 0, 1, 2);
-    grid->addWidget(GetSystemTime, 3, 2);
+    grid->addWidget(AdjustTime, 4, 0, 1, 3);
+    grid->addWidget(GetSystemTime, 4, 3);
+    grid->setRowStretch(5, 1);  // room the time rows leave free stays below them
     AdjustTime->setVisible(false);
     GetSystemTime->setVisible(false);
 
@@ -77,10 +96,14 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
 
     connect(exportFile, &QPushButton::clicked, this, [this] { exportFileClick(); });
     connect(updateDriveList, &QPushButton::clicked, this, [this] { updateDriveListClick(); });
+    connect(chooseFolder, &QPushButton::clicked, this, [this] { chooseFolderClick(); });
     connect(ExportTimeFile, &QCheckBox::toggled, this, [this] { ExportTimeFileClick(); });
     connect(GetSystemTime, &QPushButton::clicked, this, [this] { GetSystemTimeClick(); });
     connect(driveList, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int index) { session_->Select(index); });
+            [this](int index) {
+                session_->Select(index);
+                driveList->setToolTip(driveList->currentText());
+            });
 
     adjustSize();
     setFixedSize(sizeHint().width(), sizeHint().height());
@@ -91,10 +114,30 @@ TExportFileForm::~TExportFileForm() = default;
 void TExportFileForm::ListDrives()
 {
     session_->ListDrives();
-    const QSignalBlocker block(driveList);
-    driveList->clear();
-    driveList->addItems(session_->DriveTexts());
-    driveList->setCurrentIndex(session_->Selected());
+    ShowDrives();
+}
+
+void TExportFileForm::ShowDrives()
+{
+    {
+        const QSignalBlocker block(driveList);
+        driveList->clear();
+        driveList->addItems(session_->DriveTexts());
+        driveList->setCurrentIndex(session_->Selected());
+    }
+    driveList->setToolTip(driveList->currentText());
+    driveNote->setText(session_->Drives().empty() ? language_.GetParam(QStringLiteral("NoDriveFound")) : QString());
+}
+
+void TExportFileForm::chooseFolderClick()
+{
+    const QString start = session_->Folder().isEmpty() ? QDir::homePath() : session_->Folder();
+    const QString path =
+        QFileDialog::getExistingDirectory(this, language_.GetParam(QStringLiteral("ChooseExportFolder")), start);
+    if (path.isEmpty())
+        return;
+    session_->ChooseFolder(path);
+    ShowDrives();
 }
 
 void TExportFileForm::updateDriveListClick()

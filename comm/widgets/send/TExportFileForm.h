@@ -34,6 +34,9 @@ public:
 
     void ListDrives();
     void updateDriveListClick();
+    // Asks for a folder (the system's directory chooser) and offers it in
+    // the drive list, selected; cancelling changes nothing.
+    void chooseFolderClick();
     void ExportTimeFileClick();
     void GetSystemTimeClick();
     void exportFileClick();
@@ -49,10 +52,17 @@ public:
     QLabel* driveLabel = nullptr;
     QComboBox* driveList = nullptr;
     QPushButton* updateDriveList = nullptr;
+    QPushButton* chooseFolder = nullptr;
+    // Says when no removable drive was found.
+    QLabel* driveNote = nullptr;
     QCheckBox* ExportTimeFile = nullptr;
     QDateTimeEdit* AdjustTime = nullptr;
     QPushButton* GetSystemTime = nullptr;
 
 private:
+    // Fills the drive list and the note from the session.
+    void ShowDrives();
+
+    const NLanguage& language_;
     std::unique_ptr<sending::ExportFileSession> session_;
 };

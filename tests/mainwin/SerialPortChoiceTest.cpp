@@ -1,0 +1,56 @@
+// A serial device that the system's port listing does not report (here the
+// simulated controller's pseudo-terminal), named by hand in config.xml: the
+// status bar, the communication settings window and config.xml all name it.
+#include "MainFixture.h"
+
+#include "SerialControllerSim.h"
+#include "control/TNCommSettingForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+TEST_F(MainFixture, HandSetSerialDeviceIsTheOneEveryPlaceNames)
+{
+    CopyLanguages();
+    SerialControllerSim sim;
+    ASSERT_TRUE(sim.Ok());
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.CommPort = sim.SlavePath();
+    }
+    MainFormEnv env = Env();
+    env.openSerialPort = true;
+    auto form = Make(std::move(env));
+    form->CreateWindows();
+    const NCARDTYPE* serial = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(serial);
+    ASSERT_TRUE(form->Control().OpenFile(Project(QStringLiteral("com.kq3"), serial->id)));
+    form->Control().SelectFile(0);
+    form->UpdateCommStatus();
+    EXPECT_TRUE(form->ShownCommStatus().text.contains(sim.SlavePath())) << form->ShownCommStatus().text.toStdString();
+    ASSERT_TRUE(form->windows.commSettings);
+
+    QString shownPort;
+    QString buttonText;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* window = dynamic_cast<TNCommSettingForm*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        shownPort = window->CommPort->currentText();
+        buttonText = window->CommActive->text();
+        window->close();
+    });
+    user.start(20);
+    form->windows.commSettings();
+    user.stop();
+
+    EXPECT_EQ(shownPort.toStdString(), sim.SlavePath().toStdString());
+    EXPECT_EQ(buttonText, form->GetParam(QStringLiteral("Close"))) << "the port is open";
+    form->UpdateCommStatus();
+    EXPECT_TRUE(form->ShownCommStatus().text.contains(sim.SlavePath())) << form->ShownCommStatus().text.toStdString();
+    EXPECT_EQ(form->Setting().CommPort, sim.SlavePath());
+    form->close();
+}

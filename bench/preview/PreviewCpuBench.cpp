@@ -5,10 +5,14 @@
 // speed 0, a time, a clock and a count-down region, and a classic border of
 // style 13 running at speed 0.
 //
+// Then the same for pages whose changes are scattered: a text region over the
+// whole screen showing a new page every 15 ms, each differing from the one
+// before in 5 % (and then 10 %) of its bytes, at random places.
+//
 // It then runs a classic border of style 13 at speed 0 on its own and
 // prints how many LED steps a second it makes.
 //
-//   preview_cpu_bench [seconds]      (default 10)
+//   preview_cpu_bench [seconds]      (default 10, for each measurement)
 #include "preview/BorderPlayers.h"
 #include "preview/LiveRegions.h"
 #include "preview/PreviewThreads.h"
@@ -93,6 +97,28 @@ QByteArray BusyProgram()
     return previewtest::BuildProgram(std::move(program));
 }
 
+// Pages over the whole screen, each differing from the one before in
+// `percent` % of its bytes.
+QByteArray ScatteredProgram(int percent)
+{
+    std::mt19937 rng(7);
+    constexpr int kPages = 32;
+    const int frameBytes = kScreenW / 8 * kScreenH * 2;
+    QByteArray page(frameBytes, '\0');
+    for (auto& c : page)
+        c = char(rng());
+    QByteArray frames;
+    for (int i = 0; i < kPages; ++i) {
+        for (int n = 0; n < frameBytes * percent / 100; ++n)
+            page[int(rng() % std::uint32_t(frameBytes))] ^= char(1 + rng() % 255);
+        frames += page;
+    }
+    previewtest::ProgramSpec program;
+    program.head[23] = 2;   // red and green
+    program.regions = {previewtest::RegionSpec{'0', 0, 0, kScreenW, kScreenH, 0, 15, 201, 0, 0, frames}};
+    return previewtest::BuildProgram(std::move(program));
+}
+
 double ProcessCpuSeconds()
 {
     rusage u{};
@@ -151,21 +177,16 @@ double BorderStepsPerSecond(double seconds)
     return double(steps) / elapsed;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The process's CPU share of one core while the preview window plays
+// `program` for `seconds`.
+double PreviewCpuShare(QApplication& app, QByteArray program, double seconds)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
-
     auto params = std::make_shared<PreviewParams>();
     params->twoColor = 1;
     params->zoom = 3;
     params->width = kScreenW;
     params->height = kScreenH;
-    params->program = BusyProgram();
+    params->program = std::move(program);
 
     TNPreviewForm form;
     form.StartPreview(params);
@@ -184,10 +205,24 @@ int main(int argc, char** argv)
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     form.StopPreview();
     form.close();
+    return 100.0 * cpu / elapsed;
+}
 
-    std::printf("preview %dx%d zoom 3, two texts at speed 0, time, clock, count-down, classic border 13 at speed 0\n",
-                kScreenW, kScreenH);
-    std::printf("wall %.2f s, process CPU %.2f s: %.1f %% of one core\n", elapsed, cpu, 100.0 * cpu / elapsed);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
+
+    std::printf("preview %dx%d zoom 3, two texts at speed 0, time, clock, count-down, classic border 13 at speed 0: "
+                "%.1f %% of one core\n",
+                kScreenW, kScreenH, PreviewCpuShare(app, BusyProgram(), seconds));
+    for (const int percent : {5, 10})
+        std::printf("preview %dx%d zoom 3, a new page every 15 ms differing in %d %% of its bytes: %.1f %% of one core\n",
+                    kScreenW, kScreenH, percent, PreviewCpuShare(app, ScatteredProgram(percent), seconds));
     std::printf("classic border style 13 at speed 0: %.0f LED steps a second\n", BorderStepsPerSecond(3.0));
     return 0;
 }

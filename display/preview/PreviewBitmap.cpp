@@ -4,6 +4,51 @@
 #include <cstring>
 
 namespace preview {
+namespace {
+
+// Past this many rectangles, composing and repainting them one by one costs
+// more than the unchanged LEDs between them would.
+constexpr std::size_t kManyRects = 32;
+// Rows of changes this close together go into one band.
+constexpr int kJoinRows = 2;
+
+qint64 Area(const QRect& r)
+{
+    return qint64(r.width()) * r.height();
+}
+
+// Scattered changes give hundreds of small rectangles: those then become
+// bands across all the rectangles of their rows, rows at most a few apart
+// going into one band. Rectangles that fill most of their bounding rectangle
+// become that one rectangle.
+QRegion Merged(std::vector<QRect> rects)
+{
+    if (rects.size() > kManyRects) {
+        std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        std::vector<QRect> bands;
+        for (const QRect& r : rects) {
+            if (!bands.empty() && r.top() <= bands.back().bottom() + kJoinRows + 1)
+                bands.back() |= r;
+            else
+                bands.push_back(r);
+        }
+        rects.swap(bands);
+    }
+    QRect bounds;
+    qint64 covered = 0;
+    for (const QRect& r : rects) {
+        bounds |= r;
+        covered += Area(r);
+    }
+    if (rects.size() > 1 && 4 * covered >= 3 * Area(bounds))
+        return QRegion(bounds);
+    QRegion area;
+    for (const QRect& r : rects)
+        area += r;
+    return area;
+}
+
+} // namespace
 
 QSize BitmapSize(int width, int height, int zoom)
 {
@@ -33,9 +78,11 @@ QRegion ChangedLeds(std::span<const std::uint8_t> red, std::span<const std::uint
     };
     std::vector<Open> open, next;
     std::vector<bool> continued;
-    QRegion area;
+    std::vector<QRect> found;
     auto close = [&](const Open& o, int bottom) {
-        area += QRect(o.first * 8, o.top, (o.last - o.first + 1) * 8, bottom - o.top).intersected(all);
+        if (const QRect r = QRect(o.first * 8, o.top, (o.last - o.first + 1) * 8, bottom - o.top).intersected(all);
+            !r.isEmpty())
+            found.push_back(r);
     };
     for (int y = 0; y < all.height(); ++y) {
         const std::size_t at = std::size_t(y) * rowBytes;
@@ -79,7 +126,7 @@ QRegion ChangedLeds(std::span<const std::uint8_t> red, std::span<const std::uint
     }
     for (const Open& o : open)
         close(o, all.height());
-    return area;
+    return Merged(std::move(found));
 }
 
 QRegion ChangedArea(const QRegion& leds, int width, int height, int zoom)

@@ -30,7 +30,8 @@ void PaintPlanes(QImage& bitmap, std::span<const std::uint8_t> red, std::span<co
 // differ, as rectangles of whole bytes across, clipped to width x height. A
 // copy of another size differs everywhere. Bytes a few apart in a row, and
 // stretches of successive rows that mostly overlap, make one rectangle:
-// composing a few unchanged LEDs costs less than many small pieces.
+// composing a few unchanged LEDs costs less than many small pieces. Changes
+// scattered all over give bands of rows, or one rectangle round them all.
 QRegion ChangedLeds(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
                     std::span<const std::uint8_t> beforeRed, std::span<const std::uint8_t> beforeGreen, int width,
                     int rowBytes, int height);

@@ -1,5 +1,7 @@
 #include "TG_NWindow.h"
 
+#include "core/WindowPlacement.h"
+
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -119,8 +121,31 @@ void TG_NWindow::SetScreen(int z, int width, int height)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->setMinimumSize(minWidth, caption + 2 * frame + contentHeight);
         sub->resize(sub->minimumSize());
+        PlaceInArea(*sub);
     }
     FormResize();
+}
+
+void TG_NWindow::PlaceInArea(QMdiSubWindow& sub)
+{
+    const bool first = !placed_;
+    placed_ = true;
+    QMdiArea* area = sub.mdiArea();
+    // An area not shown yet places its windows itself when it is shown, at
+    // the size they have then.
+    if (!area || !area->isVisible() || sub.isMaximized() || sub.isMinimized())
+        return;
+    const QRect visible = area->viewport()->rect();
+    if (!first) {
+        sub.move(editor::KeptInside(sub.geometry(), visible));
+        return;
+    }
+    std::vector<QPoint> taken;
+    for (const QMdiSubWindow* other : area->subWindowList())
+        if (other != &sub && other->isVisible())
+            taken.push_back(other->pos());
+    sub.move(editor::CascadePosition(sub.size(), visible.size(), taken,
+                                     sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &sub)));
 }
 
 void TG_NWindow::DrawBorder(const QByteArray& planes, int length, bool twoColor, int borderWidth)

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QLabel;
+class QMdiSubWindow;
 class QToolBar;
 class QToolButton;
 
@@ -91,8 +92,14 @@ private:
         if (f)
             f();
     }
+    // Puts the window, sized to its screen, inside the visible part of the
+    // work area: the first time at the next step of the cascade, later (a
+    // new zoom) as near to where it is as fits.
+    void PlaceInArea(QMdiSubWindow& sub);
+
     std::unique_ptr<platform::QtWindow> handle_;
     bool bringingToFront_ = false;
+    bool placed_ = false;
 };
 
 // Creates a screen window with the screen's file name as caption.

@@ -249,3 +249,58 @@ TEST(PreviewForm, LargeScreenWindowStaysOnTheDesktop)
         form.close();
     }
 }
+
+namespace {
+
+// What the window shows on the screen: its backing store as the platform
+// holds it, in device pixels, with only the parts repainted that the window
+// asked to repaint.
+QImage OnScreen(QWidget& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + b.width() * b.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+} // namespace
+
+// Repainting only what changed leaves the screen as a full repaint would
+// draw it, at every zoom and whatever the display scale (the scaled runs of
+// this program set QT_SCALE_FACTOR to fractions such as 1.25 and 1.75).
+TEST(PreviewForm, ChangedPartsRepaintLikeTheWholePicture)
+{
+    for (const int zoom : {1, 2, 3}) {
+        TNPreviewForm form;
+        auto params = std::make_shared<PreviewParams>();
+        params->width = 64;
+        params->height = 32;
+        params->zoom = zoom;
+        params->twoColor = 1;
+        params->program = DemoProgram();
+        form.StartPreview(params);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(WaitFor([&] { return !form.Picture().isNull(); }));
+        int worst = 0, failures = 0;
+        for (int burst = 0; burst < 12; ++burst) {
+            QTest::qWait(60);   // a burst of steps, each repainting what it changed
+            const QImage shown = OnScreen(form);
+            form.DispBox()->repaint();
+            const int differing = DifferingPixels(shown, OnScreen(form));
+            worst = std::max(worst, differing);
+            failures += differing != 0;
+        }
+        EXPECT_EQ(failures, 0) << "zoom " << zoom << " at scale " << form.devicePixelRatioF() << ": up to " << worst
+                               << " pixels differ from a full repaint";
+        form.close();
+    }
+}

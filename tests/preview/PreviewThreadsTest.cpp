@@ -288,6 +288,43 @@ TEST(PreviewBitmap, ChangedLedsPaintedOverThePictureBeforeGiveThePictureAfter)
     }
 }
 
+// A page that differs from the one before in bytes scattered all over it is
+// composed and repainted as a few large rectangles, not as hundreds of small
+// ones; the changes that stay apart from each other (the ends of the rows
+// here) keep rectangles of their own.
+TEST(PreviewBitmap, ScatteredChangesMakeAFewLargeRectangles)
+{
+    struct Case {
+        int percent;       // of the bytes changed, at random places
+        bool edgesOnly;    // only the first and last byte of each row
+    };
+    constexpr int width = 512, height = 128, rowBytes = width / 8;
+    std::mt19937 rng(3);
+    for (const Case c : {Case{2, false}, Case{5, false}, Case{10, false}, Case{50, false}, Case{0, true}}) {
+        std::vector<std::uint8_t> red(rowBytes * height), green(red.size());
+        for (auto& b : red)
+            b = std::uint8_t(rng());
+        auto afterR = red, afterG = green;
+        std::vector<std::size_t> changed;
+        if (c.edgesOnly) {
+            for (int y = 0; y < height; ++y)
+                for (const int x : {0, rowBytes - 1})
+                    changed.push_back(std::size_t(y * rowBytes + x));
+        }
+        for (int n = 0; n < int(red.size()) * c.percent / 100; ++n)
+            changed.push_back(rng() % red.size());
+        for (const std::size_t at : changed)
+            (rng() % 2 ? afterR : afterG)[at] ^= std::uint8_t(1 + rng() % 255);
+        const QRegion leds = ChangedLeds(afterR, afterG, red, green, width, rowBytes, height);
+        EXPECT_LE(leds.rectCount(), 4) << c.percent << " %";
+        for (const std::size_t at : changed)
+            ASSERT_TRUE(leds.contains(QRect(int(at % rowBytes) * 8, int(at / rowBytes), 8, 1))) << c.percent << " %";
+        if (c.edgesOnly) {
+            EXPECT_FALSE(leds.intersects(QRect(8, 0, width - 16, height))) << "the middle of the rows";
+        }
+    }
+}
+
 // The display thread composes a picture only when the planes changed, and
 // then once a refresh period at most: a text stepping every two milliseconds
 // must not cost a picture a step, a page that stands still costs none.

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace preview {
@@ -113,12 +114,19 @@ protected:
             p.fillRect(rect(), Qt::black);
             return;
         }
-        // One plain copy per changed rectangle: a painter clipped to a region
-        // of several rectangles blends span by span, and hands large areas to
-        // helper threads, for what is a copy of a few lines.
+        // The whole picture drawn once per changed rectangle, clipped to it:
+        // a painter clipped to a region of several rectangles blends span by
+        // span, for what is a copy of a few lines. The picture is drawn whole,
+        // not the rectangle's part of it, so that at a fractional display
+        // scale the screen pixels along the rectangle's edges get what a full
+        // repaint gives them; a part drawn on its own is scaled with rounding
+        // of its own there. The clip reaches a pixel past the rectangle, as
+        // its edges fall inside screen pixels; what it takes in beyond the
+        // area being repainted is left alone by the painter.
+        const int margin = devicePixelRatioF() == std::floor(devicePixelRatioF()) ? 0 : 1;
         for (const QRect& r : event->region()) {
-            p.setClipRect(r);
-            p.drawImage(r.topLeft(), picture_, r);
+            p.setClipRect(r.adjusted(-margin, -margin, margin, margin));
+            p.drawImage(QPoint(0, 0), picture_);
         }
     }
 

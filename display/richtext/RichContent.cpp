@@ -709,6 +709,32 @@ void KeepStoredFormat(QTextDocument& doc)
     }
     QTextCursor c(&doc);
     c.beginEditBlock();
+    // A link becomes its text: the colour and underline that mark it as a
+    // link go with it.
+    struct Link {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    std::vector<Link> links;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            QTextCharFormat f = frag.charFormat();
+            if (!f.isAnchor() && !f.hasProperty(QTextFormat::AnchorHref))
+                continue;
+            for (int p : {int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref), int(QTextFormat::AnchorName),
+                          int(QTextFormat::ForegroundBrush), int(QTextFormat::TextUnderlineStyle),
+                          int(QTextFormat::FontUnderline)})
+                f.clearProperty(p);
+            links.push_back({frag.position(), frag.length(), f});
+        }
+    }
+    for (const Link& link : links) {
+        c.setPosition(link.position);
+        c.setPosition(link.position + link.length, QTextCursor::KeepAnchor);
+        c.setCharFormat(link.format);
+    }
     for (const auto& [b, marker] : items) {
         QTextCharFormat f = b.charFormat();
         if (b.begin() != b.end())

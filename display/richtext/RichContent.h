@@ -36,9 +36,10 @@ inline QColor DefaultTextColor() { return QColor(255, 0, 0); }
 
 // Reduces doc to what the format keeps, as writing and reading it back would:
 // list items become plain paragraphs with their marker ("1.", a bullet) in
-// front of the text; links, strike-out, raised and lowered text, indents and
-// every other property the format does not hold are dropped, the text stays.
-// Pictures without data are removed.
+// front of the text; links become their text, without the colour and
+// underline that marked them; strike-out, raised and lowered text, indents
+// and every other property the format does not hold are dropped, the text
+// stays. Pictures without data are removed.
 void KeepStoredFormat(QTextDocument& doc);
 
 // A document holding plain text in one run (font family, pixel size, colour

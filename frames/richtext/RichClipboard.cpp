@@ -146,7 +146,7 @@ QMimeData* MimeFromSelection(const QTextCursor& cursor)
     std::unique_ptr<QTextDocument> piece = SelectionDocument(cursor);
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(kRichMimeType), richtext::Write(*piece));
-    mime->setText(cursor.selection().toPlainText());
+    mime->setText(cursor.selection().toPlainText().remove(QChar::ObjectReplacementCharacter));
     const QImage lone = LonePicture(*piece);
     if (!lone.isNull())
         mime->setImageData(lone);

@@ -346,6 +346,20 @@ TEST_F(RichPaste, ForeignRichTextIsKeptAsTheStoredFormatHoldsIt)
             EXPECT_TRUE(reopened.toPlainText().contains(QStringLiteral("start ")));
         }
     }
+
+    // A link becomes its text, in the format typed around it.
+    Key(Editor(), Qt::Key_A);
+    Key(Editor(), Qt::Key_Delete, Qt::NoModifier);
+    auto* link = new QMimeData;
+    link->setHtml(QStringLiteral("<p>see <a href=\"http://example.invalid/\">the link</a></p>"));
+    QGuiApplication::clipboard()->setMimeData(link);
+    Key(Editor(), Qt::Key_V);
+    Pump();
+    QTextDocument reopened;
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), reopened));
+    ASSERT_EQ(reopened.blockCount(), 1);
+    const QTextFragment run = reopened.begin().begin().fragment();
+    EXPECT_EQ(run.text(), QStringLiteral("see the link")) << Describe(reopened).toStdString();
 }
 
 namespace {

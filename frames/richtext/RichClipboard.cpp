@@ -137,21 +137,63 @@ void ResolveHtmlPictures(QTextDocument& piece)
     });
 }
 
+// The selection on the clipboard. The rich forms are made when asked for:
+// a selection also goes to the system's selection clipboard on every
+// change, where it is rarely read.
+class SelectionMime : public QMimeData {
+public:
+    SelectionMime(std::unique_ptr<QTextDocument> piece, const QString& text) : piece_(std::move(piece))
+    {
+        setText(text);
+        lone_ = !LonePicture(*piece_).isNull();
+    }
+
+    QStringList formats() const override
+    {
+        QStringList out = QMimeData::formats();
+        out << QString::fromLatin1(kRichMimeType) << QStringLiteral("text/html");
+        if (lone_)
+            out << QStringLiteral("application/x-qt-image");
+        return out;
+    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        if (mimeType == QLatin1String(kRichMimeType))
+            return Rich();
+        if (mimeType == QLatin1String("text/html")) {
+            QTextDocument copy;
+            richtext::Read(Rich(), copy);
+            return HtmlWithEmbeddedPictures(copy);
+        }
+        if (mimeType == QLatin1String("application/x-qt-image") && lone_)
+            return LonePicture(*piece_);
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    const QByteArray& Rich() const
+    {
+        if (rich_.isEmpty())
+            rich_ = richtext::Write(*piece_);
+        return rich_;
+    }
+
+    std::unique_ptr<QTextDocument> piece_;
+    mutable QByteArray rich_;
+    bool lone_ = false;
+};
+
 }  // namespace
 
 QMimeData* MimeFromSelection(const QTextCursor& cursor)
 {
     if (!cursor.hasSelection())
         return nullptr;
-    std::unique_ptr<QTextDocument> piece = SelectionDocument(cursor);
-    auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kRichMimeType), richtext::Write(*piece));
-    mime->setText(cursor.selection().toPlainText().remove(QChar::ObjectReplacementCharacter));
-    const QImage lone = LonePicture(*piece);
-    if (!lone.isNull())
-        mime->setImageData(lone);
-    mime->setHtml(HtmlWithEmbeddedPictures(*piece));
-    return mime;
+    return new SelectionMime(SelectionDocument(cursor),
+                             cursor.selection().toPlainText().remove(QChar::ObjectReplacementCharacter));
 }
 
 bool CanInsertRich(const QMimeData& mime)

@@ -331,7 +331,7 @@ void RichPages::Draw(QPainter& painter, double left, double top, double docTop, 
     painter.translate(left, top - docTop);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.clip = visible.translated(-left, docTop - top);
-    ctx.palette.setColor(QPalette::Text, QColor(255, 0, 0));
+    ctx.palette.setColor(QPalette::Text, richtext::DefaultTextColor());
     doc_->documentLayout()->draw(&painter, ctx);
     painter.restore();
 }

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 #include <QVariant>
@@ -181,6 +182,9 @@ private:
 
     void Image(const QTextImageFormat& f)
     {
+        const QByteArray data = ImageData(f);
+        if (data.isEmpty())
+            return; // nothing to show: a picture whose data went missing
         w_.writeStartElement(QStringLiteral("img"));
         w_.writeAttribute(QStringLiteral("name"), f.name());
         if (f.hasProperty(QTextFormat::ImageWidth))
@@ -188,18 +192,25 @@ private:
         if (f.hasProperty(QTextFormat::ImageHeight))
             w_.writeAttribute(QStringLiteral("height"), Num(f.height()));
         CharAttributes(f);
+        w_.writeCharacters(QString::fromLatin1(data.toBase64()));
+        w_.writeEndElement();
+    }
+
+    QByteArray ImageData(const QTextImageFormat& f) const
+    {
         const QVariant res = doc_.resource(QTextDocument::ImageResource, QUrl(f.name()));
         QByteArray data;
         if (res.typeId() == QMetaType::QByteArray) {
             data = res.toByteArray();
         } else if (res.canConvert<QImage>()) {
             const QImage img = res.value<QImage>();
-            QBuffer buf(&data);
-            buf.open(QIODevice::WriteOnly);
-            img.save(&buf, "PNG");
+            if (!img.isNull()) {
+                QBuffer buf(&data);
+                buf.open(QIODevice::WriteOnly);
+                img.save(&buf, "PNG");
+            }
         }
-        w_.writeCharacters(QString::fromLatin1(data.toBase64()));
-        w_.writeEndElement();
+        return data;
     }
 
     void Block(const QTextBlock& block)
@@ -497,6 +508,8 @@ private:
         if (a.hasAttribute(QLatin1String("height")))
             f.setHeight(DoubleAttr(a, QLatin1String("height")));
         const QByteArray data = QByteArray::fromBase64(r_.readElementText().toLatin1());
+        if (data.isEmpty())
+            return; // written by older versions for a picture that had lost its data
         doc_.addResource(QTextDocument::ImageResource, QUrl(f.name()), data);
         cursor_.insertImage(f);
     }
@@ -677,6 +690,63 @@ QByteArray Write(const QTextDocument& doc)
     QByteArray out;
     Writer(doc, &out).Run();
     return out;
+}
+
+void KeepStoredFormat(QTextDocument& doc)
+{
+    // List markers become text, so that the items stay told apart. The
+    // markers are taken first: taking an item out of its list renumbers the
+    // items after it.
+    std::vector<std::pair<QTextBlock, QString>> items;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (QTextList* list = b.textList()) {
+            const QTextListFormat::Style style = list->format().style();
+            const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+                                style == QTextListFormat::ListSquare;
+            const QString marker = bullet ? QString(QChar(0x2022)) : list->itemText(b);
+            items.emplace_back(b, marker + QLatin1Char(' '));
+        }
+    }
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    // A link becomes its text: the colour and underline that mark it as a
+    // link go with it.
+    struct Link {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    std::vector<Link> links;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            QTextCharFormat f = frag.charFormat();
+            if (!f.isAnchor() && !f.hasProperty(QTextFormat::AnchorHref))
+                continue;
+            for (int p : {int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref), int(QTextFormat::AnchorName),
+                          int(QTextFormat::ForegroundBrush), int(QTextFormat::TextUnderlineStyle),
+                          int(QTextFormat::FontUnderline)})
+                f.clearProperty(p);
+            links.push_back({frag.position(), frag.length(), f});
+        }
+    }
+    for (const Link& link : links) {
+        c.setPosition(link.position);
+        c.setPosition(link.position + link.length, QTextCursor::KeepAnchor);
+        c.setCharFormat(link.format);
+    }
+    for (const auto& [b, marker] : items) {
+        QTextCharFormat f = b.charFormat();
+        if (b.begin() != b.end())
+            f = b.begin().fragment().charFormat();
+        f.clearProperty(QTextFormat::ObjectType);
+        b.textList()->remove(b);
+        c.setPosition(b.position());
+        c.insertText(marker, f);
+    }
+    c.endEditBlock();
+    const QByteArray bytes = Write(doc);
+    Read(bytes, doc);
 }
 
 QByteArray FromPlainText(const QString& text, const QString& family, int pixelSize, unsigned rgb)

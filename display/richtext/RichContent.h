@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 
 class QTextDocument;
@@ -25,8 +26,21 @@ bool IsRichContent(const QByteArray& bytes);
 // empty) when the bytes are not in our format or are damaged; error explains.
 bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error = nullptr);
 
-// Serialises doc. The same document always gives the same bytes.
+// Serialises doc. The same document always gives the same bytes. A picture
+// whose data cannot be had is left out: no picture is stored without data.
 QByteArray Write(const QTextDocument& doc);
+
+// The colour of text that sets none: the panel lights it so, and the editors
+// show it so.
+inline QColor DefaultTextColor() { return QColor(255, 0, 0); }
+
+// Reduces doc to what the format keeps, as writing and reading it back would:
+// list items become plain paragraphs with their marker ("1.", a bullet) in
+// front of the text; links become their text, without the colour and
+// underline that marked them; strike-out, raised and lowered text, indents
+// and every other property the format does not hold are dropped, the text
+// stays. Pictures without data are removed.
+void KeepStoredFormat(QTextDocument& doc);
 
 // A document holding plain text in one run (font family, pixel size, colour
 // 0xRRGGBB), one paragraph per line; for new regions and tests.

@@ -1,5 +1,9 @@
 #include "RichEdit.h"
 
+#include "RichClipboard.h"
+
+#include "richtext/RichContent.h"
+
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -29,6 +33,9 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent)
     // The content is laid out as the panel shows it, whatever the interface
     // language; right-to-left text is the text order setting's.
     setLayoutDirection(Qt::LeftToRight);
+    QPalette p = palette();
+    p.setColor(QPalette::Text, richtext::DefaultTextColor());
+    setPalette(p);
 }
 
 void RichEdit::keyPressEvent(QKeyEvent* event)
@@ -75,4 +82,31 @@ void RichEdit::contextMenuEvent(QContextMenuEvent* event)
         editMenu->exec(event->globalPos());
     else
         QTextEdit::contextMenuEvent(event);
+}
+
+QMimeData* RichEdit::createMimeDataFromSelection() const
+{
+    if (QMimeData* mime = richtools::MimeFromSelection(textCursor()))
+        return mime;
+    return QTextEdit::createMimeDataFromSelection();
+}
+
+bool RichEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && (richtools::CanInsertRich(*source) || QTextEdit::canInsertFromMimeData(source));
+}
+
+void RichEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || isReadOnly())
+        return;
+    if (richtools::InsertRich(*this, *source)) {
+        ensureCursorVisible();
+    } else if (source->hasText()) {
+        // Only the text: rich content that gave nothing to insert (HTML
+        // naming pictures that cannot be had) is not let in another way.
+        QMimeData text;
+        text.setText(source->text());
+        QTextEdit::insertFromMimeData(&text);
+    }
 }

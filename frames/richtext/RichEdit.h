@@ -1,6 +1,9 @@
 // The rich-text editor of the frames and the page editor: a QTextEdit that
 // can refuse new paragraphs (single-line content), hands dropped files to its
 // owner instead of inserting them itself, and shows its owner's edit menu.
+// Copy, paste and drop go through RichClipboard, so that pictures keep their
+// data and what comes in is what the stored format keeps. Text that sets no
+// colour shows in the colour the panel lights it in.
 #pragma once
 
 #include <QStringList>
@@ -30,6 +33,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     bool singleLine_ = false;

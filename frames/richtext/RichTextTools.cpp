@@ -2,12 +2,12 @@
 
 #include "FileReport.h"
 #include "RichEdit.h"
+#include "RichPictures.h"
 #include "RtfText.h"
 
 #include "richtext/RichContent.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
@@ -24,9 +24,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,7 +51,7 @@ void ChangeSelection(QTextEdit& edit, Change change)
 {
     QTextCursor cursor = edit.textCursor();
     if (!cursor.hasSelection()) {
-        QTextCharFormat f = edit.currentCharFormat();
+        QTextCharFormat f = richtools::TypingFormat(edit);
         change(f);
         edit.setCurrentCharFormat(f);
         return;
@@ -86,15 +84,6 @@ void ChangeSelection(QTextEdit& edit, Change change)
 }
 
 QString Extension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
-
-QString UniqueImageName(QTextDocument& doc)
-{
-    for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("picture%1").arg(n);
-        if (!doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid())
-            return name;
-    }
-}
 
 QString DecodeText(const QByteArray& bytes)
 {
@@ -413,9 +402,9 @@ void RichTextTools::ShowTextStyle()
     EditFont->setCurrentIndex(families.isEmpty() ? -1 : FontEntry(families.first()));
     const int points = f.hasProperty(QTextFormat::FontPointSize) ? qRound(f.fontPointSize()) : 0;
     EditSize->setCurrentIndex(points > 0 ? EditSize->findText(QString::number(points)) : -1);
-    EditColor->setCurrentIndex(f.hasProperty(QTextFormat::ForegroundBrush)
-                                   ? richtools::FindColor(*EditColor, f.foreground().color())
-                                   : -1);
+    // Text without a colour of its own shows and lights in the default colour.
+    EditColor->setCurrentIndex(richtools::FindColor(
+        *EditColor, f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : richtext::DefaultTextColor()));
     EditBold->setChecked(f.fontWeight() >= QFont::Bold);
     EditItalic->setChecked(f.fontItalic());
     EditUnderline->setChecked(f.fontUnderline());
@@ -550,16 +539,9 @@ bool RichTextTools::InsertPicture(const QString& path)
         ReportImportError(path, reader.errorString());
         return false;
     }
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_RGB32).save(&buf, "PNG");
-    QTextDocument* doc = rve->document();
-    QTextImageFormat f;
-    f.setName(UniqueImageName(*doc));
-    f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
-    doc->addResource(QTextDocument::ImageResource, QUrl(f.name()), png);
-    rve->textCursor().insertImage(f);
+    QTextCursor cursor = rve->textCursor();
+    richtools::InsertImage(cursor, image, richtools::TypingFormat(*rve));
+    rve->setTextCursor(cursor);
     return true;
 }
 
@@ -571,24 +553,10 @@ bool RichTextTools::InsertRich(const QString& path, const QByteArray& bytes)
         ReportImportError(path, reason);
         return false;
     }
-    // Give the page's pictures names that are free in this document.
-    QTextDocument* doc = rve->document();
-    QTextCursor c(&page);
-    for (QTextBlock b = page.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.charFormat().isImageFormat())
-                continue;
-            QTextImageFormat f = frag.charFormat().toImageFormat();
-            const QVariant data = page.resource(QTextDocument::ImageResource, QUrl(f.name()));
-            f.setName(UniqueImageName(*doc));
-            doc->addResource(QTextDocument::ImageResource, QUrl(f.name()), data);
-            c.setPosition(frag.position());
-            c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
-            c.setCharFormat(f);
-        }
-    }
-    rve->textCursor().insertFragment(QTextDocumentFragment(&page));
+    QTextCursor cursor = rve->textCursor();
+    if (!richtools::InsertDocument(cursor, page))
+        return false;
+    rve->setTextCursor(cursor);
     return true;
 }
 
@@ -616,7 +584,10 @@ bool RichTextTools::ImportFile(const QString& path)
             ReportImportError(path, richtools::NotRtfReason());
             return false;
         }
-        return richtools::InsertRtf(cursor, *bytes, rve->currentCharFormat());
+        if (!richtools::InsertRtf(cursor, *bytes, richtools::TypingFormat(*rve)))
+            return false;
+        rve->setTextCursor(cursor);
+        return true;
     }
     const QString text = DecodeText(*bytes);
     if (text.isEmpty())

@@ -1,8 +1,11 @@
 #include "RtfText.h"
 
+#include "RichPictures.h"
+
 #include <QStringDecoder>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cctype>
@@ -242,7 +245,8 @@ bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat
     const std::vector<RtfRun> runs = ReadRtf(rtf);
     if (runs.empty())
         return false;
-    cursor.beginEditBlock();
+    QTextDocument piece;
+    QTextCursor at(&piece);
     for (const RtfRun& run : runs) {
         QTextCharFormat f = base;
         if (run.format.bold)
@@ -257,10 +261,9 @@ bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat
         }
         if (run.format.color.isValid())
             f.setForeground(run.format.color);
-        cursor.insertText(run.text, f);
+        at.insertText(run.text, f);
     }
-    cursor.endEditBlock();
-    return true;
+    return InsertDocument(cursor, piece);
 }
 
 }  // namespace richtools

@@ -1,5 +1,7 @@
 #include "table/TNTableForm.h"
 
+#include "richtext/RichPictures.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -110,7 +112,7 @@ QTextTable* TNTableForm::InsertTable()
     QTextCursor cursor = editor_->textCursor();
     // Cells start in the format the editor is typing in; a cell without one
     // would show in the editor's default colour but light in the renderer's.
-    const QTextCharFormat typing = editor_->currentCharFormat();
+    const QTextCharFormat typing = richtools::TypingFormat(*editor_);
     cursor.beginEditBlock();
     QTextTable* table = cursor.insertTable(rows, cols, f);
     for (int r = 0; r < rows; ++r) {

@@ -247,3 +247,30 @@ TEST(RichContent, DamagedCopiesNeverCrashAndWhatLoadsSavesReadably)
     }
     EXPECT_GT(accepted, 0);
 }
+
+// A picture whose data is not in the document (a name nothing answers, an
+// empty resource) is left out when written, and older content that holds
+// such a picture reads without it; the text around it stays.
+TEST(RichContent, PicturesWithoutDataAreNeitherWrittenNorRead)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("a"));
+    QTextImageFormat missing;
+    missing.setName(QStringLiteral("nowhere"));
+    c.insertImage(missing);
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("empty")), QByteArray());
+    QTextImageFormat empty;
+    empty.setName(QStringLiteral("empty"));
+    c.insertImage(empty);
+    c.insertText(QStringLiteral("b"));
+    const QByteArray bytes = richtext::Write(doc);
+    EXPECT_FALSE(bytes.contains("<img")) << bytes.constData();
+    QTextDocument back;
+    ASSERT_TRUE(richtext::Read(bytes, back));
+    EXPECT_EQ(back.toPlainText(), QStringLiteral("ab"));
+
+    const QByteArray older = "<tavrel-rich version=\"1\"><p><r>a</r><img name=\"picture1\"></img><r>b</r></p></tavrel-rich>";
+    ASSERT_TRUE(richtext::Read(older, back));
+    EXPECT_EQ(back.toPlainText(), QStringLiteral("ab"));
+}

@@ -1,0 +1,29 @@
+// What the rich editors put on the clipboard and take from it. A copy
+// carries the selection in our stored format (pictures with their data),
+// as HTML whose pictures are embedded, as plain text, and, when the
+// selection is one picture, as an image. A paste takes our format first,
+// then HTML (reduced to what the stored format keeps and laid over the
+// format typed at the caret), then an image as a picture, then plain text.
+#pragma once
+
+class QMimeData;
+class QTextCursor;
+class QTextEdit;
+
+namespace richtools {
+
+// The mime type of our stored format on the clipboard.
+inline constexpr const char* kRichMimeType = "application/x-tavrel-rich";
+
+// The selection of `cursor` for the clipboard or a drag; null when nothing
+// is selected.
+QMimeData* MimeFromSelection(const QTextCursor& cursor);
+
+// True when Insert would take something from mime other than plain text.
+bool CanInsertRich(const QMimeData& mime);
+
+// Inserts mime at the editor's caret (replacing its selection) as one edit.
+// False when mime holds nothing but plain text, which the caller inserts.
+bool InsertRich(QTextEdit& edit, const QMimeData& mime);
+
+}  // namespace richtools

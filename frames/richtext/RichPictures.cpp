@@ -1,0 +1,152 @@
+#include "RichPictures.h"
+
+#include "richtext/RichContent.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QUrl>
+
+#include <utility>
+#include <vector>
+
+namespace richtools {
+
+namespace {
+
+// Positions and formats of the pictures of doc, in document order.
+std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& doc)
+{
+    std::vector<std::pair<int, QTextImageFormat>> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.charFormat().isImageFormat())
+                continue;
+            for (int i = 0; i < frag.length(); ++i)
+                out.emplace_back(frag.position() + i, frag.charFormat().toImageFormat());
+        }
+    }
+    return out;
+}
+
+QSet<QString> UsedNames(const QTextDocument& doc)
+{
+    QSet<QString> used;
+    for (const auto& [pos, f] : PicturesOf(doc))
+        used.insert(f.name());
+    return used;
+}
+
+QString FreeName(const QTextDocument& doc, const QSet<QString>& used)
+{
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("picture%1").arg(n);
+        if (!used.contains(name) && !doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid())
+            return name;
+    }
+}
+
+// The picture's data as stored: the bytes of a picture file that the image
+// reader can read, or empty.
+QByteArray ReadableData(const QVariant& resource)
+{
+    if (resource.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = resource.toByteArray();
+        return QImage::fromData(bytes).isNull() ? QByteArray() : bytes;
+    }
+    if (resource.canConvert<QImage>()) {
+        const QImage image = resource.value<QImage>();
+        QByteArray png;
+        if (!image.isNull()) {
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            image.save(&buf, "PNG");
+        }
+        return png;
+    }
+    return {};
+}
+
+}  // namespace
+
+QTextCharFormat TypingFormat(const QTextEdit& edit)
+{
+    QTextCharFormat f = edit.currentCharFormat();
+    for (int p : {int(QTextFormat::ObjectType), int(QTextFormat::ObjectIndex), int(QTextFormat::ImageName),
+                  int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality),
+                  int(QTextFormat::ImageAltText), int(QTextFormat::ImageTitle),
+                  int(QTextFormat::TextVerticalAlignment)})
+        f.clearProperty(p);
+    return f;
+}
+
+QString FreePictureName(const QTextDocument& doc) { return FreeName(doc, UsedNames(doc)); }
+
+bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat& typing)
+{
+    if (image.isNull())
+        return false;
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB32).save(&buf, "PNG");
+    QTextDocument* doc = cursor.document();
+    QTextImageFormat f;
+    f.merge(typing);
+    f.setName(FreePictureName(*doc));
+    doc->addResource(QTextDocument::ImageResource, QUrl(f.name()), png);
+    cursor.insertImage(f);
+    return true;
+}
+
+bool InsertDocument(QTextCursor& cursor, QTextDocument& piece)
+{
+    // Pictures whose data cannot be read are dropped; the others carry
+    // their data as stored bytes under their own name.
+    {
+        std::vector<int> unreadable;
+        for (const auto& [pos, f] : PicturesOf(piece)) {
+            const QUrl name(f.name());
+            const QByteArray bytes = ReadableData(piece.resource(QTextDocument::ImageResource, name));
+            if (bytes.isEmpty())
+                unreadable.push_back(pos);
+            else
+                piece.addResource(QTextDocument::ImageResource, name, bytes);
+        }
+        QTextCursor c(&piece);
+        for (auto it = unreadable.rbegin(); it != unreadable.rend(); ++it) {
+            c.setPosition(*it);
+            c.setPosition(*it + 1, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+    }
+    richtext::KeepStoredFormat(piece);
+    if (piece.isEmpty())
+        return false;
+
+    QTextDocument* doc = cursor.document();
+    QSet<QString> used = UsedNames(*doc);
+    QTextCursor c(&piece);
+    for (const auto& [pos, old] : PicturesOf(piece)) {
+        const QVariant data = piece.resource(QTextDocument::ImageResource, QUrl(old.name()));
+        QTextImageFormat f = old;
+        f.setName(FreeName(*doc, used));
+        used.insert(f.name());
+        doc->addResource(QTextDocument::ImageResource, QUrl(f.name()), data);
+        c.setPosition(pos);
+        c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+        c.setCharFormat(f);
+    }
+    cursor.beginEditBlock();
+    cursor.insertFragment(QTextDocumentFragment(&piece));
+    cursor.endEditBlock();
+    return true;
+}
+
+}  // namespace richtools

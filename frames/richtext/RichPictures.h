@@ -1,0 +1,36 @@
+// Putting content into a rich editor: pictures under names that are free in
+// the receiving document, and pieces reduced to what the stored format keeps
+// at the moment they come in, so that the editor, the panel and the reopened
+// content show the same.
+#pragma once
+
+#include <QString>
+#include <QTextCharFormat>
+
+class QImage;
+class QTextCursor;
+class QTextDocument;
+class QTextEdit;
+
+namespace richtools {
+
+// The format text typed at the caret takes: the editor's current format
+// without the properties of a picture standing before the caret.
+QTextCharFormat TypingFormat(const QTextEdit& edit);
+
+// "pictureN" with the lowest N that no picture of doc uses and no resource of
+// doc holds.
+QString FreePictureName(const QTextDocument& doc);
+
+// Inserts image at the cursor as a picture (stored as PNG) in the format
+// `typing`, so that text typed after it keeps that format. False for a null
+// image.
+bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat& typing);
+
+// Inserts `piece` at the cursor as one edit. The piece is first reduced to
+// what the stored format keeps; its pictures that have no readable data are
+// dropped, the others are renamed to names free in the cursor's document and
+// keep their data. False (nothing inserted) when nothing is left.
+bool InsertDocument(QTextCursor& cursor, QTextDocument& piece);
+
+}  // namespace richtools

@@ -102,7 +102,7 @@ TEST(LanExports, ReleaseWhileAReplyIsBeingReadLeavesItIntact)
     ASSERT_EQ(KQP_Startup(0), 1);
     KQP_Packet version{KQP_TRANSPORT_TCP, 5, 0, 0, net.Address(0), nullptr, 0, hwnd, 21};
     KQP_PostPacket(&version);
-    ASSERT_EQ(inHandler.wait_for(10s), std::future_status::ready);
+    const bool handling = inHandler.wait_for(10s) == std::future_status::ready;
     EXPECT_EQ(KQP_Release(), 0);
     released.set_value();
 
@@ -111,6 +111,7 @@ TEST(LanExports, ReleaseWhileAReplyIsBeingReadLeavesItIntact)
     queue->Shutdown();
     pump.request_stop();
     pump.join();
+    ASSERT_TRUE(handling) << "no reply reached the window";
     EXPECT_EQ(reply.command, 5u);
     EXPECT_EQ(reply.status, 0);
     EXPECT_EQ(seen, (std::vector<std::uint8_t>{'V', '1', '.', '0', '0'}));

@@ -33,6 +33,19 @@ std::optional<std::uint32_t> ParseDottedAddress(const QString& text)
     return address;
 }
 
+std::optional<QString> AcceptedAddressText(const QString& text)
+{
+    if (!ParseDottedAddress(text))
+        return std::nullopt;
+    return text.trimmed();
+}
+
+bool SameAddress(const QString& a, const QString& b)
+{
+    const auto x = ParseDottedAddress(a);
+    return x && x == ParseDottedAddress(b);
+}
+
 std::optional<std::uint32_t> ParseHostAddress(const QString& text)
 {
     const auto address = ParseDottedAddress(text);

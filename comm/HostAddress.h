@@ -23,6 +23,14 @@ struct NETHERNETTYPE;
 // The address of dotted-decimal text, in network order.
 std::optional<std::uint32_t> ParseDottedAddress(const QString& text);
 
+// The text of an address as it is kept: the dotted-decimal text alone, without
+// the blanks around it; nothing when ParseDottedAddress refuses the text.
+std::optional<QString> AcceptedAddressText(const QString& text);
+
+// True when both texts are accepted and name the same address (a text kept
+// before blanks were removed still names its controller).
+bool SameAddress(const QString& a, const QString& b);
+
 // A fixed host for a TCP request: dotted-decimal text that is neither
 // 0.0.0.0 nor the broadcast address 255.255.255.255.
 std::optional<std::uint32_t> ParseHostAddress(const QString& text);

@@ -91,6 +91,11 @@ public:
     // hold part of the file, so callers read into a fresh document.
     bool ExtractParams(const QDomNode& node, QString* error = nullptr);
 
+    // A copy of the whole screen with its programs and regions, every value
+    // and text as it is (also those the project file cannot carry), sharing
+    // nothing with this one.
+    std::unique_ptr<NkqFile> Copy() const;
+
     // The project file's bytes (UTF-8 XML).
     QByteArray ToXml() const;
     // Writes the project file atomically; an existing file is replaced only

@@ -70,6 +70,9 @@ public:
     int IndexOf(const NkqRegion* region) const;
 
     // Appends the `program` element to the project file's `screen` element.
+    // A copy of the program and its regions for the screen `owner`.
+    std::unique_ptr<NkqProgram> CopyFor(NkqFile* owner) const;
+
     void WriteParams(QXmlStreamWriter& xml) const;
 
     // Appends the program block that will stand at `offset` in the image

@@ -328,7 +328,7 @@ void Connection::GiveUp(PacketNode& head, std::stop_token stop)
     reply.address = head.address;
     reply.command = head.command;
     reply.status = KQP_STATUS_NO_ANSWER;
-    engine_.Notify(head.window, WM_KQP_REPLY, reinterpret_cast<std::uintptr_t>(&reply), head.tag, stop);
+    engine_.NotifyReply(head.window, reply, head.tag, stop);
     CloseTcp();
     transfer_.reset();
     std::lock_guard lk(engine_.Lock());
@@ -467,11 +467,11 @@ Connection::Step Connection::HandleFrame(PacketNode& head, std::span<const std::
         // The search gathers answers until the ladder ends; repeats carry the
         // MAC addresses found so far so that those controllers stay silent.
         RememberSearchAnswer(head, reply);
-        engine_.Notify(head.window, WM_KQP_REPLY, reinterpret_cast<std::uintptr_t>(&reply), head.tag, stop);
+        engine_.NotifyReply(head.window, reply, head.tag, stop);
         return Step::Continue;
     }
 
-    engine_.Notify(head.window, WM_KQP_REPLY, reinterpret_cast<std::uintptr_t>(&reply), head.tag, stop);
+    engine_.NotifyReply(head.window, reply, head.tag, stop);
     RemoveHead();
     return Step::Done;
 }
@@ -483,7 +483,7 @@ Connection::Step Connection::HandleTransferReply(PacketNode& head, KQP_Reply& re
     if (outcome.ignored)
         return Step::Continue;
     reply.status = outcome.status;
-    engine_.Notify(head.window, WM_KQP_REPLY, reinterpret_cast<std::uintptr_t>(&reply), head.tag, stop);
+    engine_.NotifyReply(head.window, reply, head.tag, stop);
 
     if (outcome.ended) {
         transfer_.reset();

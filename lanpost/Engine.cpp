@@ -91,15 +91,42 @@ void Engine::DestroyAll()
     all.clear();
 }
 
+KQP_HWND Engine::Target(KQP_HWND window) const
+{
+    if (platform::IsWindow(window))
+        return window;
+    const KQP_HWND fallback = defaultWindow_.load();
+    return platform::IsWindow(fallback) ? fallback : 0;
+}
+
 void Engine::Notify(KQP_HWND window, std::uint32_t msg, std::uintptr_t wParam, std::uint32_t tag,
                     std::stop_token stop) const
 {
-    KQP_HWND target = window;
-    if (!platform::IsWindow(target))
-        target = defaultWindow_.load();
-    if (!platform::IsWindow(target))
+    if (const KQP_HWND target = Target(window))
+        platform::SendMessage(target, msg, wParam, static_cast<platform::LPARAM>(tag), stop);
+}
+
+void Engine::NotifyReply(KQP_HWND window, const KQP_Reply& reply, std::uint32_t tag, std::stop_token stop) const
+{
+    const KQP_HWND target = Target(window);
+    if (!target)
         return;
-    platform::SendMessage(target, msg, wParam, static_cast<platform::LPARAM>(tag), stop);
+    struct Owned {
+        KQP_Reply reply;
+        std::vector<std::uint8_t> data;
+    };
+    auto owned = std::make_shared<Owned>();
+    owned->reply = reply;
+    if (reply.data && reply.length > 0) {
+        const auto* bytes = static_cast<const std::uint8_t*>(reply.data);
+        owned->data.assign(bytes, bytes + reply.length);
+        owned->reply.data = owned->data.data();
+    } else {
+        owned->reply.data = nullptr;
+    }
+    const auto wParam = reinterpret_cast<platform::WPARAM>(&owned->reply);
+    platform::SendMessage(target, WM_KQP_REPLY, wParam, static_cast<platform::LPARAM>(tag), stop,
+                          std::move(owned));
 }
 
 void Engine::PostPacket(const KQP_Packet* packet)

@@ -53,6 +53,10 @@ public:
     // gone; gives up when `stop` fires. Never called with the lock held.
     void Notify(KQP_HWND window, std::uint32_t msg, std::uintptr_t wParam, std::uint32_t tag,
                 std::stop_token stop = {}) const;
+    // WM_KQP_REPLY with a copy of `reply` and its data that the notification
+    // owns: a handler still reading it when the worker gives up waiting (the
+    // library is being released) never reads freed memory.
+    void NotifyReply(KQP_HWND window, const KQP_Reply& reply, std::uint32_t tag, std::stop_token stop) const;
 
 private:
     using ConnList = std::list<std::unique_ptr<Connection>>;
@@ -61,6 +65,7 @@ private:
     void Route(std::unique_ptr<PacketNode> packet, std::stop_token stop);
     void Sweep();
     void DestroyAll();
+    KQP_HWND Target(KQP_HWND window) const;
 
     const Config config_;
     mutable std::mutex startLock_;  // serialises Startup and Release

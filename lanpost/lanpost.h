@@ -87,7 +87,9 @@ LANPOST_API uint8_t KQP_Startup(KQP_HWND window);
 LANPOST_API int32_t KQP_PostPacket(const KQP_Packet* packet);
 
 /* Stops the dispatcher and every connection; returns 0. Notifications being
- * delivered are abandoned, so this never waits for the caller's own thread. */
+ * delivered are abandoned, so this never waits for the caller's own thread; a
+ * handler already running keeps its reply and the reply's data until it
+ * returns. */
 LANPOST_API int32_t KQP_Release(void);
 
 #ifdef __cplusplus

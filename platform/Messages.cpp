@@ -129,6 +129,12 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 std::optional<LRESULT> SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::stop_token stop)
 {
+    return SendMessage(hwnd, msg, wParam, lParam, std::move(stop), nullptr);
+}
+
+std::optional<LRESULT> SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::stop_token stop,
+                                   std::shared_ptr<const void> keep)
+{
     auto& r = Registry::Get();
     std::shared_ptr<Executor> owner;
     std::shared_ptr<WindowProc> proc;
@@ -149,7 +155,8 @@ std::optional<LRESULT> SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 
     auto ticket = std::make_shared<SendTicket>();
     ticket->state = state;
-    bool queued = owner->Enqueue([ticket, hwnd, msg, wParam, lParam] {
+    // `keep` goes with the job: it lives until the job has run or is dropped.
+    bool queued = owner->Enqueue([ticket, keep = std::move(keep), hwnd, msg, wParam, lParam] {
         auto s = ticket->state;
         auto p = Registry::Get().Proc(hwnd);
         {

@@ -122,6 +122,12 @@ PLATFORM_API bool IsWindow(HWND hwnd);
 PLATFORM_API bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 PLATFORM_API std::optional<LRESULT> SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                                 std::stop_token stop = {});
+// SendMessage whose parameters point into `keep`: the message holds `keep`
+// until its handler has returned (or the message is dropped unrun), so a
+// sender that gives up waiting may free its own memory at once while the
+// handler goes on reading.
+PLATFORM_API std::optional<LRESULT> SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                                std::stop_token stop, std::shared_ptr<const void> keep);
 
 // Registers a window with a MessageQueue created by the caller; convenience
 // for worker threads whose queue is held in a shared_ptr.

@@ -1,5 +1,7 @@
 #include "DeviceList.h"
 
+#include "HostAddress.h"
+
 #include "document/NCardType.h"
 #include "document/NStream.h"
 #include "document/NkqFile.h"
@@ -25,8 +27,8 @@ bool IsFixedEthernetScreen(const NkqFile& file, const std::function<std::uint8_t
 
 bool RowMatches(const DeviceRow& row, const NkqFile& file)
 {
-    return row.ip == file.ethernet.hostAddr && row.mask == file.ethernet.netMark &&
-           row.gateway == file.ethernet.routerAddr;
+    return SameAddress(row.ip, file.ethernet.hostAddr) && SameAddress(row.mask, file.ethernet.netMark) &&
+           SameAddress(row.gateway, file.ethernet.routerAddr);
 }
 
 void AssignRow(const DeviceRow& row, NkqFile& file)

@@ -38,7 +38,8 @@ std::optional<DeviceRow> RowFromReply(const NStream& data);
 
 // True when the screen has a fixed address and its model the Ethernet bit.
 bool IsFixedEthernetScreen(const NkqFile& file, const std::function<std::uint8_t(const NkqFile&)>& flagsOf);
-// True when the row's IP, mask and gateway texts equal the screen's.
+// True when the row's IP, mask and gateway name the screen's addresses
+// (a screen's text may carry blanks around its address).
 bool RowMatches(const DeviceRow& row, const NkqFile& file);
 // Copies the row's IP, mask and gateway into the screen's fixed address.
 void AssignRow(const DeviceRow& row, NkqFile& file);

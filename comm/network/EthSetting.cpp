@@ -1,5 +1,7 @@
 #include "EthSetting.h"
 
+#include "HostAddress.h"
+
 #include "document/NkqFile.h"
 
 namespace network {
@@ -49,14 +51,25 @@ void EthSetting::Close()
         OnClose();
 }
 
+bool EthSetting::Keep(const QString& ip, const QString& mask, const QString& gateway)
+{
+    const auto keptIp = AcceptedAddressText(ip);
+    const auto keptMask = AcceptedAddressText(mask);
+    const auto keptGateway = AcceptedAddressText(gateway);
+    if (!keptIp || !keptMask || !keptGateway)
+        return false;
+    record_.hostAddr = *keptIp;
+    record_.netMark = *keptMask;
+    record_.routerAddr = *keptGateway;
+    return true;
+}
+
 void EthSetting::ChangeApply()
 {
     std::uint32_t a[3];
     if (!Check(ecIPAddr, ecNetMask, ecGateWay, a))
         return;
-    record_.hostAddr = ecIPAddr;
-    record_.netMark = ecNetMask;
-    record_.routerAddr = ecGateWay;
+    Keep(ecIPAddr, ecNetMask, ecGateWay);
     Close();
 }
 
@@ -126,11 +139,8 @@ void EthSetting::LanReport(const QString& text, TColor color, NStream* data)
         sFeedback = {ReportLine(text, now_()), color};
         // Only the controller's confirmation of the new address moves the
         // record; other green lines (a scan ending) are no such confirmation.
-        if (color == clReportGreen && text == GetParam("EthernetAddressSettingSuccess")) {
-            record_.hostAddr = esIPAddr;
-            record_.netMark = esNetMask;
-            record_.routerAddr = esGateWay;
-        }
+        if (color == clReportGreen && text == GetParam("EthernetAddressSettingSuccess"))
+            Keep(esIPAddr, esNetMask, esGateWay);
         break;
     case ScanPage:
         scanFeedback = {ReportLine(text, now_()), color};

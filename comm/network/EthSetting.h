@@ -57,6 +57,9 @@ public:
 private:
     QString GetParam(const char* key) const { return text_ ? text_(QString::fromLatin1(key)) : QString::fromLatin1(key); }
     bool Check(const QString& ip, const QString& mask, const QString& gateway, std::uint32_t (&out)[3]);
+    // Stores the three addresses as kept (without blanks around them); false,
+    // with the record unchanged, when one of them is refused.
+    bool Keep(const QString& ip, const QString& mask, const QString& gateway);
     void Close();
 
     NETHERNETTYPE& record_;

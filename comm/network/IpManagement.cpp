@@ -1,5 +1,7 @@
 #include "IpManagement.h"
 
+#include "HostAddress.h"
+
 #include "document/NkqFile.h"
 
 namespace network {
@@ -52,12 +54,19 @@ void IpManagement::LanReport(const QString& text, TColor color, NStream* data)
     if (text == GetParam("ScanningComplete") || (scanning && color == clReportRed))
         scanning = false;
     if (text == GetParam("EthernetAddressSettingSuccess") && selected >= 0 && selected < int(rows.size())) {
-        DeviceRow& row = rows[std::size_t(selected)];
-        row.mac = editMacAddr;
-        row.ip = editIPAddr;
-        row.mask = editNetMask;
-        row.gateway = editGateWay;
-        AssociateSelected();
+        // The row (and the associated screen) keep each address alone, without
+        // the blanks typed around it, as a scan would show it.
+        const auto ip = AcceptedAddressText(editIPAddr);
+        const auto mask = AcceptedAddressText(editNetMask);
+        const auto gateway = AcceptedAddressText(editGateWay);
+        if (ip && mask && gateway) {
+            DeviceRow& row = rows[std::size_t(selected)];
+            row.mac = editMacAddr;
+            row.ip = *ip;
+            row.mask = *mask;
+            row.gateway = *gateway;
+            AssociateSelected();
+        }
     }
 }
 

@@ -40,7 +40,7 @@ LanPostFn DefaultLanPost()
 
 QString TempImagePath(const QString& tempDir, platform::HWND window, std::int32_t jobIndex)
 {
-    return tempDir + QString::number(window) + QString::number(jobIndex) + QStringLiteral(".hs");
+    return tempDir + QString::number(window) + QLatin1Char('_') + QString::number(jobIndex) + QStringLiteral(".hs");
 }
 
 KQP_Packet LanImageRequest::Packet() const

@@ -39,8 +39,10 @@ using LanPostFn = std::function<void(const KQP_Packet& packet)>;
 // KQP_PostPacket.
 LanPostFn DefaultLanPost();
 
-// scratch directory + window handle + job index + ".hs", nothing between the
-// two numbers: handle 70 and job 0 give "700.hs".
+// scratch directory + window handle + "_" + job index + ".hs": handle 70 and
+// job 0 give "70_0.hs". The separator keeps the names of two windows apart
+// (handle 2 with job 10 and handle 21 with job 0 would otherwise both be
+// "210.hs"), so sends running at once never write each other's file.
 QString TempImagePath(const QString& tempDir, platform::HWND window, std::int32_t jobIndex);
 
 // How the request is addressed: by the screen's mode (broadcast when it is

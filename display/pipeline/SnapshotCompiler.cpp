@@ -7,11 +7,10 @@ namespace pipeline {
 SnapshotCompiler::SnapshotCompiler(const NkqFile& screen, CompileServices services)
     : services_(std::move(services))
 {
-    // The project file holds everything a build reads; going through it keeps
-    // the copy complete as the document grows.
-    copy_ = NkqFile::FromXml(screen.ToXml(), screen.path, &copyError_);
-    if (copy_)
-        copy_->imageId = screen.imageId;   // not stored in the file, but in the image
+    // A value copy, not a trip through the project file: the file leaves out
+    // the characters XML cannot carry, and a picture path that lost one would
+    // name no file.
+    copy_ = screen.Copy();
     services_.pagesCompiled = nullptr;
 }
 
@@ -19,10 +18,6 @@ SnapshotCompiler::~SnapshotCompiler() = default;
 
 bool SnapshotCompiler::CompileImage(NStream& stream, QString& error, std::stop_token stop)
 {
-    if (!copy_) {
-        error = copyError_;
-        return false;
-    }
     CompileServices services = services_;
     services.stop = stop;
     return CompileScreen(*copy_, stream, error, services);

@@ -29,7 +29,6 @@ public:
 
 private:
     std::unique_ptr<NkqFile> copy_;
-    QString copyError_;
     CompileServices services_;
 };
 

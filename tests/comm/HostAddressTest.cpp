@@ -76,7 +76,9 @@ std::optional<std::uint32_t> ImageSendAddress(const QString& text, std::int32_t 
     return address;
 }
 
-bool StoredByEthernetSettings(const QString& text)
+// The address the Ethernet settings window keeps for the text, or nothing
+// when it refuses the text.
+std::optional<QString> StoredByEthernetSettings(const QString& text)
 {
     NETHERNETTYPE record;
     record.mode = 1;
@@ -85,8 +87,12 @@ bool StoredByEthernetSettings(const QString& text)
     window.ecIPAddr = text;
     window.ecNetMask = QStringLiteral("255.255.255.0");
     window.ecGateWay = QStringLiteral("127.0.0.1");
+    bool closed = false;
+    window.OnClose = [&] { closed = true; };
     window.ChangeApply();
-    return record.hostAddr == text;
+    if (!closed)
+        return std::nullopt;
+    return record.hostAddr;
 }
 
 } // namespace
@@ -105,7 +111,9 @@ TEST(HostAddressRule, EveryWindowDecidesTheSame)
         EXPECT_EQ(Address(network::ScreenTarget(eth)), expected) << "clock, network windows";
         EXPECT_EQ(ImageSendAddress(text, 1, sending::LanAddressing::ByMode), expected) << "send";
         EXPECT_EQ(ImageSendAddress(text, 1, sending::LanAddressing::AlwaysHost), expected) << "multi-screen send";
-        EXPECT_EQ(StoredByEthernetSettings(text), expected.has_value()) << "Ethernet settings";
+        const std::optional<QString> kept =
+            c.host ? std::optional<QString>(QString::fromLatin1(*c.host)) : std::nullopt;
+        EXPECT_EQ(StoredByEthernetSettings(text), kept) << "Ethernet settings";
     }
 }
 

@@ -3,8 +3,10 @@
 #include "NkqProgram.h"
 #include "NkqRegion.h"
 #include "TestFiles.h"
+#include "XmlValues.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -150,6 +152,87 @@ TEST(ProjectFile, TextsWithCharactersXmlCannotCarryStillGiveAReadableFile)
     EXPECT_EQ(back->GetProgram(0)->GetRegion(0)->attributes.at(0).name, QStringLiteral("k"));
     EXPECT_TRUE(back->ethernet.hostAddr.isEmpty());
     EXPECT_EQ(Parse(back->ToXml())->ToXml(), back->ToXml());
+}
+
+// The rich screen's file with every number and flag replaced: numbers by
+// distinct values from `first` on, flags by `flag`. A value a copy forgets
+// then differs from the original in at least one of two such screens.
+std::unique_ptr<NkqFile> EveryValueSet(int first, bool flag)
+{
+    QDomDocument doc;
+    EXPECT_TRUE(doc.setContent(RichScreen()->ToXml()));
+    int next = first;
+    xmlvalues::WalkElements(doc, [&](QDomElement e) {
+        const QDomNamedNodeMap attributes = e.attributes();
+        for (int i = 0; i < attributes.count(); ++i) {
+            QDomAttr a = attributes.item(i).toAttr();
+            bool number = false;
+            a.value().toLongLong(&number);
+            if (a.value() == QLatin1String("true") || a.value() == QLatin1String("false"))
+                a.setValue(flag ? QStringLiteral("true") : QStringLiteral("false"));
+            else if (number)
+                a.setValue(QString::number(next++));
+        }
+        return xmlvalues::Walk::Descend;
+    });
+    auto f = Parse(doc.toByteArray());
+    EXPECT_NE(f, nullptr);
+    return f;
+}
+
+// The build thread compiles a copy of the screen: every value is kept, and
+// every text exactly, also characters the project file cannot carry.
+TEST(ScreenCopy, KeepsEveryValueAndEveryTextAsItIs)
+{
+    for (const auto& [first, flag] : {std::pair{101, true}, std::pair{102, false}}) {
+        SCOPED_TRACE(first);
+        auto original = EveryValueSet(first, flag);
+        ASSERT_NE(original, nullptr);
+        NkqProgram* p = original->GetProgram(0);
+        NkqRegion* r = p->GetRegion(0);
+        original->path = QStringLiteral("/screens/a\u0001b.kq3");
+        original->dir = QStringLiteral("/screens/");
+        original->fileName = QStringLiteral("a\u0001b.kq3");
+        original->ethernet.hostAddr = QStringLiteral(" 10.0.0.7\u0002");
+        original->ethernet.netMark = QStringLiteral("\u0003");
+        original->ethernet.routerAddr = QStringLiteral("\u0004");
+        p->name = QStringLiteral("p\u0005") + QChar(0xD800);
+        p->borderData.Assign(QByteArray("compiled border"));
+        r->name = QStringLiteral("r\u0006");
+        r->GetItem(1)->text = QStringLiteral("/home/u/pic\u0007\u001f.png");
+        r->attributes.push_back({QStringLiteral("k\u0008"), QStringLiteral("\u000b")});
+        r->data.Assign(QByteArray("compiled region"));
+        r->itemIndex = 1;
+
+        const auto copy = original->Copy();
+        EXPECT_EQ(copy->ToXml(), original->ToXml());
+        EXPECT_EQ(copy->imageId, original->imageId);
+        EXPECT_EQ(copy->path, original->path);
+        EXPECT_EQ(copy->dir, original->dir);
+        EXPECT_EQ(copy->fileName, original->fileName);
+        EXPECT_EQ(copy->ethernet, original->ethernet);
+        ASSERT_EQ(copy->GetProgramCount(), original->GetProgramCount());
+        for (unsigned i = 0; i < copy->GetProgramCount(); ++i) {
+            const NkqProgram* a = original->GetProgram(i);
+            const NkqProgram* b = copy->GetProgram(i);
+            EXPECT_EQ(b->file, copy.get());
+            EXPECT_EQ(b->name, a->name);
+            EXPECT_EQ(b->magicBorder.Bytes(), a->magicBorder.Bytes());
+            EXPECT_EQ(b->borderData.Bytes(), a->borderData.Bytes());
+            ASSERT_EQ(b->GetRegionCount(), a->GetRegionCount());
+            for (unsigned j = 0; j < b->GetRegionCount(); ++j) {
+                const NkqRegion* x = a->GetRegion(j);
+                const NkqRegion* y = b->GetRegion(j);
+                EXPECT_EQ(y->program, b);
+                EXPECT_EQ(y->name, x->name);
+                EXPECT_EQ(y->items, x->items);
+                EXPECT_EQ(y->attributes, x->attributes);
+                EXPECT_EQ(y->content.Bytes(), x->content.Bytes());
+                EXPECT_EQ(y->data.Bytes(), x->data.Bytes());
+                EXPECT_EQ(y->itemIndex, x->itemIndex);
+            }
+        }
+    }
 }
 
 TEST(ProjectFile, MissingFileGivesDefaultsAndFileLackingAttributesGivesZero)

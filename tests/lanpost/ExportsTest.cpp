@@ -1,11 +1,14 @@
 // The C exports, configured through the environment at start-up.
 #include "Fixture.h"
+#include "LanpostEnvironment.h"
 
 #include "lanpost/lanpost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 using namespace lanpost_test;
 using sim::EthernetSim;
@@ -58,4 +61,58 @@ TEST(LanExports, LifecycleWithTheEnvironmentPointingAtTheSimulator)
     KQP_PostPacket(&tcp);
     ASSERT_EQ(win.Count(), count + 1);
     EXPECT_EQ(win.Notes().back().msg, static_cast<std::uint32_t>(WM_KQP_ERROR));
+}
+
+// A window on another thread is still reading a reply when the library is
+// released: what the reply points at stays valid until its handler returns.
+TEST(LanExports, ReleaseWhileAReplyIsBeingReadLeavesItIntact)
+{
+    EthernetSim net(1);
+    testsupport::PointLanpostAt(net, "0.05");
+
+    std::promise<void> entered;
+    auto inHandler = entered.get_future();
+    std::promise<void> released;
+    auto afterRelease = released.get_future().share();
+    std::vector<std::uint8_t> seen;
+    KQP_Reply reply{};
+
+    auto queue = std::make_shared<platform::MessageQueue>();
+    std::jthread pump([queue](std::stop_token st) {
+        queue->AdoptCurrentThread();
+        platform::Message m;
+        while (queue->GetMessage(m, st)) {
+        }
+    });
+    const auto hwnd = platform::RegisterWindow(queue, [&](platform::UINT msg, platform::WPARAM w, platform::LPARAM) {
+        if (msg != WM_KQP_REPLY)
+            return platform::LRESULT(0);
+        entered.set_value();
+        // The handler is slow: the release runs meanwhile.
+        afterRelease.wait_for(5s);
+        std::this_thread::sleep_for(50ms);
+        const auto* r = reinterpret_cast<const KQP_Reply*>(w);
+        reply = *r;
+        const auto* bytes = static_cast<const std::uint8_t*>(r->data);
+        if (bytes)
+            seen.assign(bytes, bytes + r->length);
+        return platform::LRESULT(0);
+    });
+
+    ASSERT_EQ(KQP_Startup(0), 1);
+    KQP_Packet version{KQP_TRANSPORT_TCP, 5, 0, 0, net.Address(0), nullptr, 0, hwnd, 21};
+    KQP_PostPacket(&version);
+    const bool handling = inHandler.wait_for(10s) == std::future_status::ready;
+    EXPECT_EQ(KQP_Release(), 0);
+    released.set_value();
+
+    // The handler runs to its end on its own thread.
+    platform::UnregisterWindow(hwnd);
+    queue->Shutdown();
+    pump.request_stop();
+    pump.join();
+    ASSERT_TRUE(handling) << "no reply reached the window";
+    EXPECT_EQ(reply.command, 5u);
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{'V', '1', '.', '0', '0'}));
 }

@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QSerialPort>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -282,4 +284,116 @@ TEST_F(DialogTest, IpManagementRecaptionsAtEveryShowingEthernetSettingsOnceOnly)
     EXPECT_EQ(ip.btnScan->text(), language.GetParam(QStringLiteral("Scanning")));
     EXPECT_EQ(ip.AssociatedList->itemText(0), "--- " + language.GetParam(QStringLiteral("DontChange")) + " ---");
     EXPECT_EQ(eth.windowTitle(), englishEth);
+}
+
+namespace {
+
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// The scan answer of a controller at 10.0.0.<last>, mask 255.255.255.0,
+// gateway 10.0.0.1.
+Bytes ControllerAt(std::uint8_t last)
+{
+    return DeviceInfoBytes({0x5E, 0x4D, 0x3C, 0x2B, 0x1A, last}, {10, 0, 0, last}, {255, 255, 255, 0}, {10, 0, 0, 1});
+}
+
+}  // namespace
+
+// Blanks typed around an address are not part of it: the windows keep the
+// address alone, so a later scan finds the screen that holds it. Screens
+// saved with such blanks still match their controllers.
+TEST_F(DialogTest, AddressesTypedWithBlanksAreKeptWithoutThem)
+{
+    screens.push_back(Screen("eth.kq3", 1, "127.0.0.9"));
+    screens.push_back(Screen("ip.kq3", 1, "10.0.0.50", "255.255.255.0", "10.0.0.1"));
+    for (auto& s : screens)
+        s->type = 3;  // an Ethernet model
+
+    // Ethernet settings, change page, typed with blanks.
+    NETHERNETTYPE& eth = screens[0]->ethernet;
+    {
+        TEthSettingForm form(eth, English(), [this] { return ScreenList(); });
+        form.Logic().SetPoster(log.Poster());
+        form.ShowMessage = [this](const QString& t) { boxes << t; };
+        form.show();
+        TypeInto(form.ecIPAddr, QStringLiteral(" 10.0.0.7 "));
+        TypeInto(form.ecNetMask, QStringLiteral("255.255.255.0  "));
+        TypeInto(form.ecGateWay, QStringLiteral("  10.0.0.1"));
+        form.btnChangeApply->click();
+        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_EQ(eth.hostAddr, "10.0.0.7");
+        EXPECT_EQ(eth.netMark, "255.255.255.0");
+        EXPECT_EQ(eth.routerAddr, "10.0.0.1");
+    }
+    // Ethernet settings, setting page: the controller confirms the new address.
+    {
+        TEthSettingForm form(eth, English(), [this] { return ScreenList(); });
+        form.Logic().SetPoster(log.Poster());
+        form.show();
+        form.rbSetting->click();
+        TypeInto(form.esIPAddr, QStringLiteral("  10.0.0.8 "));
+        form.btnSettingApply->click();
+        ASSERT_FALSE(log.posted.empty());
+        EXPECT_EQ(log.posted.back().command, 14u);
+        Reply(form.LanHandle(), 14, 0);
+        EXPECT_EQ(eth.hostAddr, "10.0.0.8");
+
+        // A scan lists the controller against the screen that now holds its address.
+        form.rbScan->click();
+        form.btnScanScanning->click();
+        Reply(form.LanHandle(), 17, 0, ControllerAt(8));
+        ASSERT_EQ(form.listView->topLevelItemCount(), 1);
+        EXPECT_EQ(form.listView->topLevelItem(0)->text(0), "eth.kq3");
+    }
+
+    // IP management: a found controller is given a new address typed with
+    // blanks, and the associated screen takes it.
+    TIPSettingForm ip(English(), [this] { return ScreenList(); });
+    ip.Logic().SetPoster(log.Poster());
+    ip.ShowMessage = [this](const QString& t) { boxes << t; };
+    ip.show();
+    ip.btnScan->click();
+    Reply(ip.LanHandle(), 17, 0, ControllerAt(50));
+    Reply(ip.LanHandle(), 17, 1);
+    ASSERT_EQ(ip.listView->topLevelItemCount(), 1);
+    EXPECT_EQ(ip.listView->topLevelItem(0)->text(0), "ip.kq3");
+    ip.listView->setCurrentItem(ip.listView->topLevelItem(0));
+    ip.IPAddrReSetting->click();
+    TypeInto(ip.editIPAddr, QStringLiteral(" 10.0.0.51"));
+    TypeInto(ip.editNetMask, QStringLiteral("255.255.255.0 "));
+    TypeInto(ip.editGateWay, QStringLiteral(" 10.0.0.1 "));
+    ip.btnSetting->click();
+    EXPECT_TRUE(boxes.isEmpty());
+    Reply(ip.LanHandle(), 14, 0);
+    EXPECT_EQ(ip.listView->topLevelItem(0)->text(2), "10.0.0.51");
+    EXPECT_EQ(screens[1]->ethernet.hostAddr, "10.0.0.51");
+    EXPECT_EQ(screens[1]->ethernet.netMark, "255.255.255.0");
+    EXPECT_EQ(screens[1]->ethernet.routerAddr, "10.0.0.1");
+    ip.btnScan->click();
+    Reply(ip.LanHandle(), 17, 0, ControllerAt(51));
+    Reply(ip.LanHandle(), 17, 1);
+    ASSERT_EQ(ip.listView->topLevelItemCount(), 1);
+    EXPECT_EQ(ip.listView->topLevelItem(0)->text(0), "ip.kq3");
+
+    // A screen saved earlier with blanks around its addresses, reopened.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.kq3"));
+    {
+        auto old = Screen("old.kq3", 1, " 10.0.0.60 ", " 255.255.255.0", "10.0.0.1 ");
+        old->type = 3;
+        ASSERT_TRUE(old->SaveToFile(path));
+    }
+    QString error;
+    screens.push_back(NkqFile::Open(path, &error));
+    ASSERT_TRUE(screens.back()) << error.toStdString();
+    ASSERT_EQ(screens.back()->ethernet.hostAddr, " 10.0.0.60 ");
+    ip.btnScan->click();
+    Reply(ip.LanHandle(), 17, 0, ControllerAt(60));
+    Reply(ip.LanHandle(), 17, 1);
+    ASSERT_EQ(ip.listView->topLevelItemCount(), 1);
+    EXPECT_EQ(ip.listView->topLevelItem(0)->text(0), "old.kq3");
 }

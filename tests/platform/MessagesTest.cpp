@@ -285,3 +285,59 @@ TEST(QtWindow, BurstsFromAnotherThreadWhileTheContextThreadPolls)
         EXPECT_EQ(sent, std::optional<LRESULT>(7));
     }
 }
+
+namespace {
+
+// Reads the type of every event the application delivers, before its
+// receiver sees it, as an application's own notify or event filter does.
+class EveryEventReader : public QObject {
+public:
+    int wakes = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() >= QEvent::User)
+            ++wakes;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(QtWindow, EventsThatWakeTheContextThreadAreNotSharedWithThePoster)
+{
+    // Messages from another thread reach the window through Qt's event queue,
+    // which a thread checker cannot see into; whatever reads the wake-up
+    // events on the context's thread must not read memory another thread
+    // wrote without a lock of ours.
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    EveryEventReader reader;
+    app.installEventFilter(&reader);
+    QObject context;
+    std::vector<WPARAM> posted;
+    platform::QtWindow win(&context, [&](UINT msg, WPARAM wp, LPARAM) {
+        if (msg == WM_USER + 1)
+            posted.push_back(wp);
+        return LRESULT(0);
+    });
+    constexpr WPARAM kCount = 40;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (WPARAM i = 0; i < kCount; ++i)
+            PostMessage(win.Handle(), WM_USER + 1, i, 0);
+        SendMessage(win.Handle(), WM_USER + 2, 0, 0);
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents();
+    worker.join();
+    QCoreApplication::processEvents();
+    app.removeEventFilter(&reader);
+    ASSERT_EQ(posted.size(), kCount);
+    for (WPARAM i = 0; i < kCount; ++i)
+        EXPECT_EQ(posted[i], i);
+    EXPECT_EQ(reader.wakes, int(kCount) + 1) << "one wake-up per message";
+}

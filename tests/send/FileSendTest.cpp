@@ -200,7 +200,7 @@ TEST(FileSend, EthernetModelSendsThroughLanpostByUdpOrTcp)
         EXPECT_EQ(s.Position(), s.Maximum());
 
         // The file lanpost read stays behind: scratch dir, handle, job 0.
-        const QString temp = settings->tempDir + QString::number(form.Handle()) + QStringLiteral("0.hs");
+        const QString temp = settings->tempDir + QString::number(form.Handle()) + QStringLiteral("_0.hs");
         EXPECT_EQ(s.TempFile(), temp);
         QFile f(temp);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

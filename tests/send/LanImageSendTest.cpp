@@ -1,7 +1,10 @@
 // The temporary image file and the command-8 request handed to lanpost.
 #include "SendFixture.h"
 
+#include "NStream.h"
+#include "send/FileSendSession.h"
 #include "send/LanImageSend.h"
+#include "send/MultiSendSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,10 +44,40 @@ QByteArray ReadAll(const QString& path)
 
 } // namespace
 
-TEST(LanImageSend, TemporaryFileNameJoinsHandleAndJobIndex)
+// The send dialog always sends job 0; the multi-screen send numbers its jobs.
+// Sent at the same time from windows 21 and 2, job 0 of the one and job 10 of
+// the other must not share a file, or one controller gets the other's image.
+TEST(LanImageSend, SendsFromTwoWindowsAtOnceKeepTheirOwnImages)
 {
-    EXPECT_EQ(sending::TempImagePath(QStringLiteral("/s/temp/"), 70, 0), QStringLiteral("/s/temp/700.hs"));
-    EXPECT_EQ(sending::TempImagePath(QStringLiteral("/s/temp/"), 70, 12), QStringLiteral("/s/temp/7012.hs"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString temp = dir.path() + QStringLiteral("/temp/");
+    std::vector<Posted> posted;
+    const sending::SendTarget target{4, 1, QStringLiteral("127.0.0.9"), QStringLiteral("a.kq3")};
+
+    sending::MultiSendSession multi(&English(), temp, [](std::shared_ptr<IScreenCompiler>, std::int32_t) { return true; },
+                                    Recorder(posted));
+    multi.SetWindow(2);
+    multi.Fill({{target, nullptr}});
+    multi.CheckAll();
+    for (int job = 0; job <= 10; ++job)
+        ASSERT_EQ(multi.Send(), 1);
+    sending::FileSendSession single(target, {nullptr, &English(), temp, Recorder(posted)});
+    single.SetWindow(21);
+
+    const NStream multiImage(QByteArray(700, '\x4D'));
+    const NStream singleImage(QByteArray(900, '\x53'));
+    multi.DataCreated(multiImage, 10);
+    single.DataCreated(singleImage, 0);
+
+    ASSERT_EQ(posted.size(), 2u);
+    const auto pathOf = [](const Posted& p) {
+        return QFile::decodeName(QByteArray(reinterpret_cast<const char*>(p.data.data())));
+    };
+    EXPECT_NE(pathOf(posted[0]), pathOf(posted[1]));
+    EXPECT_EQ(ReadAll(pathOf(posted[0])), multiImage.Bytes()) << pathOf(posted[0]).toStdString();
+    EXPECT_EQ(ReadAll(pathOf(posted[1])), singleImage.Bytes()) << pathOf(posted[1]).toStdString();
+    EXPECT_EQ(single.TempFile(), pathOf(posted[1]));
 }
 
 TEST(LanImageSend, RequestByModeAndAddressing)
@@ -81,7 +114,7 @@ TEST(LanImageSend, RequestByModeAndAddressing)
         EXPECT_EQ(p.word2, 0) << c.name;
         EXPECT_EQ(p.window, 70u) << c.name;
         EXPECT_EQ(p.tag, 3u) << c.name;
-        const QByteArray path = QFile::encodeName(temp + QStringLiteral("703.hs"));
+        const QByteArray path = QFile::encodeName(temp + QStringLiteral("70_3.hs"));
         std::vector<std::uint8_t> expected(path.begin(), path.end());
         expected.push_back(0);
         EXPECT_EQ(posted[0].data, expected) << c.name;
@@ -107,16 +140,16 @@ TEST(LanImageSend, NothingIsPostedWhenTheAddressOrTheFileFails)
         EXPECT_FALSE(outcome.posted) << host;
         EXPECT_TRUE(posted.empty()) << host;
         EXPECT_EQ(outcome.error, error + QStringLiteral(":") + QString::fromLatin1(host));
-        EXPECT_FALSE(QFile::exists(temp + QStringLiteral("700.hs"))) << host;
+        EXPECT_FALSE(QFile::exists(temp + QStringLiteral("70_0.hs"))) << host;
     }
 
     // The scratch path is taken by a directory: the file cannot be written.
-    ASSERT_TRUE(QDir().mkpath(temp + QStringLiteral("710.hs")));
+    ASSERT_TRUE(QDir().mkpath(temp + QStringLiteral("71_0.hs")));
     std::vector<Posted> posted;
     const auto outcome = sending::PostImageOverLan(image, {4, 0, {}, {}}, LanAddressing::ByMode, 71, 0, temp,
                                                    Recorder(posted), &English());
     EXPECT_FALSE(outcome.posted);
     EXPECT_TRUE(posted.empty());
-    EXPECT_TRUE(outcome.error.startsWith(error + QStringLiteral(":") + temp + QStringLiteral("710.hs")))
+    EXPECT_TRUE(outcome.error.startsWith(error + QStringLiteral(":") + temp + QStringLiteral("71_0.hs")))
         << outcome.error.toStdString();
 }

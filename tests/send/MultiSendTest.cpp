@@ -147,8 +147,8 @@ TEST(MultiSendSession, RowsFollowTheirOwnAnswersAndClearKeepsRunningJobs)
     EXPECT_EQ(posted[0].tag, 0u);
     EXPECT_EQ(posted[1].address, ::inet_addr("127.0.0.6"));
     EXPECT_EQ(posted[1].tag, 1u);
-    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/temp/770.hs")));
-    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/temp/771.hs")));
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/temp/77_0.hs")));
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/temp/77_1.hs")));
 
     KQP_Reply storage{};
     session.LanMessage(Reply(0, 15, 0, 2, storage));   // job 0 complete: orange
@@ -238,7 +238,8 @@ TEST(MultiSendForm, ThreeScreensReachThreeSimulatedControllers)
     for (int i = 0; i < 3; ++i) {
         const QByteArray image = ReceivedImage(net, i);
         EXPECT_GE(image.size(), 200) << "controller " << i;
-        QFile temp(settings->tempDir + QString::number(form.Handle()) + QString::number(i) + QStringLiteral(".hs"));
+        QFile temp(settings->tempDir + QString::number(form.Handle()) + QStringLiteral("_") + QString::number(i) +
+                   QStringLiteral(".hs"));
         ASSERT_TRUE(temp.open(QIODevice::ReadOnly)) << temp.fileName().toStdString();
         EXPECT_EQ(temp.readAll(), image) << "controller " << i;
         for (const sim::Received& r : net.ReceivedBy(i))

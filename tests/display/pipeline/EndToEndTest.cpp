@@ -334,6 +334,41 @@ TEST(EndToEnd, DeletedItemFileFailsTheBuildOnTheThread)
     EXPECT_EQ(built->stream->Size(), 0);
 }
 
+// A file name may hold characters that an XML document cannot: the build
+// thread's copy of the screen keeps every picture path as it is.
+TEST(EndToEnd, PicturePathsWithControlCharactersBuildOnTheThread)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    NkqFile doc;
+    NkqProgram& p = *doc.AddProgram();
+    NkqRegion& pages = Region(p, RegionHypertext, 0, 0, 64, 32);
+    for (const char16_t c : {u'\x01', u'\x0B', u'\x1F'}) {
+        const QString folder = dir.filePath(QStringLiteral("pic") + QChar(c) + QStringLiteral("s"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const QString path = folder + QStringLiteral("/p") + QChar(c) + QStringLiteral(".png");
+        ASSERT_TRUE(img.save(path, "PNG")) << int(c);
+        pages.AddItem(path, 1);
+    }
+
+    display::NDispData disp;
+    pipeline::DispDataRenderer renderer(disp);
+    pipeline::PatternLibrarySource patterns;
+    pipeline::CompileServices services;
+    services.renderer = &renderer;
+    services.patterns = &patterns;
+    platform::UINT answer = 0;
+    const auto built = BuildOnThread(pipeline::MakeSnapshotCompiler(doc, services), answer);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(answer, WM_DATA_CREATED) << built->error.toStdString();
+    NStream direct;
+    QString error;
+    ASSERT_TRUE(pipeline::CompileScreen(doc, direct, error, services)) << error.toStdString();
+    EXPECT_EQ(built->stream->Bytes(), direct.Bytes());
+}
+
 } // namespace
 
 namespace {

@@ -245,8 +245,15 @@ void NProgram::CheckBorder(bool redraw)
     }
     if (redraw && IsCurrent())
         PaintBorder();
+    // Fitting keeps regions apart unless the screen became too small for
+    // them; the user learns of that at once, not at the next send.
+    const bool overlapped = HasOverlap();
     for (auto& r : regions)
         r->FitToScreen();
+    if (!overlapped && HasOverlap()) {
+        NEditorHost& host = file->control->host;
+        host.ShowBalloon(GetName() + QStringLiteral(" ") + host.GetParam("ContainOverlappingRegions"));
+    }
 }
 
 void NProgram::PaintBorder()

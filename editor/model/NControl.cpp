@@ -265,6 +265,12 @@ void NControl::SelectRegion(int i, int j, int k)
     p->SelectRegion(k);
 }
 
+void NControl::CommitPendingEdits()
+{
+    if (frames)
+        frames->CommitPendingEdits();
+}
+
 QString NControl::NewFileName() const
 {
     const QString prefix = host.Settings().projDir + host.GetParam("screen");

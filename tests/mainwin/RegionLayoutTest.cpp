@@ -174,3 +174,174 @@ TEST_F(RegionLayout, ScreenShrunkInTheWizardKeepsWhatFitsAndSaysWhenRegionsMeet)
     form->close();
     EXPECT_EQ(Saved(path), shrunk);
 }
+
+// A number typed into a geometry edit, neither confirmed nor left, is what
+// every command uses: tool buttons and shortcuts leave the focus in the edit.
+TEST_F(RegionLayout, TypedGeometryIsStoredBeforeEveryCommand)
+{
+    CopyLanguages();
+    // Region A is edited; B lies to its right.
+    const std::vector<LedRect> start{{0, 0, 32, 16}, {64, 0, 64, 32}};
+    struct Field {
+        const char* name;
+        frames::NumberEdit* NRegionFrame::*edit;
+        const char* typed;
+        std::int64_t stored; // after the setter's clamping
+        std::int64_t LedRect::*member;
+    };
+    const Field fields[] = {
+        {"x", &NRegionFrame::EditX, "20", 20, &LedRect::x},
+        {"y", &NRegionFrame::EditY, "9", 9, &LedRect::y},
+        {"width", &NRegionFrame::EditW, "40", 40, &LedRect::w},
+        {"height past the bottom", &NRegionFrame::EditH, "40", 32, &LedRect::h},
+    };
+    // Each command reports the rectangle of region A as it read it.
+    struct Command {
+        const char* name;
+        std::function<LedRect(RecordingForm&, const QString& path)> run;
+    };
+    const auto regionA = [](RecordingForm& form) {
+        NProgram* p = form.Control().GetFile(0)->GetProgram(0);
+        return RectsOf(*p).at(0);
+    };
+    const Command commands[] = {
+        {"Ctrl+S",
+         [&](RecordingForm&, const QString& path) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+             return Saved(path).at(0);
+         }},
+        {"save as",
+         [&](RecordingForm& form, const QString&) {
+             saveAnswer = Paths().projDir + QStringLiteral("copy.kq3");
+             form.Action(QStringLiteral("fSaveAs"))->trigger();
+             return Saved(saveAnswer).at(0);
+         }},
+        {"send",
+         [&](RecordingForm& form, const QString&) {
+             LedRect seen;
+             form.windows.send = [&](NFile&, std::shared_ptr<IScreenCompiler>) { seen = regionA(form); };
+             form.UpdateCommands();
+             form.Action(QStringLiteral("sendProj"))->trigger();
+             return seen;
+         }},
+        {"multi-screen send",
+         [&](RecordingForm& form, const QString&) {
+             LedRect seen;
+             form.windows.multiSend = [&] { seen = regionA(form); };
+             form.UpdateCommands();
+             form.Action(QStringLiteral("oMultipeSend"))->trigger();
+             return seen;
+         }},
+        {"export .kqs",
+         [&](RecordingForm& form, const QString&) {
+             LedRect seen;
+             form.prompts.saveFile = [&](const QString&, const QString&, const QString&) {
+                 seen = regionA(form);
+                 return QString();
+             };
+             form.Action(QStringLiteral("fExportKQS"))->trigger();
+             return seen;
+         }},
+        {"preview",
+         [&](RecordingForm& form, const QString&) {
+             LedRect seen;
+             form.windows.preview = [&](NFile&, NProgram&, NStream&) { seen = regionA(form); };
+             form.UpdateCommands();
+             form.Action(QStringLiteral("preveiwBtn"))->trigger();
+             return seen;
+         }},
+        {"add a region",
+         [&](RecordingForm& form, const QString&) {
+             // The new region is shown in the same frame.
+             form.Action(QStringLiteral("addText"))->trigger();
+             return regionA(form);
+         }},
+        {"delete asks first",
+         [&](RecordingForm& form, const QString&) {
+             LedRect seen;
+             form.prompts.confirm = [&](const QString&, const QString&) {
+                 seen = regionA(form);
+                 return false;
+             };
+             form.Action(QStringLiteral("delUnit"))->trigger();
+             return seen;
+         }},
+        {"click on the other region",
+         [&](RecordingForm& form, const QString&) {
+             NProgram* p = form.Control().GetCurrentProgram();
+             QTest::mouseClick(p->regions[1]->panel.get(), Qt::LeftButton, {}, QPoint(5, 5));
+             EXPECT_EQ(p->currentRegion, 1);
+             return regionA(form);
+         }},
+        {"close the screen window",
+         [&](RecordingForm& form, const QString& path) {
+             auto* sub = qobject_cast<QMdiSubWindow*>(form.Control().GetFile(0)->window->parentWidget());
+             sub->close();
+             RunUntil([&] { return form.Control().GetFileCount() == 0; });
+             return Saved(path).at(0);
+         }},
+        {"quit",
+         [&](RecordingForm& form, const QString& path) {
+             form.Action(QStringLiteral("fExit"))->trigger();
+             EXPECT_TRUE(form.IsShutDown());
+             return Saved(path).at(0);
+         }},
+        {"close the main window",
+         [&](RecordingForm& form, const QString& path) {
+             form.close();
+             return Saved(path).at(0);
+         }},
+    };
+    for (const Command& c : commands) {
+        for (const Field& f : fields) {
+            SCOPED_TRACE(std::string(c.name) + " after typing " + f.name);
+            const QString path = Layout(QStringLiteral("typed.kq3"), start);
+            auto form = Make();
+            form->show();
+            QApplication::setActiveWindow(form.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            ASSERT_TRUE(form->Control().OpenFile(path));
+            form->Control().SelectRegion(0, 0, 0);
+            NRegionFrame* frame = Frames(*form).RegionFrame(RegionText);
+            ASSERT_TRUE(frame && frame->isVisible());
+            frames::NumberEdit* edit = frame->*f.edit;
+            edit->setFocus();
+            ASSERT_TRUE(edit->hasFocus());
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(f.typed));
+
+            LedRect expected = start[0];
+            expected.*f.member = f.stored;
+            EXPECT_EQ(c.run(*form, path), expected);
+            const bool stillShown = !form->IsShutDown() && form->Control().GetFileCount() > 0 &&
+                                    frame->shown == form->Control().GetFile(0)->GetProgram(0)->regions[0].get();
+            if (stillShown) {
+                EXPECT_EQ(edit->text(), QString::number(f.stored)) << "the edit shows the stored value";
+            }
+            form.reset();
+            QFile::remove(path);
+            QFile::remove(Paths().projDir + QStringLiteral("copy.kq3"));
+        }
+    }
+}
+
+// A button of the screen window moves the region from its typed size.
+TEST_F(RegionLayout, ArrowMoveUsesTheTypedWidth)
+{
+    const QString path = Layout(QStringLiteral("arrow.kq3"), {{0, 0, 32, 16}, {64, 0, 64, 32}});
+    auto form = Make();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    form->Control().SelectRegion(0, 0, 0);
+    NRegionFrame* frame = Frames(*form).RegionFrame(RegionText);
+    frame->EditW->setFocus();
+    frame->EditW->selectAll();
+    QTest::keyClicks(frame->EditW, QStringLiteral("40"));
+    QTest::mouseClick(form->Control().GetFile(0)->window->rightBtn, Qt::LeftButton);
+    NProgram* p = form->Control().GetCurrentProgram();
+    EXPECT_EQ(RectsOf(*p).at(0), (LedRect{24, 0, 40, 16})) << "stops at the neighbour with its typed width";
+    EXPECT_EQ(frame->EditX->text(), QStringLiteral("24"));
+    EXPECT_FALSE(p->HasOverlap());
+}

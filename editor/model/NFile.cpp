@@ -10,6 +10,7 @@
 #include "NSetting.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
+#include "NkqRegion.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -189,6 +190,18 @@ void NFile::Refresh()
     // The frame below shows the changed document too (model, size, limits).
     if (control->GetCurrentFile() == this)
         Activate();
+}
+
+QStringList NFile::FitRegionsToScreen()
+{
+    QStringList fitted;
+    for (auto& p : programs)
+        for (auto& r : p->regions)
+            if (editor::FitToScreen(r->Rect(), r->Bounds()) != r->Rect()) {
+                r->FitToScreen();
+                fitted << p->GetName() + QStringLiteral(" / ") + r->document->name;
+            }
+    return fitted;
 }
 
 void NFile::Activate()

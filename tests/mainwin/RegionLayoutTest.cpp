@@ -345,3 +345,39 @@ TEST_F(RegionLayout, ArrowMoveUsesTheTypedWidth)
     EXPECT_EQ(frame->EditX->text(), QStringLiteral("24"));
     EXPECT_FALSE(p->HasOverlap());
 }
+
+// A file made by hand, or for a larger screen, may hold regions beyond the
+// screen's edges: they are brought inside when it is opened, the status line
+// names them, and the screen can be sent.
+TEST_F(RegionLayout, RegionsOutsideTheScreenAreFittedWhenOpened)
+{
+    CopyLanguages();
+    const QString path = Layout(QStringLiteral("foreign.kq3"), {{0, 0, 16, 16}, {100, 0, 64, 16}, {16, 40, 32, 8}});
+    auto form = Make();
+    NFile* f = form->Control().OpenFile(path);
+    ASSERT_TRUE(f);
+    const std::vector<LedRect> fitted{{0, 0, 16, 16}, {100, 0, 28, 16}, {16, 24, 32, 8}};
+    NProgram* p = f->GetProgram(0);
+    EXPECT_EQ(RectsOf(*p), fitted);
+    for (const auto& r : p->regions) {
+        const int z = r->GetZoom();
+        EXPECT_EQ(r->panel->geometry(), QRect(int(r->GetX()) * z, int(r->GetY()) * z, int(r->GetWidth()) * z,
+                                             int(r->GetHeight()) * z));
+    }
+    const QString report = form->ReportText();
+    EXPECT_TRUE(report.contains(QStringLiteral("tiles / r1, tiles / r2"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("r0"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(form->GetParam(QStringLiteral("RegionsFittedToScreen")).section(QLatin1Char('%'), 0, 0)))
+        << report.toStdString();
+
+    NStream image;
+    QString error;
+    EXPECT_TRUE(f->CreateData(image, error)) << error.toStdString();
+    form->close();
+    EXPECT_EQ(Saved(path), fitted);
+
+    // A file whose regions are all inside opens without a word.
+    auto again = Make();
+    ASSERT_TRUE(again->Control().OpenFile(path));
+    EXPECT_TRUE(again->ReportText().isEmpty()) << again->ReportText().toStdString();
+}

@@ -686,10 +686,14 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
 
 void TMainForm::OpenStartupProjects(const QStringList& arguments)
 {
-    // A settings file that could not be read has been kept aside; the user
-    // learns why the last settings and projects are gone.
-    if (!setting_->loadError.isEmpty())
-        prompts.message(GetParam(QStringLiteral("SettingsFileNotRead")) + QStringLiteral("\n\n") + setting_->loadError);
+    // A settings file that could not be read, or held values that did not
+    // convert, has been kept aside; the user learns which settings are back
+    // at their defaults.
+    if (!setting_->loadError.isEmpty()) {
+        const QString key = setting_->unreadValues.isEmpty() ? QStringLiteral("SettingsFileNotRead")
+                                                             : QStringLiteral("SettingsValuesNotRead");
+        prompts.message(GetParam(key) + QStringLiteral("\n\n") + setting_->loadError);
+    }
     const StartupProjects plan = PlanStartupProjects(arguments, setting_->openFiles);
     for (const QString& path : plan.open)
         control_->OpenFile(path);

@@ -10,7 +10,6 @@
 #include "NSetting.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
-#include "NkqRegion.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -196,11 +195,7 @@ QStringList NFile::FitRegionsToScreen()
 {
     QStringList fitted;
     for (auto& p : programs)
-        for (auto& r : p->regions)
-            if (editor::FitToScreen(r->Rect(), r->Bounds()) != r->Rect()) {
-                r->FitToScreen();
-                fitted << p->GetName() + QStringLiteral(" / ") + r->document->name;
-            }
+        p->FitRegionsToScreen(&fitted);
     return fitted;
 }
 

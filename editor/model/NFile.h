@@ -55,8 +55,8 @@ public:
     int GetFontSizeCount() const;
     void Refresh();
     // Brings every region that reaches outside the screen's border inside it
-    // as a border change would (NRegion::FitToScreen); returns "program /
-    // region" for each region that changed.
+    // as a border change would (NProgram::FitRegionsToScreen); returns
+    // "program / region" for each region that changed.
     QStringList FitRegionsToScreen();
     void Activate();
     void SetZoom(int z);

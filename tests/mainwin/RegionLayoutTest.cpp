@@ -367,6 +367,7 @@ TEST_F(RegionLayout, RegionsOutsideTheScreenAreFittedWhenOpened)
     const QString report = form->ReportText();
     EXPECT_TRUE(report.contains(QStringLiteral("tiles / r1, tiles / r2"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("r0"))) << report.toStdString();
+    EXPECT_TRUE(form->balloons.isEmpty()) << "the fitted regions stay apart";
     EXPECT_TRUE(report.contains(form->GetParam(QStringLiteral("RegionsFittedToScreen")).section(QLatin1Char('%'), 0, 0)))
         << report.toStdString();
 

@@ -256,6 +256,11 @@ TEST_F(RegionLayout, TypedGeometryIsStoredBeforeEveryCommand)
              form.Action(QStringLiteral("addText"))->trigger();
              return regionA(form);
          }},
+        {"add a program",
+         [&](RecordingForm& form, const QString&) {
+             form.Action(QStringLiteral("addProg"))->trigger();
+             return regionA(form);
+         }},
         {"delete asks first",
          [&](RecordingForm& form, const QString&) {
              LedRect seen;

@@ -25,10 +25,13 @@ NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(
     const QByteArray text = f.readAll();
     f.close();
     QString why;
-    if (LoadFromXml(text, &why))
-        return;
+    if (LoadFromXml(text, &why)) {
+        if (unreadValues.isEmpty())
+            return;
+        why = unreadValues.join(QStringLiteral(", "));
+    }
     loadError = paths.configFile + QStringLiteral(": ") + why;
-    // The file is rewritten with defaults at exit: keep what the user had.
+    // The file is rewritten at exit: keep what the user had.
     QSaveFile bad(paths.configFile + QStringLiteral(".bad"));
     if (!bad.open(QIODevice::WriteOnly) || bad.write(text) != text.size() || !bad.commit()) {
         keepConfigFile_ = true;
@@ -114,6 +117,7 @@ void NSetting::ReadElement(const QDomElement& e)
         if (!text.isEmpty())
             openFiles.append(text);
     }
+    unreadValues << r.Failed();
 }
 
 bool NSetting::LoadFromXml(const QByteArray& xml, QString* error)

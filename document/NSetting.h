@@ -20,8 +20,9 @@ public:
     // Takes the defaults (the language from `locale`), creates the program's
     // directories, then reads paths.configFile when it exists. A file that is
     // not well-formed leaves every default in place (see loadError) and is
-    // copied to "config.xml.bad" first; when that copy cannot be made, the
-    // file is not overwritten at exit either.
+    // copied to "config.xml.bad" first, as is a file with values that do not
+    // convert (see unreadValues); when that copy cannot be made, the file is
+    // not overwritten at exit either.
     explicit NSetting(const AppPaths& paths, const QLocale& locale = QLocale::system());
     // Settings beside this process's program (AppPaths::FromSystem).
     NSetting();
@@ -59,12 +60,17 @@ public:
     AppPaths paths;
     QLocale locale;
     // Why config.xml was not read (empty when it was, or did not exist):
-    // the file's path and, for a file that is not well-formed, the line.
+    // the file's path and, for a file that is not well-formed, the line; for
+    // a file with values that do not convert, those values.
     QString loadError;
+    // The values of config.xml that did not convert (name="value"); each
+    // kept its default. The file is then kept as config.xml.bad as well.
+    QStringList unreadValues;
 
     void UseDefaultParams();
     // Reads `system`, `NewFile` and `OpenFile` elements at any depth below
-    // `node`. Attributes that do not convert keep their current value.
+    // `node`. Attributes that do not convert keep their current value and
+    // are listed in unreadValues.
     void ExtractParams(const QDomNode& node);
     // Reads the file's text; false (nothing changed) when it is not well-formed.
     bool LoadFromXml(const QByteArray& xml, QString* error = nullptr);

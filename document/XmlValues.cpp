@@ -142,6 +142,7 @@ void AttributeReader::Fail(const char* name, const QString& value, const char* w
                                           .arg(QString::fromLatin1(name), element_.tagName(), value.left(40),
                                                QString::fromLatin1(what)));
     ok_ = false;
+    failed_ << QStringLiteral("%1=\"%2\"").arg(QString::fromLatin1(name), value.left(40));
 }
 
 void AttributeReader::ReadU32(const char* name, std::uint32_t& out)

@@ -6,6 +6,7 @@
 
 #include <QDomElement>
 #include <QString>
+#include <QStringList>
 #include <QXmlStreamWriter>
 
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
     void ReadText(const char* name, QString& out);
 
     bool ok() const { return ok_; }
+    // Every attribute that was present but did not convert, as name="value",
+    // in the order read.
+    const QStringList& Failed() const { return failed_; }
 
 private:
     std::optional<QString> Value(const char* name) const;
@@ -56,6 +60,7 @@ private:
     QDomElement element_;
     QString* error_;
     bool ok_ = true;
+    QStringList failed_;
 };
 
 enum class Walk { Descend, Skip, Stop };

@@ -80,6 +80,14 @@ void CompileHypertext(NkqRegion& region, const CompileServices& services, NStrea
     }
 }
 
+// Throws when a region reaches past the screen's right or bottom edge: the
+// controller would be told to write LEDs the screen does not have.
+void CheckInsideScreen(const NkqProgram& program, const CompileServices& services)
+{
+    if (const QString error = OutsideScreenMessage(program, services); !error.isEmpty())
+        throw CompileError(error);
+}
+
 bool AnyOverlap(const NkqProgram& program, const CompileServices& services)
 {
     return services.hasOverlap ? services.hasOverlap(program) : RegionsOverlap(program);
@@ -119,6 +127,22 @@ bool RegionsOverlap(const NkqProgram& program)
         }
     }
     return false;
+}
+
+QString OutsideScreenMessage(const NkqProgram& program, const CompileServices& services)
+{
+    const NkqFile* file = program.file;
+    if (!file)
+        return {};
+    for (const auto& r : program.regions) {
+        if (std::uint64_t(r->RegionX) + r->RegionW > file->width || std::uint64_t(r->RegionY) + r->RegionH > file->height) {
+            return program.name + QStringLiteral(" : ")
+                   + CompileTexts(services.language)
+                         .GetParam(QStringLiteral("RegionOutsideScreen"), QStringLiteral("\"%1\" lies outside the screen"))
+                         .arg(r->name);
+        }
+    }
+    return {};
 }
 
 void CompileRegion(NkqRegion& region, const CompileServices& services)
@@ -172,6 +196,7 @@ void CompileRegion(NkqRegion& region, const CompileServices& services)
 void CompileProgram(NkqProgram& program, const CompileServices& services)
 {
     CheckStop(services);
+    CheckInsideScreen(program, services);
     const BorderSettings border{program.BorderMode,      program.magic_mode,      program.magic_purity_id,
                                 program.magic_purity_color, program.magic_motley_id, program.BorderWidth,
                                 program.magic_length};
@@ -245,6 +270,11 @@ bool CompileScreen(NkqFile& file, NStream& out, QString& error, const CompileSer
     error = OverlapMessage(file, services);
     if (!error.isEmpty())
         return false;
+    for (const auto& program : file.programs) {
+        error = OutsideScreenMessage(*program, services);
+        if (!error.isEmpty())
+            return false;
+    }
     // A program over its model's region limit would give an image the
     // controller cannot hold.
     if (const std::vector<RegionExcess> over = ProgramsOverRegionLimit(file, file.type); !over.empty()) {

@@ -56,6 +56,12 @@ struct CompileServices {
     std::stop_token stop;                  // checked between regions
 };
 
+// The message of the program's first region that reaches past the screen's
+// right or bottom edge: the program's name, " : " and the language text of
+// "RegionOutsideScreen" with the region's name; empty when every region is
+// inside (or the program belongs to no screen).
+QString OutsideScreenMessage(const NkqProgram& program, const CompileServices& services);
+
 // Refills region.data. Throws CompileError (or the renderer's error) when
 // the region cannot be compiled; region.data is then empty.
 void CompileRegion(NkqRegion& region, const CompileServices& services);
@@ -64,7 +70,8 @@ void CompileRegion(NkqRegion& region, const CompileServices& services);
 bool CompileRegion(NkqRegion& region, const CompileServices& services, QString& error);
 
 // Refills program.borderData, then compiles every region in order. Throws
-// like CompileRegion.
+// like CompileRegion, and before anything is compiled when a region lies
+// outside the screen.
 void CompileProgram(NkqProgram& program, const CompileServices& services);
 
 // The same, reporting a failure as false with its text instead of throwing.
@@ -77,9 +84,9 @@ QString OverlapMessage(const NkqFile& file, const CompileServices& services);
 
 // Compiles the whole screen and appends the display image to `out`. Returns
 // false with the reason in `error`, and leaves `out` unchanged, when regions
-// overlap or a program holds more regions than the screen's controller model
-// takes (nothing is compiled then), a region cannot be compiled, or the
-// document does not fit the image layout.
+// overlap or lie outside the screen, or a program holds more regions than
+// the screen's controller model takes (nothing is compiled then), a region
+// cannot be compiled, or the document does not fit the image layout.
 bool CompileScreen(NkqFile& file, NStream& out, QString& error, const CompileServices& services);
 
 } // namespace pipeline

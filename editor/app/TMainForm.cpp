@@ -291,8 +291,14 @@ QAction* TMainForm::AddCommand(const char* name, std::function<void()> handler, 
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
     connect(a, &QAction::triggered, this, [this, handler = std::move(handler)] {
-        if (!shutDown_)
-            handler();
+        if (shutDown_)
+            return;
+        // Tool buttons and shortcuts leave the focus where it is: a number
+        // still being typed in a frame is stored before the command reads
+        // the document.
+        if (control_)
+            control_->CommitPendingEdits();
+        handler();
     });
     actions_[a->objectName()] = a;
     return a;
@@ -684,10 +690,14 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
 
 void TMainForm::OpenStartupProjects(const QStringList& arguments)
 {
-    // A settings file that could not be read has been kept aside; the user
-    // learns why the last settings and projects are gone.
-    if (!setting_->loadError.isEmpty())
-        prompts.message(GetParam(QStringLiteral("SettingsFileNotRead")) + QStringLiteral("\n\n") + setting_->loadError);
+    // A settings file that could not be read, or held values that did not
+    // convert, has been kept aside; the user learns which settings are back
+    // at their defaults.
+    if (!setting_->loadError.isEmpty()) {
+        const QString key = setting_->unreadValues.isEmpty() ? QStringLiteral("SettingsFileNotRead")
+                                                             : QStringLiteral("SettingsValuesNotRead");
+        prompts.message(GetParam(key) + QStringLiteral("\n\n") + setting_->loadError);
+    }
     const StartupProjects plan = PlanStartupProjects(arguments, setting_->openFiles);
     for (const QString& path : plan.open)
         control_->OpenFile(path);
@@ -707,6 +717,9 @@ void TMainForm::Shutdown()
 {
     if (shutDown_)
         return;
+    // What is still being typed is saved with the screens below.
+    if (control_)
+        control_->CommitPendingEdits();
     shutDown_ = true;
     // Nothing may reach the objects below once they start going: the timers
     // stop and the serial engine's callbacks are taken back first.
@@ -1211,6 +1224,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Close) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
             event->ignore();
+            if (control_)
+                control_->CommitPendingEdits();
             QPointer<QWidget> window = sub->widget();
             QTimer::singleShot(0, this, [this, window] {
                 for (int i = 0; window && control_ && i < control_->GetFileCount(); ++i)

@@ -160,6 +160,7 @@ public:
 
     // NEditorHost
     void ShowBalloon(const QString& text) override;
+    void ShowStatus(const QString& text) override { ShowReport(text); }
     void ReportError(const QString& text) override;
     QString GetParam(const QString& key) const override;
     NSetting& Settings() override { return *setting_; }

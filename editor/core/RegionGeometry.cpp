@@ -36,20 +36,38 @@ std::int64_t ClampHeight(const LedRect& r, const LedBounds& b, std::int64_t h)
     return std::max<std::int64_t>(h, 0);
 }
 
+namespace {
+// One axis of FitToScreen: the edges that cross [lo, hi] are pulled in to it
+// and the rest stays where it is. Only a region that would come out shorter
+// than the minimum (or than it was) keeps that size and moves inwards.
+void FitAxis(std::int64_t& pos, std::int64_t& len, std::int64_t lo, std::int64_t hi)
+{
+    const std::int64_t span = hi - lo;
+    if (span <= 0) {
+        pos = lo;
+        len = 0;
+        return;
+    }
+    len = std::max<std::int64_t>(len, 0);
+    const std::int64_t start = std::max(pos, lo);
+    const std::int64_t end = std::min(pos + len, hi);
+    if (start == pos && end == pos + len)
+        return;
+    const std::int64_t need = std::min({kMinRegionSize, span, len});
+    if (end - start >= need) {
+        pos = start;
+        len = end - start;
+        return;
+    }
+    len = need;
+    pos = std::min(start, hi - need);
+}
+} // namespace
+
 LedRect FitToScreen(LedRect r, const LedBounds& b)
 {
-    if (r.x < b.left)
-        r.x = b.left;
-    if (r.y < b.top)
-        r.y = b.top;
-    if (r.x + r.w > b.right)
-        r.x = b.left;
-    if (r.y + r.h > b.bottom)
-        r.y = b.top;
-    if (r.w > b.right - b.left)
-        r.w = std::max<std::int64_t>(b.right - b.left, 0);
-    if (r.h > b.bottom - b.top)
-        r.h = std::max<std::int64_t>(b.bottom - b.top, 0);
+    FitAxis(r.x, r.w, b.left, b.right);
+    FitAxis(r.y, r.h, b.top, b.bottom);
     return r;
 }
 

@@ -29,8 +29,11 @@ std::int64_t ClampY(const LedRect& r, const LedBounds& b, std::int64_t y);
 std::int64_t ClampWidth(const LedRect& r, const LedBounds& b, std::int64_t w);
 std::int64_t ClampHeight(const LedRect& r, const LedBounds& b, std::int64_t h);
 
-// Brings a region inside the bounds: a region sticking out is moved back to
-// the left/top bound (not to the far edge), then narrowed if still too large.
+// Brings a region inside the bounds after the border or the screen size
+// changed: each edge that lies outside is pulled in to the bound and the
+// region otherwise stays where it is, so regions side by side stay apart.
+// A region that would become narrower or lower than the minimum size (or
+// than it already was) keeps that size and moves inwards instead.
 LedRect FitToScreen(LedRect r, const LedBounds& b);
 
 // True rectangle intersection; empty rectangles meet nothing.

@@ -82,6 +82,12 @@ NFile* NControl::OpenFile(const QString& given)
         return nullptr;
     }
     files.push_back(std::make_unique<NFile>(this, std::move(doc)));
+    // A file made by hand or for a larger screen may hold regions beyond the
+    // screen's edges; they are brought inside as after a size change, and
+    // the user is told which.
+    if (const QStringList fitted = files.back()->FitRegionsToScreen(); !fitted.isEmpty())
+        host.ShowStatus(files.back()->document->fileName + QStringLiteral(" : ")
+                        + host.GetParam("RegionsFittedToScreen").arg(fitted.join(QStringLiteral(", "))));
     // The window shows the first program's regions at once, as after a click
     // on it; a screen without programs stays selected itself.
     if (files.back()->GetProgramCount() > 0)
@@ -263,6 +269,12 @@ void NControl::SelectRegion(int i, int j, int k)
     }
     p->DrawBorder();
     p->SelectRegion(k);
+}
+
+void NControl::CommitPendingEdits()
+{
+    if (frames)
+        frames->CommitPendingEdits();
 }
 
 QString NControl::NewFileName() const

@@ -68,6 +68,10 @@ public:
     // current node.
     void ShowFile(int i);
     void ShowProgram(int i, int j);
+    // Stores a number typed into the shown frame but not yet confirmed.
+    // Called before every command that reads or replaces the document, so
+    // that the command sees what the frame shows.
+    void CommitPendingEdits();
     // File name (without directory) of the first free "<screen>-n.kq3".
     QString NewFileName() const;
     bool IsNameFree(const QString& fullPath) const;

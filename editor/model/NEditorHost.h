@@ -28,6 +28,8 @@ public:
     std::function<void()> onFrameRefresh;
 
     virtual void ShowBalloon(const QString& text) = 0;
+    // A line in the status bar that stays until the next one.
+    virtual void ShowStatus(const QString& text) { ShowBalloon(text); }
     // Errors that must not pass unnoticed (a project that cannot be read or
     // saved).
     virtual void ReportError(const QString& text) = 0;

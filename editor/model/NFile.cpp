@@ -191,6 +191,14 @@ void NFile::Refresh()
         Activate();
 }
 
+QStringList NFile::FitRegionsToScreen()
+{
+    QStringList fitted;
+    for (auto& p : programs)
+        p->FitRegionsToScreen(&fitted);
+    return fitted;
+}
+
 void NFile::Activate()
 {
     TreeUpdateGuard guard(control->host);

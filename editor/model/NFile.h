@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,10 @@ public:
     int IndexOfProgram(const NProgram* program) const;
     int GetFontSizeCount() const;
     void Refresh();
+    // Brings every region that reaches outside the screen's border inside it
+    // as a border change would (NProgram::FitRegionsToScreen); returns
+    // "program / region" for each region that changed.
+    QStringList FitRegionsToScreen();
     void Activate();
     void SetZoom(int z);
     // Compiles the screen into a display image; false with a reason when the

@@ -23,4 +23,8 @@ public:
     virtual void SetRegionEdit(NRegion& region, Edit edit, int value) = 0;
     // Forget every binding to the object, which is about to be destroyed.
     virtual void Unbind(const void* object) = 0;
+    // Stores what the user typed into a shown frame but has not yet
+    // confirmed (an edit still being typed in), through the same setters as
+    // confirming it would.
+    virtual void CommitPendingEdits() {}
 };

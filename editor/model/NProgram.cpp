@@ -245,8 +245,25 @@ void NProgram::CheckBorder(bool redraw)
     }
     if (redraw && IsCurrent())
         PaintBorder();
-    for (auto& r : regions)
+    FitRegionsToScreen();
+}
+
+void NProgram::FitRegionsToScreen(QStringList* changed)
+{
+    // Fitting keeps regions apart unless the screen became too small for
+    // them; the user learns of that at once, not at the next send.
+    const bool overlapped = HasOverlap();
+    for (auto& r : regions) {
+        if (editor::FitToScreen(r->Rect(), r->Bounds()) == r->Rect())
+            continue;
         r->FitToScreen();
+        if (changed)
+            *changed << GetName() + QStringLiteral(" / ") + r->document->name;
+    }
+    if (!overlapped && HasOverlap()) {
+        NEditorHost& host = file->control->host;
+        host.ShowBalloon(GetName() + QStringLiteral(" ") + host.GetParam("ContainOverlappingRegions"));
+    }
 }
 
 void NProgram::PaintBorder()

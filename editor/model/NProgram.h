@@ -5,6 +5,7 @@
 #include "core/BorderRules.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,10 @@ public:
     void NextPage();
     int GetMaxBorderWidth() const;
     void CheckBorder(bool redraw);
+    // Brings every region inside the border (NRegion::FitToScreen) and adds
+    // "program / region" to `changed` for each one that moved or shrank.
+    // When regions that were apart now meet, a balloon names the program.
+    void FitRegionsToScreen(QStringList* changed = nullptr);
     void DrawBorder();
     void Redraw();
     bool HasOverlap() const;

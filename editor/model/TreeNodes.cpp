@@ -3,6 +3,8 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <vector>
+
 namespace treenodes {
 
 namespace {
@@ -11,6 +13,16 @@ QIcon (*g_images)(int) = nullptr;
 QStandardItemModel* ModelOf(QTreeView* view)
 {
     return view ? qobject_cast<QStandardItemModel*>(view->model()) : nullptr;
+}
+
+void CollectExpanded(const QTreeView& view, QStandardItem* node, std::vector<QStandardItem*>& out)
+{
+    if (!node->hasChildren() || !view.isExpanded(node->index()))
+        return;
+    out.push_back(node);
+    for (int i = 0; i < node->rowCount(); ++i)
+        if (QStandardItem* child = node->child(i))
+            CollectExpanded(view, child, out);
 }
 } // namespace
 
@@ -73,7 +85,13 @@ void MoveBefore(QTreeView* view, QStandardItem* node, QStandardItem* before)
         return;
     // Taking the row out moves the view's current index to a neighbour
     // behind the model's back; it is put back once the node is in place.
-    QStandardItem* current = ModelOf(view) == model ? model->itemFromIndex(view->currentIndex()) : nullptr;
+    const bool shown = ModelOf(view) == model;
+    QStandardItem* current = shown ? model->itemFromIndex(view->currentIndex()) : nullptr;
+    // The view forgets which of the taken nodes were open; they are opened
+    // again once back.
+    std::vector<QStandardItem*> open;
+    if (shown)
+        CollectExpanded(*view, node, open);
     const int from = node->row();
     QList<QStandardItem*> row = parent ? parent->takeRow(from) : model->takeRow(from);
     const int to = before->row();
@@ -81,6 +99,8 @@ void MoveBefore(QTreeView* view, QStandardItem* node, QStandardItem* before)
         parent->insertRow(to, row);
     else
         model->insertRow(to, row);
+    for (QStandardItem* item : open)
+        view->expand(item->index());
     if (current && current->model() == model)
         view->setCurrentIndex(current->index());
 }

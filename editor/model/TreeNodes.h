@@ -23,7 +23,7 @@ void RemoveNode(QStandardItem* node);
 // Makes the node the view's current one.
 void SelectNode(QTreeView* view, QStandardItem* node);
 // Moves `node` to just before `before` (same parent); the view keeps its
-// current node.
+// current node and the moved nodes stay open or closed.
 void MoveBefore(QTreeView* view, QStandardItem* node, QStandardItem* before);
 
 // The icon shown for an image index; the main window installs its list.

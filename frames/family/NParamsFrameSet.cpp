@@ -121,6 +121,8 @@ NParamsFrame* NParamsFrameSet::Remember(NParamsFrame* frame)
 
 QWidget* NParamsFrameSet::ShowScreen([[maybe_unused]] NFile& file)
 {
+    // What was typed belongs to the object shown so far.
+    CommitPendingEdits();
 #ifdef TAVREL_HAS_SCREEN_FRAME
     if (TNScreenParams* frame = ScreenFrame()) {
         frame->SetScreen(&file);
@@ -132,6 +134,7 @@ QWidget* NParamsFrameSet::ShowScreen([[maybe_unused]] NFile& file)
 
 QWidget* NParamsFrameSet::ShowProgram([[maybe_unused]] NProgram& program)
 {
+    CommitPendingEdits();
 #ifdef TAVREL_HAS_PROGRAM_FRAME
     if (TNProgParams* frame = ProgramFrame()) {
         frame->SetProgram(&program);
@@ -143,6 +146,7 @@ QWidget* NParamsFrameSet::ShowProgram([[maybe_unused]] NProgram& program)
 
 QWidget* NParamsFrameSet::ShowRegion(NRegion& region)
 {
+    CommitPendingEdits();
     NRegionFrame* frame = RegionFrame(region.Type());
     if (frame)
         frame->SetRegion(&region);
@@ -161,6 +165,14 @@ void NParamsFrameSet::SetRegionEdit(NRegion& region, Edit edit, int value)
     NRegionFrame* frame = RegionFrame(region.Type());
     if (frame && frame->shown == &region)
         frame->SetGeometryEdit(edit, value);
+}
+
+void NParamsFrameSet::CommitPendingEdits()
+{
+    // Only region frames hold edits that wait for confirmation.
+    for (auto& f : regions_)
+        if (f)
+            f->CommitPendingEdits();
 }
 
 void NParamsFrameSet::Unbind(const void* object)

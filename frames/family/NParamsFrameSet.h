@@ -46,6 +46,7 @@ public:
     void ApplyLanguage() override;
     void SetRegionEdit(NRegion& region, Edit edit, int value) override;
     void Unbind(const void* object) override;
+    void CommitPendingEdits() override;
 
     TNScreenParams* ScreenFrame() const;
     TNProgParams* ProgramFrame() const;

@@ -108,6 +108,8 @@ void NRegionFrame::EditXExit(QLineEdit* sender)
 {
     if (loading || !shown || !sender)
         return;
+    // Filled by the setter below, or confirmed as it stands.
+    sender->setModified(false);
     const int v = sender->text().toInt();
     switch (sender->property(kTag).toInt()) {
     case 0: shown->SetX(v); break;
@@ -118,6 +120,14 @@ void NRegionFrame::EditXExit(QLineEdit* sender)
     }
     if (geometryRedraws_)
         shown->RefreshPreview();
+}
+
+void NRegionFrame::CommitPendingEdits()
+{
+    // Filling an edit clears its modified flag; only typing sets it.
+    for (frames::NumberEdit* edit : Edits())
+        if (edit->isModified())
+            EditXExit(edit);
 }
 
 bool NRegionFrame::eventFilter(QObject* watched, QEvent* event)

@@ -2,7 +2,8 @@
 // and the captioned rectangle panel with the four geometry edits. Leaving a
 // geometry edit, or pressing Enter in it, moves or resizes the region through
 // the editor's clamping setters, which write the clamped value back into the
-// edit.
+// edit. A number typed but not yet confirmed is applied the same way before
+// any command reads the document (CommitPendingEdits).
 #pragma once
 
 #include "family/FrameWidgets.h"
@@ -30,6 +31,9 @@ public:
     // Moves or resizes the shown region by the edit's value (the handler of
     // the four edits' exit event and of Enter in them).
     void EditXExit(QLineEdit* sender);
+    // Applies every geometry edit the user changed since it was last filled
+    // or applied, as leaving it would.
+    void CommitPendingEdits();
 
     NRegion* shown = nullptr;
     NkqRegion* doc = nullptr;

@@ -92,11 +92,6 @@ TEST(Settings, PartialAndOddFiles)
              EXPECT_EQ(s.module, 6);
              EXPECT_EQ(s.color, 1);
          }},
-        {"a word in a number keeps that default only", "<root><system Baudrate=\"fast\" TextScanRange=\"12\"/></root>",
-         [](const NSetting& s) {
-             EXPECT_EQ(s.Baudrate, 57600);
-             EXPECT_EQ(s.TextScanRange, 12);
-         }},
         {"packet size too small", "<root><system PacketSize=\"10\"/></root>",
          [](const NSetting& s) {
              EXPECT_EQ(s.PacketSize, 64);
@@ -122,6 +117,36 @@ TEST(Settings, PartialAndOddFiles)
         EXPECT_TRUE(s.loadError.isEmpty()) << s.loadError.toStdString();
         c.check(s);
     }
+}
+
+// Values that do not convert keep their defaults, every other value is
+// read; the values are named and the file is kept before exit replaces it.
+TEST(Settings, ValuesThatDoNotConvertAreNamedAndTheFileIsKept)
+{
+    QTemporaryDir tmp;
+    const AppPaths paths = AppPaths::ForProgramDir(tmp.path());
+    const QByteArray text = "<root><system Baudrate=\"115200x\" UsePassword=\"ture\" TextScanRange=\"12\"/>"
+                            "<NewFile width=\"64\" height=\"-\"/><OpenFile>/p/a.kq3</OpenFile></root>";
+    WriteAll(paths.configFile, text);
+    {
+        NSetting s(paths, kEnglish);
+        EXPECT_EQ(s.Baudrate, 57600);
+        EXPECT_TRUE(s.UsePassword);
+        EXPECT_EQ(s.height, 32);
+        EXPECT_EQ(s.TextScanRange, 12);
+        EXPECT_EQ(s.width, 64);
+        EXPECT_EQ(s.openFiles, QStringList{QStringLiteral("/p/a.kq3")});
+        EXPECT_EQ(s.unreadValues, (QStringList{QStringLiteral("UsePassword=\"ture\""), QStringLiteral("Baudrate=\"115200x\""),
+                                               QStringLiteral("height=\"-\"")}));
+        EXPECT_TRUE(s.loadError.startsWith(paths.configFile)) << s.loadError.toStdString();
+        EXPECT_TRUE(s.loadError.contains(QStringLiteral("Baudrate=\"115200x\""))) << s.loadError.toStdString();
+        EXPECT_EQ(ReadAll(paths.configFile + QStringLiteral(".bad")), text);
+    }
+    EXPECT_EQ(ReadAll(paths.configFile + QStringLiteral(".bad")), text);
+    NSetting again(paths, kEnglish);
+    EXPECT_TRUE(again.loadError.isEmpty()) << again.loadError.toStdString();
+    EXPECT_TRUE(again.unreadValues.isEmpty());
+    EXPECT_EQ(again.TextScanRange, 12);
 }
 
 TEST(Settings, MalformedFileFallsBackToDefaultsAndIsKeptAsBadBeforeItIsReplaced)

@@ -48,7 +48,7 @@ TEST(RegionSetters, ClampToBoundsInSignedArithmetic)
     }
 }
 
-TEST(RegionSetters, FitToScreen)
+TEST(RegionSetters, FitToScreenPullsInOnlyTheEdgesOutside)
 {
     struct Case {
         const char* what;
@@ -57,9 +57,17 @@ TEST(RegionSetters, FitToScreen)
         LedRect out;
     } cases[] = {
         {"too tall inside a border", {2, 2, 60, 40}, Screen(64, 32, 2), {2, 2, 60, 28}},
-        {"sticking out right moves to left bound first", {100, 0, 40, 32}, Screen(128, 32), {0, 0, 40, 32}},
-        {"moved left, then narrowed", {50, 0, 200, 32}, Screen(128, 32, 1), {1, 1, 126, 30}},
+        {"sticking out right keeps its place", {100, 0, 40, 32}, Screen(128, 32), {100, 0, 28, 32}},
+        {"border on: left and top edges move in", {0, 0, 26, 32}, Screen(128, 32, 1), {1, 1, 25, 30}},
+        {"border on: a middle tile keeps its columns", {26, 0, 26, 32}, Screen(128, 32, 1), {26, 1, 26, 30}},
+        {"wider than the screen on both sides", {50, 0, 200, 32}, Screen(128, 32, 1), {50, 1, 77, 30}},
         {"already inside", {8, 4, 16, 8}, Screen(64, 32, 2), {8, 4, 16, 8}},
+        // Narrower than the minimum once cut: keeps 8 and moves inwards.
+        {"narrow strip at the right edge", {124, 0, 10, 32}, Screen(128, 32), {120, 0, 8, 32}},
+        {"wholly beyond a shrunk screen", {78, 0, 25, 32}, Screen(64, 32), {56, 0, 8, 32}},
+        {"wholly below", {0, 40, 16, 16}, Screen(64, 32), {0, 24, 16, 8}},
+        // A region already smaller than the minimum does not grow.
+        {"small region under a new border", {0, 0, 5, 5}, Screen(64, 32, 1), {1, 1, 5, 5}},
         {"border wider than half the screen", {0, 0, 16, 16}, Screen(16, 16, 10), {10, 10, 0, 0}},
     };
     for (const auto& c : cases)

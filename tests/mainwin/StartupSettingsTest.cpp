@@ -46,3 +46,31 @@ TEST_F(MainFixture, ProjectGivenWithARelativePathIsRememberedAbsolute)
     QDir::setCurrent(before);
     EXPECT_EQ(OpenFilesInConfig(), QStringList({QFileInfo(path).absoluteFilePath()}));
 }
+
+TEST_F(MainFixture, SettingsThatDoNotConvertAreReportedOnceAndKept)
+{
+    CopyLanguages();
+    const QString config = Paths().configFile;
+    const QByteArray odd = "<root><system Baudrate=\"115200x\" UsePassword=\"ture\" PacketSize=\"512\"/></root>";
+    WriteAll(config, odd);
+    auto form = Make();
+    form->windows.screenWizard = [](NFile&) { return false; };
+    form->OpenStartupProjects({});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(form->GetParam(QStringLiteral("SettingsValuesNotRead")))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Baudrate=\"115200x\""))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("UsePassword=\"ture\""))) << messages[0].toStdString();
+    EXPECT_EQ(form->Setting().PacketSize, 512) << "the values that convert are taken";
+    form->close();
+    form.reset();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(ReadAll(config + QStringLiteral(".bad")), odd);
+    EXPECT_NE(ReadAll(config), odd) << "replaced by the settings of this run";
+
+    // The next start reads its own file without a word.
+    messages.clear();
+    auto next = Make();
+    next->windows.screenWizard = [](NFile&) { return false; };
+    next->OpenStartupProjects({});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}

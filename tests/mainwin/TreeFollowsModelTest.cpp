@@ -243,3 +243,59 @@ TEST_F(MainFixture, ScreenFrameShowsWhatTheWizardChanged)
     EXPECT_TRUE(frame->BasicLabel->text().contains(QStringLiteral(": 96<br>"))) << frame->BasicLabel->text().toStdString();
     EXPECT_TRUE(TreeFollowsModel(*form));
 }
+
+// Moving a program changes the order of the nodes only: the moved program
+// and the one it changes places with stay open or closed as they were.
+TEST_F(MainFixture, MovingAProgramKeepsTheNodesOpenOrClosed)
+{
+    NkqFile doc;
+    doc.type = 12;
+    for (const char* name : {"Morning", "Noon", "Evening"}) {
+        NkqProgram* p = doc.AddProgram();
+        p->name = QLatin1String(name);
+        p->AddRegion(RegionText)->name = p->name + QStringLiteral(" text");
+    }
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("order.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+    auto form = Make();
+    form->show();
+    NFile* f = form->Control().OpenFile(path);
+    ASSERT_TRUE(f);
+    QTreeView& tree = *form->treeView;
+    const auto open = [&](const char* name) {
+        for (const auto& p : f->programs)
+            if (p->GetName() == QLatin1String(name))
+                return tree.isExpanded(p->node->index());
+        ADD_FAILURE() << name;
+        return false;
+    };
+    tree.expand(f->GetProgram(0)->node->index());
+    tree.expand(f->GetProgram(1)->node->index());
+    tree.collapse(f->GetProgram(2)->node->index());
+
+    struct Step {
+        const char* program;
+        const char* command;
+        const char* order;
+    };
+    const Step steps[] = {
+        {"Noon", "ppMoveUp", "Noon|Morning|Evening"},
+        {"Noon", "ppMoveDown", "Morning|Noon|Evening"},
+        {"Noon", "ppMoveDown", "Morning|Evening|Noon"},
+        {"Evening", "ppMoveUp", "Evening|Morning|Noon"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.command) + " " + s.program);
+        for (const auto& p : f->programs)
+            if (p->GetName() == QLatin1String(s.program))
+                tree.setCurrentIndex(p->node->index());
+        form->Action(QLatin1String(s.command))->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ProgramNames(*f), s.order);
+        EXPECT_TRUE(open("Morning"));
+        EXPECT_TRUE(open("Noon"));
+        EXPECT_FALSE(open("Evening"));
+        EXPECT_EQ(Highlighted(tree), s.program);
+    }
+}

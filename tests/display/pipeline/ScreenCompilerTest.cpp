@@ -262,6 +262,46 @@ TEST_F(ScreenCompilerTest, OverlappingRegionsStopTheBuildBeforeAnythingIsCompile
     EXPECT_EQ(pipeline::OverlapMessage(file, services), QStringLiteral("Morning : contains overlapping regions"));
 }
 
+// A region past the screen's right or bottom edge (a hand-made file, or one
+// made for a larger screen) is refused by name; nothing is compiled.
+TEST_F(ScreenCompilerTest, RegionOutsideTheScreenStopsTheBuild)
+{
+    struct Case {
+        const char* label;
+        int rect[4];
+        bool refused;
+    };
+    const Case cases[] = {
+        {"reaches the right and bottom edges", {8, 0, 120, 32}, false},
+        {"one column past the right edge", {9, 0, 120, 32}, true},
+        {"one row past the bottom", {8, 16, 64, 17}, true},
+        {"wholly beyond the right edge", {200, 0, 16, 16}, true},
+        {"size that would wrap in 32 bits", {16, 0, -1, 16}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        NkqFile screen;
+        NkqProgram& p = *screen.AddProgram();
+        p.name = QStringLiteral("Morning");
+        AddRegion(p, RegionText, "fine", 0, 0, 8, 8).data.Write(QByteArray("previous build"));
+        AddRegion(p, RegionText, "banner", c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
+        renderer.calls.clear();
+        NStream out;
+        QString error;
+        EXPECT_EQ(pipeline::CompileScreen(screen, out, error, services), !c.refused) << error.toStdString();
+        if (!c.refused)
+            continue;
+        EXPECT_EQ(error, QStringLiteral("Morning : \"banner\" lies outside the screen"));
+        EXPECT_EQ(out.Size(), 0);
+        EXPECT_TRUE(renderer.calls.empty());
+        EXPECT_EQ(p.regions[0]->data.Bytes(), QByteArray("previous build"));
+        // The preview compiles one program: refused the same way.
+        QString programError;
+        EXPECT_FALSE(pipeline::CompileProgram(p, services, programError));
+        EXPECT_EQ(programError, error);
+    }
+}
+
 TEST(RegionsOverlap, TrueRectangleIntersection)
 {
     struct Case {
@@ -452,11 +492,20 @@ TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
          QStringLiteral("Frame : ") + text("BorderDataSizeWrong").arg(4).arg(3).arg(16).arg(12)},
         {"region too large to draw",
          [&](NkqFile& doc, CompileServices& s) {
+             doc.width = 1u << 30;
+             doc.height = 1u << 20;
              NkqRegion& r = AddRegion(*doc.AddProgram(), RegionText, "huge", 0, 0, 1 << 30, 1 << 20);
              r.content.Assign(richtext::FromPlainText(QStringLiteral("x"), QStringLiteral("Arial"), 12, 0xFF0000));
              s.renderer = &realRenderer;
          },
          text("RegionTooLargeToDraw").arg(1 << 30).arg(1 << 20)},
+        {"region outside the screen",
+         [](NkqFile& doc, CompileServices&) {
+             NkqProgram* p = doc.AddProgram();
+             p->name = QStringLiteral("Frame");
+             AddRegion(*p, RegionText, "wide", 64, 0, 128, 16);
+         },
+         QStringLiteral("Frame : ") + text("RegionOutsideScreen").arg(QStringLiteral("wide"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

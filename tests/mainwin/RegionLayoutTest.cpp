@@ -1,0 +1,389 @@
+// Regions in the main window when a border, the screen size or a typed
+// number changes them: what the frame shows is what the commands use, and
+// regions side by side neither pile up nor overlap.
+#include "MainFixture.h"
+
+#include "family/NParamsFrameSet.h"
+#include "family/NRegionFrame.h"
+#include "program/TNProgParams.h"
+#include "widgets/NPanel.h"
+#include "widgets/TG_NWindow.h"
+#include "wizard/TScreenSettingForm.h"
+
+#include "NStream.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <array>
+
+namespace {
+
+using editor::LedRect;
+
+// Five text regions tiling a 128 x 32 screen from left to right.
+constexpr std::array<LedRect, 5> kTiles{{{0, 0, 26, 32}, {26, 0, 26, 32}, {52, 0, 26, 32}, {78, 0, 25, 32},
+                                          {103, 0, 25, 32}}};
+
+} // namespace
+
+namespace editor {
+void PrintTo(const LedRect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}"; }
+} // namespace editor
+
+namespace {
+
+std::vector<LedRect> RectsOf(const NkqProgram& p)
+{
+    std::vector<LedRect> out;
+    for (const auto& r : p.regions)
+        out.push_back({r->RegionX, r->RegionY, r->RegionW, r->RegionH});
+    return out;
+}
+
+std::vector<LedRect> RectsOf(const NProgram& p) { return RectsOf(*p.document); }
+
+class RegionLayout : public MainFixture {
+protected:
+    // A project with one program whose regions are `rects` (text regions).
+    QString Layout(const QString& name, const std::vector<LedRect>& rects, std::uint32_t width = 128,
+                   std::uint32_t height = 32)
+    {
+        NkqFile doc;
+        doc.type = 12; // five regions per program
+        doc.width = width;
+        doc.height = height;
+        NkqProgram* p = doc.AddProgram();
+        p->name = QStringLiteral("tiles");
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            NkqRegion* r = p->AddRegion(RegionText);
+            r->name = QStringLiteral("r%1").arg(i);
+            r->RegionX = std::uint32_t(rects[i].x);
+            r->RegionY = std::uint32_t(rects[i].y);
+            r->RegionW = std::uint32_t(rects[i].w);
+            r->RegionH = std::uint32_t(rects[i].h);
+        }
+        QDir().mkpath(Paths().projDir);
+        const QString path = Paths().projDir + name;
+        EXPECT_TRUE(doc.SaveToFile(path));
+        return path;
+    }
+
+    static NParamsFrameSet& Frames(RecordingForm& form)
+    {
+        return *dynamic_cast<NParamsFrameSet*>(form.Control().frames);
+    }
+
+    static std::vector<LedRect> Saved(const QString& path)
+    {
+        auto doc = NkqFile::Open(path);
+        EXPECT_TRUE(doc);
+        return doc && !doc->programs.empty() ? RectsOf(*doc->programs[0]) : std::vector<LedRect>{};
+    }
+};
+
+} // namespace
+
+TEST_F(RegionLayout, BorderButtonsPullInOnlyTheEdgesAtTheScreenEdge)
+{
+    CopyLanguages();
+    const QString path = Layout(QStringLiteral("tiles.kq3"), {kTiles.begin(), kTiles.end()});
+    auto form = Make();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    NProgram* p = form->Control().GetCurrentProgram();
+    ASSERT_TRUE(p);
+    TNProgParams* frame = Frames(*form).ProgramFrame();
+    ASSERT_TRUE(frame && frame->isVisible());
+
+    const auto click = [](QRadioButton* button) {
+        // On the round mark: a wide button's middle may lie past its text.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    };
+    click(frame->rbClassic);
+    ASSERT_EQ(p->document->BorderWidth, 1);
+    const std::vector<LedRect> framed{{1, 1, 25, 30}, {26, 1, 26, 30}, {52, 1, 26, 30}, {78, 1, 25, 30}, {103, 1, 24, 30}};
+    EXPECT_EQ(RectsOf(*p), framed);
+    EXPECT_FALSE(p->HasOverlap());
+    for (const auto& r : p->regions) {
+        const int z = r->GetZoom();
+        EXPECT_EQ(r->panel->geometry(), QRect(int(r->GetX()) * z, int(r->GetY()) * z, int(r->GetWidth()) * z,
+                                             int(r->GetHeight()) * z));
+    }
+
+    // Off again: the regions stay where they are, side by side.
+    click(frame->rbNoBorder);
+    ASSERT_EQ(p->document->BorderWidth, 0);
+    EXPECT_EQ(RectsOf(*p), framed);
+    EXPECT_TRUE(form->balloons.isEmpty()) << form->balloons.join('|').toStdString();
+
+    NStream image;
+    QString error;
+    EXPECT_TRUE(form->Control().GetCurrentFile()->CreateData(image, error)) << error.toStdString();
+    form->close();
+    EXPECT_EQ(Saved(path), framed);
+}
+
+TEST_F(RegionLayout, ScreenShrunkInTheWizardKeepsWhatFitsAndSaysWhenRegionsMeet)
+{
+    CopyLanguages();
+    const QString path = Layout(QStringLiteral("tiles.kq3"), {kTiles.begin(), kTiles.end()});
+    auto form = Make();
+    form->Setting().UsePassword = false;
+    form->CreateWindows();
+    form->show();
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    NProgram* p = form->Control().GetCurrentProgram();
+    ASSERT_TRUE(p);
+
+    const auto finishWith = [&](const QString& width) {
+        bool answered = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* wizard = dynamic_cast<TScreenSettingForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(wizard);
+            wizard->sWidth->selectAll();
+            QTest::keyClicks(wizard->sWidth, width);
+            wizard->sModuleFinsh->click();
+            answered = true;
+        });
+        form->Action(QStringLiteral("sScreen"))->trigger();
+        ASSERT_TRUE(answered);
+    };
+
+    // Wider: nothing moves.
+    finishWith(QStringLiteral("160"));
+    ASSERT_EQ(p->file->document->width, 160u);
+    EXPECT_EQ(RectsOf(*p), std::vector<LedRect>(kTiles.begin(), kTiles.end()));
+    EXPECT_TRUE(form->balloons.isEmpty());
+
+    // Half as wide: the two left tiles stay, the third is cut at the edge,
+    // the two beyond keep the least width at the edge and meet the third.
+    finishWith(QStringLiteral("64"));
+    ASSERT_EQ(p->file->document->width, 64u);
+    const std::vector<LedRect> shrunk{{0, 0, 26, 32}, {26, 0, 26, 32}, {52, 0, 12, 32}, {56, 0, 8, 32}, {56, 0, 8, 32}};
+    EXPECT_EQ(RectsOf(*p), shrunk);
+    EXPECT_EQ(form->balloons,
+              QStringList{p->GetName() + QStringLiteral(" ") + form->GetParam(QStringLiteral("ContainOverlappingRegions"))});
+    form->close();
+    EXPECT_EQ(Saved(path), shrunk);
+}
+
+// A number typed into a geometry edit, neither confirmed nor left, is what
+// every command uses: tool buttons and shortcuts leave the focus in the edit.
+TEST_F(RegionLayout, TypedGeometryIsStoredBeforeEveryCommand)
+{
+    CopyLanguages();
+    // Region A is edited; B lies to its right.
+    const std::vector<LedRect> start{{0, 0, 32, 16}, {64, 0, 64, 32}};
+    struct Field {
+        const char* name;
+        frames::NumberEdit* NRegionFrame::*edit;
+        const char* typed;
+        std::int64_t stored; // after the setter's clamping
+        std::int64_t LedRect::*member;
+    };
+    const Field fields[] = {
+        {"x", &NRegionFrame::EditX, "20", 20, &LedRect::x},
+        {"y", &NRegionFrame::EditY, "9", 9, &LedRect::y},
+        {"width", &NRegionFrame::EditW, "40", 40, &LedRect::w},
+        {"height past the bottom", &NRegionFrame::EditH, "40", 32, &LedRect::h},
+    };
+    // Each command reports the rectangle of region A as it read it.
+    struct Command {
+        const char* name;
+        std::function<LedRect(RecordingForm&, const QString& path)> run;
+    };
+    const auto regionA = [](RecordingForm& form) {
+        NProgram* p = form.Control().GetFile(0)->GetProgram(0);
+        return RectsOf(*p).at(0);
+    };
+    const Command commands[] = {
+        {"Ctrl+S",
+         [&](RecordingForm&, const QString& path) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+             return Saved(path).at(0);
+         }},
+        {"save as",
+         [&](RecordingForm& form, const QString&) {
+             saveAnswer = Paths().projDir + QStringLiteral("copy.kq3");
+             form.Action(QStringLiteral("fSaveAs"))->trigger();
+             return Saved(saveAnswer).at(0);
+         }},
+        {"send",
+         [&](RecordingForm& form, const QString&) {
+             LedRect seen;
+             form.windows.send = [&](NFile&, std::shared_ptr<IScreenCompiler>) { seen = regionA(form); };
+             form.UpdateCommands();
+             form.Action(QStringLiteral("sendProj"))->trigger();
+             return seen;
+         }},
+        {"multi-screen send",
+         [&](RecordingForm& form, const QString&) {
+             LedRect seen;
+             form.windows.multiSend = [&] { seen = regionA(form); };
+             form.UpdateCommands();
+             form.Action(QStringLiteral("oMultipeSend"))->trigger();
+             return seen;
+         }},
+        {"export .kqs",
+         [&](RecordingForm& form, const QString&) {
+             LedRect seen;
+             form.prompts.saveFile = [&](const QString&, const QString&, const QString&) {
+                 seen = regionA(form);
+                 return QString();
+             };
+             form.Action(QStringLiteral("fExportKQS"))->trigger();
+             return seen;
+         }},
+        {"preview",
+         [&](RecordingForm& form, const QString&) {
+             LedRect seen;
+             form.windows.preview = [&](NFile&, NProgram&, NStream&) { seen = regionA(form); };
+             form.UpdateCommands();
+             form.Action(QStringLiteral("preveiwBtn"))->trigger();
+             return seen;
+         }},
+        {"add a region",
+         [&](RecordingForm& form, const QString&) {
+             // The new region is shown in the same frame.
+             form.Action(QStringLiteral("addText"))->trigger();
+             return regionA(form);
+         }},
+        {"add a program",
+         [&](RecordingForm& form, const QString&) {
+             form.Action(QStringLiteral("addProg"))->trigger();
+             return regionA(form);
+         }},
+        {"delete asks first",
+         [&](RecordingForm& form, const QString&) {
+             LedRect seen;
+             form.prompts.confirm = [&](const QString&, const QString&) {
+                 seen = regionA(form);
+                 return false;
+             };
+             form.Action(QStringLiteral("delUnit"))->trigger();
+             return seen;
+         }},
+        {"click on the other region",
+         [&](RecordingForm& form, const QString&) {
+             NProgram* p = form.Control().GetCurrentProgram();
+             QTest::mouseClick(p->regions[1]->panel.get(), Qt::LeftButton, {}, QPoint(5, 5));
+             EXPECT_EQ(p->currentRegion, 1);
+             return regionA(form);
+         }},
+        {"close the screen window",
+         [&](RecordingForm& form, const QString& path) {
+             auto* sub = qobject_cast<QMdiSubWindow*>(form.Control().GetFile(0)->window->parentWidget());
+             sub->close();
+             RunUntil([&] { return form.Control().GetFileCount() == 0; });
+             return Saved(path).at(0);
+         }},
+        {"quit",
+         [&](RecordingForm& form, const QString& path) {
+             form.Action(QStringLiteral("fExit"))->trigger();
+             EXPECT_TRUE(form.IsShutDown());
+             return Saved(path).at(0);
+         }},
+        {"close the main window",
+         [&](RecordingForm& form, const QString& path) {
+             form.close();
+             return Saved(path).at(0);
+         }},
+    };
+    for (const Command& c : commands) {
+        for (const Field& f : fields) {
+            SCOPED_TRACE(std::string(c.name) + " after typing " + f.name);
+            const QString path = Layout(QStringLiteral("typed.kq3"), start);
+            auto form = Make();
+            form->show();
+            QApplication::setActiveWindow(form.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            ASSERT_TRUE(form->Control().OpenFile(path));
+            form->Control().SelectRegion(0, 0, 0);
+            NRegionFrame* frame = Frames(*form).RegionFrame(RegionText);
+            ASSERT_TRUE(frame && frame->isVisible());
+            frames::NumberEdit* edit = frame->*f.edit;
+            edit->setFocus();
+            ASSERT_TRUE(edit->hasFocus());
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(f.typed));
+
+            LedRect expected = start[0];
+            expected.*f.member = f.stored;
+            EXPECT_EQ(c.run(*form, path), expected);
+            const bool stillShown = !form->IsShutDown() && form->Control().GetFileCount() > 0 &&
+                                    frame->shown == form->Control().GetFile(0)->GetProgram(0)->regions[0].get();
+            if (stillShown) {
+                EXPECT_EQ(edit->text(), QString::number(f.stored)) << "the edit shows the stored value";
+            }
+            form.reset();
+            QFile::remove(path);
+            QFile::remove(Paths().projDir + QStringLiteral("copy.kq3"));
+        }
+    }
+}
+
+// A button of the screen window moves the region from its typed size.
+TEST_F(RegionLayout, ArrowMoveUsesTheTypedWidth)
+{
+    const QString path = Layout(QStringLiteral("arrow.kq3"), {{0, 0, 32, 16}, {64, 0, 64, 32}});
+    auto form = Make();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    form->Control().SelectRegion(0, 0, 0);
+    NRegionFrame* frame = Frames(*form).RegionFrame(RegionText);
+    frame->EditW->setFocus();
+    frame->EditW->selectAll();
+    QTest::keyClicks(frame->EditW, QStringLiteral("40"));
+    QTest::mouseClick(form->Control().GetFile(0)->window->rightBtn, Qt::LeftButton);
+    NProgram* p = form->Control().GetCurrentProgram();
+    EXPECT_EQ(RectsOf(*p).at(0), (LedRect{24, 0, 40, 16})) << "stops at the neighbour with its typed width";
+    EXPECT_EQ(frame->EditX->text(), QStringLiteral("24"));
+    EXPECT_FALSE(p->HasOverlap());
+}
+
+// A file made by hand, or for a larger screen, may hold regions beyond the
+// screen's edges: they are brought inside when it is opened, the status line
+// names them, and the screen can be sent.
+TEST_F(RegionLayout, RegionsOutsideTheScreenAreFittedWhenOpened)
+{
+    CopyLanguages();
+    const QString path = Layout(QStringLiteral("foreign.kq3"), {{0, 0, 16, 16}, {100, 0, 64, 16}, {16, 40, 32, 8}});
+    auto form = Make();
+    NFile* f = form->Control().OpenFile(path);
+    ASSERT_TRUE(f);
+    const std::vector<LedRect> fitted{{0, 0, 16, 16}, {100, 0, 28, 16}, {16, 24, 32, 8}};
+    NProgram* p = f->GetProgram(0);
+    EXPECT_EQ(RectsOf(*p), fitted);
+    for (const auto& r : p->regions) {
+        const int z = r->GetZoom();
+        EXPECT_EQ(r->panel->geometry(), QRect(int(r->GetX()) * z, int(r->GetY()) * z, int(r->GetWidth()) * z,
+                                             int(r->GetHeight()) * z));
+    }
+    const QString report = form->ReportText();
+    EXPECT_TRUE(report.contains(QStringLiteral("tiles / r1, tiles / r2"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("r0"))) << report.toStdString();
+    EXPECT_TRUE(form->balloons.isEmpty()) << "the fitted regions stay apart";
+    EXPECT_TRUE(report.contains(form->GetParam(QStringLiteral("RegionsFittedToScreen")).section(QLatin1Char('%'), 0, 0)))
+        << report.toStdString();
+
+    NStream image;
+    QString error;
+    EXPECT_TRUE(f->CreateData(image, error)) << error.toStdString();
+    form->close();
+    EXPECT_EQ(Saved(path), fitted);
+
+    // A file whose regions are all inside opens without a word.
+    auto again = Make();
+    ASSERT_TRUE(again->Control().OpenFile(path));
+    EXPECT_TRUE(again->ReportText().isEmpty()) << again->ReportText().toStdString();
+}

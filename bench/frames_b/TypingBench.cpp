@@ -94,7 +94,7 @@ struct Editor {
     {
         host = std::make_unique<Host>(tmp.path());
         host->settings.language = NLanguage::English;
-        host->settings.projDir = tmp.path();
+        host->settings.projDir = tmp.path() + QLatin1Char('/');
         language = std::make_unique<NLanguage>(NLanguage::English, QStringLiteral(TAVREL_SOURCE_DIR "/language"));
         frames::FrameEnvironment env(host->settings);
         env.language = [this] { return language.get(); };

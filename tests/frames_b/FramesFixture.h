@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         host = std::make_unique<Host>(tmp.path());
         host->settings.language = NLanguage::English;
-        host->settings.projDir = tmp.path();
+        host->settings.projDir = tmp.path() + QLatin1Char('/');
         language = std::make_unique<NLanguage>(NLanguage::English, LanguageDir());
         ASSERT_FALSE(language->GetParam(QStringLiteral("RegionRect")).isEmpty()) << "no language files";
         frames::FrameEnvironment env(host->settings);

@@ -43,7 +43,13 @@ void FileSendSession::DataCreated(const NStream& image, std::int32_t jobIndex)
 {
     if ((target_.commFlags & kCommSerial) && services_.commBox) {
         const std::int32_t count = services_.commBox->SendFile(image);
-        maximum_ = std::max(count, 0);
+        // A bar with a maximum of 0 would animate as busy for good. A refused
+        // send follows the download that holds the line (its end is reported
+        // here too); a send that did not start keeps an empty bar.
+        if (count > 0)
+            maximum_ = count;
+        else if (count == NCommBox::kLineBusy && services_.commBox->Transfer().active)
+            maximum_ = std::max(services_.commBox->Transfer().count, 1);
         position_ = std::min(position_, maximum_);
         Changed();
     }

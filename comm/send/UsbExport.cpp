@@ -98,13 +98,16 @@ void ExportFileSession::ChooseFolder(const QString& path)
     selected_ = int(drives_.size());
 }
 
-QStringList ExportFileSession::DriveTexts() const
+QStringList ExportFileSession::DriveTexts(const std::function<QString(const QString&)>& showPath) const
 {
+    const auto entry = [&](const QString& key, const QString& path) {
+        return GetParam(key) + QStringLiteral(" ( ") + (showPath ? showPath(path) : path) + QStringLiteral(" )");
+    };
     QStringList texts;
     for (const MountedVolume& v : drives_)
-        texts.append(GetParam(QStringLiteral("Device")) + QStringLiteral(" ( ") + v.rootPath + QStringLiteral(" )"));
+        texts.append(entry(QStringLiteral("Device"), v.rootPath));
     if (!folder_.isEmpty())
-        texts.append(GetParam(QStringLiteral("ExportFolder")) + QStringLiteral(" ( ") + folder_ + QStringLiteral(" )"));
+        texts.append(entry(QStringLiteral("ExportFolder"), folder_));
     return texts;
 }
 

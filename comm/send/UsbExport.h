@@ -69,8 +69,9 @@ public:
     const QString& Folder() const { return folder_; }
     // Drives, then the folder.
     int Count() const { return int(drives_.size()) + (folder_.isEmpty() ? 0 : 1); }
-    // "Device ( <mount path> )" per volume, then "Folder ( <path> )", in list order.
-    QStringList DriveTexts() const;
+    // "Device ( <mount path> )" per volume, then "Folder ( <path> )", in list
+    // order; `showPath` (when given) turns each path into the text shown.
+    QStringList DriveTexts(const std::function<QString(const QString&)>& showPath = {}) const;
     int Selected() const { return selected_; }
     void Select(int index) { selected_ = index >= 0 && index < Count() ? index : -1; }
 

@@ -45,28 +45,10 @@ Bytes AddressBytes(std::uint32_t networkOrder)
     return Bytes(p, p + 4);
 }
 
-// Controllers that answer a scan with a full DeviceInfo record (MAC, their
-// address, mask 255.0.0.0, gateway 127.0.0.1) and everything else normally.
-std::vector<sim::Output> Controller(const sim::Received& request, int index, EthernetSim& net)
-{
-    const auto& f = request.frame;
-    if (f.command != 17)
-        return net.DefaultReply(request, index);
-    const auto mac = net.Mac(index);
-    for (std::size_t at = 0; at + 6 <= f.data.size(); at += 6)
-        if (std::equal(mac.begin(), mac.end(), f.data.begin() + std::ptrdiff_t(at)))
-            return {};  // already listed
-    const Bytes ip = AddressBytes(net.Address(index));
-    const Bytes data = DeviceInfoBytes(mac, {ip[0], ip[1], ip[2], ip[3]}, {255, 0, 0, 0}, {127, 0, 0, 1});
-    return {sim::Output{EthernetSim::Reply(request, 0, data)}};
-}
-
 class LanEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < net.Count(); ++i)
-            net.SetResponder(i, Controller);
         ::setenv("LANPOST_BROADCAST_ADDR", Dotted(net.BroadcastAddress()).c_str(), 1);
         ::setenv("LANPOST_LOCAL_ADDR", Dotted(net.ClientAddress()).c_str(), 1);
         ::setenv("LANPOST_CONTROLLER_PORT", std::to_string(net.Port()).c_str(), 1);

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QSerialPort>
 
 #include <gtest/gtest.h>
@@ -146,9 +147,16 @@ TEST(FileSend, SecondSerialSendWhileADownloadRunsIsRefused)
     second.show();
     const Line busy{QStringLiteral("FF0000"), English().GetParam(QStringLiteral("SerialLinkBusy"))};
     ASSERT_TRUE(RunUntil([&] { return HasLine(second.Session(), busy); })) << second.Session().Html().toStdString();
+    // A bar whose maximum is 0 is Qt's endless "busy" animation; the refused
+    // dialog's bar follows the running download instead.
+    const auto* bar = second.findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(bar->maximum(), 0);
     // The running download goes on; the open dialog shows how it ends.
     ASSERT_TRUE(RunUntil([&] { return HasLine(second.Session(), Orange("FileSendComplete")); }))
         << second.Session().Html().toStdString();
+    EXPECT_EQ(bar->maximum(), link.box.Transfer().count);
+    EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(link.sim.Image(), compiler->Image());
     int starts = 0;
     for (const auto& r : link.sim.Requests())

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -354,8 +355,10 @@ TEST(UsbExportForm, FindsNoDriveAndExportsIntoAChosenFolder)
     choose->click();
     EXPECT_EQ(asked, 2);
     ASSERT_EQ(form.driveList->count(), 1);
-    EXPECT_EQ(form.driveList->currentText(), English().GetParam(QStringLiteral("ExportFolder")) + QStringLiteral(" ( ") +
-                                                 folder.path() + QStringLiteral(" )"));
+    // The visible characters; invisible direction marks keep the path in its order.
+    EXPECT_EQ(form.driveList->currentText().remove(QChar(0x200E)),
+              English().GetParam(QStringLiteral("ExportFolder")) + QStringLiteral(" ( ") + folder.path() +
+                  QStringLiteral(" )"));
     Put(folder.filePath(QStringLiteral("time.kqs")), "an old clock");
     form.exportFileClick();
     ASSERT_EQ(messages.size(), 1u);
@@ -368,7 +371,7 @@ TEST(UsbExportForm, FindsNoDriveAndExportsIntoAChosenFolder)
     form.updateDriveList->click();
     ASSERT_EQ(form.driveList->count(), 3);
     EXPECT_EQ(form.driveList->currentIndex(), 0);
-    EXPECT_TRUE(form.driveList->itemText(2).endsWith(folder.path() + QStringLiteral(" )")));
+    EXPECT_TRUE(form.driveList->itemText(2).remove(QChar(0x200E)).endsWith(folder.path() + QStringLiteral(" )")));
 
     // A folder gone before the export is a failure, never a success.
     form.driveList->setCurrentIndex(2);
@@ -377,4 +380,50 @@ TEST(UsbExportForm, FindsNoDriveAndExportsIntoAChosenFolder)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].second);
     answering.stop();
+}
+
+// In a right-to-left window a path joined to a Persian word took the word's
+// direction for its slashes: "/tmp/x" showed as "tmp/x/".
+TEST(UsbExportForm, ChosenFolderPathKeepsItsOrderInARightToLeftWindow)
+{
+    FakeSystem sys;
+    sys.mounts.clear();
+    QTemporaryDir settingsDir;
+    auto settings = SettingsIn(settingsDir);
+    NLanguage persian(NLanguage::Persian,
+                      QString::fromLocal8Bit(std::getenv("TAVREL_SOURCE_DIR")) + QStringLiteral("/language"));
+    const NStream image = TestImage();
+    TExportFileForm form(image, *settings, persian, nullptr, sys.Services());
+    form.setLayoutDirection(Qt::RightToLeft);
+    form.show();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            chooser->setDirectory(folder.path());
+            QMetaObject::invokeMethod(chooser, "accept");
+        }
+    });
+    answering.start(20);
+    form.findChild<QPushButton*>(QStringLiteral("chooseFolder"))->click();
+    answering.stop();
+    ASSERT_EQ(form.driveList->count(), 1);
+
+    // The line as the list lays it out: every step through the path moves
+    // right, as in the path's own reading order.
+    const QString shown = form.driveList->itemText(0);
+    const QString path = folder.path();
+    const int start = int(shown.indexOf(path));
+    ASSERT_GE(start, 0) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(persian.GetParam(QStringLiteral("ExportFolder"))));
+    QTextLayout layout(shown, form.driveList->font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    for (int i = start; i < start + int(path.size()); ++i)
+        EXPECT_LT(line.cursorToX(i), line.cursorToX(i + 1)) << "character " << i - start << " of " << path.toStdString();
 }

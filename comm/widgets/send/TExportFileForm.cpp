@@ -5,6 +5,7 @@
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "ui/DateTimeFields.h"
+#include "ui/DirectionMarks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,7 +123,8 @@ void TExportFileForm::ShowDrives()
     {
         const QSignalBlocker block(driveList);
         driveList->clear();
-        driveList->addItems(session_->DriveTexts());
+        // Paths keep their reading order beside a right-to-left word.
+        driveList->addItems(session_->DriveTexts(&ui::LeftToRightRun));
         driveList->setCurrentIndex(session_->Selected());
     }
     driveList->setToolTip(driveList->currentText());

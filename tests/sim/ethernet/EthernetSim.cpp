@@ -463,12 +463,13 @@ std::vector<Output> EthernetSim::DefaultReply(const Received& request, int index
         for (std::size_t at = 0; at + 6 <= f.data.size(); at += 6)
             if (std::equal(mac.begin(), mac.end(), f.data.begin() + static_cast<std::ptrdiff_t>(at)))
                 return {};
+        // The controller's record: MAC, two unused bytes, then its address,
+        // mask 255.0.0.0 and gateway 127.0.0.1, each lowest byte first.
         data.assign(mac.begin(), mac.end());
-        const std::uint32_t ip = ntohl(Address(index));
-        for (int s = 24; s >= 0; s -= 8)
-            data.push_back(std::uint8_t(ip >> s));
-        data.push_back(std::uint8_t(Port() >> 8));
-        data.push_back(std::uint8_t(Port()));
+        data.insert(data.end(), {0, 0});
+        for (const std::uint32_t a : {ntohl(Address(index)), 0xFF000000u, 0x7F000001u})
+            for (int s = 0; s <= 24; s += 8)
+                data.push_back(std::uint8_t(a >> s));
         break;
     }
     default:

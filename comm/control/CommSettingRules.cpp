@@ -8,13 +8,15 @@
 
 namespace control {
 
-PortChoice ChoosePort(const QStringList& listed, const QString& current, bool open)
+PortChoice ChoosePort(const QStringList& listed, const QString& current, bool open, bool currentIsDevice)
 {
     PortChoice c;
     c.items = listed;
     if (!current.isEmpty() && !c.items.contains(current))
         c.items.prepend(current);
-    if (!open && listed.size() == 1)
+    // A device the user typed (a pseudo-terminal, a by-id link) stays chosen
+    // after its line closed; only a name that leads nowhere gives way.
+    if (!open && !currentIsDevice && listed.size() == 1)
         c.index = int(c.items.indexOf(listed.front()));
     else
         c.index = current.isEmpty() ? -1 : int(c.items.indexOf(current));

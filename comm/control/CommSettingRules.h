@@ -23,8 +23,10 @@ struct PortChoice {
 // the status bar and the settings name), `open` whether that port is open.
 // The current name is always offered, first when the listing lacks it (a
 // pseudo-terminal, a device behind a symlink, an adapter the listing misses).
-// It is selected while open; a closed port gives way to the only listed port.
-PortChoice ChoosePort(const QStringList& listed, const QString& current, bool open);
+// It is selected while open, and while closed as long as it names a device
+// (`currentIsDevice`); a closed port whose device is gone gives way to the
+// only listed port.
+PortChoice ChoosePort(const QStringList& listed, const QString& current, bool open, bool currentIsDevice);
 
 // Why a typed port name cannot be handed to the engine.
 enum class PortProblem { None, NoName, NotADevice };

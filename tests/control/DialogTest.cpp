@@ -365,7 +365,9 @@ TEST_F(ControlDialogs, ScreenTestSendsTheButtonsCodeOverBothLinks)
 
 TEST_F(ControlDialogs, CommSettingsSelectsTheListedPort)
 {
-    settings->CommPort = QStringLiteral("/dev/ttyS0");
+    // A stored name whose device is gone (a default no machine here has).
+    settings->CommPort = QStringLiteral("/dev/tavrel-absent-port");
+    box->SetPort(settings->CommPort);
     QStringList ports{sim->SlavePath()};
     TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return ports; });
     EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath()) << "the only port is chosen";
@@ -608,6 +610,17 @@ TEST_F(ControlDialogs, CommSettingsShowsThePortInUse)
     dlg.show();
     EXPECT_EQ(dlg.CommActive->text(), Text("Open"));
     EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath());
+    dlg.close();
+
+    // Closed with one other port listed: the device in use is still there,
+    // so it stays chosen (Open must not open the listed one instead).
+    listed = {QStringLiteral("/dev/ttyS0")};
+    dlg.SearchPortClick();
+    dlg.show();
+    EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath());
+    dlg.CommActiveClick();
+    EXPECT_TRUE(box->GetActive());
+    EXPECT_EQ(box->GetPort(), sim->SlavePath());
     dlg.close();
 }
 

@@ -24,21 +24,23 @@ TEST(CommSettingRules, ThePortInUseIsAlwaysOffered)
         QStringList listed;
         QString current;
         bool open;
+        bool isDevice;
         QStringList items;
         int index;
     };
     const Case cases[] = {
-        {{usb}, s0, false, {s0, usb}, 1},  // closed: the only listed port, whatever is stored
-        {{usb}, pty, true, {pty, usb}, 0},  // open: the port in use, listed first
-        {two, usb, false, two, 1},
-        {two, usb, true, two, 1},
-        {two, pty, false, {pty, s0, usb}, 0},
-        {{}, pty, false, {pty}, 0},
-        {{}, {}, false, {}, -1},
-        {two, {}, false, two, -1},
+        {{usb}, s0, false, false, {s0, usb}, 1},  // closed, its device gone: the only listed port
+        {{usb}, pty, false, true, {pty, usb}, 0},  // closed, still a device: the one the user chose
+        {{usb}, pty, true, true, {pty, usb}, 0},   // open: the port in use, listed first
+        {two, usb, false, true, two, 1},
+        {two, usb, true, true, two, 1},
+        {two, pty, false, false, {pty, s0, usb}, 0},
+        {{}, pty, false, false, {pty}, 0},
+        {{}, {}, false, false, {}, -1},
+        {two, {}, false, false, two, -1},
     };
     for (const auto& c : cases) {
-        const PortChoice choice = ChoosePort(c.listed, c.current, c.open);
+        const PortChoice choice = ChoosePort(c.listed, c.current, c.open, c.isDevice);
         SCOPED_TRACE(c.current.toStdString() + (c.open ? " open, " : " closed, ") + std::to_string(c.listed.size()));
         EXPECT_EQ(choice.items, c.items);
         EXPECT_EQ(choice.index, c.index);

@@ -245,10 +245,19 @@ void RichPages::Prepare(int width)
     spans_.clear();
     std::sort(flow.lines.begin(), flow.lines.end());
     for (const auto& l : flow.lines) {
-        if (!spans_.empty() && l.first < spans_.back().bottom - 1e-6)
-            spans_.back().bottom = std::max(spans_.back().bottom, l.second);
-        else
+        if (!spans_.empty() && l.first < spans_.back().bottom - 1e-6) {
+            // Lines set closer than their height (or a line box rounded up by
+            // a pixel) overlap; a page may still end where the next one
+            // begins, so no line is left below a page's foot.
+            Span& span = spans_.back();
+            span.bottom = std::max(span.bottom, l.second);
+            if (l.first > span.top + 0.5) {
+                span.cuttable = true;
+                span.breaks.push_back(l.first);
+            }
+        } else {
             spans_.push_back({l.first, l.second, false, {}});
+        }
     }
     for (QTextTable* table : flow.tables) {
         AddTable(*layout, *table, spans_);

@@ -151,6 +151,10 @@ void NProgram::ShowFrame()
 void NProgram::SelectRegion(int k)
 {
     currentRegion = k;
+    // Without a current region no panel reports its page; the counter must
+    // not keep the page of the region shown before.
+    if (k < 0 && file->window)
+        file->window->ClearPageCounter();
     for (int i = 0; i < GetRegionCount(); ++i) {
         NRegion* r = regions[size_t(i)].get();
         if (i == k) {

@@ -181,6 +181,11 @@ void TG_NWindow::SetProgramPanel(PicturePanel* canvas)
     canvas->show();
 }
 
+void TG_NWindow::ClearPageCounter()
+{
+    PagePanel->clear();
+}
+
 platform::LRESULT TG_NWindow::WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam)
 {
     switch (msg) {

@@ -60,6 +60,8 @@ public:
     void DrawBorder(const QByteArray& planes, int length, bool twoColor, int borderWidth);
     void ClearBorder();
     void SetProgramPanel(PicturePanel* canvas);
+    // Empties the page counter: no region's pages are being stepped through.
+    void ClearPageCounter();
     platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
     void FormResize();
 

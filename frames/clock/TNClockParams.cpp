@@ -38,7 +38,7 @@ QToolButton* Arrow(const char* name, Qt::ArrowType arrow, QWidget* parent)
 
 }  // namespace
 
-TNClockParams::TNClockParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, true, parent)
+TNClockParams::TNClockParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, parent)
 {
     setObjectName(QStringLiteral("TNClockParams"));
     AdvPanel2 = frames::CaptionedPanel("AdvPanel2", this);

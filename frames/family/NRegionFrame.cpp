@@ -19,8 +19,7 @@ namespace {
 constexpr const char* kTag = "tag";
 }
 
-NRegionFrame::NRegionFrame(frames::FrameEnvironment& e, bool geometryRedraws, QWidget* parent)
-    : NParamsFrame(e, parent), geometryRedraws_(geometryRedraws)
+NRegionFrame::NRegionFrame(frames::FrameEnvironment& e, QWidget* parent) : NParamsFrame(e, parent)
 {
     AdvPanel1 = frames::CaptionedPanel("AdvPanel1", this);
     auto* grid = new QGridLayout(AdvPanel1);
@@ -118,8 +117,7 @@ void NRegionFrame::EditXExit(QLineEdit* sender)
     case 3: shown->SetHeight(v); break;
     default: return;
     }
-    if (geometryRedraws_)
-        shown->RefreshPreview();
+    shown->RefreshPreview();
 }
 
 void NRegionFrame::CommitPendingEdits()

@@ -49,9 +49,8 @@ public:
     QLabel* LabelH = nullptr;
 
 protected:
-    // `geometryRedraws`: whether a geometry edit renders the region again
-    // (the hypertext frame leaves that to its own commands).
-    NRegionFrame(frames::FrameEnvironment& env, bool geometryRedraws, QWidget* parent = nullptr);
+    // A geometry edit stores the value and renders the region again.
+    explicit NRegionFrame(frames::FrameEnvironment& env, QWidget* parent = nullptr);
 
     bool IsShown(const NRegion* region) const { return region && region == shown; }
     // Fills the frame's controls from `doc` (never null here) while the
@@ -72,5 +71,4 @@ protected:
 
 private:
     std::array<frames::NumberEdit*, 4> Edits() const { return {EditX, EditY, EditW, EditH}; }
-    bool geometryRedraws_;
 };

@@ -35,7 +35,7 @@ QString Line(const QString& path) { return QFileInfo(path).fileName(); }
 
 }  // namespace
 
-TNHypertextParams::TNHypertextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, false, parent)
+TNHypertextParams::TNHypertextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, parent)
 {
     setObjectName(QStringLiteral("TNHypertextParams"));
     auto* row = new QHBoxLayout(this);

@@ -240,6 +240,8 @@ void RichTextTools::BuildControls(QWidget* bar)
     // The editor tells the tools what stands at the caret.
     QObject::connect(rve, &QTextEdit::currentCharFormatChanged, bar, [this] { ShowTextStyle(); });
     QObject::connect(rve, &QTextEdit::cursorPositionChanged, bar, [this] { ShowParaStyle(); });
+    // Undo and redo can change the paragraph under a caret that stays put.
+    QObject::connect(rve->document(), &QTextDocument::contentsChanged, bar, [this] { ShowParaStyle(); });
 
     QObject::connect(EditFont, &QComboBox::activated, bar, [this] {
         if (EditFont->currentIndex() >= 0 && !textStyleShowing)

@@ -43,7 +43,7 @@ constexpr int kSpinLimit = 9999;
 }  // namespace
 
 NCaptionFrame::NCaptionFrame(frames::FrameEnvironment& e, RichTextTools::Member member, QWidget* parent)
-    : NRegionFrame(e, true, parent)
+    : NRegionFrame(e, parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -23,7 +23,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
-TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, true, parent)
+TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, parent)
 {
     setObjectName(QStringLiteral("TNTextParams"));
     auto* row = new QHBoxLayout(this);

@@ -45,7 +45,7 @@ QCheckBox* Check(const char* name, int tag, QWidget* parent)
 
 }  // namespace
 
-TNTimeParams::TNTimeParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, true, parent)
+TNTimeParams::TNTimeParams(frames::FrameEnvironment& e, QWidget* parent) : NRegionFrame(e, parent)
 {
     setObjectName(QStringLiteral("TNTimeParams"));
     AdvPanel2 = frames::CaptionedPanel("AdvPanel2", this);

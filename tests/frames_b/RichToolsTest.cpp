@@ -193,6 +193,31 @@ TEST(RichTools, AlignmentAndLineSpacingGoToTheParagraph)
     EXPECT_EQ(t.tools->lineSpacingList->currentText(), QStringLiteral("150"));
 }
 
+TEST(RichTools, UndoAndRedoShowTheParagraphSettingsTheyRestore)
+{
+    Tools t;
+    t.bar->show();
+    t.edit->setFocus();
+    QTest::keyClicks(t.edit, QStringLiteral("one"));
+    t.tools->EditAlignCenter->click();
+    t.Choose(t.tools->lineSpacingList, t.tools->lineSpacingList->findText(QStringLiteral("150")));
+    ASSERT_TRUE(t.tools->EditAlignCenter->isChecked());
+
+    // The caret stays where it is; only the paragraph changes under it.
+    QTest::keyClick(t.edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(t.tools->lineSpacingList->currentText(), QStringLiteral("100"));
+    EXPECT_TRUE(t.tools->EditAlignCenter->isChecked());
+    QTest::keyClick(t.edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(t.edit->document()->begin().blockFormat().alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(t.tools->EditAlignLeft->isChecked());
+
+    QTest::keyClick(t.edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(t.tools->EditAlignCenter->isChecked());
+    QTest::keyClick(t.edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(t.tools->lineSpacingList->currentText(), QStringLiteral("150"));
+    EXPECT_EQ(t.edit->toPlainText(), QStringLiteral("one"));
+}
+
 TEST(RichTools, ShowingTheCaretFormatConvertsNothing)
 {
     Tools t;

@@ -334,6 +334,40 @@ TEST_F(HypertextTest, EffectsGoToTheSelectedFileOrTheRegion)
     EXPECT_EQ(host->renders, renders + 1);
 }
 
+// A page laid out for the old size would show cut-off or stale lines on the
+// panel, so a typed size or position redraws the region like in the other
+// frames.
+TEST_F(HypertextTest, TypedGeometryRedrawsThePanel)
+{
+    Add(QStringLiteral("/pics/a.png"), true);
+    struct Case {
+        const char* name;
+        frames::NumberEdit* NRegionFrame::*edit;
+        const char* typed;
+        bool enter; // Enter, else leaving the edit
+        std::uint32_t NkqRegion::*field;
+    };
+    const Case cases[] = {
+        {"width, Enter", &NRegionFrame::EditW, "64", true, &NkqRegion::RegionW},
+        {"height, leaving", &NRegionFrame::EditH, "16", false, &NkqRegion::RegionH},
+        {"x, leaving", &NRegionFrame::EditX, "8", false, &NkqRegion::RegionX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frames::NumberEdit* edit = f->*c.edit;
+        const int renders = host->renders;
+        edit->setText(QString::fromLatin1(c.typed));
+        if (c.enter) {
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(edit, &out);
+        }
+        EXPECT_EQ(region->document->*c.field, QString::fromLatin1(c.typed).toUInt());
+        EXPECT_EQ(host->renders, renders + 1);
+    }
+}
+
 TEST_F(HypertextTest, MovingAtTheEndsOrWithoutSelectionDoesNothing)
 {
     for (const char* p : {"/a.png", "/b.png", "/c.png"})

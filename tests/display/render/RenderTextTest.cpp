@@ -90,6 +90,55 @@ TEST(RenderText, EachPageAlignsByItsOwnContentHeight)
     EXPECT_GT(v.FirstLitRow(1), v.FirstLitRow(0));
 }
 
+// Lines set closer than their height overlap in the editor; on the LEDs the
+// pages still break between them, so no line is cut off below the first page.
+TEST(RenderText, LinesSetCloserThanTheirHeightAllLight)
+{
+    for (int spacing : {50, 80}) {
+        SCOPED_TRACE(spacing);
+        QTextDocument doc;
+        QTextCharFormat f;
+        f.setFontFamilies({QStringLiteral("DejaVu Sans")});
+        f.setProperty(QTextFormat::FontPixelSize, 12);
+        f.setForeground(QColor(255, 0, 0));
+        f.setBackground(QColor(255, 0, 0)); // the whole line box lights
+        QTextBlockFormat bf;
+        bf.setLineHeight(spacing, QTextBlockFormat::ProportionalHeight);
+        QTextCursor c(&doc);
+        c.setBlockFormat(bf);
+        c.insertText(QStringLiteral("H"), f);
+        for (int i = 0; i < 5; ++i) {
+            c.insertBlock(bf);
+            c.insertText(QStringLiteral("H"), f);
+        }
+        const QByteArray content = richtext::Write(doc);
+
+        auto litRows = [](const FrameView& v, int frame) {
+            int n = 0;
+            for (int y = 0; y < v.h; ++y)
+                n += v.Lit(frame, 2, y) ? 1 : 0;
+            return n;
+        };
+        NDispData tall;
+        const RenderRegion whole = Region(0, 32, 128);
+        ASSERT_EQ(tall.RenderText(content, &whole), 1);
+        const int all = litRows(FrameView{tall.OutStream().Bytes(), 32, 128, false}, 0);
+        ASSERT_GT(all, 32) << "the lines do not reach below a 16-row page";
+
+        NDispData paged;
+        const RenderRegion r = Region(0, 32, 16);
+        const int frames = paged.RenderText(content, &r);
+        const FrameView v{paged.OutStream().Bytes(), 32, 16, false};
+        int shown = 0;
+        for (int p = 0; p < frames; ++p) {
+            EXPECT_FALSE(v.FrameDark(p)) << "page " << p;
+            shown += litRows(v, p);
+        }
+        EXPECT_GE(shown, all - frames) << "lines were dropped";
+        EXPECT_LE(shown, all + frames) << "lines shown twice";
+    }
+}
+
 TEST(RenderText, ContentStandsAtXModEightWithDarkPadding)
 {
     struct Case { int x, w, fw; };

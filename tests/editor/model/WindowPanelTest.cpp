@@ -254,10 +254,41 @@ TEST_F(EditorTest, CounterFollowsTheCurrentRegionOnly)
     EXPECT_TRUE(f->window->PagePanel->text().contains("1/2")) << f->window->PagePanel->text().toStdString();
 }
 
+// A program shown without a current region redraws its panels at their
+// first page; the counter must not keep naming a page of the region shown
+// before, nor of another program.
+TEST_F(EditorTest, CounterIsClearedWhenAProgramIsShownWithoutItsRegion)
+{
+    NFile* f = NewScreen(64, 16);
+    control->AddProgram();
+    control->AddRegion(RegionText);
+    control->AddProgram();
+    NRegion* r = f->GetProgram(0)->regions[0].get();
+    r->SetWidth(16); // 32-byte pages
+    host->pages = QByteArray(3 * 32, '\0');
+    control->SelectRegion(0, 0, 0);
+    Pump();
+    f->window->previewNextClick();
+    f->window->previewNextClick();
+    Pump();
+    ASSERT_TRUE(f->window->PagePanel->text().contains("3/3"));
+
+    for (int program : {0, 1}) {
+        SCOPED_TRACE(program);
+        control->SelectProgram(0, program);
+        Pump();
+        EXPECT_EQ(r->panel->page, 0);
+        EXPECT_TRUE(f->window->PagePanel->text().isEmpty()) << f->window->PagePanel->text().toStdString();
+    }
+    control->SelectRegion(0, 0, 0);
+    Pump();
+    EXPECT_TRUE(f->window->PagePanel->text().contains("/3")) << f->window->PagePanel->text().toStdString();
+}
+
 TEST_F(EditorTest, PagesKeepTheirSizeWhenTheRegionChangesBeforeARender)
 {
-    // A hypertext region is not rendered again when its rectangle changes:
-    // its panel keeps showing the pages rendered for the old rectangle.
+    // Until a region is rendered again after its rectangle changed, its
+    // panel keeps showing the pages rendered for the old rectangle.
     NFile* f = NewScreen(64, 32);
     f->SetZoom(2);
     control->AddProgram();

@@ -17,6 +17,8 @@
 
 #include "AppPaths.h"
 #include "EditorScreens.h"
+#include "FramePanelHost.h"
+#include "StubBorderPatterns.h"
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NkqFile.h"
@@ -35,25 +37,12 @@
 
 namespace {
 
-// The main window's part: settings, and previews rendered as it renders them.
-class Host : public NEditorHost {
+// The main window's part, with previews rendered as the main window renders them.
+class Host : public testsupport::FramePanelHost {
 public:
-    explicit Host(const QString& dir) : settings(AppPaths::ForProgramDir(dir)) {}
-    NSetting settings;
+    using FramePanelHost::FramePanelHost;
     display::NDispData disp;
-    int renders = 0;
 
-    void ShowBalloon(const QString&) override {}
-    void ReportError(const QString&) override {}
-    QString GetParam(const QString& key) const override { return key; }
-    NSetting& Settings() override { return settings; }
-    void SetParamsFrame(QWidget* f) override
-    {
-        if (f && onFrameRefresh)
-            onFrameRefresh();
-    }
-    void AddScreenWindow(TG_NWindow* window) override { window->show(); }
-    bool RunScreenWizard(NFile&) override { return true; }
     bool RenderPreview(NRegion& region, NStream& out) override
     {
         ++renders;
@@ -69,23 +58,7 @@ public:
     }
 };
 
-class Borders : public editor::BorderSource, public frames::BorderPatterns {
-public:
-    int BorderWidth(int, int) override { return 1; }
-    int BorderLength(int, int) override { return 8; }
-    int PatternData(int, int, NStream& out) override
-    {
-        out.WriteByte(0x80);
-        return 1;
-    }
-    int PictureWidth(const NStream&) override { return 0; }
-    int PictureLength(const NStream&) override { return 0; }
-    void PictureData(const NStream&, NStream&) override {}
-    int Count(int) override { return 1; }
-    int Width(int, int) override { return 1; }
-    int Length(int, int) override { return 8; }
-    QImage Bitmap(int, int) override { return QImage(8, 1, QImage::Format_RGB32); }
-};
+using Borders = testsupport::StubBorderPatterns;
 
 // A 128 x 32 screen with one text region holding `chars` characters of text
 // in lines of 50, its frame shown with the caret in the middle.

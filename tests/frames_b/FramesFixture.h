@@ -15,6 +15,7 @@
 #include "AppPaths.h"
 #include "EditorScreens.h"
 #include "FramePanelHost.h"
+#include "StubBorderPatterns.h"
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NkqFile.h"
@@ -40,23 +41,7 @@ inline QString LanguageDir()
 
 using Host = testsupport::FramePanelHost;
 
-class Borders : public editor::BorderSource, public frames::BorderPatterns {
-public:
-    int BorderWidth(int, int) override { return 1; }
-    int BorderLength(int, int) override { return 8; }
-    int PatternData(int, int, NStream& out) override
-    {
-        out.WriteByte(0x80);
-        return 1;
-    }
-    int PictureWidth(const NStream&) override { return 0; }
-    int PictureLength(const NStream&) override { return 0; }
-    void PictureData(const NStream&, NStream&) override {}
-    int Count(int) override { return 1; }
-    int Width(int, int) override { return 1; }
-    int Length(int, int) override { return 8; }
-    QImage Bitmap(int, int) override { return QImage(8, 1, QImage::Format_RGB32); }
-};
+using Borders = testsupport::StubBorderPatterns;
 
 class FramesTest : public ::testing::Test {
 protected:

@@ -91,6 +91,7 @@ void EthSetting::SettingApply()
     }
     PostRequest(poster_, target, kCmdSetAddress, useMac ? kSetAddressWithMac : kSetAddressKeepMac, kSetAddressWord2,
                 data, window_);
+    sent_ = DeviceRow{{}, {}, esIPAddr, esNetMask, esGateWay};
 }
 
 void EthSetting::Scan()
@@ -139,8 +140,11 @@ void EthSetting::LanReport(const QString& text, TColor color, NStream* data)
         sFeedback = {ReportLine(text, now_()), color};
         // Only the controller's confirmation of the new address moves the
         // record; other green lines (a scan ending) are no such confirmation.
-        if (color == clReportGreen && text == GetParam("EthernetAddressSettingSuccess"))
-            Keep(esIPAddr, esNetMask, esGateWay);
+        // It confirms the addresses that were sent, whatever the fields hold now.
+        if (color == clReportGreen && text == GetParam("EthernetAddressSettingSuccess") && sent_) {
+            Keep(sent_->ip, sent_->mask, sent_->gateway);
+            sent_.reset();
+        }
         break;
     case ScanPage:
         scanFeedback = {ReportLine(text, now_()), color};

@@ -9,6 +9,7 @@
 #include "LanLink.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct NETHERNETTYPE;
@@ -63,6 +64,9 @@ private:
     void Close();
 
     NETHERNETTYPE& record_;
+    // The addresses of the request now waiting for the controller's
+    // confirmation, as typed when it was sent.
+    std::optional<DeviceRow> sent_;
     ScreenList screens_;
     TextLookup text_;
     platform::HWND window_ = 0;

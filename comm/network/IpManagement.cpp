@@ -4,6 +4,8 @@
 
 #include "document/NkqFile.h"
 
+#include <utility>
+
 namespace network {
 
 IpManagement::IpManagement(ScreenList screens, TextLookup text) : screens_(std::move(screens)), text_(std::move(text))
@@ -53,15 +55,18 @@ void IpManagement::LanReport(const QString& text, TColor color, NStream* data)
     // error; either way the window becomes usable again.
     if (text == GetParam("ScanningComplete") || (scanning && color == clReportRed))
         scanning = false;
-    if (text == GetParam("EthernetAddressSettingSuccess") && selected >= 0 && selected < int(rows.size())) {
-        // The row (and the associated screen) keep each address alone, without
-        // the blanks typed around it, as a scan would show it.
-        const auto ip = AcceptedAddressText(editIPAddr);
-        const auto mask = AcceptedAddressText(editNetMask);
-        const auto gateway = AcceptedAddressText(editGateWay);
+    if (text == GetParam("EthernetAddressSettingSuccess") && sent_ && sentRow_ == selected && selected >= 0 &&
+        selected < int(rows.size())) {
+        // The row (and the associated screen) keep the addresses that were
+        // sent, each alone without the blanks typed around it, as a scan
+        // would show it; what the fields hold now may have been typed since.
+        const DeviceRow sent = *std::exchange(sent_, std::nullopt);
+        const auto ip = AcceptedAddressText(sent.ip);
+        const auto mask = AcceptedAddressText(sent.mask);
+        const auto gateway = AcceptedAddressText(sent.gateway);
         if (ip && mask && gateway) {
             DeviceRow& row = rows[std::size_t(selected)];
-            row.mac = editMacAddr;
+            row.mac = sent.mac;
             row.ip = *ip;
             row.mask = *mask;
             row.gateway = *gateway;
@@ -168,6 +173,8 @@ void IpManagement::Setting()
     const auto data = SetAddressRequest(ip, mask, gateway, *newMac, current);
     PostRequest(poster_, BroadcastTarget(), kCmdSetAddress, useMac ? kSetAddressWithMac : kSetAddressKeepMac,
                 kSetAddressWord2, data, window_);
+    sent_ = DeviceRow{{}, editMacAddr, editIPAddr, editNetMask, editGateWay};
+    sentRow_ = selected;
 }
 
 }  // namespace network

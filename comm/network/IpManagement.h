@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace network {
@@ -54,6 +55,10 @@ private:
     void AssociateSelected();
     bool CheckAddresses(std::uint32_t& ip, std::uint32_t& mask, std::uint32_t& gateway);
 
+    // The row and addresses of the request now waiting for the controller's
+    // confirmation, as they were when it was sent.
+    std::optional<DeviceRow> sent_;
+    int sentRow_ = -1;
     ScreenList screens_;
     TextLookup text_;
     platform::HWND window_ = 0;

@@ -306,6 +306,54 @@ Bytes ControllerAt(std::uint8_t last)
 // Blanks typed around an address are not part of it: the windows keep the
 // address alone, so a later scan finds the screen that holds it. Screens
 // saved with such blanks still match their controllers.
+// The controller's confirmation stores the addresses that were sent, not
+// what the fields hold by then (the user may have typed on meanwhile).
+TEST_F(DialogTest, AConfirmedAddressIsTheOneThatWasSent)
+{
+    screens.push_back(Screen("eth.kq3", 1, "127.0.0.9"));
+    screens.push_back(Screen("ip.kq3", 1, "10.0.0.50", "255.255.255.0", "10.0.0.1"));
+    for (auto& s : screens)
+        s->type = 3;  // an Ethernet model
+
+    NETHERNETTYPE& eth = screens[0]->ethernet;
+    {
+        TEthSettingForm form(eth, English(), [this] { return ScreenList(); });
+        form.Logic().SetPoster(log.Poster());
+        form.show();
+        form.rbSetting->click();
+        TypeInto(form.esIPAddr, QStringLiteral("10.0.0.8"));
+        form.btnSettingApply->click();
+        ASSERT_FALSE(log.posted.empty());
+        TypeInto(form.esIPAddr, QStringLiteral("10.0.0.99"));
+        Reply(form.LanHandle(), 14, 0);
+        EXPECT_EQ(eth.hostAddr, "10.0.0.8");
+    }
+
+    TIPSettingForm ip(English(), [this] { return ScreenList(); });
+    ip.Logic().SetPoster(log.Poster());
+    ip.ShowMessage = [this](const QString& t) { boxes << t; };
+    ip.show();
+    ip.btnScan->click();
+    Reply(ip.LanHandle(), 17, 0, ControllerAt(50));
+    Reply(ip.LanHandle(), 17, 1);
+    ASSERT_EQ(ip.listView->topLevelItemCount(), 1);
+    ip.listView->setCurrentItem(ip.listView->topLevelItem(0));
+    ip.IPAddrReSetting->click();
+    TypeInto(ip.editIPAddr, QStringLiteral("10.0.0.51"));
+    ip.btnSetting->click();
+    EXPECT_TRUE(boxes.isEmpty());
+    TypeInto(ip.editIPAddr, QStringLiteral("10.0.0.77"));
+    TypeInto(ip.editGateWay, QStringLiteral("10.0.0.254"));
+    Reply(ip.LanHandle(), 14, 0);
+    EXPECT_EQ(ip.listView->topLevelItem(0)->text(2), "10.0.0.51");
+    EXPECT_EQ(screens[1]->ethernet.hostAddr, "10.0.0.51");
+    EXPECT_EQ(screens[1]->ethernet.routerAddr, "10.0.0.1");
+
+    // A second confirmation with nothing sent since changes nothing.
+    Reply(ip.LanHandle(), 14, 0);
+    EXPECT_EQ(screens[1]->ethernet.hostAddr, "10.0.0.51");
+}
+
 TEST_F(DialogTest, AddressesTypedWithBlanksAreKeptWithoutThem)
 {
     screens.push_back(Screen("eth.kq3", 1, "127.0.0.9"));

@@ -140,6 +140,8 @@ TEST_F(EthSettingTest, OnlyTheControllersConfirmationMovesTheRecord)
     logic->esIPAddr = "10.1.1.2";
     logic->esNetMask = "255.255.0.0";
     logic->esGateWay = "10.1.0.1";
+    logic->SettingApply();
+    ASSERT_EQ(log.posted.size(), 1u);
 
     logic->LanReport(Text("SendTimeOut"), clReportRed, nullptr);
     EXPECT_EQ(record.hostAddr, "127.0.0.9");

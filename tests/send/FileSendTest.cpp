@@ -279,7 +279,7 @@ TEST(FileSend, TransportsFollowTheModelBits)
             ++posts;
             serialBeforeLan = link.box.Transfer().active;
         };
-        sending::FileSendSession session({c.flags, 0, QStringLiteral("10.0.0.1"), QStringLiteral("x.kq3")},
+        sending::FileSendSession session({c.flags, 0, QStringLiteral("127.0.0.1"), QStringLiteral("x.kq3")},
                                          services);
         session.SetWindow(90);
         session.Show();

@@ -90,8 +90,8 @@ TEST(LanImageSend, RequestByModeAndAddressing)
         std::uint32_t transport;
         std::uint32_t address;
     } cases[] = {
-        {"mode 0 broadcasts by UDP", 0, "10.1.2.3", LanAddressing::ByMode, KQP_TRANSPORT_UDP, 0xFFFFFFFFu},
-        {"mode 1 goes by TCP to the host", 1, "10.1.2.3", LanAddressing::ByMode, KQP_TRANSPORT_TCP, Ip("10.1.2.3")},
+        {"mode 0 broadcasts by UDP", 0, "127.1.2.3", LanAddressing::ByMode, KQP_TRANSPORT_UDP, 0xFFFFFFFFu},
+        {"mode 1 goes by TCP to the host", 1, "127.1.2.3", LanAddressing::ByMode, KQP_TRANSPORT_TCP, Ip("127.1.2.3")},
         {"multi-send always names the host", 1, "127.0.0.9", LanAddressing::AlwaysHost, KQP_TRANSPORT_TCP,
          Ip("127.0.0.9")},
     };

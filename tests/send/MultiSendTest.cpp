@@ -63,27 +63,31 @@ TEST(MultiSendRows, FileNameAndAddressAsShown)
     MultiSendRow row(0);
     row.SetAddress(QStringLiteral("255.255.255.255"), &English());
     EXPECT_EQ(row.address, English().GetParam(QStringLiteral("Simplify")));
-    row.SetAddress(QStringLiteral("10.0.0.7"), &English());
-    EXPECT_EQ(row.address, QStringLiteral("10.0.0.7"));
+    row.SetAddress(QStringLiteral("127.0.0.7"), &English());
+    EXPECT_EQ(row.address, QStringLiteral("127.0.0.7"));
 }
 
 TEST(MultiSendSession, OnlyFixedAddressEthernetScreensCanBeChosen)
 {
     std::vector<std::pair<std::int32_t, IScreenCompiler*>> builds;
-    MultiSendSession session(&English(), QStringLiteral("/nonexistent/"),
-                             [&](std::shared_ptr<IScreenCompiler> c, std::int32_t job) {
-                                 builds.emplace_back(job, c.get());
-                                 return true;
-                             });
+    // Nothing is built here, so nothing may reach a poster; this one stands
+    // in for lanpost so that no packet could leave even if it did.
+    MultiSendSession session(
+        &English(), QStringLiteral("/nonexistent/"),
+        [&](std::shared_ptr<IScreenCompiler> c, std::int32_t job) {
+            builds.emplace_back(job, c.get());
+            return true;
+        },
+        [](const KQP_Packet&) { ADD_FAILURE() << "a packet was posted"; });
     const auto sa = std::make_shared<NoBuild>();
     const auto sd = std::make_shared<NoBuild>();
     IScreenCompiler* a = sa.get();
     IScreenCompiler* d = sd.get();
     session.Fill({
-        {{4, 1, QStringLiteral("10.0.0.1"), QStringLiteral("a.kq3")}, sa},
-        {{4, 0, QStringLiteral("10.0.0.2"), QStringLiteral("b.kq3")}, nullptr},   // broadcast mode
-        {{3, 1, QStringLiteral("10.0.0.3"), QStringLiteral("c.kq3")}, nullptr},   // no Ethernet
-        {{6, 1, QStringLiteral("10.0.0.4"), QStringLiteral("d.kq3")}, sd},
+        {{4, 1, QStringLiteral("127.0.0.1"), QStringLiteral("a.kq3")}, sa},
+        {{4, 0, QStringLiteral("127.0.0.2"), QStringLiteral("b.kq3")}, nullptr},   // broadcast mode
+        {{3, 1, QStringLiteral("127.0.0.3"), QStringLiteral("c.kq3")}, nullptr},   // no Ethernet
+        {{6, 1, QStringLiteral("127.0.0.4"), QStringLiteral("d.kq3")}, sd},
     });
     auto checked = [&] {
         std::vector<bool> v;

@@ -39,6 +39,7 @@ protected:
         SetLanReplyTexts([](const QString& k) { return English().GetParam(k); });
     }
 
+public:
     // lanpost's answer to a request, delivered the way lanpost delivers it.
     static void Reply(platform::HWND window, std::uint32_t command, std::uint16_t status, const Bytes& data = {})
     {
@@ -46,6 +47,8 @@ protected:
                               std::uint32_t(data.size()), 0};
         platform::SendMessage(window, WM_KQP_REPLY, platform::WPARAM(&reply), 0);
     }
+
+protected:
 
     std::vector<NkqFile*> ScreenList()
     {
@@ -301,19 +304,35 @@ Bytes ControllerAt(std::uint8_t last)
     return DeviceInfoBytes({0x5E, 0x4D, 0x3C, 0x2B, 0x1A, last}, {10, 0, 0, last}, {255, 255, 255, 0}, {10, 0, 0, 1});
 }
 
-}  // namespace
-
-// Blanks typed around an address are not part of it: the windows keep the
-// address alone, so a later scan finds the screen that holds it. Screens
-// saved with such blanks still match their controllers.
-// The controller's confirmation stores the addresses that were sent, not
-// what the fields hold by then (the user may have typed on meanwhile).
-TEST_F(DialogTest, AConfirmedAddressIsTheOneThatWasSent)
+// Two screens of an Ethernet model: "eth.kq3" at 127.0.0.9 for the Ethernet
+// settings window, "ip.kq3" at 10.0.0.50 for the controller IP management finds.
+void AddTwoEthernetScreens(std::vector<std::unique_ptr<NkqFile>>& screens)
 {
     screens.push_back(Screen("eth.kq3", 1, "127.0.0.9"));
     screens.push_back(Screen("ip.kq3", 1, "10.0.0.50", "255.255.255.0", "10.0.0.1"));
     for (auto& s : screens)
-        s->type = 3;  // an Ethernet model
+        s->type = 3;
+}
+
+// IP management scans, finds the controller at 10.0.0.50 and opens its row
+// for a new address.
+void FindTheControllerToReset(TIPSettingForm& ip)
+{
+    ip.btnScan->click();
+    DialogTest::Reply(ip.LanHandle(), 17, 0, ControllerAt(50));
+    DialogTest::Reply(ip.LanHandle(), 17, 1);
+    ASSERT_EQ(ip.listView->topLevelItemCount(), 1);
+    ip.listView->setCurrentItem(ip.listView->topLevelItem(0));
+    ip.IPAddrReSetting->click();
+}
+
+}  // namespace
+
+// The controller's confirmation stores the addresses that were sent, not
+// what the fields hold by then (the user may have typed on meanwhile).
+TEST_F(DialogTest, AConfirmedAddressIsTheOneThatWasSent)
+{
+    AddTwoEthernetScreens(screens);
 
     NETHERNETTYPE& eth = screens[0]->ethernet;
     {
@@ -333,12 +352,9 @@ TEST_F(DialogTest, AConfirmedAddressIsTheOneThatWasSent)
     ip.Logic().SetPoster(log.Poster());
     ip.ShowMessage = [this](const QString& t) { boxes << t; };
     ip.show();
-    ip.btnScan->click();
-    Reply(ip.LanHandle(), 17, 0, ControllerAt(50));
-    Reply(ip.LanHandle(), 17, 1);
-    ASSERT_EQ(ip.listView->topLevelItemCount(), 1);
-    ip.listView->setCurrentItem(ip.listView->topLevelItem(0));
-    ip.IPAddrReSetting->click();
+    FindTheControllerToReset(ip);
+    if (HasFatalFailure())
+        return;
     TypeInto(ip.editIPAddr, QStringLiteral("10.0.0.51"));
     ip.btnSetting->click();
     EXPECT_TRUE(boxes.isEmpty());
@@ -354,12 +370,12 @@ TEST_F(DialogTest, AConfirmedAddressIsTheOneThatWasSent)
     EXPECT_EQ(screens[1]->ethernet.hostAddr, "10.0.0.51");
 }
 
+// Blanks typed around an address are not part of it: the windows keep the
+// address alone, so a later scan finds the screen that holds it. Screens
+// saved with such blanks still match their controllers.
 TEST_F(DialogTest, AddressesTypedWithBlanksAreKeptWithoutThem)
 {
-    screens.push_back(Screen("eth.kq3", 1, "127.0.0.9"));
-    screens.push_back(Screen("ip.kq3", 1, "10.0.0.50", "255.255.255.0", "10.0.0.1"));
-    for (auto& s : screens)
-        s->type = 3;  // an Ethernet model
+    AddTwoEthernetScreens(screens);
 
     // Ethernet settings, change page, typed with blanks.
     NETHERNETTYPE& eth = screens[0]->ethernet;
@@ -404,13 +420,10 @@ TEST_F(DialogTest, AddressesTypedWithBlanksAreKeptWithoutThem)
     ip.Logic().SetPoster(log.Poster());
     ip.ShowMessage = [this](const QString& t) { boxes << t; };
     ip.show();
-    ip.btnScan->click();
-    Reply(ip.LanHandle(), 17, 0, ControllerAt(50));
-    Reply(ip.LanHandle(), 17, 1);
-    ASSERT_EQ(ip.listView->topLevelItemCount(), 1);
+    FindTheControllerToReset(ip);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(ip.listView->topLevelItem(0)->text(0), "ip.kq3");
-    ip.listView->setCurrentItem(ip.listView->topLevelItem(0));
-    ip.IPAddrReSetting->click();
     TypeInto(ip.editIPAddr, QStringLiteral(" 10.0.0.51"));
     TypeInto(ip.editNetMask, QStringLiteral("255.255.255.0 "));
     TypeInto(ip.editGateWay, QStringLiteral(" 10.0.0.1 "));

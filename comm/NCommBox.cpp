@@ -405,7 +405,7 @@ void NCommBox::SendFirmwarePacket(std::int32_t n)
     }
     if (!transfer_.active)
         return;
-    // An acknowledgement without data names no packet (index 0x0FFFFFFF).
+    // An acknowledgement without data names no packet (kNoPacketIndex).
     if (n < 0 || n > count + 1) {
         EndTransfer();
         return;

@@ -405,7 +405,7 @@ void NCommBox::SendFirmwarePacket(std::int32_t n)
     }
     if (!transfer_.active)
         return;
-    // An acknowledgement without data names no packet (index 0x0FFFFFFF).
+    // An acknowledgement without data names no packet (kNoPacketIndex).
     if (n < 0 || n > count + 1) {
         EndTransfer();
         return;
@@ -485,7 +485,7 @@ void NCommBox::SendPacket(const QByteArray& frame, std::uint32_t owner)
         outstanding_ = RequestOfFrame(frame_, owner);
         replyTimer_.start();
     } else {
-        transfer_.active = false;  // nothing more can follow
+        EndTransfer();  // nothing more can follow
         Report(GetParam("SerialPortIsClosed"), clReportRed);
     }
 }
@@ -596,7 +596,6 @@ void NCommBox::HandleReply(const SerialReply& reply)
             }
         red(QString::fromLatin1(other));
     };
-    auto endTransfer = [this] { EndTransfer(); };
 
     switch (reply.command) {
     case SC_ProtocolError:
@@ -604,10 +603,10 @@ void NCommBox::HandleReply(const SerialReply& reply)
             red(GetParam("ChecksumError"));
             thread_->Post(WM_COMM_RESEND);
         } else if (res == ProtocolTypeError) {
-            endTransfer();  // the controller did not take the request: nothing follows
+            EndTransfer();  // the controller did not take the request: nothing follows
             red(GetParam("ProtocolTypeError"));
         } else {
-            endTransfer();
+            EndTransfer();
             red(QStringLiteral("Error ( unknow )"));
         }
         break;
@@ -628,7 +627,7 @@ void NCommBox::HandleReply(const SerialReply& reply)
             green(GetParam("InitializeSuccess"));
             SendFilePacket(0);
         } else {
-            endTransfer();
+            EndTransfer();
             red(QStringLiteral("Error ( download )"));
         }
         break;
@@ -637,7 +636,7 @@ void NCommBox::HandleReply(const SerialReply& reply)
             green(GetParam("SendingData"));
             SendFilePacket(1);
         } else {
-            endTransfer();
+            EndTransfer();
             byResult({{DataLengthError, GetParam("DataLengthError")}, {FileDoesNotMatch, GetParam("FileDoesNotMatch")},
                       {FileParametersError, GetParam("FileParametersError")}, {PacketError, GetParam("PacketError")},
                       {ModuleMismatching, GetParam("ModuleMismatching")}},
@@ -648,10 +647,10 @@ void NCommBox::HandleReply(const SerialReply& reply)
         if (res == Success) {
             SendFilePacket(GetReplyIndex() + 1);
         } else if (res == FileComplete) {
-            endTransfer();
+            EndTransfer();
             Report(GetParam("FileSendComplete"), clReportOrange);
         } else {
-            endTransfer();
+            EndTransfer();
             byResult({{DataLengthError, GetParam("DataLengthError")}, {FileDoesNotMatch, GetParam("FileDoesNotMatch")},
                       {PacketError, GetParam("PacketError")}},
                      "Error ( file packet )");
@@ -703,7 +702,7 @@ void NCommBox::HandleReply(const SerialReply& reply)
             green(GetParam("ConnectionSuccessful"));
             SendFirmwarePacket(0);
         } else {
-            endTransfer();
+            EndTransfer();
             if (res == ModuleTypeError)
                 red(QStringLiteral("Error ( Modle Type )"));
             else if (res == CpuTypeError)
@@ -715,7 +714,7 @@ void NCommBox::HandleReply(const SerialReply& reply)
             green(GetParam("SendingData"));
             SendFirmwarePacket(1);
         } else {
-            endTransfer();
+            EndTransfer();
             red(QStringLiteral("Error ( update init )"));
         }
         break;
@@ -723,11 +722,11 @@ void NCommBox::HandleReply(const SerialReply& reply)
         if (res == Success) {
             SendFirmwarePacket(GetReplyIndex() + 1);
         } else if (res == FirmwareComplete) {
-            endTransfer();
+            EndTransfer();
             ReportPosition(transfer_.count);
             Report(GetParam("UpdateFirmwareFinished"), clReportOrange);
         } else {
-            endTransfer();
+            EndTransfer();
             byResult({{DataLengthError, GetParam("DataLengthError")}, {FileDoesNotMatch, GetParam("FileDoesNotMatch")},
                       {PacketError, GetParam("PacketError")}},
                      "Error ( update packet )");

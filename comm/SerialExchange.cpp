@@ -29,7 +29,7 @@ std::optional<OutstandingRequest> RequestOfFrame(const QByteArray& frame, std::u
 std::int32_t ReplyPacketIndex(const QByteArray& replyData)
 {
     if (replyData.size() < 2)
-        return 0x0FFFFFFF;
+        return kNoPacketIndex;
     return U16At(replyData, 0);
 }
 
@@ -49,7 +49,7 @@ bool ReplyAnswers(const OutstandingRequest& request, const SerialReply& reply)
         if (reply.result != SerialResult::Success)
             return true;
         const std::int32_t acked = ReplyPacketIndex(reply.data);
-        return acked == 0x0FFFFFFF || acked == request.index || acked + 1 == request.index;
+        return acked == kNoPacketIndex || acked == request.index || acked + 1 == request.index;
     }
     default:
         return true;

@@ -33,6 +33,9 @@ std::optional<OutstandingRequest> RequestOfFrame(const QByteArray& frame, std::u
 // Whether `reply` is the controller's answer to `request`.
 bool ReplyAnswers(const OutstandingRequest& request, const SerialReply& reply);
 
+// What ReplyPacketIndex gives for an acknowledgement that names no packet.
+inline constexpr std::int32_t kNoPacketIndex = 0x0FFFFFFF;
+
 // The packet index an acknowledgement names (big-endian data bytes 0-1), or
-// 0x0FFFFFFF when it names none.
+// kNoPacketIndex when it names none.
 std::int32_t ReplyPacketIndex(const QByteArray& replyData);

@@ -38,6 +38,19 @@ void AssignRow(const DeviceRow& row, NkqFile& file)
     file.ethernet.routerAddr = row.gateway;
 }
 
+std::optional<DeviceRow> KeptAddresses(DeviceRow row)
+{
+    const auto ip = AcceptedAddressText(row.ip);
+    const auto mask = AcceptedAddressText(row.mask);
+    const auto gateway = AcceptedAddressText(row.gateway);
+    if (!ip || !mask || !gateway)
+        return std::nullopt;
+    row.ip = *ip;
+    row.mask = *mask;
+    row.gateway = *gateway;
+    return row;
+}
+
 QString ReportLine(const QString& text, const QTime& time)
 {
     // The locale's long time format names the zone; a report line does not.

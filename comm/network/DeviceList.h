@@ -43,6 +43,9 @@ bool IsFixedEthernetScreen(const NkqFile& file, const std::function<std::uint8_t
 bool RowMatches(const DeviceRow& row, const NkqFile& file);
 // Copies the row's IP, mask and gateway into the screen's fixed address.
 void AssignRow(const DeviceRow& row, NkqFile& file);
+// The row with its IP, mask and gateway as they are kept (each address alone,
+// without the blanks typed around it); nothing when one of them is refused.
+std::optional<DeviceRow> KeptAddresses(DeviceRow row);
 
 // The report line of a controller window: the time of day in the user's format
 // (with seconds), " >>> " and the text.

@@ -53,14 +53,12 @@ void EthSetting::Close()
 
 bool EthSetting::Keep(const QString& ip, const QString& mask, const QString& gateway)
 {
-    const auto keptIp = AcceptedAddressText(ip);
-    const auto keptMask = AcceptedAddressText(mask);
-    const auto keptGateway = AcceptedAddressText(gateway);
-    if (!keptIp || !keptMask || !keptGateway)
+    const auto kept = KeptAddresses({{}, {}, ip, mask, gateway});
+    if (!kept)
         return false;
-    record_.hostAddr = *keptIp;
-    record_.netMark = *keptMask;
-    record_.routerAddr = *keptGateway;
+    record_.hostAddr = kept->ip;
+    record_.netMark = kept->mask;
+    record_.routerAddr = kept->gateway;
     return true;
 }
 

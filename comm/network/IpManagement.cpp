@@ -1,7 +1,5 @@
 #include "IpManagement.h"
 
-#include "HostAddress.h"
-
 #include "document/NkqFile.h"
 
 #include <utility>
@@ -60,16 +58,12 @@ void IpManagement::LanReport(const QString& text, TColor color, NStream* data)
         // The row (and the associated screen) keep the addresses that were
         // sent, each alone without the blanks typed around it, as a scan
         // would show it; what the fields hold now may have been typed since.
-        const DeviceRow sent = *std::exchange(sent_, std::nullopt);
-        const auto ip = AcceptedAddressText(sent.ip);
-        const auto mask = AcceptedAddressText(sent.mask);
-        const auto gateway = AcceptedAddressText(sent.gateway);
-        if (ip && mask && gateway) {
+        if (const auto sent = KeptAddresses(*std::exchange(sent_, std::nullopt))) {
             DeviceRow& row = rows[std::size_t(selected)];
-            row.mac = sent.mac;
-            row.ip = *ip;
-            row.mask = *mask;
-            row.gateway = *gateway;
+            row.mac = sent->mac;
+            row.ip = sent->ip;
+            row.mask = sent->mask;
+            row.gateway = sent->gateway;
             AssociateSelected();
         }
     }

@@ -69,10 +69,10 @@ public:
     // Index of the region in the list, or -1.
     int IndexOf(const NkqRegion* region) const;
 
-    // Appends the `program` element to the project file's `screen` element.
     // A copy of the program and its regions for the screen `owner`.
     std::unique_ptr<NkqProgram> CopyFor(NkqFile* owner) const;
 
+    // Appends the `program` element to the project file's `screen` element.
     void WriteParams(QXmlStreamWriter& xml) const;
 
     // Appends the program block that will stand at `offset` in the image

@@ -107,10 +107,10 @@ public:
     void SwapItem(int a, int b);
     std::int32_t GetItemIndex() const;
 
-    // Appends the `region` element to a project file's `program` element.
     // A copy of the region for the program `owner`.
     std::unique_ptr<NkqRegion> CopyFor(NkqProgram* owner) const;
 
+    // Appends the `region` element to a project file's `program` element.
     void WriteParams(QXmlStreamWriter& xml) const;
 
     // Appends the region block (head + data) that will stand at `offset` in

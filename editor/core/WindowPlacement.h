@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QPoint>
-#include <QRect>
 #include <QSize>
 
 #include <vector>
@@ -17,9 +16,5 @@ namespace editor {
 // fits is taken, the steps are used again in turn. Along a side the window
 // does not fit, it starts at 0 (the area then scrolls to the rest).
 QPoint CascadePosition(QSize window, QSize area, const std::vector<QPoint>& taken, int step);
-
-// The top left that keeps `window` inside `area`, moving it as little as
-// possible; along a side it does not fit, it starts at 0.
-QPoint KeptInside(const QRect& window, const QRect& area);
 
 } // namespace editor

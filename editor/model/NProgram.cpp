@@ -258,10 +258,7 @@ void NProgram::FitRegionsToScreen(QStringList* changed)
     // them; the user learns of that at once, not at the next send.
     const bool overlapped = HasOverlap();
     for (auto& r : regions) {
-        if (editor::FitToScreen(r->Rect(), r->Bounds()) == r->Rect())
-            continue;
-        r->FitToScreen();
-        if (changed)
+        if (r->FitToScreen() && changed)
             *changed << GetName() + QStringLiteral(" / ") + r->document->name;
     }
     if (!overlapped && HasOverlap()) {

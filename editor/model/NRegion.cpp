@@ -185,15 +185,18 @@ void NRegion::SetBounds(std::int64_t x, std::int64_t y, std::int64_t w, std::int
     }
 }
 
-void NRegion::FitToScreen()
+bool NRegion::FitToScreen()
 {
     const editor::LedRect r = editor::FitToScreen(Rect(), Bounds());
+    if (r == Rect())
+        return false;
     document->SetRegionX(Stored(r.x));
     document->SetRegionY(Stored(r.y));
     document->SetRegionW(Stored(r.w));
     document->SetRegionH(Stored(r.h));
     const int z = GetZoom();
     panel->setGeometry(int(r.x) * z, int(r.y) * z, int(r.w) * z, int(r.h) * z);
+    return true;
 }
 
 bool NRegion::Contains(std::int64_t x, std::int64_t y) const

@@ -39,7 +39,9 @@ public:
     void SetWidth(std::int64_t w);
     void SetHeight(std::int64_t h);
     void SetBounds(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
-    void FitToScreen();
+    // Brings the region inside its bounds (editor::FitToScreen); false, with
+    // nothing touched, when it already lies inside.
+    bool FitToScreen();
     bool Contains(std::int64_t x, std::int64_t y) const;
     void ShowFrame();
     bool IsCurrent() const;

@@ -1,6 +1,7 @@
 #include "TG_NWindow.h"
 
 #include "core/WindowPlacement.h"
+#include "ui/KeptInside.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -137,7 +138,7 @@ void TG_NWindow::PlaceInArea(QMdiSubWindow& sub)
         return;
     const QRect visible = area->viewport()->rect();
     if (!first) {
-        sub.move(editor::KeptInside(sub.geometry(), visible));
+        sub.move(ui::KeptInside(sub.geometry(), visible));
         return;
     }
     std::vector<QPoint> taken;

@@ -6,6 +6,7 @@
 #include "document/NLanguage.h"
 #include "document/NStream.h"
 #include "document/NkqFile.h"
+#include "ui/KeptInside.h"
 
 #include <QCloseEvent>
 #include <QPaintEvent>
@@ -263,11 +264,8 @@ void TNPreviewForm::showEvent(QShowEvent* event)
         topLeft = owner.center() - rect().center();
     }
     // Keep the whole window, its title bar included, on the desktop.
-    if (const QRect desktop = Desktop(); !desktop.isEmpty()) {
-        const QSize outer = size() + FrameSize();
-        topLeft.setX(std::clamp(topLeft.x(), desktop.left(), std::max(desktop.left(), desktop.right() + 1 - outer.width())));
-        topLeft.setY(std::clamp(topLeft.y(), desktop.top(), std::max(desktop.top(), desktop.bottom() + 1 - outer.height())));
-    }
+    if (const QRect desktop = Desktop(); !desktop.isEmpty())
+        topLeft = ui::KeptInside(QRect(topLeft, size() + FrameSize()), desktop);
     if (parentWidget() || topLeft != pos())
         move(topLeft);
     QDialog::showEvent(event);

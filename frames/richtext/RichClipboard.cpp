@@ -32,17 +32,23 @@ std::unique_ptr<QTextDocument> SelectionDocument(const QTextCursor& cursor)
     return piece;
 }
 
+// The picture of doc named `name` as an image; null when its data cannot be
+// read.
+QImage PictureImage(const QTextDocument& doc, const QString& name)
+{
+    const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
+    return res.typeId() == QMetaType::QByteArray ? QImage::fromData(res.toByteArray()) : res.value<QImage>();
+}
+
 // HTML of a stored document whose pictures are data URLs, so that another
 // program receives their pixels.
 QString HtmlWithEmbeddedPictures(QTextDocument& doc)
 {
     QTextCursor c(&doc);
     for (const auto& [pos, old] : PicturesOf(doc)) {
-        const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(old.name()));
-        const QImage image = res.typeId() == QMetaType::QByteArray ? QImage::fromData(res.toByteArray())
-                                                                   : res.value<QImage>();
         QTextImageFormat f = old;
-        f.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(PngBytes(image).toBase64()));
+        f.setName(QStringLiteral("data:image/png;base64,") +
+                  QString::fromLatin1(PngBytes(PictureImage(doc, old.name())).toBase64()));
         c.setPosition(pos);
         c.setPosition(pos + 1, QTextCursor::KeepAnchor);
         c.setCharFormat(f);
@@ -56,10 +62,8 @@ QImage LonePicture(const QTextDocument& doc)
     if (doc.blockCount() != 1 || doc.characterCount() != 2)
         return {};
     QImage image;
-    for (const auto& [pos, f] : PicturesOf(doc)) {
-        const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(f.name()));
-        image = res.typeId() == QMetaType::QByteArray ? QImage::fromData(res.toByteArray()) : res.value<QImage>();
-    }
+    for (const auto& [pos, f] : PicturesOf(doc))
+        image = PictureImage(doc, f.name());
     return image;
 }
 

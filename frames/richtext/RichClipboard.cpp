@@ -4,7 +4,6 @@
 
 #include "richtext/RichContent.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <QTextBlock>
@@ -20,39 +19,25 @@ namespace richtools {
 
 namespace {
 
-// Calls visit(position, format) for every picture character of doc.
-template <typename Visit>
-void ForEachPicture(const QTextDocument& doc, Visit visit)
-{
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (frag.charFormat().isImageFormat())
-                for (int i = 0; i < frag.length(); ++i)
-                    visit(frag.position() + i, frag.charFormat().toImageFormat());
-        }
-}
-
 // The selection as a document of its own that holds its pictures' data.
 std::unique_ptr<QTextDocument> SelectionDocument(const QTextCursor& cursor)
 {
     auto piece = std::make_unique<QTextDocument>();
     QTextCursor(piece.get()).insertFragment(cursor.selection());
     const QTextDocument& from = *cursor.document();
-    ForEachPicture(*piece, [&](int, const QTextImageFormat& f) {
+    for (const auto& [pos, f] : PicturesOf(*piece)) {
         const QUrl name(f.name());
         piece->addResource(QTextDocument::ImageResource, name, from.resource(QTextDocument::ImageResource, name));
-    });
+    }
     return piece;
 }
 
-QByteArray Png(const QImage& image)
+// The picture of doc named `name` as an image; null when its data cannot be
+// read.
+QImage PictureImage(const QTextDocument& doc, const QString& name)
 {
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
-    return png;
+    const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
+    return res.typeId() == QMetaType::QByteArray ? QImage::fromData(res.toByteArray()) : res.value<QImage>();
 }
 
 // HTML of a stored document whose pictures are data URLs, so that another
@@ -60,16 +45,14 @@ QByteArray Png(const QImage& image)
 QString HtmlWithEmbeddedPictures(QTextDocument& doc)
 {
     QTextCursor c(&doc);
-    ForEachPicture(doc, [&](int pos, const QTextImageFormat& old) {
-        const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(old.name()));
-        const QImage image = res.typeId() == QMetaType::QByteArray ? QImage::fromData(res.toByteArray())
-                                                                   : res.value<QImage>();
+    for (const auto& [pos, old] : PicturesOf(doc)) {
         QTextImageFormat f = old;
-        f.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Png(image).toBase64()));
+        f.setName(QStringLiteral("data:image/png;base64,") +
+                  QString::fromLatin1(PngBytes(PictureImage(doc, old.name())).toBase64()));
         c.setPosition(pos);
         c.setPosition(pos + 1, QTextCursor::KeepAnchor);
         c.setCharFormat(f);
-    });
+    }
     return doc.toHtml();
 }
 
@@ -79,10 +62,8 @@ QImage LonePicture(const QTextDocument& doc)
     if (doc.blockCount() != 1 || doc.characterCount() != 2)
         return {};
     QImage image;
-    ForEachPicture(doc, [&](int, const QTextImageFormat& f) {
-        const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(f.name()));
-        image = res.typeId() == QMetaType::QByteArray ? QImage::fromData(res.toByteArray()) : res.value<QImage>();
-    });
+    for (const auto& [pos, f] : PicturesOf(doc))
+        image = PictureImage(doc, f.name());
     return image;
 }
 
@@ -132,9 +113,8 @@ QByteArray DataUrlPayload(const QString& name)
 // none (nothing is fetched) and are dropped when the piece is inserted.
 void ResolveHtmlPictures(QTextDocument& piece)
 {
-    ForEachPicture(piece, [&](int, const QTextImageFormat& f) {
+    for (const auto& [pos, f] : PicturesOf(piece))
         piece.addResource(QTextDocument::ImageResource, QUrl(f.name()), DataUrlPayload(f.name()));
-    });
 }
 
 // The selection on the clipboard. The rich forms are made when asked for:

@@ -19,22 +19,6 @@ namespace richtools {
 
 namespace {
 
-// Positions and formats of the pictures of doc, in document order.
-std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& doc)
-{
-    std::vector<std::pair<int, QTextImageFormat>> out;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.charFormat().isImageFormat())
-                continue;
-            for (int i = 0; i < frag.length(); ++i)
-                out.emplace_back(frag.position() + i, frag.charFormat().toImageFormat());
-        }
-    }
-    return out;
-}
-
 QSet<QString> UsedNames(const QTextDocument& doc)
 {
     QSet<QString> used;
@@ -62,18 +46,36 @@ QByteArray ReadableData(const QVariant& resource)
     }
     if (resource.canConvert<QImage>()) {
         const QImage image = resource.value<QImage>();
-        QByteArray png;
-        if (!image.isNull()) {
-            QBuffer buf(&png);
-            buf.open(QIODevice::WriteOnly);
-            image.save(&buf, "PNG");
-        }
-        return png;
+        return image.isNull() ? QByteArray() : PngBytes(image);
     }
     return {};
 }
 
 }  // namespace
+
+std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& doc)
+{
+    std::vector<std::pair<int, QTextImageFormat>> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.charFormat().isImageFormat())
+                continue;
+            for (int i = 0; i < frag.length(); ++i)
+                out.emplace_back(frag.position() + i, frag.charFormat().toImageFormat());
+        }
+    }
+    return out;
+}
+
+QByteArray PngBytes(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    return png;
+}
 
 QTextCharFormat TypingFormat(const QTextEdit& edit)
 {
@@ -92,10 +94,7 @@ bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat
 {
     if (image.isNull())
         return false;
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_RGB32).save(&buf, "PNG");
+    const QByteArray png = PngBytes(image.convertToFormat(QImage::Format_RGB32));
     QTextDocument* doc = cursor.document();
     QTextImageFormat f;
     f.merge(typing);

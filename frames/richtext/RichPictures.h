@@ -4,8 +4,12 @@
 // content show the same.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTextCharFormat>
+
+#include <utility>
+#include <vector>
 
 class QImage;
 class QTextCursor;
@@ -13,6 +17,13 @@ class QTextDocument;
 class QTextEdit;
 
 namespace richtools {
+
+// Positions and formats of the pictures of doc, one entry per picture
+// character, in document order.
+std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& doc);
+
+// image encoded as PNG; empty when it cannot be encoded.
+QByteArray PngBytes(const QImage& image);
 
 // The format text typed at the caret takes: the editor's current format
 // without the properties of a picture standing before the caret.

@@ -291,13 +291,25 @@ TEST(PreviewForm, ChangedPartsRepaintLikeTheWholePicture)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         ASSERT_TRUE(WaitFor([&] { return !form.Picture().isNull(); }));
         int worst = 0, failures = 0;
+        // The window takes the player's pictures on its own timer. It is held
+        // while a sample is compared: a picture taken between the two grabs
+        // would be drawn whole by the full repaint before its own changed
+        // parts reach the screen, which says nothing about those parts.
+        QList<QTimer*> timers = form.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+        timers.removeIf([](const QTimer* t) { return !t->isActive(); });
+        ASSERT_FALSE(timers.isEmpty());
         for (int burst = 0; burst < 12; ++burst) {
             QTest::qWait(60);   // a burst of steps, each repainting what it changed
+            for (QTimer* t : timers)
+                t->stop();
+            QTest::qWait(20);   // the last picture taken reaches the screen
             const QImage shown = OnScreen(form);
             form.DispBox()->repaint();
             const int differing = DifferingPixels(shown, OnScreen(form));
             worst = std::max(worst, differing);
             failures += differing != 0;
+            for (QTimer* t : timers)
+                t->start();
         }
         EXPECT_EQ(failures, 0) << "zoom " << zoom << " at scale " << form.devicePixelRatioF() << ": up to " << worst
                                << " pixels differ from a full repaint";

@@ -1,6 +1,10 @@
 #include "NBalloon.h"
 
+#include "ui/KeptInside.h"
+
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,13 +45,27 @@ void NBalloon::SetPosition(const QPoint& screenPos)
 
 void NBalloon::Place()
 {
-    adjustSize();
-    if (position_) {
-        move(*position_);
-        return;
+    const QScreen* screen = position_ ? QGuiApplication::screenAt(*position_) : nullptr;
+    if (!screen && anchor_)
+        screen = anchor_->screen();
+    const QRect desktop = screen ? screen->availableGeometry() : QRect();
+    // A long report (a path, a model's limits) wraps instead of running off
+    // the screen; a short one keeps its single line.
+    if (!desktop.isEmpty()) {
+        setMaximumWidth(desktop.width() * 2 / 3);
+        const int room = maximumWidth() - layout_->contentsMargins().left() - layout_->contentsMargins().right();
+        for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            label->setWordWrap(false);
+            label->setWordWrap(label->sizeHint().width() > room);
+        }
     }
-    if (!anchor_)
+    adjustSize();
+    QPoint topLeft;
+    if (position_)
+        topLeft = *position_;
+    else if (anchor_)
+        topLeft = anchor_->mapToGlobal(QPoint(anchor_->width(), anchor_->height())) - QPoint(width() + 16, height() + 40);
+    else
         return;
-    const QPoint corner = anchor_->mapToGlobal(QPoint(anchor_->width(), anchor_->height()));
-    move(corner - QPoint(width() + 16, height() + 40));
+    move(desktop.isEmpty() ? topLeft : ui::KeptInside(QRect(topLeft, size()), desktop));
 }

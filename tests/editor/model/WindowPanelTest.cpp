@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTest>
 
 #include <functional>
@@ -344,4 +345,39 @@ TEST(Balloon, MessagesStackAndExpire)
     EXPECT_TRUE(balloon.isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(balloon.MessageCount(), 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!balloon.isVisible(), 5000);
+}
+
+// A message shown at a point near the screen's edge, long or short, stays on
+// the screen whole: long ones wrap, and the balloon moves back from the edge.
+TEST(Balloon, StaysOnTheScreen)
+{
+    QWidget anchor;
+    anchor.resize(400, 300);
+    anchor.show();
+    const QRect desktop = anchor.screen()->availableGeometry();
+    const QString longText =
+        QStringLiteral("Program 1 : the border pattern gives 4 bytes; width 1 and length 0 need more. ").repeated(3);
+    struct Case {
+        const char* what;
+        QPoint at;
+        QString text;
+        bool oneLine;
+    };
+    for (const Case& c :
+         {Case{"short at the right edge", desktop.topRight() - QPoint(20, -40), QStringLiteral("Please select a program first."), true},
+          Case{"long at the middle", desktop.center(), longText, false},
+          Case{"long at the bottom right", desktop.bottomRight() - QPoint(30, 10), longText, false}}) {
+        NBalloon balloon(&anchor);
+        balloon.SetPosition(c.at);
+        balloon.Show(c.text);
+        EXPECT_TRUE(desktop.contains(balloon.frameGeometry()))
+            << c.what << ": balloon at " << balloon.frameGeometry().x() << "," << balloon.frameGeometry().y() << " size "
+            << balloon.width() << "x" << balloon.height() << " on " << desktop.width() << "x" << desktop.height();
+        const QLabel* label = balloon.findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << c.what << ": the text is cut off";
+        EXPECT_GE(label->height(), label->fontMetrics().height()) << c.what;
+        if (c.oneLine)
+            EXPECT_LT(label->height(), 2 * label->fontMetrics().height()) << c.what << ": a short message wraps";
+    }
 }

@@ -129,7 +129,6 @@ TSysSettingForm::TSysSettingForm(NSetting& setting, NLanguage& language, QWidget
 
     Button1 = new QPushButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setText(QStringLiteral("Close"));
     Button1->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -165,6 +164,7 @@ void TSysSettingForm::ApplyLanguage()
     prevFirst->setText(t("FirstPage"));
     prevEnd->setText(t("LastPage"));
     Label6_->setText(t("AllowPasswordAuthentication"));
+    Button1->setText(t("Close"));
     for (QComboBox* box : {tsFilter, psFilter}) {
         box->clear();
         box->addItem(t("Black"), QVariant::fromValue(kBlack));

@@ -135,6 +135,7 @@ TEST_F(SysSettingTest, CaptionsFollowTheLanguageOnceAndListsAreRebuiltOnce)
     EXPECT_EQ(form.tsFilter->count(), 2);
     EXPECT_EQ(form.tsFilter->itemText(0), language.GetParam(QStringLiteral("Black")));
     EXPECT_EQ(form.windowTitle(), language.GetParam(QStringLiteral("mSystemSetting")));
+    EXPECT_EQ(form.Button1->text(), language.GetParam(QStringLiteral("Close"))) << "the close button too";
 }
 
 TEST_F(SysSettingTest, PasswordSwitchNeedsTheCode)

@@ -95,11 +95,14 @@ void ScreenWizard::ShowModuleInfo(std::uint32_t id)
     const NCARDTYPE* found = FindCardType(id);
     const NCARDTYPE& card = found ? *found : kNone;
     const QString sep = QStringLiteral(" : ");
+    const auto size = [this](const QString& range) {
+        const QString text = range + QStringLiteral(" px");
+        return leftToRight_ ? leftToRight_(text) : text;
+    };
     QStringList lines;
     lines << language_.GetParam(QStringLiteral("MaximumOfRange")) + sep + language_.GetListParam("color", 0) +
-                 QStringLiteral(" -> ") + card.oneColorRange + QStringLiteral(" px    ") +
-                 language_.GetListParam("color", 1) + QStringLiteral(" -> ") + card.twoColorRange +
-                 QStringLiteral(" px");
+                 QStringLiteral(" -> ") + size(card.oneColorRange) + QStringLiteral("    ") +
+                 language_.GetListParam("color", 1) + QStringLiteral(" -> ") + size(card.twoColorRange);
     lines << language_.GetParam(QStringLiteral("MaximumOfRegions")) + sep + QString::number(card.maxRegions);
     lines << language_.GetParam(QStringLiteral("MaximumOfWidth")) + sep + QString::number(card.maxWidth) +
                  QStringLiteral("    ") + language_.GetParam(QStringLiteral("MaximumOfHeight")) + sep +

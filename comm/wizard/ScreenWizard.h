@@ -52,6 +52,9 @@ public:
     void SetWindow(platform::HWND window) { window_ = window; }
     // Folder of the model pictures ("Images/" beside the program).
     void SetImageDir(const QString& dir) { imageDir_ = dir; }
+    // How the model description keeps a size with its unit ("64*768 px") in
+    // written order; the window passes the right-to-left interface's marks.
+    void SetLeftToRightRun(std::function<QString(const QString&)> run) { leftToRight_ = std::move(run); }
 
     // Window shown: lists refilled, document loaded, serial reports taken, page 0.
     void FormShow();
@@ -131,5 +134,6 @@ private:
     ScreenWizardLinks links_;
     platform::HWND window_ = 0;
     QString imageDir_;
+    std::function<QString(const QString&)> leftToRight_;
     bool attached_ = false;
 };

@@ -18,6 +18,10 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -274,6 +278,32 @@ TEST_F(Wizard, AModelTheTableLacksAllowsNoSizeAndIsKept)
     EXPECT_EQ(screen.type, 9u);
     EXPECT_EQ(screen.height, 0u);
     EXPECT_EQ(screen.width, 0u);
+}
+
+// In the Persian interface the model's description reads right to left, but a
+// size such as "64*768" keeps its numbers in written order: the height stays
+// to the left of the pixels per row.
+TEST_F(Wizard, PersianModelDescriptionKeepsSizesInWrittenOrder)
+{
+    QTemporaryDir dir;
+    NSetting settings(AppPaths::ForProgramDir(dir.path() + QLatin1Char('/')));
+    NLanguage persian(NLanguage::Persian, fwtest::LanguageDir());
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    TScreenSettingForm form(screen, settings, persian, {});
+    form.open();
+    form.moduleInfo->document()->size(); // lays the text out
+    const QTextBlock block = form.moduleInfo->document()->firstBlock();
+    const QString range = FindCardType(screen.type)->oneColorRange;
+    const qsizetype star = range.indexOf(QLatin1Char('*'));
+    const qsizetype at = block.text().indexOf(range.left(star) + QLatin1Char('*'));
+    ASSERT_GE(at, 0) << block.text().toStdString();
+    const QTextLayout* layout = block.layout();
+    ASSERT_TRUE(layout && layout->lineCount() > 0);
+    const QTextLine line = layout->lineForTextPosition(int(at));
+    const auto left = [&](qsizetype i) { return std::min(line.cursorToX(int(i)), line.cursorToX(int(i + 1))); };
+    EXPECT_LT(left(at), left(at + star + 1)) << "height left of the width: " << block.text().toStdString();
+    form.reject();
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(Wizard, WindowFinishAcceptsAndCloseLeavesTheDocument)

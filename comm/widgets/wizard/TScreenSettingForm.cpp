@@ -6,6 +6,8 @@
 #include "NSetting.h"
 #include "NkqFile.h"
 
+#include "ui/DirectionMarks.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,6 +117,7 @@ TScreenSettingForm::TScreenSettingForm(NkqFile& screen, const NSetting& settings
     });
     logic_ = std::make_unique<ScreenWizard>(screen, language, std::move(links));
     logic_->SetWindow(window_->Handle());
+    logic_->SetLeftToRightRun(&ui::LeftToRightRun);
     logic_->SetImageDir(settings.exeDir.isEmpty() ? QString() : settings.exeDir + QStringLiteral("Images/"));
     Build();
     Connect();

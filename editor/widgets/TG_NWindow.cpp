@@ -50,6 +50,9 @@ TG_NWindow::TG_NWindow(QWidget* owner) : QWidget(owner)
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setIconSize(QSize(16, 16));
+    // The arrow and page buttons act on the LED picture, which stays left to
+    // right: the left arrow keeps its place on the left, "previous" before "next".
+    toolBar->setLayoutDirection(Qt::LeftToRight);
     QStyle* s = style();
     zoomIn = AddButton(toolBar, QIcon(), QStringLiteral("zoomIn"), QStringLiteral("+"));
     zoomIn->setText(QStringLiteral("+"));

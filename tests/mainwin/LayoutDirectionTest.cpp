@@ -11,11 +11,13 @@
 
 #include <QGuiApplication>
 #include <QTextEdit>
+#include <QToolButton>
 
 TEST_F(MainFixture, PersianMirrorsTheInterfaceButNotThePanels)
 {
     CopyLanguages();
     auto form = Make();
+    form->show();
     NFile* screen = form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1));
     ASSERT_TRUE(screen && screen->window);
     form->Control().AddProgram();
@@ -39,6 +41,12 @@ TEST_F(MainFixture, PersianMirrorsTheInterfaceButNotThePanels)
         EXPECT_EQ(form->layoutDirection(), c.interface) << c.language;
         EXPECT_EQ(form->ParamsFrame() ? form->ParamsFrame()->layoutDirection() : c.interface, c.interface);
         EXPECT_TRUE(screen->window->panel->isLeftToRight()) << c.language;
+        // The move and page buttons act on that picture: the left arrow stays
+        // on the left of the right arrow, "previous page" before "next page".
+        QCoreApplication::processEvents(); // the tool bar lays its buttons out again
+        const auto x = [&](const QWidget* button) { return button->mapTo(screen->window, QPoint()).x(); };
+        EXPECT_LT(x(screen->window->leftBtn), x(screen->window->rightBtn)) << c.language;
+        EXPECT_LT(x(screen->window->previewPrev), x(screen->window->previewNext)) << c.language;
         EXPECT_TRUE(previewForm.DispBox()->isLeftToRight()) << c.language;
         EXPECT_TRUE(borderForm.borderImage->isLeftToRight()) << c.language;
         EXPECT_TRUE(editor->isLeftToRight()) << c.language;

@@ -364,6 +364,13 @@ std::unique_ptr<NkqFile> NkqFile::FromXml(const QByteArray& xml, const QString& 
             *error = WithFile(filePath, why);
         return nullptr;
     }
+    // XML of another kind would open as an empty screen of no model, and be
+    // written over with it when the screen is saved.
+    if (doc.elementsByTagName(QStringLiteral("screen")).isEmpty()) {
+        if (error)
+            *error = WithFile(filePath, QStringLiteral("no <screen> element: not a screen project"));
+        return nullptr;
+    }
     std::unique_ptr<NkqFile> file(new NkqFile(filePath, PathOnly{}));
     if (!file->ExtractParams(doc, &why)) {
         if (error)

@@ -1,5 +1,6 @@
-// Files the user saves that go wrong: a disk that fills up while the project
-// is written. The user gets a message; the file on disk stays as it was.
+// Files the user opens or saves that go wrong: a file that is XML but not a
+// screen project, and a disk that fills up while the project is written. The
+// user gets a message; the file on disk stays as it was.
 #include "MainFixture.h"
 
 #include <QAction>
@@ -48,6 +49,30 @@ private:
 };
 
 } // namespace
+
+TEST_F(MainFixture, XmlThatIsNoScreenProjectIsRefusedAndNeverWrittenOver)
+{
+    const std::pair<const char*, QByteArray> files[] = {
+        {"other.kq3", "<?xml version=\"1.0\"?><other/>"},
+        {"page.kq3", "<html><body><p>menu</p></body></html>"},
+        {"bare.kq3", "<?xml version=\"1.0\" encoding=\"utf-8\"?><kqfile></kqfile>"},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        const QString path = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(WriteAll(path, bytes));
+        auto form = Make();
+        form->prompts.openFile = [&path](const QString&, const QString&) { return path; };
+        form->Action(QStringLiteral("fOpen"))->trigger();
+        EXPECT_EQ(form->Control().GetFileCount(), 0) << "no screen is made of it";
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+        form->close(); // open screens are saved here
+        form.reset();
+        EXPECT_EQ(ReadAll(path), bytes);
+    }
+}
 
 TEST_F(MainFixture, SavingOntoAFullDiskKeepsTheOldFileAndSaysWhy)
 {

@@ -282,6 +282,13 @@ TEST_F(LayoutFit, NumberFieldsShowTheirWholeValueOnTheWidestScreen)
                 form->showMaximized();
             Pump();
             ASSERT_TRUE(form->ParamsFrame());
+            // The text frame, the one most used, needs no scrolling even as
+            // the program starts.
+            if (type == RegionText) {
+                const QWidget* frame = form->ParamsFrame();
+                EXPECT_GE(frame->visibleRegion().boundingRect().width(), frame->minimumSizeHint().width())
+                    << (maximised ? "maximised" : "as the program starts");
+            }
             for (const frames::NumberEdit* edit : form->ParamsFrame()->findChildren<frames::NumberEdit*>()) {
                 if (!layouttest::ShownOnScreen(edit))
                     continue;

@@ -107,3 +107,22 @@ TEST_F(MainFixture, SavingOntoAFullDiskKeepsTheOldFileAndSaysWhy)
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->GetProgramCount(), 6u);
 }
+
+// A project folder that cannot be written (here a plain file stands where
+// the folder should be): cancelling the wizard of a new screen writes
+// nothing and so has nothing to complain about.
+TEST_F(MainFixture, CancelledNewScreenInAFolderThatCannotBeWrittenSaysNothing)
+{
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    ASSERT_TRUE(WriteAll(blocker, "a file, not a folder"));
+    passwordAnswer = true;
+    auto form = Make();
+    form->Setting().projDir = blocker + QLatin1Char('/');
+    int wizards = 0;
+    form->windows.screenWizard = [&](NFile&) { return ++wizards, false; };
+    form->Action(QStringLiteral("fNew"))->trigger();
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(form->Control().GetFileCount(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadAll(blocker), QByteArray("a file, not a folder"));
+}

@@ -1,11 +1,11 @@
 #include "NSetting.h"
 
+#include "WholeFile.h"
 #include "XmlValues.h"
 
 #include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -32,10 +32,10 @@ NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(
     }
     loadError = paths.configFile + QStringLiteral(": ") + why;
     // The file is rewritten at exit: keep what the user had.
-    QSaveFile bad(paths.configFile + QStringLiteral(".bad"));
-    if (!bad.open(QIODevice::WriteOnly) || bad.write(text) != text.size() || !bad.commit()) {
+    const QString kept = paths.configFile + QStringLiteral(".bad");
+    if (QString failure; !WriteWholeFile(kept, text, &failure)) {
         keepConfigFile_ = true;
-        loadError += QStringLiteral("\n") + bad.fileName() + QStringLiteral(": ") + bad.errorString();
+        loadError += QStringLiteral("\n") + kept + QStringLiteral(": ") + failure;
     }
 }
 
@@ -183,11 +183,10 @@ QByteArray NSetting::ToXml() const
 
 bool NSetting::Save(QString* error) const
 {
-    QSaveFile f(paths.configFile);
-    const QByteArray bytes = ToXml();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    QString why;
+    if (!WriteWholeFile(paths.configFile, ToXml(), &why)) {
         if (error)
-            *error = paths.configFile + QStringLiteral(": ") + f.errorString();
+            *error = paths.configFile + QStringLiteral(": ") + why;
         return false;
     }
     return true;

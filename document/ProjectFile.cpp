@@ -7,13 +7,13 @@
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
+#include "WholeFile.h"
 #include "XmlValues.h"
 
 #include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 using xmlvalues::AttributeReader;
@@ -364,6 +364,13 @@ std::unique_ptr<NkqFile> NkqFile::FromXml(const QByteArray& xml, const QString& 
             *error = WithFile(filePath, why);
         return nullptr;
     }
+    // XML of another kind would open as an empty screen of no model, and be
+    // written over with it when the screen is saved.
+    if (doc.elementsByTagName(QStringLiteral("screen")).isEmpty()) {
+        if (error)
+            *error = WithFile(filePath, QStringLiteral("no <screen> element: not a screen project"));
+        return nullptr;
+    }
     std::unique_ptr<NkqFile> file(new NkqFile(filePath, PathOnly{}));
     if (!file->ExtractParams(doc, &why)) {
         if (error)
@@ -391,16 +398,16 @@ std::unique_ptr<NkqFile> NkqFile::Open(const QString& filePath, QString* error)
 
 bool NkqFile::SaveToFile(const QString& filePath, QString* error) const
 {
-    QSaveFile f(filePath);
     const QByteArray bytes = ToXml();
     if (bytes.isEmpty()) {
         if (error)
             *error = WithFile(filePath, QStringLiteral("the project could not be turned into XML"));
         return false;
     }
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    QString why;
+    if (!WriteWholeFile(filePath, bytes, &why)) {
         if (error)
-            *error = WithFile(filePath, f.errorString());
+            *error = WithFile(filePath, why);
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 #include "FirmwarePacker.h"
 
+#include "WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -116,15 +117,8 @@ bool EncryptFile(const QString& path, const QString& version, std::int64_t cpuTy
     in.close();
 
     const QByteArray packed = PackImage(plain, MakeHead(version, date, DateSeparator(locale), cpuType, moduleType));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    if (out.write(packed) != packed.size()) {
-        out.cancelWriting();
-        return fail(out.errorString());
-    }
-    if (!out.commit())
-        return fail(out.errorString());
+    if (QString why; !WriteWholeFile(path, packed, &why))
+        return fail(why);
     return true;
 }
 

@@ -3,10 +3,10 @@
 #include "HostAddress.h"
 #include "NLanguage.h"
 #include "NkqFile.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace sending {
 
@@ -73,10 +73,8 @@ LanSendOutcome PostImageOverLan(const QByteArray& image, const SendTarget& targe
     const QByteArray encoded = QFile::encodeName(TempImagePath(tempDir, window, jobIndex));
     outcome.path = QFile::decodeName(encoded);
     QDir().mkpath(tempDir);
-    QSaveFile file(outcome.path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
-        outcome.error = ErrorText(language, outcome.path + QStringLiteral(" (") + file.errorString() +
-                                                QStringLiteral(")"));
+    if (QString why; !WriteWholeFile(outcome.path, image, &why)) {
+        outcome.error = ErrorText(language, outcome.path + QStringLiteral(" (") + why + QStringLiteral(")"));
         return outcome;
     }
 

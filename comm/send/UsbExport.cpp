@@ -2,12 +2,12 @@
 
 #include "NLanguage.h"
 #include "NStream.h"
+#include "WholeFile.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,10 +57,9 @@ std::array<std::uint8_t, 6> TimeFileBytes(const QDateTime& local)
 
 bool WriteDurably(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (QString why; !WriteWholeFile(path, bytes, &why)) {
         if (error)
-            *error = path + QStringLiteral(" (") + file.errorString() + QStringLiteral(")");
+            *error = path + QStringLiteral(" (") + why + QStringLiteral(")");
         return false;
     }
     // The rename that replaced the file must reach the disk too: a stick
@@ -120,9 +119,8 @@ bool ExportFileSession::CopyThroughScratch(const QByteArray& bytes, const QStrin
 {
     QDir().mkpath(services_.scratchDir);
     const QString scratch = services_.scratchDir + QLatin1String(kScratchFileName);
-    QSaveFile file(scratch);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = scratch + QStringLiteral(" (") + file.errorString() + QStringLiteral(")");
+    if (QString why; !WriteWholeFile(scratch, bytes, &why)) {
+        *error = scratch + QStringLiteral(" (") + why + QStringLiteral(")");
         return false;
     }
     QFile copy(scratch);

@@ -26,6 +26,7 @@
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
+#include "WholeFile.h"
 #include "XmlValues.h"
 #include "dials/ClockDial.h"
 #include "dials/CountDown.h"
@@ -62,7 +63,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSerialPort>
@@ -850,9 +850,8 @@ void TMainForm::fExportKQSClick()
     if (path.isEmpty())
         return;
     path = WithExtension(path, QStringLiteral(".kqs"));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(image.Bytes()) != image.Size() || !out.commit())
-        ReportError(path + QStringLiteral(": ") + out.errorString());
+    if (QString why; !WriteWholeFile(path, image.Bytes(), &why))
+        ReportError(path + QStringLiteral(": ") + why);
 }
 
 void TMainForm::sScreenClick()

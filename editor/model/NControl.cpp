@@ -9,7 +9,6 @@
 #include "NSetting.h"
 #include "NkqFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -42,10 +41,8 @@ bool NControl::NewFile()
         files.push_back(std::move(file));
         return true;
     }
-    // The destructor saves as always; remove the file so nothing is left.
-    const QString path = file->document->dir + file->document->fileName;
-    file.reset();
-    QFile::remove(path);
+    // Nothing was written for it, and nothing is now.
+    file->Discard();
     return false;
 }
 

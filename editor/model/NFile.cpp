@@ -27,7 +27,8 @@ NFile::NFile(NControl* c, std::unique_ptr<NkqFile> doc) : control(c), document(s
 
 NFile::~NFile()
 {
-    Save();
+    if (!discarded_)
+        Save();
     if (window)
         window->OnActivate = nullptr;
     if (control->frames)

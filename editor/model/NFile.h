@@ -24,8 +24,8 @@ public:
     explicit NFile(NControl* control);
     // An opened screen: builds window, node and programs from the document.
     NFile(NControl* control, std::unique_ptr<NkqFile> document);
-    // Saves the document (a failure is reported), then removes programs,
-    // window and node.
+    // Saves the document (a failure is reported) unless it was discarded,
+    // then removes programs, window and node.
     ~NFile();
     NFile(const NFile&) = delete;
     NFile& operator=(const NFile&) = delete;
@@ -38,6 +38,9 @@ public:
     std::int32_t currentProgram = -1;
 
     void Attach();
+    // The document is not saved when this screen goes: a new screen whose
+    // wizard was cancelled leaves nothing behind.
+    void Discard() { discarded_ = true; }
     bool Save();
     // Writes a copy (".kq3" appended unless the path ends in it); the screen
     // keeps its own name.
@@ -68,4 +71,6 @@ public:
 
 private:
     void Build(bool withPrograms);
+
+    bool discarded_ = false;
 };

@@ -3,9 +3,11 @@
 #include "core/WindowPlacement.h"
 #include "ui/KeptInside.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -248,11 +250,17 @@ void TG_NWindow::ClearRegionClosures()
 void TG_NWindow::BringToFront()
 {
     bringingToFront_ = true;
+    // Activating the window gives it the keyboard. A user working outside
+    // the screen windows (walking the tree with the arrow keys, say) keeps it.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (QMdiArea* area = sub->mdiArea())
+        if (QMdiArea* area = sub->mdiArea()) {
             area->setActiveSubWindow(sub);
-        else
+            if (focused && focused != QApplication::focusWidget() && !area->isAncestorOf(focused))
+                focused->setFocus(Qt::OtherFocusReason);
+        } else {
             sub->raise();
+        }
     } else {
         raise();
     }

@@ -5,6 +5,10 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace frames {
 
@@ -19,6 +23,22 @@ NumberEdit::NumberEdit(int maxChars, QWidget* parent) : QLineEdit(parent)
 int NumberEdit::Value() const { return text().toInt(); }
 
 void NumberEdit::SetValue(int v) { setText(QString::number(v)); }
+
+QSize NumberEdit::minimumSizeHint() const
+{
+    QSize size = QLineEdit::minimumSizeHint();
+    // The text as QLineEdit lays it out: two pixels either side, inside the
+    // text margins and the frame the style adds.
+    const QMargins margins = textMargins();
+    const QFontMetrics fm = fontMetrics();
+    const QSize digits(fm.horizontalAdvance(QString(maxLength(), QLatin1Char('0'))) + 4 + margins.left() +
+                           margins.right(),
+                       fm.height());
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    size.setWidth(std::max(size.width(), style()->sizeFromContents(QStyle::CT_LineEdit, &option, digits, this).width()));
+    return size;
+}
 
 void AddSwatch(QComboBox& combo, const QString& text, QColor colour)
 {

@@ -18,6 +18,9 @@ public:
     // The value shown; 0 for an empty edit.
     int Value() const;
     void SetValue(int v);
+    // Never narrower than its longest number: a layout short of room does
+    // not cut digits off.
+    QSize minimumSizeHint() const override;
 };
 
 // Appends an entry with a colour swatch; the entry's data is its index.

@@ -23,6 +23,11 @@ NRegionFrame::NRegionFrame(frames::FrameEnvironment& e, QWidget* parent) : NPara
 {
     AdvPanel1 = frames::CaptionedPanel("AdvPanel1", this);
     auto* grid = new QGridLayout(AdvPanel1);
+    // Narrow side margins leave the room the four-digit edits need: the text
+    // frame then still fits the main window as the program starts.
+    const QMargins margins = grid->contentsMargins();
+    grid->setContentsMargins(4, margins.top(), 4, margins.bottom());
+    grid->setHorizontalSpacing(4);
     const char* editNames[] = {"EditX", "EditY", "EditW", "EditH"};
     const char* labelNames[] = {"LabelX", "LabelY", "LabelW", "LabelH"};
     frames::NumberEdit** edits[] = {&EditX, &EditY, &EditW, &EditH};

@@ -7,6 +7,7 @@
 #include "table/TNTableForm.h"
 
 #include "NStream.h"
+#include "WholeFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -312,9 +312,8 @@ QString TNhfEditorForm::NewPageName(const QString& projDir)
 bool TNhfEditorForm::WriteFile(const QString& path)
 {
     const QByteArray bytes = keeper_.Save(*rve->document());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowSaveReport(path, file.errorString());
+    if (QString why; !WriteWholeFile(path, bytes, &why)) {
+        ShowSaveReport(path, why);
         return false;
     }
     saveReport->clear();

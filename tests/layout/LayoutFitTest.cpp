@@ -4,6 +4,8 @@
 #include "ClippedTexts.h"
 #include "MainFixture.h"
 
+#include "family/FrameWidgets.h"
+
 #include "NStream.h"
 #include "app/TNAboutForm.h"
 #include "app/TNPasswordForm.h"
@@ -244,6 +246,64 @@ TEST_F(LayoutFit, DialogsShowTheirWholeTexts)
         }
         form->close();
     }
+}
+
+// On the widest screen a model allows, the number fields of every region
+// frame show their whole value (a width of 2048 was shown as "048"), as the
+// program starts and maximised.
+TEST_F(LayoutFit, NumberFieldsShowTheirWholeValueOnTheWidestScreen)
+{
+    const NCARDTYPE* widest = &CardTable().front();
+    for (const NCARDTYPE& c : CardTable())
+        if (c.maxWidth > widest->maxWidth)
+            widest = &c;
+    NkqFile doc;
+    doc.type = widest->id;
+    doc.width = widest->maxWidth;
+    doc.height = 16;
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("wide.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    CopyLanguages();
+    auto form = Make();
+    form->CreateWindows();
+    form->LanguageClick(NLanguage::English);
+    form->move(Available().center() - form->rect().center());
+    form->show();
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    for (std::uint32_t type :
+         {RegionText, RegionHypertext, RegionTime, RegionClock, RegionCountDown, RegionTemperature}) {
+        SCOPED_TRACE(type);
+        form->Control().AddProgram();
+        form->Control().AddRegion(type);
+        for (bool maximised : {false, true}) {
+            if (maximised)
+                form->showMaximized();
+            Pump();
+            ASSERT_TRUE(form->ParamsFrame());
+            // The text frame, the one most used, needs no scrolling even as
+            // the program starts.
+            if (type == RegionText) {
+                const QWidget* frame = form->ParamsFrame();
+                EXPECT_GE(frame->visibleRegion().boundingRect().width(), frame->minimumSizeHint().width())
+                    << (maximised ? "maximised" : "as the program starts");
+            }
+            for (const frames::NumberEdit* edit : form->ParamsFrame()->findChildren<frames::NumberEdit*>()) {
+                if (!layouttest::ShownOnScreen(edit))
+                    continue;
+                // QLineEdit keeps two pixels on either side of its text.
+                const int need = edit->fontMetrics().horizontalAdvance(edit->text()) + 4;
+                const int has = edit->contentsRect().marginsRemoved(edit->textMargins()).width() -
+                                2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+                EXPECT_LE(need, has) << layouttest::PathOf(edit).toStdString() << " \"" << edit->text().toStdString()
+                                     << "\"" << (maximised ? ", maximised" : "");
+            }
+        }
+        form->showNormal();
+        form->resize(953, 643);
+    }
+    form->close();
 }
 
 // A job row of the multi-screen send window shows a name of up to 16 bytes

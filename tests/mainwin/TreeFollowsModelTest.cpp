@@ -11,8 +11,10 @@
 #include "widgets/PicturePanel.h"
 #include "widgets/TG_NWindow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStandardItem>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -78,6 +80,11 @@ std::string ProgramNames(const NFile& f)
 }
 
 std::string Highlighted(const QTreeView& tree) { return tree.currentIndex().data().toString().toStdString(); }
+
+std::string WidgetName(const QWidget* w)
+{
+    return w ? w->metaObject()->className() + std::string(" ") + w->objectName().toStdString() : "nothing";
+}
 
 } // namespace
 
@@ -297,5 +304,46 @@ TEST_F(MainFixture, MovingAProgramKeepsTheNodesOpenOrClosed)
         EXPECT_TRUE(open("Noon"));
         EXPECT_FALSE(open("Evening"));
         EXPECT_EQ(Highlighted(tree), s.program);
+    }
+}
+
+// Walking the tree with the arrow keys across two screens: the screen whose
+// node is reached comes to the front, and the keys go on moving through the
+// tree instead of going to that screen's window.
+TEST_F(MainFixture, ArrowKeysWalkTheTreeAcrossScreens)
+{
+    CopyLanguages();
+    auto form = Make();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    NFile* hall = form->Control().OpenFile(Project(QStringLiteral("hall.kq3"), 11, 1));
+    NFile* lobby = form->Control().OpenFile(Project(QStringLiteral("lobby.kq3"), 11, 1));
+    ASSERT_TRUE(hall && lobby);
+    QTreeView* tree = form->treeView;
+    tree->expandAll();
+    tree->setCurrentIndex(hall->GetProgram(0)->node->index());
+    QCoreApplication::processEvents();
+    tree->setFocus();
+
+    const struct {
+        Qt::Key key;
+        QStandardItem* reached;
+        NFile* shown;
+    } walk[] = {
+        {Qt::Key_Down, lobby->node, lobby},
+        {Qt::Key_Down, lobby->GetProgram(0)->node, lobby},
+        {Qt::Key_Up, lobby->node, lobby},
+        {Qt::Key_Up, hall->GetProgram(0)->node, hall},
+        {Qt::Key_Home, hall->node, hall},
+        {Qt::Key_End, lobby->GetProgram(0)->node, lobby},
+    };
+    for (const auto& step : walk) {
+        SCOPED_TRACE(step.reached->text().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree->currentIndex(), step.reached->index()) << "at '" << Highlighted(*tree) << "'";
+        EXPECT_EQ(form->Control().GetCurrentFile(), step.shown);
+        ASSERT_EQ(QApplication::focusWidget(), tree) << "the keys went to " << WidgetName(QApplication::focusWidget());
     }
 }

@@ -141,6 +141,10 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
         return QFileDialog::getSaveFileName(this, {}, QDir(dir).filePath(name), filter);
     };
     prompts.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    prompts.closeUnsaved = [this](const QString& text) {
+        return QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
     BuildWidgets();
 
     // 2-3. Settings, then the texts of the stored language.
@@ -570,6 +574,12 @@ void TMainForm::ReportError(const QString& text)
         prompts.message(text);
 }
 
+bool TMainForm::CloseUnsaved(NFile& file)
+{
+    return prompts.closeUnsaved
+        && prompts.closeUnsaved(GetParam(QStringLiteral("ScreenNotSavedCloseAnyway")).arg(file.document->fileName));
+}
+
 QString TMainForm::GetParam(const QString& key) const { return language_ ? language_->GetParam(key) : QString(); }
 
 void TMainForm::SetParamsFrame(QWidget* frame)
@@ -709,6 +719,15 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // Every screen is saved first. One that cannot be saved and that the
+    // user keeps stops the quit, and the program goes on as it was.
+    if (!shutDown_ && control_) {
+        control_->CommitPendingEdits();
+        if (!control_->SaveAllForClose()) {
+            event->ignore();
+            return;
+        }
+    }
     Shutdown();
     QMainWindow::closeEvent(event);
 }
@@ -743,7 +762,8 @@ void TMainForm::Shutdown()
     // the pattern library and the texts freed below; it is stopped (an
     // unfinished build abandoned) first.
     dataThread_.reset();
-    // The model saves every screen and notes it in the open-project list.
+    // The model saves every screen not saved by the close event and notes it
+    // in the open-project list.
     control_.reset();
     // The lower panel gives the shown frame back before the frames go.
     SetParamsFrame(nullptr);
@@ -1218,8 +1238,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // Closing a screen window closes its screen (saved, node removed); the
-    // model destroys the window itself, after this event has been handled.
+    // Closing a screen window closes its screen (saved, node removed; one
+    // that cannot be saved and that the user keeps stays open); the model
+    // destroys the window itself, after this event has been handled.
     if (event->type() == QEvent::Close) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
             event->ignore();

@@ -82,6 +82,10 @@ struct MainFormPrompts {
     std::function<QString(const QString& filter, const QString& dir)> openFile;
     std::function<QString(const QString& filter, const QString& dir, const QString& name)> saveFile;
     std::function<void(const QUrl& url)> openUrl;
+    // A screen could not be saved as it closes (the error has been shown):
+    // true closes it anyway, losing its changes; the default answer keeps it
+    // open.
+    std::function<bool(const QString& text)> closeUnsaved;
 };
 
 // The windows that other parts of the program provide. A command whose
@@ -121,8 +125,10 @@ public:
     // Opens the projects of the command line or of the last exit, or offers
     // a new screen (FormShow).
     void OpenStartupProjects(const QStringList& arguments);
-    // Saves every screen, records the open projects and releases the
-    // application objects (FormClose); runs once.
+    // Saves every screen (unless the close event did), records the open
+    // projects and releases the application objects (FormClose); runs once.
+    // Without a close event before it (the main window deleted, the session
+    // ended) nothing can be asked: a failed save is only reported.
     void Shutdown();
     bool IsShutDown() const { return shutDown_; }
 
@@ -167,6 +173,7 @@ public:
     void SetParamsFrame(QWidget* frame) override;
     void AddScreenWindow(TG_NWindow* window) override;
     bool RunScreenWizard(NFile& file) override;
+    bool CloseUnsaved(NFile& file) override;
     bool RenderPreview(NRegion& region, NStream& out) override;
     const pipeline::CompileServices* CompileServices() override { return &services_; }
 

@@ -24,8 +24,9 @@ NControl::NControl(QTreeView* view, NEditorHost& h, editor::BorderSource& b, NPa
 NControl::~NControl()
 {
     TreeUpdateGuard guard(host);
-    // Screens go in opening order; each is saved by its destructor, and a
-    // failure there is reported without stopping the others.
+    // Screens go in opening order; each is saved by its destructor (unless
+    // SaveAllForClose saved it already), and a failure there is reported
+    // without stopping the others.
     for (auto& f : files) {
         host.Settings().AddFile(f->document->dir + f->document->fileName);
         f.reset();
@@ -92,23 +93,43 @@ NFile* NControl::OpenFile(const QString& given)
     return files.back().get();
 }
 
-void NControl::CloseFile(int i)
+bool NControl::SaveForClose(NFile& file)
+{
+    return file.Save() || host.CloseUnsaved(file);
+}
+
+bool NControl::CloseFile(int i)
 {
     if (i < 0 || i >= GetFileCount())
-        return;
+        return false;
+    if (!SaveForClose(*files[size_t(i)]))
+        return false;
     TreeUpdateGuard guard(host);
     std::unique_ptr<NFile> closing = std::move(files[size_t(i)]);
     files.erase(files.begin() + i);
-    closing.reset(); // saves, removes window and node
+    // Saved just now, or given up by the user: not written again.
+    closing->Discard();
+    closing.reset(); // removes window and node
     for (int k = 0; k < GetFileCount(); ++k)
         treenodes::SetStateIndex(files[size_t(k)]->node, k);
     if (files.empty()) {
         current = -1;
         host.SetParamsFrame(nullptr);
         host.onFrameRefresh = nullptr;
-        return;
+        return true;
     }
     ShowFile(std::min(i, GetFileCount() - 1));
+    return true;
+}
+
+bool NControl::SaveAllForClose()
+{
+    for (const auto& f : files)
+        if (!SaveForClose(*f))
+            return false;
+    for (const auto& f : files)
+        f->Discard();
+    return true;
 }
 
 NFile* NControl::GetFile(int index) const

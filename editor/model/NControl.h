@@ -29,8 +29,9 @@ public:
     // null (no parameter frames are shown).
     NControl(QTreeView* treeView, NEditorHost& host, editor::BorderSource& borders,
              NParamsFrames* frames = nullptr);
-    // Saves and closes every screen, noting each in the settings' list of
-    // projects open at exit.
+    // Saves (unless SaveAllForClose did) and closes every screen, noting each
+    // in the settings' list of projects open at exit; a failed save is
+    // reported, as nobody can be asked here.
     virtual ~NControl();
     NControl(const NControl&) = delete;
     NControl& operator=(const NControl&) = delete;
@@ -49,7 +50,16 @@ public:
     // that is already open is brought to the front instead of opened twice; a
     // file that cannot be read is reported and left alone.
     NFile* OpenFile(const QString& path);
-    void CloseFile(int index);
+    // Saves a screen that is about to close. When the save fails (reported),
+    // the user is asked whether it closes anyway; true when it may close.
+    // Closing one screen and quitting both decide here.
+    bool SaveForClose(NFile& file);
+    // Closes the screen after SaveForClose; false when it stays open.
+    bool CloseFile(int index);
+    // Before the quit: SaveForClose for every screen. False as soon as one is
+    // to stay open, and then every screen stays as it is; when all may close,
+    // none is written again as the model goes.
+    bool SaveAllForClose();
     int GetFileCount() const { return int(files.size()); }
     NFile* GetFile(int index) const;
     NFile* GetCurrentFile() const;

@@ -33,6 +33,10 @@ public:
     // Errors that must not pass unnoticed (a project that cannot be read or
     // saved).
     virtual void ReportError(const QString& text) = 0;
+    // A screen could not be saved as it closes (the failure has been
+    // reported): true when the user gives its changes up and lets it close.
+    // A host that cannot ask keeps it open.
+    virtual bool CloseUnsaved(NFile& /*file*/) { return false; }
     virtual QString GetParam(const QString& key) const = 0;
     virtual NSetting& Settings() = 0;
     // Shows a parameter frame in the lower panel; null shows none.

@@ -39,7 +39,8 @@ public:
 
     void Attach();
     // The document is not saved when this screen goes: a new screen whose
-    // wizard was cancelled leaves nothing behind.
+    // wizard was cancelled leaves nothing behind, and a screen that was saved
+    // (or given up by the user) just before it closes is not written again.
     void Discard() { discarded_ = true; }
     bool Save();
     // Writes a copy (".kq3" appended unless the path ends in it); the screen

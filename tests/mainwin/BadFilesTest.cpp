@@ -1,12 +1,10 @@
 // Files the user opens or saves that go wrong: a file that is XML but not a
 // screen project, and a disk that fills up while the project is written. The
 // user gets a message; the file on disk stays as it was.
+#include "FileSizeLimit.h"
 #include "MainFixture.h"
 
 #include <QAction>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -21,32 +19,6 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
-
-// While alive, no file of this process may grow past `bytes`: writes beyond
-// fail as on a full disk (EFBIG instead of ENOSPC), without the signal that
-// would end the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldSignal_)(int) = nullptr;
-};
 
 } // namespace
 

@@ -76,6 +76,8 @@ protected:
     bool passwordAnswer = false;
     int passwordAsked = 0;
     QString saveAnswer;
+    QStringList closeUnsavedAsked;
+    bool closeUnsavedAnswer = false;
 
     AppPaths Paths() const { return AppPaths::ForProgramDir(dir.path()); }
 
@@ -129,6 +131,10 @@ protected:
         form->prompts.saveFile = [this](const QString&, const QString&, const QString&) { return saveAnswer; };
         form->prompts.openFile = [](const QString&, const QString&) { return QString(); };
         form->prompts.openUrl = [](const QUrl&) {};
+        form->prompts.closeUnsaved = [this](const QString& t) {
+            closeUnsavedAsked << t;
+            return closeUnsavedAnswer;
+        };
         return form;
     }
 

@@ -100,9 +100,12 @@ bool NControl::SaveForClose(NFile& file)
 
 bool NControl::CloseFile(int i)
 {
-    if (i < 0 || i >= GetFileCount())
+    NFile* file = GetFile(i);
+    if (!file || !SaveForClose(*file))
         return false;
-    if (!SaveForClose(*files[size_t(i)]))
+    // The question runs the event loop: find the screen again.
+    i = IndexOfFile(file);
+    if (i < 0)
         return false;
     TreeUpdateGuard guard(host);
     std::unique_ptr<NFile> closing = std::move(files[size_t(i)]);
@@ -124,8 +127,9 @@ bool NControl::CloseFile(int i)
 
 bool NControl::SaveAllForClose()
 {
-    for (const auto& f : files)
-        if (!SaveForClose(*f))
+    // By index: the question runs the event loop.
+    for (int i = 0; i < GetFileCount(); ++i)
+        if (!SaveForClose(*files[size_t(i)]))
             return false;
     for (const auto& f : files)
         f->Discard();

@@ -48,7 +48,7 @@ std::unique_ptr<NSetting> SettingsIn(const QTemporaryDir& dir);
 // takes to compile it on the build thread.
 struct CompiledScreen {
     explicit CompiledScreen(std::uint32_t model, std::int32_t ethernetMode = 0,
-                            const QString& hostAddr = QStringLiteral("192.168.0.200"),
+                            const QString& hostAddr = QStringLiteral("127.0.0.200"),
                             const QString& fileName = QStringLiteral("shop.kq3"));
     NkqFile doc;
     display::NDispData disp;

@@ -153,6 +153,26 @@ protected:
         return path;
     }
 
+    // The main window with the serial device `port` at 57600 bit/s chosen in
+    // config.xml and opened at start, and a screen of a serial-only model open and current
+    // (null when it could not be opened).
+    std::unique_ptr<RecordingForm> MakeOnSerialPort(const QString& port, NFile** screen)
+    {
+        {
+            NSetting s(Paths(), QLocale(QLocale::English));
+            s.CommPort = port;
+            s.Baudrate = 57600;
+        }
+        MainFormEnv env = Env();
+        env.openSerialPort = true;
+        auto form = Make(std::move(env));
+        const NCARDTYPE* serial = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
+        EXPECT_TRUE(serial) << "no serial-only controller model";
+        *screen = serial ? form->Control().OpenFile(Project(QStringLiteral("com.kq3"), serial->id)) : nullptr;
+        form->Control().SelectFile(0);
+        return form;
+    }
+
     QStringList OpenFilesInConfig()
     {
         NSetting reread(Paths(), QLocale(QLocale::English));

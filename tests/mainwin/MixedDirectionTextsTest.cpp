@@ -35,18 +35,9 @@ TEST_F(MainFixture, StatusBarNamesThePortsStateInEveryLanguage)
     CopyLanguages();
     SerialControllerSim sim;
     ASSERT_TRUE(sim.Ok());
-    {
-        NSetting s(Paths(), QLocale(QLocale::English));
-        s.CommPort = sim.SlavePath();
-        s.Baudrate = 57600;
-    }
-    MainFormEnv env = Env();
-    env.openSerialPort = true;
-    auto form = Make(std::move(env));
-    const NCARDTYPE* serial = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
-    ASSERT_TRUE(serial);
-    ASSERT_TRUE(form->Control().OpenFile(Project(QStringLiteral("com.kq3"), serial->id)));
-    form->Control().SelectFile(0);
+    NFile* screen = nullptr;
+    auto form = MakeOnSerialPort(sim.SlavePath(), &screen);
+    ASSERT_TRUE(screen);
 
     const struct {
         NLanguage::NLangType language;

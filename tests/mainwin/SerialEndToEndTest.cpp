@@ -17,19 +17,9 @@ TEST_F(MainFixture, SerialReadBackFillsTheCurrentScreen)
     head[21] = char(16);
     head[22] = char(1);
     sim.SetParameterHead(head);
-    {
-        NSetting s(Paths(), QLocale(QLocale::English));
-        s.CommPort = sim.SlavePath();
-        s.Baudrate = 57600;
-    }
-    MainFormEnv env = Env();
-    env.openSerialPort = true;
-    auto form = Make(std::move(env));
-    const NCARDTYPE* serial = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
-    ASSERT_TRUE(serial);
-    NFile* f = form->Control().OpenFile(Project(QStringLiteral("com.kq3"), serial->id));
+    NFile* f = nullptr;
+    auto form = MakeOnSerialPort(sim.SlavePath(), &f);
     ASSERT_TRUE(f);
-    form->Control().SelectFile(0);
     form->UpdateCommStatus();
     EXPECT_EQ(form->ShownCommStatus().image, kImageSerialOpen) << form->ShownCommStatus().text.toStdString();
     EXPECT_TRUE(form->ShownCommStatus().text.startsWith(sim.SlavePath() + QStringLiteral("  57600  ")));

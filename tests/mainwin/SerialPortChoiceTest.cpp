@@ -16,18 +16,10 @@ TEST_F(MainFixture, HandSetSerialDeviceIsTheOneEveryPlaceNames)
     CopyLanguages();
     SerialControllerSim sim;
     ASSERT_TRUE(sim.Ok());
-    {
-        NSetting s(Paths(), QLocale(QLocale::English));
-        s.CommPort = sim.SlavePath();
-    }
-    MainFormEnv env = Env();
-    env.openSerialPort = true;
-    auto form = Make(std::move(env));
+    NFile* screen = nullptr;
+    auto form = MakeOnSerialPort(sim.SlavePath(), &screen);
+    ASSERT_TRUE(screen);
     form->CreateWindows();
-    const NCARDTYPE* serial = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
-    ASSERT_TRUE(serial);
-    ASSERT_TRUE(form->Control().OpenFile(Project(QStringLiteral("com.kq3"), serial->id)));
-    form->Control().SelectFile(0);
     form->UpdateCommStatus();
     EXPECT_TRUE(form->ShownCommStatus().text.contains(sim.SlavePath())) << form->ShownCommStatus().text.toStdString();
     ASSERT_TRUE(form->windows.commSettings);

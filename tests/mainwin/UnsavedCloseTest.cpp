@@ -151,6 +151,24 @@ TEST_F(UnsavedClose, FailedSaveAsksAndKeepsTheScreenOpenUnlessTheUserGivesItUp)
     }
 }
 
+// The question reads in the interface's direction: in Persian a sentence
+// that began with the Latin file name was laid out left to right.
+TEST_F(UnsavedClose, QuestionReadsInTheInterfaceDirection)
+{
+    auto form = Open();
+    NFile* edited = form->Control().GetFile(1);
+    for (const auto& [language, rightToLeft] :
+         {std::pair{NLanguage::English, false}, std::pair{NLanguage::Persian, true}, std::pair{NLanguage::Russian, false}}) {
+        SCOPED_TRACE(language);
+        form->LanguageClick(language);
+        closeUnsavedAsked.clear();
+        EXPECT_FALSE(form->CloseUnsaved(*edited));
+        ASSERT_EQ(closeUnsavedAsked.size(), 1);
+        EXPECT_TRUE(closeUnsavedAsked[0].contains(QStringLiteral("edited.kq3")));
+        EXPECT_EQ(closeUnsavedAsked[0].isRightToLeft(), rightToLeft) << closeUnsavedAsked[0].toStdString();
+    }
+}
+
 TEST_F(UnsavedClose, SuccessfulSaveClosesWithoutAQuestion)
 {
     for (const CloseWay& way : kWays) {

@@ -1,30 +1,11 @@
 // Copies of a screen, its programs and its regions, value by value: every
 // text is kept exactly as it is (the project file drops the characters XML
-// cannot carry), and the copy shares no buffer with the original, so another
-// thread may use it while the original is edited.
+// cannot carry). Qt's implicitly shared texts and buffers may be copied to
+// another thread: the first write on either side detaches it, so the copy
+// may be used there while the original is edited.
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
-
-namespace {
-
-QString Own(const QString& text)
-{
-    return QString(text.constData(), text.size());
-}
-
-QByteArray Own(const QByteArray& bytes)
-{
-    return QByteArray(bytes.constData(), bytes.size());
-}
-
-void CopyStream(const NStream& from, NStream& to)
-{
-    to.Assign(Own(from.Bytes()));
-    to.Seek(from.Position());
-}
-
-} // namespace
 
 std::unique_ptr<NkqRegion> NkqRegion::CopyFor(NkqProgram* owner) const
 {
@@ -33,19 +14,12 @@ std::unique_ptr<NkqRegion> NkqRegion::CopyFor(NkqProgram* owner) const
     r->RegionY = RegionY;
     r->RegionW = RegionW;
     r->RegionH = RegionH;
-    CopyStream(content, r->content);
-    CopyStream(data, r->data);
-    r->items.reserve(items.size());
-    for (const NKQITEM& item : items) {
-        NKQITEM copy = item;
-        copy.text = Own(item.text);
-        r->items.push_back(std::move(copy));
-    }
-    r->attributes.reserve(attributes.size());
-    for (const NKQATTRIBUTE& a : attributes)
-        r->attributes.push_back({Own(a.name), Own(a.value)});
+    r->content = content;
+    r->data = data;
+    r->items = items;
+    r->attributes = attributes;
     r->itemIndex = itemIndex;
-    r->name = Own(name);
+    r->name = name;
     r->DispEffect = DispEffect;
     r->DispSpeed = DispSpeed;
     r->ClearEffect = ClearEffect;
@@ -61,9 +35,9 @@ std::unique_ptr<NkqProgram> NkqProgram::CopyFor(NkqFile* owner) const
     p->regions.reserve(regions.size());
     for (const auto& region : regions)
         p->regions.push_back(region->CopyFor(p.get()));
-    CopyStream(magicBorder, p->magicBorder);
-    CopyStream(borderData, p->borderData);
-    p->name = Own(name);
+    p->magicBorder = magicBorder;
+    p->borderData = borderData;
+    p->name = name;
     p->playMode = playMode;
     p->fixedTime = fixedTime;
     p->playWeek = playWeek;
@@ -89,7 +63,7 @@ std::unique_ptr<NkqProgram> NkqProgram::CopyFor(NkqFile* owner) const
 std::unique_ptr<NkqFile> NkqFile::Copy() const
 {
     auto f = std::make_unique<NkqFile>();
-    f->path = Own(path);
+    f->path = path;
     f->programs.reserve(programs.size());
     for (const auto& program : programs)
         f->programs.push_back(program->CopyFor(f.get()));
@@ -98,9 +72,9 @@ std::unique_ptr<NkqFile> NkqFile::Copy() const
     f->width = width;
     f->height = height;
     f->imageId = imageId;
-    f->dir = Own(dir);
-    f->fileName = Own(fileName);
-    f->ethernet = {ethernet.mode, Own(ethernet.hostAddr), Own(ethernet.routerAddr), Own(ethernet.netMark)};
+    f->dir = dir;
+    f->fileName = fileName;
+    f->ethernet = ethernet;
     f->use138 = use138;
     f->color = color;
     f->dataPola = dataPola;

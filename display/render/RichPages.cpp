@@ -134,8 +134,10 @@ std::vector<double> Breaks(std::vector<Interval> lines, double top, double botto
 
 // Spans of a table's rows, rows joined where a cell spans them. Row tops are
 // found by hit testing down the first column: the layout keeps them to
-// itself, and the cells' text moves with their vertical alignment.
-void AddTable(const QAbstractTextDocumentLayout& layout, QTextTable& table, std::vector<RichPages::Span>& spans)
+// itself, and the cells' text moves with their vertical alignment. `widest`
+// takes in the widest line of the cells.
+void AddTable(const QAbstractTextDocumentLayout& layout, QTextTable& table, std::vector<RichPages::Span>& spans,
+              double& widest)
 {
     const int rows = table.rows();
     const int cols = table.columns();
@@ -176,6 +178,7 @@ void AddTable(const QAbstractTextDocumentLayout& layout, QTextTable& table, std:
                 if (cell.row() == r && cell.column() == k)
                     Collect(layout, cell.begin(), cell.end(), false, c);
             }
+        widest = std::max(widest, c.widest);
         return c.lines;
     };
 
@@ -259,12 +262,8 @@ void RichPages::Prepare(int width)
             spans_.push_back({l.first, l.second, false, {}});
         }
     }
-    for (QTextTable* table : flow.tables) {
-        AddTable(*layout, *table, spans_);
-        Collected cells;
-        Collect(*layout, table->begin(), table->end(), false, cells);
-        widest = std::max(widest, cells.widest);
-    }
+    for (QTextTable* table : flow.tables)
+        AddTable(*layout, *table, spans_, widest);
     std::stable_sort(spans_.begin(), spans_.end(),
                      [](const Span& a, const Span& b) { return a.top < b.top; });
     widest = std::max(widest, width > 0 ? 0.0 : doc.idealWidth());

@@ -969,7 +969,7 @@ void TMainForm::preveiwBtnClick()
         return;
     }
     if (p->HasOverlap()) {
-        ShowBalloon(p->GetName() + QStringLiteral(" ") + GetParam(QStringLiteral("ContainOverlappingRegions")));
+        ShowBalloon(p->OverlapText());
         return;
     }
     if (!windows.preview)

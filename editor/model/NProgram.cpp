@@ -261,10 +261,8 @@ void NProgram::FitRegionsToScreen(QStringList* changed)
         if (r->FitToScreen() && changed)
             *changed << GetName() + QStringLiteral(" / ") + r->document->name;
     }
-    if (!overlapped && HasOverlap()) {
-        NEditorHost& host = file->control->host;
-        host.ShowBalloon(GetName() + QStringLiteral(" ") + host.GetParam("ContainOverlappingRegions"));
-    }
+    if (!overlapped && HasOverlap())
+        file->control->host.ShowBalloon(OverlapText());
 }
 
 void NProgram::PaintBorder()
@@ -308,6 +306,11 @@ bool NProgram::HasOverlap() const
     for (const auto& r : regions)
         rects.push_back(r->Rect());
     return editor::AnyOverlap(rects);
+}
+
+QString NProgram::OverlapText() const
+{
+    return GetName() + QStringLiteral(" ") + file->control->host.GetParam("ContainOverlappingRegions");
 }
 
 int NProgram::GetFontSizeCount() const { return file->GetFontSizeCount(); }

@@ -63,6 +63,9 @@ public:
     void DrawBorder();
     void Redraw();
     bool HasOverlap() const;
+    // What the user is told of regions that overlap: the program's name and
+    // the language text of "ContainOverlappingRegions".
+    QString OverlapText() const;
     int GetFontSizeCount() const;
     bool CreateData(QString& error);
 

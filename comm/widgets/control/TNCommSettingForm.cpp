@@ -202,7 +202,7 @@ void TNCommSettingForm::ShowPorts()
 {
     const QString current = box_ ? box_->GetPort() : settings_.CommPort;
     const bool open = box_ && box_->GetActive();
-    const bool isDevice = !current.isEmpty() && control::CheckPortName(current) == control::PortProblem::None;
+    const bool isDevice = control::CheckPortName(current) == control::PortProblem::None;
     const control::PortChoice choice = control::ChoosePort(listed_, current, open, isDevice);
     CommPort->clear();
     CommPort->addItems(choice.items);

@@ -322,7 +322,7 @@ bool TNCommSettingForm::OpenPort()
     const QString previous = box_->GetPort();
     box_->SetPort(name);
     box_->SetBaudrate(control::RateOfItemText(Baudrate->text()));
-    if (!box_->SetActive(true) || !box_->GetActive()) {
+    if (!box_->SetActive(true)) {
         // The engine has said so in its message box. The port in use stays
         // the one the status bar and the settings name.
         box_->SetPort(previous);

@@ -31,11 +31,11 @@ bool RowMatches(const DeviceRow& row, const NkqFile& file)
            SameAddress(row.gateway, file.ethernet.routerAddr);
 }
 
-void AssignRow(const DeviceRow& row, NkqFile& file)
+void AssignRow(const DeviceRow& row, NETHERNETTYPE& ethernet)
 {
-    file.ethernet.hostAddr = row.ip;
-    file.ethernet.netMark = row.mask;
-    file.ethernet.routerAddr = row.gateway;
+    ethernet.hostAddr = row.ip;
+    ethernet.netMark = row.mask;
+    ethernet.routerAddr = row.gateway;
 }
 
 std::optional<DeviceRow> KeptAddresses(DeviceRow row)

@@ -15,6 +15,7 @@
 
 class NkqFile;
 class NStream;
+struct NETHERNETTYPE;
 
 namespace network {
 
@@ -41,8 +42,9 @@ bool IsFixedEthernetScreen(const NkqFile& file, const std::function<std::uint8_t
 // True when the row's IP, mask and gateway name the screen's addresses
 // (a screen's text may carry blanks around its address).
 bool RowMatches(const DeviceRow& row, const NkqFile& file);
-// Copies the row's IP, mask and gateway into the screen's fixed address.
-void AssignRow(const DeviceRow& row, NkqFile& file);
+// Copies the row's IP, mask and gateway into a fixed address (a screen's, or
+// the one an Ethernet settings window edits).
+void AssignRow(const DeviceRow& row, NETHERNETTYPE& ethernet);
 // The row with its IP, mask and gateway as they are kept (each address alone,
 // without the blanks typed around it); nothing when one of them is refused.
 std::optional<DeviceRow> KeptAddresses(DeviceRow row);

@@ -56,9 +56,7 @@ bool EthSetting::Keep(const QString& ip, const QString& mask, const QString& gat
     const auto kept = KeptAddresses({{}, {}, ip, mask, gateway});
     if (!kept)
         return false;
-    record_.hostAddr = kept->ip;
-    record_.netMark = kept->mask;
-    record_.routerAddr = kept->gateway;
+    AssignRow(*kept, record_);
     return true;
 }
 
@@ -108,10 +106,7 @@ void EthSetting::Associate()
             OnMessageBox(GetParam("PleaseSelectAItem"));
         return;
     }
-    const DeviceRow& row = rows[std::size_t(selected)];
-    record_.hostAddr = row.ip;
-    record_.netMark = row.mask;
-    record_.routerAddr = row.gateway;
+    AssignRow(rows[std::size_t(selected)], record_);
     Close();
 }
 

@@ -81,7 +81,7 @@ void IpManagement::AssociateSelected()
         return;
     for (NkqFile* file : screens_())
         if (file && file->fileName == name)
-            AssignRow(row, *file);
+            AssignRow(row, file->ethernet);
 }
 
 void IpManagement::SelectRow(int row)

@@ -202,7 +202,7 @@ void TNCommSettingForm::ShowPorts()
 {
     const QString current = box_ ? box_->GetPort() : settings_.CommPort;
     const bool open = box_ && box_->GetActive();
-    const bool isDevice = !current.isEmpty() && control::CheckPortName(current) == control::PortProblem::None;
+    const bool isDevice = control::CheckPortName(current) == control::PortProblem::None;
     const control::PortChoice choice = control::ChoosePort(listed_, current, open, isDevice);
     CommPort->clear();
     CommPort->addItems(choice.items);
@@ -322,7 +322,7 @@ bool TNCommSettingForm::OpenPort()
     const QString previous = box_->GetPort();
     box_->SetPort(name);
     box_->SetBaudrate(control::RateOfItemText(Baudrate->text()));
-    if (!box_->SetActive(true) || !box_->GetActive()) {
+    if (!box_->SetActive(true)) {
         // The engine has said so in its message box. The port in use stays
         // the one the status bar and the settings name.
         box_->SetPort(previous);

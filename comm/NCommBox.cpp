@@ -126,17 +126,16 @@ void NCommBox::SetBaudrate(int rate)
         port_->setBaudRate(NormalizeBaudRate(rate));
 }
 
-void NCommBox::DetectBaudrate()
+bool NCommBox::DetectBaudrate()
 {
     // The detection changes the rate and drops the frames that come meanwhile:
     // a running transfer would be cut off.
     if (LineBusy()) {
         RefuseBusy();
-        return;
+        return false;
     }
-    detecting_ = true;
-    if (!thread_->Post(WM_COMM_DETECT))
-        detecting_ = false;
+    detecting_ = thread_->Post(WM_COMM_DETECT);
+    return detecting_;
 }
 
 void NCommBox::RefuseBusy()

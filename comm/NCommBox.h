@@ -70,8 +70,9 @@ public:
     void SetPort(const QString& name);
     int GetBaudrate() const;
     void SetBaudrate(int rate);
-    // Refused ("SerialLinkBusy") while a transfer or a detection runs.
-    void DetectBaudrate();
+    // Refused ("SerialLinkBusy") while a transfer or a detection runs; false
+    // when it was not started.
+    bool DetectBaudrate();
 
     // ---- commands (results arrive through the callbacks)
     void SetTime(const QDateTime& t);

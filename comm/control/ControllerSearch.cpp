@@ -35,6 +35,13 @@ void PortSweep::Step()
             OnFinished();
         return;
     }
+    // The previous port's detection (or a transfer) may still hold the line:
+    // its port stays open and the next one waits for another pause instead
+    // of being passed over.
+    if (box_->LineBusy()) {
+        pause_.start();
+        return;
+    }
     const int index = next_++;
     if (OnPort)
         OnPort(index, int(ports_.size()));

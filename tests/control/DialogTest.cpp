@@ -10,6 +10,7 @@
 #include "control/TTestForm.h"
 #include "control/TTimingForm.h"
 #include "control/ControlPayload.h"
+#include "control/ControllerSearch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -512,6 +513,44 @@ TEST_F(ControlDialogs, CommSettingsDetectionThatFindsNothing)
     EXPECT_EQ(dlg.DetectionTag(), 0) << "usable again";
     EXPECT_EQ(dlg.Detection->text(), Text("Detect"));
     EXPECT_EQ(settings->Baudrate, 57600);
+}
+
+// While a detection holds the line, another one is refused: the window's
+// button stays usable and says nothing is being detected, and a port sweep
+// waits for the line instead of passing its port over.
+TEST_F(ControlDialogs, DetectionRefusedWhileTheLineIsBusy)
+{
+    sim->SetRate(38400);
+    box->SetPort(sim->SlavePath());
+    ASSERT_TRUE(box->SetActive(true));
+    const auto found = [&] {
+        int n = 0;
+        for (const auto& r : sim->Requests())
+            n += r.command == 161 && r.rate == 38400;
+        return n;
+    };
+    {
+        TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr,
+                              [&] { return QStringList{sim->SlavePath()}; });
+        dlg.show();
+        ASSERT_TRUE(box->DetectBaudrate());   // another window's detection
+        dlg.Detection->click();
+        EXPECT_EQ(control::LabelColor(dlg.feedback), clReportRed);
+        EXPECT_TRUE(dlg.feedback->text().endsWith(Text("SerialLinkBusy"))) << dlg.feedback->text().toStdString();
+        EXPECT_EQ(dlg.DetectionTag(), 0) << "the button is not stuck";
+        EXPECT_EQ(dlg.Detection->text(), Text("Detect"));
+        ASSERT_TRUE(RunUntil([&] { return !box->LineBusy(); }, 15000));
+        EXPECT_EQ(found(), 1);
+    }
+
+    ASSERT_TRUE(box->DetectBaudrate());
+    control::PortSweep sweep(box.get(), 100);
+    QList<int> swept;
+    sweep.OnPort = [&](int index, int) { swept << index; };
+    sweep.Start({sim->SlavePath()});
+    ASSERT_TRUE(RunUntil([&] { return !sweep.Running() && !box->LineBusy(); }, 20000));
+    EXPECT_EQ(swept, QList<int>{0});
+    EXPECT_EQ(found(), 3) << "the first detection ran to its end, then the sweep's own";
 }
 
 TEST_F(ControlDialogs, CommSettingsSetsTheControllersRateAndFollowsIt)

@@ -358,9 +358,11 @@ void TNCommSettingForm::DetectionClick()
     // A port that does not open has nothing to detect on: its red line stays.
     if (!box_->GetActive() && !OpenPort())
         return;
+    // A refused detection (the line is busy) leaves the button as it was.
+    if (!box_->DetectBaudrate())
+        return;
     SetDetectionColor(clReportRed);
     Detection->setText(Text("Detecting"));
-    box_->DetectBaudrate();
     detectionTag_ = 1;
 }
 

@@ -48,7 +48,7 @@ QString HtmlWithEmbeddedPictures(QTextDocument& doc)
     for (const auto& [pos, old] : PicturesOf(doc)) {
         QTextImageFormat f = old;
         f.setName(QStringLiteral("data:image/png;base64,") +
-                  QString::fromLatin1(PngBytes(PictureImage(doc, old.name())).toBase64()));
+                  QString::fromLatin1(richtext::PngBytes(PictureImage(doc, old.name())).toBase64()));
         c.setPosition(pos);
         c.setPosition(pos + 1, QTextCursor::KeepAnchor);
         c.setCharFormat(f);

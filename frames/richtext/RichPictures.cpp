@@ -2,7 +2,6 @@
 
 #include "richtext/RichContent.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QSet>
 #include <QTextBlock>
@@ -44,10 +43,8 @@ QByteArray ReadableData(const QVariant& resource)
         const QByteArray bytes = resource.toByteArray();
         return QImage::fromData(bytes).isNull() ? QByteArray() : bytes;
     }
-    if (resource.canConvert<QImage>()) {
-        const QImage image = resource.value<QImage>();
-        return image.isNull() ? QByteArray() : PngBytes(image);
-    }
+    if (resource.canConvert<QImage>())
+        return richtext::PngBytes(resource.value<QImage>());
     return {};
 }
 
@@ -68,15 +65,6 @@ std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& do
     return out;
 }
 
-QByteArray PngBytes(const QImage& image)
-{
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
-    return png;
-}
-
 QTextCharFormat TypingFormat(const QTextEdit& edit)
 {
     QTextCharFormat f = edit.currentCharFormat();
@@ -94,7 +82,7 @@ bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat
 {
     if (image.isNull())
         return false;
-    const QByteArray png = PngBytes(image.convertToFormat(QImage::Format_RGB32));
+    const QByteArray png = richtext::PngBytes(image.convertToFormat(QImage::Format_RGB32));
     QTextDocument* doc = cursor.document();
     QTextImageFormat f;
     f.merge(typing);

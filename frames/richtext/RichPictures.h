@@ -4,7 +4,6 @@
 // content show the same.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QTextCharFormat>
 
@@ -21,9 +20,6 @@ namespace richtools {
 // Positions and formats of the pictures of doc, one entry per picture
 // character, in document order.
 std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& doc);
-
-// image encoded as PNG; empty when it cannot be encoded.
-QByteArray PngBytes(const QImage& image);
 
 // The format text typed at the caret takes: the editor's current format
 // without the properties of a picture standing before the caret.

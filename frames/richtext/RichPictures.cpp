@@ -35,17 +35,13 @@ QString FreeName(const QTextDocument& doc, const QSet<QString>& used)
     }
 }
 
-// The picture's data as stored: the bytes of a picture file that the image
-// reader can read, or empty.
-QByteArray ReadableData(const QVariant& resource)
+// Whether the picture's data is an image: the bytes of a picture file that
+// the image reader can read, or an image that is not null.
+bool Readable(const QVariant& resource)
 {
-    if (resource.typeId() == QMetaType::QByteArray) {
-        const QByteArray bytes = resource.toByteArray();
-        return QImage::fromData(bytes).isNull() ? QByteArray() : bytes;
-    }
-    if (resource.canConvert<QImage>())
-        return richtext::PngBytes(resource.value<QImage>());
-    return {};
+    if (resource.typeId() == QMetaType::QByteArray)
+        return !QImage::fromData(resource.toByteArray()).isNull();
+    return resource.canConvert<QImage>() && !resource.value<QImage>().isNull();
 }
 
 }  // namespace
@@ -94,18 +90,13 @@ bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat
 
 bool InsertDocument(QTextCursor& cursor, QTextDocument& piece)
 {
-    // Pictures whose data cannot be read are dropped; the others carry
-    // their data as stored bytes under their own name.
+    // Pictures whose data cannot be read are dropped; reducing the piece to
+    // the stored format then holds the others' data as stored bytes.
     {
         std::vector<int> unreadable;
-        for (const auto& [pos, f] : PicturesOf(piece)) {
-            const QUrl name(f.name());
-            const QByteArray bytes = ReadableData(piece.resource(QTextDocument::ImageResource, name));
-            if (bytes.isEmpty())
+        for (const auto& [pos, f] : PicturesOf(piece))
+            if (!Readable(piece.resource(QTextDocument::ImageResource, QUrl(f.name()))))
                 unreadable.push_back(pos);
-            else
-                piece.addResource(QTextDocument::ImageResource, name, bytes);
-        }
         QTextCursor c(&piece);
         for (auto it = unreadable.rbegin(); it != unreadable.rend(); ++it) {
             c.setPosition(*it);

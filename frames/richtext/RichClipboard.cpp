@@ -32,14 +32,6 @@ std::unique_ptr<QTextDocument> SelectionDocument(const QTextCursor& cursor)
     return piece;
 }
 
-// The picture of doc named `name` as an image; null when its data cannot be
-// read.
-QImage PictureImage(const QTextDocument& doc, const QString& name)
-{
-    const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
-    return res.typeId() == QMetaType::QByteArray ? QImage::fromData(res.toByteArray()) : res.value<QImage>();
-}
-
 // HTML of a stored document whose pictures are data URLs, so that another
 // program receives their pixels.
 QString HtmlWithEmbeddedPictures(QTextDocument& doc)

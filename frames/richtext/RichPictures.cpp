@@ -35,15 +35,6 @@ QString FreeName(const QTextDocument& doc, const QSet<QString>& used)
     }
 }
 
-// Whether the picture's data is an image: the bytes of a picture file that
-// the image reader can read, or an image that is not null.
-bool Readable(const QVariant& resource)
-{
-    if (resource.typeId() == QMetaType::QByteArray)
-        return !QImage::fromData(resource.toByteArray()).isNull();
-    return resource.canConvert<QImage>() && !resource.value<QImage>().isNull();
-}
-
 }  // namespace
 
 std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& doc)
@@ -72,6 +63,12 @@ QTextCharFormat TypingFormat(const QTextEdit& edit)
     return f;
 }
 
+QImage PictureImage(const QTextDocument& doc, const QString& name)
+{
+    const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
+    return res.typeId() == QMetaType::QByteArray ? QImage::fromData(res.toByteArray()) : res.value<QImage>();
+}
+
 QString FreePictureName(const QTextDocument& doc) { return FreeName(doc, UsedNames(doc)); }
 
 bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat& typing)
@@ -95,7 +92,7 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece)
     {
         std::vector<int> unreadable;
         for (const auto& [pos, f] : PicturesOf(piece))
-            if (!Readable(piece.resource(QTextDocument::ImageResource, QUrl(f.name()))))
+            if (PictureImage(piece, f.name()).isNull())
                 unreadable.push_back(pos);
         QTextCursor c(&piece);
         for (auto it = unreadable.rbegin(); it != unreadable.rend(); ++it) {

@@ -21,6 +21,10 @@ namespace richtools {
 // character, in document order.
 std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& doc);
 
+// The picture of doc named `name` as an image; null when its data cannot be
+// read.
+QImage PictureImage(const QTextDocument& doc, const QString& name);
+
 // The format text typed at the caret takes: the editor's current format
 // without the properties of a picture standing before the caret.
 QTextCharFormat TypingFormat(const QTextEdit& edit);

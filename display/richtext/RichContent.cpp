@@ -203,12 +203,7 @@ private:
         if (res.typeId() == QMetaType::QByteArray) {
             data = res.toByteArray();
         } else if (res.canConvert<QImage>()) {
-            const QImage img = res.value<QImage>();
-            if (!img.isNull()) {
-                QBuffer buf(&data);
-                buf.open(QIODevice::WriteOnly);
-                img.save(&buf, "PNG");
-            }
+            data = PngBytes(res.value<QImage>());
         }
         return data;
     }
@@ -683,6 +678,17 @@ bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error)
     doc.clear();
     Reader reader(bytes, doc);
     return reader.Run(error);
+}
+
+QByteArray PngBytes(const QImage& image)
+{
+    QByteArray png;
+    if (image.isNull())
+        return png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    return png;
 }
 
 QByteArray Write(const QTextDocument& doc)

@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QString>
 
+class QImage;
 class QTextDocument;
 
 namespace richtext {
@@ -29,6 +30,10 @@ bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error = nullptr)
 // Serialises doc. The same document always gives the same bytes. A picture
 // whose data cannot be had is left out: no picture is stored without data.
 QByteArray Write(const QTextDocument& doc);
+
+// image encoded as PNG, the form a picture held as an image is stored in;
+// empty when it cannot be encoded.
+QByteArray PngBytes(const QImage& image);
 
 // The colour of text that sets none: the panel lights it so, and the editors
 // show it so.

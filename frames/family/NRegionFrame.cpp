@@ -51,11 +51,16 @@ void NRegionFrame::Unbind(const void* object)
 {
     if (!shown)
         return;
-    // A region goes with its program and screen as well.
-    if (object == shown || object == shown->program || (shown->program && object == shown->program->file)) {
+    if (GoesWith(*shown, object)) {
         shown = nullptr;
         doc = nullptr;
     }
+}
+
+bool NRegionFrame::GoesWith(const NRegion& region, const void* object)
+{
+    // A region goes with its program and screen as well.
+    return object == &region || object == region.program || (region.program && object == region.program->file);
 }
 
 void NRegionFrame::SetRegion(NRegion* region)

@@ -53,6 +53,9 @@ protected:
     explicit NRegionFrame(frames::FrameEnvironment& env, QWidget* parent = nullptr);
 
     bool IsShown(const NRegion* region) const { return region && region == shown; }
+    // Whether `region` goes when `object` does: the region itself, its
+    // program or its screen.
+    static bool GoesWith(const NRegion& region, const void* object);
     // Fills the frame's controls from `doc` (never null here) while the
     // loading flag keeps the change handlers from writing back.
     virtual void LoadRegion() = 0;

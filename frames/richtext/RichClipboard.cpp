@@ -32,14 +32,6 @@ std::unique_ptr<QTextDocument> SelectionDocument(const QTextCursor& cursor)
     return piece;
 }
 
-// The picture of doc named `name` as an image; null when its data cannot be
-// read.
-QImage PictureImage(const QTextDocument& doc, const QString& name)
-{
-    const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
-    return res.typeId() == QMetaType::QByteArray ? QImage::fromData(res.toByteArray()) : res.value<QImage>();
-}
-
 // HTML of a stored document whose pictures are data URLs, so that another
 // program receives their pixels.
 QString HtmlWithEmbeddedPictures(QTextDocument& doc)
@@ -48,7 +40,7 @@ QString HtmlWithEmbeddedPictures(QTextDocument& doc)
     for (const auto& [pos, old] : PicturesOf(doc)) {
         QTextImageFormat f = old;
         f.setName(QStringLiteral("data:image/png;base64,") +
-                  QString::fromLatin1(PngBytes(PictureImage(doc, old.name())).toBase64()));
+                  QString::fromLatin1(richtext::PngBytes(PictureImage(doc, old.name())).toBase64()));
         c.setPosition(pos);
         c.setPosition(pos + 1, QTextCursor::KeepAnchor);
         c.setCharFormat(f);

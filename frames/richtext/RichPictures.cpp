@@ -2,7 +2,6 @@
 
 #include "richtext/RichContent.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QSet>
 #include <QTextBlock>
@@ -36,21 +35,6 @@ QString FreeName(const QTextDocument& doc, const QSet<QString>& used)
     }
 }
 
-// The picture's data as stored: the bytes of a picture file that the image
-// reader can read, or empty.
-QByteArray ReadableData(const QVariant& resource)
-{
-    if (resource.typeId() == QMetaType::QByteArray) {
-        const QByteArray bytes = resource.toByteArray();
-        return QImage::fromData(bytes).isNull() ? QByteArray() : bytes;
-    }
-    if (resource.canConvert<QImage>()) {
-        const QImage image = resource.value<QImage>();
-        return image.isNull() ? QByteArray() : PngBytes(image);
-    }
-    return {};
-}
-
 }  // namespace
 
 std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& doc)
@@ -68,15 +52,6 @@ std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& do
     return out;
 }
 
-QByteArray PngBytes(const QImage& image)
-{
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
-    return png;
-}
-
 QTextCharFormat TypingFormat(const QTextEdit& edit)
 {
     QTextCharFormat f = edit.currentCharFormat();
@@ -88,13 +63,19 @@ QTextCharFormat TypingFormat(const QTextEdit& edit)
     return f;
 }
 
+QImage PictureImage(const QTextDocument& doc, const QString& name)
+{
+    const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
+    return res.typeId() == QMetaType::QByteArray ? QImage::fromData(res.toByteArray()) : res.value<QImage>();
+}
+
 QString FreePictureName(const QTextDocument& doc) { return FreeName(doc, UsedNames(doc)); }
 
 bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat& typing)
 {
     if (image.isNull())
         return false;
-    const QByteArray png = PngBytes(image.convertToFormat(QImage::Format_RGB32));
+    const QByteArray png = richtext::PngBytes(image.convertToFormat(QImage::Format_RGB32));
     QTextDocument* doc = cursor.document();
     QTextImageFormat f;
     f.merge(typing);
@@ -106,18 +87,13 @@ bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat
 
 bool InsertDocument(QTextCursor& cursor, QTextDocument& piece)
 {
-    // Pictures whose data cannot be read are dropped; the others carry
-    // their data as stored bytes under their own name.
+    // Pictures whose data cannot be read are dropped; reducing the piece to
+    // the stored format then holds the others' data as stored bytes.
     {
         std::vector<int> unreadable;
-        for (const auto& [pos, f] : PicturesOf(piece)) {
-            const QUrl name(f.name());
-            const QByteArray bytes = ReadableData(piece.resource(QTextDocument::ImageResource, name));
-            if (bytes.isEmpty())
+        for (const auto& [pos, f] : PicturesOf(piece))
+            if (PictureImage(piece, f.name()).isNull())
                 unreadable.push_back(pos);
-            else
-                piece.addResource(QTextDocument::ImageResource, name, bytes);
-        }
         QTextCursor c(&piece);
         for (auto it = unreadable.rbegin(); it != unreadable.rend(); ++it) {
             c.setPosition(*it);

@@ -4,7 +4,6 @@
 // content show the same.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QTextCharFormat>
 
@@ -22,8 +21,9 @@ namespace richtools {
 // character, in document order.
 std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& doc);
 
-// image encoded as PNG; empty when it cannot be encoded.
-QByteArray PngBytes(const QImage& image);
+// The picture of doc named `name` as an image; null when its data cannot be
+// read.
+QImage PictureImage(const QTextDocument& doc, const QString& name);
 
 // The format text typed at the caret takes: the editor's current format
 // without the properties of a picture standing before the caret.

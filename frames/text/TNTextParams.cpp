@@ -7,8 +7,6 @@
 #include "richtext/RichPanel.h"
 #include "richtext/SingleLine.h"
 
-#include "model/NFile.h"
-#include "model/NProgram.h"
 #include "model/NRegion.h"
 
 #include "NSetting.h"
@@ -100,8 +98,7 @@ void TNTextParams::RenderLater()
 void TNTextParams::Unbind(const void* object)
 {
     // A region that goes with its program or screen is not rendered.
-    if (const NRegion* r = pendingRender_;
-        r && (object == r || object == r->program || (r->program && object == r->program->file))) {
+    if (pendingRender_ && GoesWith(*pendingRender_, object)) {
         pendingRender_ = nullptr;
         renderTimer_->stop();
     }

@@ -3,6 +3,7 @@
 #include "MainImages.h"
 #include "ReadBack.h"
 #include "StartupProjects.h"
+#include "CarryOverReport.h"
 #include "TNAboutForm.h"
 #include "TNPasswordForm.h"
 #include "TSysSettingForm.h"
@@ -147,14 +148,17 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     };
     BuildWidgets();
 
-    // 2-3. Settings, then the texts of the stored language.
+    // 2-3. Settings (after copying what an earlier version kept beside the
+    // program), then the texts of the stored language, English when its file
+    // cannot be used.
+    carriedOver_ = CarryOverEarlierFiles(env_.paths);
     setting_ = std::make_unique<NSetting>(env_.paths, env_.locale);
-    try {
-        language_ = std::make_unique<NLanguage>(LanguageOf(*setting_), setting_->paths.languageDir);
-    } catch (const std::exception& e) {
-        ReportError(QString::fromUtf8(e.what()));
-        language_ = std::make_unique<NLanguage>(LanguageOf(*setting_), QString());
-    }
+    for (QString& project : setting_->openFiles)
+        project = carriedOver_.NewPlaceOf(project);
+    language_ = std::make_unique<NLanguage>(
+        NLanguage::LoadOrEnglish(LanguageOf(*setting_), setting_->paths.languageDir, &languageProblem_));
+    if (languageProblem_)
+        qWarning("Language file not used: %s %s", qPrintable(languageProblem_->file), qPrintable(languageProblem_->reason));
 
     // 4. The renderer, reading the conversion settings at every rendering.
     NSetting* settings = setting_.get();
@@ -236,7 +240,7 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     // 12. Captions, ending with the communication status.
     ApplyLanguage();
     // 13-14. The language menu.
-    const int lang = LanguageOf(*setting_);
+    const int lang = language_->Type();
     languageItems_[size_t(lang)]->setChecked(true);
     if (NSetting::LocaleIdOf(env_.locale) == 1028)
         languageItems_[NLanguage::SimplifiedChinese]->setVisible(false);
@@ -704,10 +708,23 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
     // convert, has been kept aside; the user learns which settings are back
     // at their defaults.
     if (!setting_->loadError.isEmpty()) {
-        const QString key = setting_->unreadValues.isEmpty() ? QStringLiteral("SettingsFileNotRead")
-                                                             : QStringLiteral("SettingsValuesNotRead");
+        const QString key = !setting_->keptAsBad              ? QStringLiteral("SettingsFileLeftAsIs")
+                            : setting_->unreadValues.isEmpty() ? QStringLiteral("SettingsFileNotRead")
+                                                               : QStringLiteral("SettingsValuesNotRead");
         prompts.message(GetParam(key) + QStringLiteral("\n\n") + setting_->loadError);
     }
+    if (!setting_->correctedValues.isEmpty())
+        prompts.message(GetParam(QStringLiteral("SettingsValuesCorrected")) + QStringLiteral("\n\n")
+                        + setting_->correctedValues.join(QLatin1Char('\n')));
+    if (languageProblem_) {
+        const QString text = languageProblem_->reason.isEmpty()
+                                 ? GetParam(QStringLiteral("LanguageFileMissing")).arg(languageProblem_->file)
+                                 : GetParam(QStringLiteral("LanguageFileBroken"))
+                                       .arg(languageProblem_->file, languageProblem_->reason);
+        prompts.message(text);
+    }
+    if (!carriedOver_.Empty())
+        prompts.message(CarryOverReport(carriedOver_, *language_));
     const StartupProjects plan = PlanStartupProjects(arguments, setting_->openFiles);
     for (const QString& path : plan.open)
         control_->OpenFile(path);
@@ -774,7 +791,19 @@ void TMainForm::Shutdown()
     dispData_.reset();
     // The serial engine reads the settings and texts: it goes before them.
     commBox_.reset();
-    setting_.reset(); // writes config.xml with the list just filled
+    // config.xml with the list just filled; a failure is said, since the
+    // settings of this run are lost with it.
+    QString why;
+    switch (setting_->SaveAtExit(&why)) {
+    case NSetting::ExitSave::Saved: break;
+    case NSetting::ExitSave::Failed:
+        ReportError(GetParam(QStringLiteral("SettingsNotSaved")) + QStringLiteral("\n\n") + why);
+        break;
+    case NSetting::ExitSave::FileKept:
+        ReportError(GetParam(QStringLiteral("SettingsNotSavedFileKept")) + QStringLiteral("\n\n") + why);
+        break;
+    }
+    setting_.reset();
     SetLanReplyTexts({});
     language_.reset();
     env_.lanRelease();

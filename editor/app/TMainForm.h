@@ -15,6 +15,8 @@
 #include "model/PatternLibrarySource.h"
 
 #include "AppPaths.h"
+#include "CarryOver.h"
+#include "NLanguage.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
 
@@ -242,6 +244,9 @@ private:
 
     std::unique_ptr<NSetting> setting_;
     std::unique_ptr<NLanguage> language_;
+    // Start-up findings told once the window shows.
+    CarryOverResult carriedOver_;
+    std::optional<NLanguage::FileProblem> languageProblem_;
     std::unique_ptr<display::NDispData> dispData_;
     PatternLibrarySource borders_;
     std::unique_ptr<pipeline::IRegionRenderer> renderer_;

@@ -25,7 +25,7 @@ QSlider* RangeSlider(QWidget* parent, const char* name)
 {
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(QLatin1String(name));
-    s->setRange(1, 255);
+    s->setRange(NSetting::kMinScanRange, NSetting::kMaxScanRange);
     return s;
 }
 

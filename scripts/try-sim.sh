@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-try -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=OFF >/dev/null
-cmake --build build-try -j"$(nproc)" --target Tavrel sim_serial_runner sim_ethernet_runner language_files
+cmake --build build-try -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target Tavrel sim_serial_runner sim_ethernet_runner language_files
 
 logs=$(mktemp -d)
 build-try/bin/sim_serial_runner 86400 57600 >"$logs/serial" 2>&1 &

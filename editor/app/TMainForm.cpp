@@ -1096,16 +1096,21 @@ void TMainForm::ShowTreeMenu(const QPoint& pos)
 
 void TMainForm::LanguageClick(int tag)
 {
-    if (tag < 0 || tag >= NLanguage::kLanguageCount || tag == setting_->language)
+    // The texts shown may be English although another language is stored
+    // (its file could not be used at start): the shown one counts here.
+    if (tag < 0 || tag >= NLanguage::kLanguageCount || tag == language_->Type())
         return;
+    const auto type = NLanguage::NLangType(tag);
     try {
-        if (!language_->ReplaceLanguage(NLanguage::NLangType(tag))) {
+        if (!language_->ReplaceLanguage(type)) {
             // No file for that language: the interface stays as it is.
-            languageItems_[size_t(LanguageOf(*setting_))]->setChecked(true);
+            languageItems_[size_t(language_->Type())]->setChecked(true);
+            ReportError(GetParam(QStringLiteral("LanguageFileMissingKept"))
+                            .arg(NLanguage::FilePath(language_->LanguageDir(), type)));
             return;
         }
     } catch (const std::exception& e) {
-        languageItems_[size_t(LanguageOf(*setting_))]->setChecked(true);
+        languageItems_[size_t(language_->Type())]->setChecked(true);
         ReportError(QString::fromUtf8(e.what()));
         return;
     }

@@ -76,3 +76,32 @@ TEST_F(MainFixture, UnusableLanguageFileFallsBackToEnglishAndSaysWhichFile)
     }
     QDir::setCurrent(before);
 }
+
+// After a start in English because the Russian file was missing, choosing
+// Russian says the file is still missing, and once it is back, switches.
+TEST_F(MainFixture, ChoosingALanguageWhoseFileIsMissingSaysSoAndWorksOnceTheFileIsBack)
+{
+    CopyLanguages();
+    const QString russian = NLanguage::FilePath(Paths().languageDir, NLanguage::Russian);
+    const QString kept = dir.filePath(QStringLiteral("Russian.dll"));
+    ASSERT_TRUE(QFile::rename(russian, kept));
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.language = NLanguage::Russian;
+    }
+    auto form = Make();
+    form->windows.screenWizard = [](NFile&) { return false; };
+    form->OpenStartupProjects({});
+    messages.clear();
+
+    form->LanguageClick(NLanguage::Russian);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(russian)) << messages[0].toStdString();
+    EXPECT_EQ(ActionText(*form, "fNew").remove(QLatin1Char('&')), QStringLiteral("New screen"));
+
+    ASSERT_TRUE(QFile::rename(kept, russian));
+    form->LanguageClick(NLanguage::Russian);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(ActionText(*form, "fNew").remove(QLatin1Char('&')), QStringLiteral("Новый экран"));
+    form->close();
+}

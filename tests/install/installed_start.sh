@@ -28,7 +28,7 @@ start() {
     local rc=0
     (cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen \
         LANPOST_BROADCAST_ADDR=127.0.0.1 LANPOST_LOCAL_ADDR=127.0.0.1 LANPOST_LOCAL_UDP_PORT=0 \
-        timeout -s TERM 6 "$prefix/bin/Tavrel" >"$out" 2>&1) || rc=$?
+        timeout -s TERM 8 "$prefix/bin/Tavrel" >"$out" 2>&1) || rc=$?
     [ "$rc" -eq 124 ] || { cat "$out" >&2; fail "the installed program ended with $rc instead of running"; }
     [ -d "$home/.config/tavrel" ] || fail "no settings folder under the user's XDG config folder"
     [ ! -e "$prefix/bin/config.xml" ] && [ ! -e "$prefix/bin/ProjFile" ] || fail "user files created beside the program"

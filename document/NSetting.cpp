@@ -149,6 +149,7 @@ bool NSetting::LoadFromXml(const QByteArray& xml, QString* error)
 
 void NSetting::CorrectValues()
 {
+    correctedValues.clear();
     const auto fix = [this](const char* name, auto& value, auto allowed) {
         if (value == allowed)
             return;

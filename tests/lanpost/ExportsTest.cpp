@@ -19,11 +19,12 @@ TEST(LanExports, LifecycleWithTheEnvironmentPointingAtTheSimulator)
     Recorder win;
 
     KQP_Packet early{KQP_TRANSPORT_TCP, 1, 0, 0, net.Address(0), nullptr, 0, win.Handle(), 11};
-    EXPECT_EQ(KQP_PostPacket(&early), 0);
+    EXPECT_EQ(KQP_PostPacket(&early), KQP_ERROR_NOT_STARTED);
     ASSERT_EQ(win.Count(), 1u) << "answered before the call returned";
     EXPECT_EQ(win.Notes()[0].msg, static_cast<std::uint32_t>(WM_KQP_ERROR));
-    EXPECT_EQ(win.Notes()[0].error, 0u) << "no call has failed yet";
+    EXPECT_EQ(win.Notes()[0].error, static_cast<std::uintptr_t>(KQP_ERROR_NOT_STARTED));
     EXPECT_EQ(win.Notes()[0].tag, 11u);
+    EXPECT_EQ(KQP_PostPacket(nullptr), KQP_ERROR_BAD_REQUEST);
 
     char local[INET_ADDRSTRLEN];
     char bcast[INET_ADDRSTRLEN];
@@ -58,9 +59,11 @@ TEST(LanExports, LifecycleWithTheEnvironmentPointingAtTheSimulator)
     EXPECT_EQ(KQP_Release(), 0);
     EXPECT_EQ(KQP_Release(), 0);
     const auto count = win.Count();
-    KQP_PostPacket(&tcp);
+    EXPECT_EQ(KQP_PostPacket(&tcp), KQP_ERROR_NOT_STARTED);
     ASSERT_EQ(win.Count(), count + 1);
     EXPECT_EQ(win.Notes().back().msg, static_cast<std::uint32_t>(WM_KQP_ERROR));
+    EXPECT_EQ(win.Notes().back().error, static_cast<std::uintptr_t>(KQP_ERROR_NOT_STARTED))
+        << "the same code as before any start, not a stale one";
 }
 
 // A window on another thread is still reading a reply when the library is

@@ -81,6 +81,7 @@ TEST(LanUdpReplies, AnswersOfAnotherControllerDoNotAnswerARequest)
 
     Request{KQP_TRANSPORT_UDP, 5, net.Address(0), win.Handle(), 1}.PostTo(e);
     ASSERT_TRUE(win.WaitUntil([](auto& v) { return Final(v, 1) != nullptr; }));
+    ASSERT_TRUE(Eventually([&] { return e.Connections().idle[KQP_TRANSPORT_UDP].size() == 1; }));
     Request{KQP_TRANSPORT_UDP, 5, NobodyAt(net), win.Handle(), 2}.PostTo(e);
     ASSERT_TRUE(win.WaitUntil([](auto& v) { return Final(v, 2) != nullptr; }, 5s));
 

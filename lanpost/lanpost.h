@@ -31,8 +31,8 @@
  * datagrams are ignored. The protocol carries no sequence number: a late
  * repeat of an answer from the same controller to the same command can still
  * be taken for the answer to the next such request. Only block
- * acknowledgements of a transfer carry a number lanpost checks (a repeat of an
- * earlier block is ignored).
+ * acknowledgements of a transfer carry a number lanpost checks: one naming any
+ * block but the one in flight is ignored.
  *
  * Release. KQP_Release stops everything: requests still queued or in flight
  * are dropped without a notification; a notification being delivered to a

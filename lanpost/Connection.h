@@ -1,6 +1,8 @@
-// One connection to a controller (transport and address): its socket, its
-// queue of packets and the worker thread that sends them one at a time,
-// waits for each reply with the time-out ladder, and runs block transfers.
+// One connection to a controller (transport and address): its queue of
+// packets and the worker thread that sends them one at a time, waits for each
+// reply with the time-out ladder, and runs block transfers. A TCP connection
+// has its own socket; UDP connections send through the engine's one UDP port,
+// which hands each of them the datagrams of its own controller.
 #pragma once
 
 #include "lanpost/EthFrame.h"

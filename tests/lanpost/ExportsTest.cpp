@@ -119,3 +119,41 @@ TEST(LanExports, ReleaseWhileAReplyIsBeingReadLeavesItIntact)
     EXPECT_EQ(reply.status, 0);
     EXPECT_EQ(seen, (std::vector<std::uint8_t>{'V', '1', '.', '0', '0'}));
 }
+
+// A C callback's context may be freed once KQP_UnregisterCallback returns: a
+// call running on lanpost's thread has ended by then, and none follows.
+TEST(LanExports, UnregisteringACallbackWaitsForTheCallInProgress)
+{
+    EthernetSim net(1);
+    testsupport::PointLanpostAt(net, "0.05");
+    struct Context {
+        std::atomic<int> calls{0};
+        std::atomic<bool> finished{false};
+        std::promise<void> entered;
+    } context;
+    const KQP_HWND handle = KQP_RegisterCallback(
+        [](void* c, uint32_t, uintptr_t, uint32_t) {
+            auto* ctx = static_cast<Context*>(c);
+            if (ctx->calls++ == 0) {
+                ctx->entered.set_value();
+                std::this_thread::sleep_for(200ms);
+                ctx->finished = true;
+            }
+        },
+        &context);
+    ASSERT_NE(handle, 0u);
+    ASSERT_EQ(KQP_Startup(0), 1);
+
+    KQP_Packet version{KQP_TRANSPORT_UDP, 5, 0, 0, net.Address(0), nullptr, 0, handle, 1};
+    ASSERT_EQ(KQP_PostPacket(&version), 0);
+    ASSERT_EQ(context.entered.get_future().wait_for(5s), std::future_status::ready);
+    KQP_UnregisterCallback(handle);
+    EXPECT_TRUE(context.finished) << "returned while the callback was still running";
+
+    version.tag = 2;
+    ASSERT_EQ(KQP_PostPacket(&version), 0);
+    ASSERT_TRUE(net.WaitForFrames(0, 2, 5s));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(KQP_Release(), 0);
+    EXPECT_EQ(context.calls, 1) << "called after it was unregistered";
+}

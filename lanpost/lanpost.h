@@ -20,7 +20,8 @@
  *     the callback calls it again, nested, before KQP_PostPacket returns.
  * Either way the delivering worker waits until the handler has returned, so
  * a slow handler holds up further answers of that controller. A handler may
- * post further requests; it must not call KQP_Release.
+ * post further requests. A callback must not call KQP_Release (it runs on a
+ * thread that KQP_Release waits for).
  * A notification whose window is gone goes to the window given to
  * KQP_Startup, or is dropped when that is gone too.
  *

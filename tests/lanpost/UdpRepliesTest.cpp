@@ -101,6 +101,40 @@ TEST(LanUdpReplies, AnswersOfAnotherControllerDoNotAnswerARequest)
     EXPECT_EQ(answered.data, (std::vector<std::uint8_t>{'A'}));
 }
 
+// The controller asked stays silent; a reply from its address but another
+// port (not the controller's) is not its answer.
+TEST(LanUdpReplies, ReplyFromAnotherPortOfTheAddressIsNotTheAnswer)
+{
+    EthernetSim net(1);
+    net.SetResponder(0, [](const Received&, int, EthernetSim&) { return std::vector<Output>{}; });
+    auto cfg = FixedPortConfig(net);
+    Recorder win;
+    Engine e(cfg);
+    ASSERT_TRUE(e.Startup(0));
+
+    const int other = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(other, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = net.Address(0);
+    ASSERT_EQ(::bind(other, reinterpret_cast<const sockaddr*>(&from), sizeof from), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = net.ClientAddress();
+    to.sin_port = htons(cfg.localUdpPort);
+
+    Request{KQP_TRANSPORT_UDP, 5, net.Address(0), win.Handle(), 1}.PostTo(e);
+    const auto reply = sim::EncodeFrame(0x85, 0, 0, std::vector<std::uint8_t>{'X'});
+    for (int k = 0; k < 25 && !Final(win.Notes(), 1); ++k) {
+        ::sendto(other, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        std::this_thread::sleep_for(20ms);
+    }
+    ::close(other);
+    ASSERT_TRUE(win.WaitUntil([](auto& v) { return Final(v, 1) != nullptr; }, 5s));
+    EXPECT_EQ(Final(win.Notes(), 1)->reply.status, KQP_STATUS_NO_ANSWER);
+    EXPECT_GT(e.StrayDatagrams(), 0u);
+}
+
 // With room for several UDP connections, controllers asked at the same time
 // each get their own answer, whichever answers first.
 TEST(LanUdpReplies, ControllersAskedAtOnceEachGetTheirOwnAnswer)

@@ -187,7 +187,10 @@ Transfer::Outcome Transfer::Acknowledge(std::uint8_t command, std::uint16_t stat
         break;
     case 10:
     case 13:
-        if (word2 < current_) {
+        // Only the block in flight is acknowledged: the protocol has no
+        // sequence number, and a repeat of an earlier block, or of a later one
+        // from an earlier transfer, must not move the transfer.
+        if (word2 != current_) {
             out.ignored = true;
             return out;
         }

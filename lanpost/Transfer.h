@@ -44,7 +44,7 @@ public:
     PacketNode PhasePacket(std::time_t now = std::time(nullptr)) const;
 
     struct Outcome {
-        bool ignored = false;      // stale acknowledgement: keep waiting, report nothing
+        bool ignored = false;      // not the frame in flight (another block): keep waiting, report nothing
         std::uint16_t status = 0;  // status to report
         bool ended = false;        // the transfer is over (done or failed)
         bool busy = false;         // controller asked to wait: pause, then announce again

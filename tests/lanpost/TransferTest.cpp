@@ -49,13 +49,25 @@ TEST(LanTransfer, AcknowledgementsOutOfStepAreIgnored)
     EXPECT_FALSE(t.Acknowledge(10, 0, 1).ignored);
     EXPECT_EQ(t.CurrentBlock(), 2u);
     EXPECT_TRUE(t.Acknowledge(10, 0, 1).ignored) << "repeated acknowledgement of block 1";
+    // A late repeat from an earlier, longer transfer names a block not sent yet.
+    for (const std::uint16_t ahead : {3, 40, 0xFFFF})
+        EXPECT_TRUE(t.Acknowledge(10, 0, ahead).ignored) << "acknowledgement of block " << ahead;
     EXPECT_EQ(t.PhasePacket().word2, 2);
-
-    // An acknowledgement of the highest block number ends the blocks without
-    // wrapping the 16-bit counter back to the start.
-    EXPECT_FALSE(t.Acknowledge(10, 0, 0xFFFF).ignored);
+    EXPECT_FALSE(t.Acknowledge(10, 0, 2).ignored);
+    EXPECT_FALSE(t.Acknowledge(10, 0, 3).ignored);
     EXPECT_EQ(t.Phase(), 3);
     EXPECT_EQ(t.PhasePacket().command, 15u);
+
+    // Firmware blocks count from 0; the same rule holds.
+    std::vector<std::uint8_t> firmware(20 + 2500);
+    firmware[0] = 'K';
+    firmware[1] = 'Q';
+    auto fw = Make(11, std::move(firmware));
+    EXPECT_FALSE(fw.Acknowledge(11, 0, 0).ignored);
+    EXPECT_FALSE(fw.Acknowledge(12, 0, 3).ignored);
+    EXPECT_TRUE(fw.Acknowledge(13, 0, 1).ignored) << "block 1 before block 0";
+    EXPECT_FALSE(fw.Acknowledge(13, 0, 0).ignored);
+    EXPECT_EQ(fw.CurrentBlock(), 1u);
 }
 
 TEST(LanTransfer, ErrorStatusesEndTheTransferExceptTheTwoSpecialOnes)

@@ -66,6 +66,9 @@ public:
     // The values of config.xml that did not convert (name="value"); each
     // kept its default. The file is then kept as config.xml.bad as well.
     QStringList unreadValues;
+    // config.xml is there but was refused unread (no regular file, too
+    // large, no permission): it is left as it is and never written over.
+    bool fileRefused = false;
 
     void UseDefaultParams();
     // Reads `system`, `NewFile` and `OpenFile` elements at any depth below

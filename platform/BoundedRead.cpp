@@ -82,7 +82,7 @@ BoundedRead ReadBoundedFile(const std::string& path, std::size_t limit)
         return Fail(path, err, std::strerror(err));
     }
     if (S_ISDIR(st.st_mode))
-        return Fail(path, EISDIR, "is a folder, not a file");
+        return Fail(path, EISDIR, "is a directory, not a file");
     if (!S_ISREG(st.st_mode))
         return Fail(path, ENODEV, std::string("is not a regular file (") + KindOf(st.st_mode) + ")");
     const auto tooLarge = [&] {

@@ -39,7 +39,7 @@ TEST(BoundedRead, EveryHostileFileIsRefusedOrReadAtOnce)
     };
     const std::map<std::string, Expected> expected{
         {"fifo", {ENODEV, "not a regular file (a FIFO)"}},
-        {"folder", {EISDIR, "folder"}},
+        {"folder", {EISDIR, "is a directory"}},
         {"devzero", {ENODEV, "character device"}},
         {"loop", {ELOOP, ""}},
         {"oversize", {EFBIG, "too large (more than 64 KB)"}},

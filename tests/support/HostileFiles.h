@@ -23,39 +23,62 @@ struct HostileFile {
     std::string path;
 };
 
-// In `dir`: a FIFO nobody writes to, a folder, a link to /dev/zero, a link
-// loop, a sparse file of `oversize` bytes (above the door's limit), 4 KB of
-// random bytes and an empty file. Names carry `extension` (".kq3", ".png")
-// so that doors which choose by extension take them.
+// The kinds of hostile file, by name.
+inline const std::vector<std::string>& HostileKinds()
+{
+    static const std::vector<std::string> kinds{"fifo", "folder", "devzero", "loop", "oversize", "random", "empty"};
+    return kinds;
+}
+
+// Makes the hostile file `kind` at `path`: a FIFO nobody writes to, a
+// folder, a link to /dev/zero, a link loop (with `path`.other), a sparse file
+// of `oversize` bytes (above the door's limit), 4 KB of random bytes, or an
+// empty file.
+inline void MakeHostileFile(const std::string& kind, const std::string& path, std::uint64_t oversize)
+{
+    const auto write = [&](std::size_t size, bool random, bool sparse) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        if (sparse) {
+            if (::ftruncate(fd, off_t(oversize)) != 0) {}
+        } else if (random) {
+            std::mt19937 gen(21);
+            std::vector<std::uint8_t> bytes(size);
+            for (auto& b : bytes)
+                b = std::uint8_t(gen());
+            if (::write(fd, bytes.data(), bytes.size()) < 0) {}
+        }
+        ::close(fd);
+    };
+    if (kind == "fifo")
+        ::mkfifo(path.c_str(), 0600);
+    else if (kind == "folder")
+        ::mkdir(path.c_str(), 0700);
+    else if (kind == "devzero")
+        ::symlink("/dev/zero", path.c_str());
+    else if (kind == "loop") {
+        const std::string other = path + ".other";
+        ::symlink(other.c_str(), path.c_str());
+        ::symlink(path.c_str(), other.c_str());
+    } else if (kind == "oversize")
+        write(0, false, true);
+    else if (kind == "random")
+        write(4096, true, false);
+    else if (kind == "empty")
+        write(0, false, false);
+}
+
+// Every kind in `dir`, named after its kind plus `extension` (".kq3",
+// ".png") so that doors which choose by extension take them.
 inline std::vector<HostileFile> MakeHostileFiles(const std::string& dir, std::uint64_t oversize,
                                                  const std::string& extension = "")
 {
     std::vector<HostileFile> files;
-    const auto add = [&](const std::string& name) -> const std::string& {
-        files.push_back({name, dir + "/" + name + extension});
-        return files.back().path;
-    };
-    ::mkfifo(add("fifo").c_str(), 0600);
-    ::mkdir(add("folder").c_str(), 0700);
-    ::symlink("/dev/zero", add("devzero").c_str());
-    const std::string loopA = add("loop");
-    const std::string loopB = dir + "/loop-other" + extension;
-    ::symlink(loopB.c_str(), loopA.c_str());
-    ::symlink(loopA.c_str(), loopB.c_str());
-    if (const int fd = ::open(add("oversize").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); fd >= 0) {
-        if (::ftruncate(fd, off_t(oversize)) != 0) {}
-        ::close(fd);
+    for (const std::string& kind : HostileKinds()) {
+        files.push_back({kind, dir + "/" + kind + extension});
+        MakeHostileFile(kind, files.back().path, oversize);
     }
-    if (const int fd = ::open(add("random").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); fd >= 0) {
-        std::mt19937 gen(21);
-        std::vector<std::uint8_t> bytes(4096);
-        for (auto& b : bytes)
-            b = std::uint8_t(gen());
-        if (::write(fd, bytes.data(), bytes.size()) < 0) {}
-        ::close(fd);
-    }
-    if (const int fd = ::open(add("empty").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); fd >= 0)
-        ::close(fd);
     return files;
 }
 

@@ -103,6 +103,11 @@ RichTextTools::RichTextTools(Member m, RichEdit* editor, QWidget* bar) : member(
 {
     BuildControls(bar);
     Reset();
+    // Told where a file that cannot be imported is told.
+    rve->onPasteRefused = [this](const QString& reason) {
+        if (onImportError)
+            onImportError(reason);
+    };
 }
 
 int RichTextTools::ColorCount() const { return member == Member::TextFrame ? 4 : 3; }

@@ -13,6 +13,7 @@
 #include "TestFiles.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -736,8 +737,9 @@ TEST_F(PageEditorTest, HostileFilesAreRefusedAtOnceThroughEveryDoor)
     }
 }
 
-// A picture too large to be held whole is refused with its size.
-TEST_F(PageEditorTest, InsertedPictureTooLargeSaysWhy)
+// A picture too large to be held whole is refused with its size, whether
+// inserted from a file or pasted.
+TEST_F(PageEditorTest, InsertedOrPastedPictureTooLargeSaysWhy)
 {
     // One bit per pixel keeps the test small; decoded it would take 1.6 GB.
     QImage huge(20000, 20000, QImage::Format_Mono);
@@ -751,5 +753,13 @@ TEST_F(PageEditorTest, InsertedPictureTooLargeSaysWhy)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("20000 x 20000"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(chosen))) << messages[0].toStdString();
+    EXPECT_TRUE(form.rve->toPlainText().isEmpty());
+
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/png"), ReadAll(chosen));
+    QApplication::clipboard()->setMimeData(mime);
+    const QStringList pasted = MessagesDuring([&] { form.rve->paste(); });
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_TRUE(pasted[0].contains(QStringLiteral("20000 x 20000"))) << pasted[0].toStdString();
     EXPECT_TRUE(form.rve->toPlainText().isEmpty());
 }

@@ -245,6 +245,9 @@ TEST(RenderItem, HostileFilesAreRefusedAtOnceNamingThem)
             EXPECT_LT(clock.elapsed(), 2000);
             EXPECT_FALSE(watchdog.Fired());
             EXPECT_TRUE(told.contains(path)) << told.toStdString();
+            // Something is there: never reported as missing.
+            if (hostile == "fifo" || hostile == "devzero")
+                EXPECT_TRUE(told.contains(QStringLiteral("not a regular file"))) << told.toStdString();
             std::error_code ec;
             std::filesystem::remove_all(name, ec);
             std::filesystem::remove(name + ".other", ec);

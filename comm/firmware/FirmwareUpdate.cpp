@@ -28,6 +28,7 @@ void FirmwareUpdate::Attach()
         return;
     box_->OnReport = [this](const QString& text, TColor color) { CommReport(text, color); };
     box_->OnProgress = [this](std::int32_t position) { CommProgress(position); };
+    box_->OnTransferEnded = [this](bool completed) { CommTransferEnded(completed); };
     attached_ = true;
 }
 
@@ -37,6 +38,7 @@ void FirmwareUpdate::Detach()
         return;
     box_->OnReport = nullptr;
     box_->OnProgress = nullptr;
+    box_->OnTransferEnded = nullptr;
     attached_ = false;
 }
 
@@ -70,17 +72,14 @@ void FirmwareUpdate::UpdateFirmware(const QString& path)
     // One read and one check decide for both paths, before anything is sent.
     const FirmwareFile file = ReadFirmwareFile(path, [this](const char* key) { return Text(key); });
     if (!file.bytes) {
-        progressMax_ = 0;
-        progressPos_ = 0;
         AddLine(file.refusal, clReportRed);
         return;
     }
     if ((flags & CardCommSerial) && box_) {
         const std::int32_t count = box_->UpdateFirmware(*file.bytes);
         // Refused while another transfer runs: its progress stays shown.
-        if (count != NCommBox::kLineBusy) {
-            progressMax_ = count;
-            progressPos_ = 0;
+        if (count > 0) {
+            progress_.Start(count);
             Changed();
         }
     }
@@ -130,18 +129,19 @@ void FirmwareUpdate::CommReport(const QString& text, TColor color)
 
 void FirmwareUpdate::CommProgress(std::int32_t position)
 {
-    progressPos_ = position;
+    progress_.Acknowledged(position);
+    Changed();
+}
+
+void FirmwareUpdate::CommTransferEnded(bool completed)
+{
+    progress_.Ended(completed);
     Changed();
 }
 
 void FirmwareUpdate::LanProgress(std::int32_t value, std::int32_t flag)
 {
-    if (flag == 0) {
-        progressMax_ = value;
-        progressPos_ = 0;
-    } else {
-        progressPos_ = value;
-    }
+    progress_.LanProgress(value, flag);
     Changed();
 }
 

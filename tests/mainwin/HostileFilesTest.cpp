@@ -47,8 +47,9 @@ protected:
             const QString told = door();
             EXPECT_LT(clock.elapsed(), 2000) << "the door waited on the file";
             EXPECT_FALSE(watchdog.Fired()) << "a read waited on the FIFO";
-            if (!accepted.contains(QString::fromStdString(hostile)))
+            if (!accepted.contains(QString::fromStdString(hostile))) {
                 EXPECT_TRUE(told.contains(path)) << "told: " << told.toStdString();
+            }
             RemoveHostile(path);
         }
     }

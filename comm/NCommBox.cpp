@@ -4,6 +4,7 @@
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NStream.h"
+#include "firmware/FirmwareFile.h"
 #include "lanpost/FirmwareHead.h"
 
 #include <QFileInfo>
@@ -355,18 +356,15 @@ std::int32_t NCommBox::UpdateFirmware(const QByteArray& file)
         RefuseBusy();
         return kLineBusy;
     }
-    const auto head = lanpost::FirmwareHead::Parse(
-        std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())));
-    // A file that is only its head has nothing to send after the size packet.
-    if (!head || !head->HasMagic() || file.size() <= qsizetype(lanpost::FirmwareHead::kSize)) {
-        Report(GetParam("FirmwareMismatching"), clReportRed);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size()));
+    if (const QString refusal =
+            FirmwareRefusal(lanpost::CheckFirmwareFile(bytes), [this](const char* key) { return GetParam(key); });
+        !refusal.isEmpty()) {
+        Report(refusal, clReportRed);
         return 0;
     }
+    const auto head = lanpost::FirmwareHead::Parse(bytes);
     const qsizetype packets = FirmwarePacketCount(file.size() - qsizetype(lanpost::FirmwareHead::kSize));
-    if (packets > kMaxSerialPackets) {
-        Report(QStringLiteral("Error ( update init )"), clReportRed);
-        return 0;
-    }
     auto text = [](std::string_view v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); };
     Report(QStringLiteral("Version :") + text(head->VersionText()) + QStringLiteral("    Time : ") +
                text(head->DateText()),

@@ -32,6 +32,15 @@ QString GetParam(const char* key)
     return getParam ? getParam(k) : k;
 }
 
+}  // namespace
+
+QString LanReplyText(const char* key)
+{
+    return GetParam(key);
+}
+
+namespace {
+
 std::int32_t ClampPosition(const platform::Message& msg, std::int32_t position, bool finished)
 {
     std::lock_guard lk(g_mutex);

@@ -38,3 +38,5 @@ void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onRe
 // Where report texts come from (the main window's language); without one the
 // key itself is shown. Set once on the UI thread.
 void SetLanReplyTexts(std::function<QString(const QString& key)> getParam);
+// A text of that language (the key itself without one).
+QString LanReplyText(const char* key);

@@ -1,6 +1,7 @@
 #include "NLanguage.h"
 
 #include "AppPaths.h"
+#include "FileRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,12 +89,12 @@ bool NLanguage::ReplaceLanguage(NLangType type)
     const QString path = FilePath(languageDir_, type);
     if (path.isEmpty() || !QDir::isAbsolutePath(languageDir_) || !QFileInfo(path).isFile())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw NLanguageError(path, 0, QStringLiteral("cannot be read: ") + file.errorString());
+    const fileread::Result read = fileread::Read(path, fileread::Kind::Language);
+    if (!read.Ok())
+        throw NLanguageError(path, 0, QStringLiteral("cannot be read: ") + read.reason);
     // Everything is read into a fresh set first: a faulty file leaves the
     // current language untouched.
-    NLanguageTexts texts = ReadLanguageXml(file.readAll(), path);
+    NLanguageTexts texts = ReadLanguageXml(read.bytes, path);
     params_ = std::move(texts.params);
     lists_ = std::move(texts.lists);
     type_ = type;

@@ -2,6 +2,7 @@
 
 #include "BaudRate.h"
 #include "NCardType.h"
+#include "FileRead.h"
 #include "WholeFile.h"
 #include "XmlValues.h"
 
@@ -11,23 +12,23 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cerrno>
 
 using xmlvalues::AttributeReader;
 
 NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(appPaths), locale(userLocale)
 {
     UseDefaultParams();
-    QFile f(paths.configFile);
-    if (!f.exists())
+    fileread::Result read = fileread::Read(paths.configFile, fileread::Kind::Settings);
+    if (read.code == ENOENT)
         return;
-    if (!f.open(QIODevice::ReadOnly)) {
-        loadError = paths.configFile + QStringLiteral(": ") + f.errorString();
-        // Nothing could be copied aside: the file stays as the user has it.
+    if (!read.Ok()) {
+        // Never rewritten over: what is there may be the user's own file.
         keepConfigFile_ = true;
+        loadError = read.error;
         return;
     }
-    const QByteArray text = f.readAll();
-    f.close();
+    const QByteArray text = std::move(read.bytes);
     QString why;
     if (LoadFromXml(text, &why)) {
         if (unreadValues.isEmpty())

@@ -78,10 +78,13 @@ typedef uintptr_t KQP_HWND;
  * (socket, connect, receive, or opening and reading a request's file). */
 #define KQP_ERROR_NOT_STARTED  ENOTCONN     /* lanpost not started: posted before KQP_Startup, after KQP_Release or during it */
 #define KQP_ERROR_BAD_REQUEST  EINVAL       /* no packet (NULL); transport not 0/1; command outside 1..127; more than
-                                               KQP_MAX_DATA bytes; NULL data with a length; an unusable file */
+                                               KQP_MAX_DATA bytes; NULL data with a length; an image too short
+                                               for its head or giving no block */
 #define KQP_ERROR_NO_ADDRESS   EDESTADDRREQ /* address 0.0.0.0, which names no controller */
 #define KQP_ERROR_BUSY         EBUSY        /* every connection of the transport is busy (20 TCP, 1 UDP) */
 #define KQP_ERROR_FILE_TOO_BIG EFBIG        /* a file needing more than 65535 blocks */
+#define KQP_ERROR_NOT_FIRMWARE ENOEXEC      /* a command-11 file that is not firmware (no "KQ" head, or no body) */
+#define KQP_ERROR_NOT_A_FILE   ENODEV       /* a command 8 or 11 file that is a FIFO, device or socket (EISDIR: a folder) */
 
 enum {
     KQP_TRANSPORT_TCP = 0,

@@ -1,5 +1,6 @@
 #include "FirmwareUpdate.h"
 
+#include "FirmwareFile.h"
 #include "NCardType.h"
 #include "NCommBox.h"
 #include "NStream.h"
@@ -68,20 +69,18 @@ void FirmwareUpdate::UpdateFirmware(const QString& path)
     if (!screen || path.isEmpty())
         return;
     const std::uint8_t flags = screen->GetCommFlags();
+    // One read and one check decide for both paths, before anything is sent.
+    const FirmwareFile file = ReadFirmwareFile(path, [this](const char* key) { return Text(key); });
+    if (!file.bytes) {
+        AddLine(file.refusal, clReportRed);
+        return;
+    }
     if ((flags & CardCommSerial) && box_) {
-        QFile file(path);
-        QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-            AddLine(QStringLiteral("Error ( ") + file.errorString() + QStringLiteral(" )"), clReportRed);
-        } else {
-            const std::int32_t count = box_->UpdateFirmware(bytes);
-            // Refused while another transfer runs: its progress stays shown.
-            if (count > 0) {
-                progress_.Start(count);
-                Changed();
-            }
+        const std::int32_t count = box_->UpdateFirmware(*file.bytes);
+        // Refused while another transfer runs: its progress stays shown.
+        if (count > 0) {
+            progress_.Start(count);
+            Changed();
         }
     }
     if (flags & CardCommEthernet) {
@@ -98,6 +97,11 @@ void FirmwareUpdate::UpdateFirmware(const QString& path)
         p.length = std::uint32_t(data.size());
         post_(&p);
     }
+}
+
+QString FirmwareUpdate::Text(const char* key) const
+{
+    return box_ ? box_->GetParam(key) : LanReplyText(key);
 }
 
 void FirmwareUpdate::RefuseAddress()

@@ -72,6 +72,8 @@ public:
 private:
     void AddLine(const QString& text, TColor color);
     void Changed();
+    // A text of the window's language.
+    QString Text(const char* key) const;
     // A fixed address that is not an IPv4 address: reported as lanpost
     // reports a malformed request; nothing is sent.
     void RefuseAddress();

@@ -219,7 +219,8 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     dataThread_ = std::make_unique<NCreateDataThread>();
 
     // 9-10. The advert lines.
-    advertIni_ = AdvertFile::Load(setting_->paths.advertFile);
+    if (QString refused; !(advertIni_ = AdvertFile::Load(setting_->paths.advertFile, &refused)) && !refused.isEmpty())
+        qWarning("%s", qPrintable(refused));
     const int interval = advertIni_ ? advertIni_->Interval() : AdvertFile::kDefaultInterval;
     advertIndex = 0;
 
@@ -658,7 +659,7 @@ bool TMainForm::RunScreenWizard(NFile& file)
     return true;
 }
 
-bool TMainForm::RenderPreview(NRegion& region, NStream& out)
+bool TMainForm::RenderPreview(NRegion& region, NStream& out, QString& fault)
 {
     const NkqRegion& doc = *region.document;
     display::RenderRegion r;
@@ -681,6 +682,8 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
             if (!item)
                 return false; // keeps what the panel shows
             frames = dispData_->RenderItem(r, display::RenderItemSpec{item->text, item->dispEffect, item->valign});
+            if (frames < 0)
+                fault = dispData_->LastError();
             break;
         }
         case RegionTime:
@@ -704,6 +707,7 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
         return true;
     } catch (const std::exception& e) {
         qWarning("%s", e.what());
+        fault = QString::fromStdString(e.what());
         return false;
     }
 }

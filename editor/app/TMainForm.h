@@ -177,7 +177,7 @@ public:
     void AddScreenWindow(TG_NWindow* window) override;
     bool RunScreenWizard(NFile& file) override;
     bool CloseUnsaved(NFile& file) override;
-    bool RenderPreview(NRegion& region, NStream& out) override;
+    bool RenderPreview(NRegion& region, NStream& out, QString& fault) override;
     const pipeline::CompileServices* CompileServices() override { return &services_; }
 
     // Status bar.

@@ -65,7 +65,9 @@ NFile* NControl::OpenFile(const QString& given)
     // The screen keeps its path for saving and for the next start, which may
     // run from another folder.
     const QString path = QFileInfo(given).absoluteFilePath();
-    if (!QFileInfo(path).isFile())
+    // A name that leads nowhere opens nothing and says nothing; anything
+    // else that is not a project file it can read is reported below.
+    if (const QFileInfo there(path); !there.exists() && !there.isSymLink())
         return nullptr;
     // Two screens on one file would be saved over each other at exit.
     if (const int open = FindOpenFile(path); open >= 0) {

@@ -45,9 +45,10 @@ public:
     virtual void AddScreenWindow(TG_NWindow* window) = 0;
     // Runs the screen-settings wizard on a new screen; true when confirmed.
     virtual bool RunScreenWizard(NFile& file) = 0;
-    // Renders the region's pages into `out`; false when nothing was rendered
-    // (the panel then keeps what it shows).
-    virtual bool RenderPreview(NRegion& region, NStream& out) = 0;
+    // Renders the region's pages into `out`; false when nothing was rendered:
+    // the panel then keeps what it shows, unless `fault` tells why the region
+    // cannot be rendered, which the panel then shows instead.
+    virtual bool RenderPreview(NRegion& region, NStream& out, QString& fault) = 0;
     // The renderer, pattern library and texts the compiler works with; null
     // when no compiler is available.
     virtual const pipeline::CompileServices* CompileServices() { return nullptr; }

@@ -100,8 +100,12 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
 {
     if (!source || isReadOnly())
         return;
-    if (richtools::InsertRich(*this, *source)) {
+    QString refusal;
+    if (richtools::InsertRich(*this, *source, &refusal)) {
         ensureCursorVisible();
+    } else if (!refusal.isEmpty()) {
+        if (onPasteRefused)
+            onPasteRefused(refusal);
     } else if (source->hasText()) {
         // Only the text: rich content that gave nothing to insert (HTML
         // naming pictures that cannot be had) is not let in another way.

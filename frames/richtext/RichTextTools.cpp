@@ -1,6 +1,7 @@
 #include "RichTextTools.h"
 
 #include "FileReport.h"
+#include "PictureFile.h"
 #include "RichEdit.h"
 #include "RichPictures.h"
 #include "RtfText.h"
@@ -14,7 +15,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,6 +103,11 @@ RichTextTools::RichTextTools(Member m, RichEdit* editor, QWidget* bar) : member(
 {
     BuildControls(bar);
     Reset();
+    // Told where a file that cannot be imported is told.
+    rve->onPasteRefused = [this](const QString& reason) {
+        if (onImportError)
+            onImportError(reason);
+    };
 }
 
 int RichTextTools::ColorCount() const { return member == Member::TextFrame ? 4 : 3; }
@@ -534,11 +539,10 @@ int RichTextTools::Valign() const
 
 bool RichTextTools::InsertPicture(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    PictureFile picture(path);
+    const QImage image = picture.First();
     if (image.isNull()) {
-        ReportImportError(path, reader.errorString());
+        ReportImportError(path, picture.Reason());
         return false;
     }
     QTextCursor cursor = rve->textCursor();

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -66,6 +67,24 @@ QString MfrDateText(const std::uint8_t* data, std::uint32_t length)
 }
 
 } // namespace
+
+bool LanErrorIsRetried(platform::WPARAM code)
+{
+    switch (int(code)) {
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+    case ETIMEDOUT:
+    case EPIPE:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void SetLanReplyTexts(std::function<QString(const QString& key)> getParam)
 {

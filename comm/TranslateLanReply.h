@@ -24,6 +24,11 @@ using TLanProgressEvent = std::function<void(std::int32_t value, std::int32_t fl
 void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onReport,
                        const TLanProgressEvent& onProgress);
 
+// An error lanpost reports while it goes on trying the same request (a
+// refused or broken connection it connects again): the request's final
+// answer, a reply or a time-out, still follows.
+bool LanErrorIsRetried(platform::WPARAM code);
+
 // Where report texts come from (the main window's language); without one the
 // key itself is shown. Set once on the UI thread.
 void SetLanReplyTexts(std::function<QString(const QString& key)> getParam);

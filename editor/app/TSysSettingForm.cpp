@@ -5,6 +5,8 @@
 #include "NLanguage.h"
 #include "NSetting.h"
 
+#include "ui/TabOrder.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -145,6 +147,7 @@ TSysSettingForm::TSysSettingForm(NSetting& setting, NLanguage& language, QWidget
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     connect(pwSetting, &QPushButton::clicked, this, &TSysSettingForm::pwSettingClick);
     SetPasswordToggle(setting_.UsePassword);
+    ui::FollowLayoutTabOrder(this);
 }
 
 void TSysSettingForm::ApplyLanguage()

@@ -41,6 +41,7 @@
 #include "render/NDispData.h"
 #include "ui/DirectionMarks.h"
 #include "ui/Mnemonics.h"
+#include "ui/TabOrder.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -629,6 +630,8 @@ void TMainForm::SetParamsFrame(QWidget* frame)
         lowerScroll_->setWidget(show);
     }
     show->show();
+    // Tab walks the frame as it reads, whatever order its parts were made in.
+    ui::FollowLayoutTabOrder(show);
     // The whole height of the frame, with room for the sideways scroll bar.
     lowerScroll_->setMinimumHeight(show->minimumSizeHint().height() +
                                    lowerScroll_->horizontalScrollBar()->sizeHint().height());
@@ -1269,8 +1272,11 @@ bool TMainForm::event(QEvent* event)
     // Dock areas do not mirror with the layout: the tree moves to the side
     // where reading starts.
     if (event->type() == QEvent::LayoutDirectionChange)
-        if (auto* tree = findChild<QDockWidget*>(QStringLiteral("dockPanel")))
+        if (auto* tree = findChild<QDockWidget*>(QStringLiteral("dockPanel"))) {
+            const int width = tree->width();
             addDockWidget(isRightToLeft() ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea, tree);
+            resizeDocks({tree}, {width}, Qt::Horizontal);
+        }
     return QMainWindow::event(event);
 }
 

@@ -236,6 +236,38 @@ TEST_F(Keyboard, CtrlTabWalksThePanes)
     EXPECT_NE(QApplication::focusWidget(), first);
 }
 
+// Tab through a text region's frame goes as it reads: each effect's list
+// then its speed, the tool strip with the frame's own Editor button, then
+// the text box.
+TEST_F(Keyboard, TabWalksTheTextFrameInReadingOrder)
+{
+    auto form = ShownWithRegion();
+    QWidget* frame = form->ParamsFrame();
+    ASSERT_TRUE(frame);
+    QWidget* first = frame->findChild<QWidget*>(QStringLiteral("DispEffects"));
+    ASSERT_TRUE(first);
+    first->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        if (!w || !frame->isAncestorOf(w))
+            break;
+        QWidget* named = w;
+        while (named->objectName().isEmpty() || named->objectName().startsWith(QLatin1String("qt_")))
+            named = named->parentWidget();
+        order << named->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    const QStringList expected{"DispEffects", "DispSpeed", "ClearEffects", "ClearSpeed", "DwellTime",
+                               "EditFont",    "Editor",    "EditBold",     "rve"};
+    qsizetype last = -1;
+    for (const QString& name : expected) {
+        const qsizetype at = order.indexOf(name);
+        EXPECT_GT(at, last) << name.toStdString() << " in " << order.join(QStringLiteral(" -> ")).toStdString();
+        last = std::max(last, at);
+    }
+}
+
 TEST_F(Keyboard, PreviewAndSendHaveShortcuts)
 {
     auto form = ShownWithRegion();

@@ -64,6 +64,8 @@ MainKeys::MainKeys(QMainWindow& window, Panes panes) : QObject(&window), window_
             if (panes_.rename)
                 panes_.rename();
         });
+    // Shift+F10 asks for the same menu as the Menu key.
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), panes_.tree, Qt::WidgetShortcut, [this] { ShowTreeMenu(); });
     panes_.tree->installEventFilter(this);
 }
 
@@ -111,6 +113,16 @@ void MainKeys::FocusPane(int step)
     }
 }
 
+void MainKeys::ShowTreeMenu()
+{
+    const QModelIndex index = panes_.tree->currentIndex();
+    QMenu* menu = index.isValid() && panes_.treeMenu ? panes_.treeMenu() : nullptr;
+    if (!menu)
+        return;
+    const QRect r = panes_.tree->visualRect(index);
+    menu->popup(panes_.tree->viewport()->mapToGlobal(r.isValid() ? r.center() : QPoint()));
+}
+
 bool MainKeys::eventFilter(QObject* watched, QEvent* event)
 {
     // The Menu key (or Shift+F10) opens the pop-up menu of the current node
@@ -118,12 +130,7 @@ bool MainKeys::eventFilter(QObject* watched, QEvent* event)
     // handler).
     if (watched == panes_.tree && event->type() == QEvent::ContextMenu &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
-        const QModelIndex index = panes_.tree->currentIndex();
-        QMenu* menu = index.isValid() && panes_.treeMenu ? panes_.treeMenu() : nullptr;
-        if (menu) {
-            const QRect r = panes_.tree->visualRect(index);
-            menu->popup(panes_.tree->viewport()->mapToGlobal(r.isValid() ? r.center() : QPoint()));
-        }
+        ShowTreeMenu();
         return true;
     }
     return QObject::eventFilter(watched, event);

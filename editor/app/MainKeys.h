@@ -38,6 +38,8 @@ protected:
 
 private:
     QWidget* PaneRoot(int pane) const;
+    // The pop-up menu of the tree's current node, beside the node.
+    void ShowTreeMenu();
 
     QMainWindow& window_;
     Panes panes_;

@@ -496,6 +496,23 @@ TEST(WizardKeys, TabFollowsTheBasicPageRowByRow)
     }
 }
 
+// The wizard opens with the keyboard on its pages: Enter right away asks
+// the controller for nothing.
+TEST(WizardKeys, EnterAtOpeningSendsNothing)
+{
+    Windows w;
+    ASSERT_TRUE(w.sim.Ok());
+    ASSERT_TRUE(w.box->SetActive(true));
+    std::unique_ptr<TScreenSettingForm> form = ShownWizard(w);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_NE(focus, form->sReadBack);
+    QTest::keyClick(focus, Qt::Key_Return);
+    testsupport::RunFor(50);
+    EXPECT_TRUE(w.posted.empty());
+    EXPECT_TRUE(w.sim.Requests().empty());
+}
+
 // How many pixels of `w` are plainly green.
 int GreenPixels(QWidget* w)
 {

@@ -187,6 +187,10 @@ TEST_F(Keyboard, TheTreeKeepsTheFocusAndItsKeysWork)
     EXPECT_TRUE(RunUntil([&] { return regionMenu->isVisible(); }, 2000)) << "Menu key";
     regionMenu->close();
     RunUntil([&] { return !QApplication::activePopupWidget(); }, 2000);
+    QTest::keyClick(form->treeView, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(RunUntil([&] { return regionMenu->isVisible(); }, 2000)) << "Shift+F10";
+    regionMenu->close();
+    RunUntil([&] { return !QApplication::activePopupWidget(); }, 2000);
 
     confirmAnswer = false;
     QTest::keyClick(form->treeView, Qt::Key_Delete);

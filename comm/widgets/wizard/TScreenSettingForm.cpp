@@ -121,6 +121,9 @@ TScreenSettingForm::TScreenSettingForm(NkqFile& screen, const NSetting& settings
     logic_->SetLeftToRightRun(&ui::LeftToRightRun);
     logic_->SetImageDir(settings.exeDir.isEmpty() ? QString() : settings.exeDir + QStringLiteral("Images/"));
     Build();
+    // The window opens with the keyboard on its pages, not on Read back: an
+    // Enter pressed out of habit must not ask the controller for anything.
+    PageControl1->setFocus();
     Connect();
     logic_->onChanged = [this] { Refresh(); };
     Refresh();

@@ -5,6 +5,7 @@
 #include "NLanguage.h"
 #include "NSetting.h"
 
+#include "ui/ButtonKeys.h"
 #include "ui/TabOrder.h"
 
 #include <QComboBox>
@@ -148,6 +149,8 @@ TSysSettingForm::TSysSettingForm(NSetting& setting, NLanguage& language, QWidget
     connect(pwSetting, &QPushButton::clicked, this, &TSysSettingForm::pwSettingClick);
     SetPasswordToggle(setting_.UsePassword);
     ui::FollowLayoutTabOrder(this);
+    // Its buttons are no default buttons; Enter presses the focused one.
+    ui::EnterPressesFocusedButton(*this);
 }
 
 void TSysSettingForm::ApplyLanguage()

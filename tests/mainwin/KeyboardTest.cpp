@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStandardItem>
@@ -324,6 +325,10 @@ TEST_F(Keyboard, SystemSettingsTabInReadingOrderWithTheFocusShown)
                    names << (w ? w->objectName() : QStringLiteral("-"));
                return names.join(QStringLiteral(" -> ")).toStdString();
            }();
+    // Enter on the focused Close button closes the window.
+    settings->Button1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(settings->Button1, Qt::Key_Return);
+    EXPECT_FALSE(settings->isVisible());
     settings->hide();
 }
 

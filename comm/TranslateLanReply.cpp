@@ -68,18 +68,20 @@ QString MfrDateText(const std::uint8_t* data, std::uint32_t length)
 
 } // namespace
 
-bool LanErrorIsRetried(platform::WPARAM code)
+bool LanErrorIsRetried(std::uintptr_t code)
 {
-    switch (int(code)) {
+    switch (code) {
     case ECONNREFUSED:
     case ECONNRESET:
     case ECONNABORTED:
-    case ENETUNREACH:
-    case ENETDOWN:
+    case ETIMEDOUT:
     case EHOSTUNREACH:
     case EHOSTDOWN:
-    case ETIMEDOUT:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case ENETRESET:
     case EPIPE:
+    case ENOTCONN:
         return true;
     default:
         return false;
@@ -122,6 +124,8 @@ void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onRe
 
     if (reply->status != KQP_STATUS_OK) {
         ForgetMaximum(msg);
+        if (command >= 8 && command <= 16)
+            progress(0, kLanProgressFailed);
         switch (reply->status) {
         case 1:
             if (command == 17)
@@ -147,16 +151,17 @@ void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onRe
     case 8:
     case 12:
         SetMaximum(msg, word2);
-        progress(word2, 0);
+        progress(word2, kLanProgressMaximum);
         break;
     case 9:
     case 10:
     case 13:
-        progress(ClampPosition(msg, word2, false), 1);
+        progress(ClampPosition(msg, word2, false), kLanProgressPosition);
         break;
     case 15:
     case 16:
-        progress(ClampPosition(msg, word2, true), 1);
+        progress(ClampPosition(msg, word2, true), kLanProgressPosition);
+        progress(0, kLanProgressDone);
         break;
     default:
         break;

@@ -27,6 +27,7 @@ void FirmwareUpdate::Attach()
         return;
     box_->OnReport = [this](const QString& text, TColor color) { CommReport(text, color); };
     box_->OnProgress = [this](std::int32_t position) { CommProgress(position); };
+    box_->OnTransferEnded = [this](bool completed) { CommTransferEnded(completed); };
     attached_ = true;
 }
 
@@ -36,6 +37,7 @@ void FirmwareUpdate::Detach()
         return;
     box_->OnReport = nullptr;
     box_->OnProgress = nullptr;
+    box_->OnTransferEnded = nullptr;
     attached_ = false;
 }
 
@@ -76,9 +78,8 @@ void FirmwareUpdate::UpdateFirmware(const QString& path)
         } else {
             const std::int32_t count = box_->UpdateFirmware(bytes);
             // Refused while another transfer runs: its progress stays shown.
-            if (count != NCommBox::kLineBusy) {
-                progressMax_ = count;
-                progressPos_ = 0;
+            if (count > 0) {
+                progress_.Start(count);
                 Changed();
             }
         }
@@ -124,18 +125,19 @@ void FirmwareUpdate::CommReport(const QString& text, TColor color)
 
 void FirmwareUpdate::CommProgress(std::int32_t position)
 {
-    progressPos_ = position;
+    progress_.Acknowledged(position);
+    Changed();
+}
+
+void FirmwareUpdate::CommTransferEnded(bool completed)
+{
+    progress_.Ended(completed);
     Changed();
 }
 
 void FirmwareUpdate::LanProgress(std::int32_t value, std::int32_t flag)
 {
-    if (flag == 0) {
-        progressMax_ = value;
-        progressPos_ = 0;
-    } else {
-        progressPos_ = value;
-    }
+    progress_.LanProgress(value, flag);
     Changed();
 }
 

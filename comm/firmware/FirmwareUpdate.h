@@ -7,6 +7,7 @@
 
 #include "ControllerTarget.h"
 #include "ReportColors.h"
+#include "TransferProgress.h"
 
 #include "platform/Messages.h"
 
@@ -56,8 +57,8 @@ public:
 
     void ClearLines();
     const std::vector<FirmwareReportLine>& Lines() const { return lines_; }
-    std::int32_t ProgressMaximum() const { return progressMax_; }
-    std::int32_t ProgressPosition() const { return progressPos_; }
+    std::int32_t ProgressMaximum() const { return progress_.maximum; }
+    std::int32_t ProgressPosition() const { return progress_.position; }
 
     // Called after every change of the lines or the progress.
     std::function<void()> onChanged;
@@ -66,6 +67,7 @@ public:
     void CommReport(const QString& text, TColor color);
     void CommProgress(std::int32_t position);
     void LanProgress(std::int32_t value, std::int32_t flag);
+    void CommTransferEnded(bool completed);
 
 private:
     void AddLine(const QString& text, TColor color);
@@ -80,6 +82,5 @@ private:
     platform::HWND window_;
     bool attached_ = false;
     std::vector<FirmwareReportLine> lines_;
-    std::int32_t progressMax_ = 100;
-    std::int32_t progressPos_ = 0;
+    TransferProgress progress_;
 };

@@ -65,6 +65,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QFontMetrics>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -79,6 +80,11 @@
 #include <QUrl>
 
 namespace {
+
+// The communication panel's narrowest width (what a crowded status bar
+// leaves it) and the room its text has there: a port's name is cut to fit.
+constexpr int kCommPanelWidth = 200;
+constexpr int kCommTextWidth = 168;
 
 NLanguage::NLangType LanguageOf(const NSetting& s)
 {
@@ -204,6 +210,7 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     commBox_->SetMakerMarkerPath(env_.makerMarker);
     commBox_->OnMainReport = [this](const QString& text, TColor color) { CommReport(text, color); };
     commBox_->OnMainProgress = [this](std::int32_t value) { CommProgress(value); };
+    commBox_->OnMainTransferEnded = [this](bool completed) { TransferEnded(completed); };
     commBox_->SetPort(setting_->CommPort);
     commBox_->SetBaudrate(setting_->Baudrate);
 
@@ -557,11 +564,12 @@ void TMainForm::BuildStatusBar()
 
     commPanel_ = new QWidget(bar);
     commPanel_->setObjectName(QStringLiteral("commPanel"));
-    commPanel_->setMinimumWidth(200);
+    commPanel_->setMinimumWidth(kCommPanelWidth);
     auto* row = new QHBoxLayout(commPanel_);
     row->setContentsMargins(2, 0, 2, 0);
     commIcon_ = new QLabel(commPanel_);
     commText_ = new QLabel(commPanel_);
+    commText_->setObjectName(QStringLiteral("commText"));
     row->addWidget(commIcon_);
     row->addWidget(commText_, 1);
 
@@ -789,6 +797,7 @@ void TMainForm::Shutdown()
     if (commBox_) {
         commBox_->OnMainReport = nullptr;
         commBox_->OnMainProgress = nullptr;
+        commBox_->OnMainTransferEnded = nullptr;
         commBox_->OnMessageBox = nullptr;
     }
     // The build thread compiles copies of the screens but uses the renderer,
@@ -1179,8 +1188,18 @@ void TMainForm::UpdateCommStatus()
         return;
     if (status->image != commStatus_.image || commIcon_->pixmap().isNull())
         commIcon_->setPixmap(MainImage(status->image).pixmap(16, 16));
-    if (status->text != commText_->text())
-        commText_->setText(status->text);
+    // A long device name (/dev/serial/by-id/...) is shortened in its middle;
+    // the rate and the port's state always show. The whole text is the hint.
+    QString shown = status->text;
+    if (status->elidable > 0) {
+        const QFontMetrics metrics(commText_->font());
+        const QString rest = shown.mid(status->elidable);
+        const int room = std::max(kCommTextWidth - metrics.horizontalAdvance(rest), metrics.averageCharWidth() * 4);
+        shown = metrics.elidedText(shown.left(status->elidable), Qt::ElideMiddle, room) + rest;
+    }
+    if (shown != commText_->text())
+        commText_->setText(shown);
+    commText_->setToolTip(shown != status->text ? status->text : QString());
     commStatus_ = *status;
 }
 
@@ -1218,13 +1237,39 @@ void TMainForm::LanReport(const QString& text, TColor color, NStream* data)
 void TMainForm::CommProgress(std::int32_t value)
 {
     progress_.CommProgress(value);
-    progressBar_->setRange(0, progress_.maximum);
-    progressBar_->setValue(progress_.position);
+    ShowProgress();
 }
 
 void TMainForm::LanProgress(std::int32_t value, std::int32_t flag)
 {
     progress_.LanProgress(value, flag);
+    if (flag == kLanProgressDone || flag == kLanProgressFailed)
+        TransferEnded(flag == kLanProgressDone);
+    ShowProgress();
+}
+
+void TMainForm::TakeOverProgress(std::int32_t maximum, std::int32_t position)
+{
+    if (shutDown_)
+        return;
+    progress_.Start(maximum);
+    progress_.Acknowledged(position);
+    ShowProgress();
+}
+
+void TMainForm::TransferEnded(bool completed)
+{
+    // The status bar shows transfers while they run; the result is on the
+    // report line.
+    progress_.Ended(completed);
+    progress_.position = 0;
+    ShowProgress();
+}
+
+void TMainForm::ShowProgress()
+{
+    if (!progressBar_)
+        return;
     progressBar_->setRange(0, progress_.maximum);
     progressBar_->setValue(progress_.position);
 }

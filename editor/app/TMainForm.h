@@ -8,6 +8,7 @@
 #include "AdvertFile.h"
 #include "ControllerCommands.h"
 #include "StatusPanels.h"
+#include "TransferProgress.h"
 
 #include "ReportColors.h"
 #include "model/NEditorHost.h"
@@ -183,13 +184,16 @@ public:
     void CommProgress(std::int32_t value);
     void LanReport(const QString& text, TColor color, NStream* data);
     void LanProgress(std::int32_t value, std::int32_t flag);
+    // A transfer whose window closes while it runs goes on in the status bar.
+    void TakeOverProgress(std::int32_t maximum, std::int32_t position);
+    void TransferEnded(bool completed);
     void UpdateCommStatus();
     void ApplyLanguage();
     void AdvertTick();
     QString ReportText() const;
     QString AdvertText() const;
     const CommStatus& ShownCommStatus() const { return commStatus_; }
-    const ProgressState& Progress() const { return progress_; }
+    const TransferProgress& Progress() const { return progress_; }
     int AdvertInterval() const; // 0 = stopped
     void StatusDoubleClick(int panel);
 
@@ -228,6 +232,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ShowProgress();
     void BuildWidgets();
     void BuildStatusBar();
     void BuildKeys();
@@ -288,7 +293,7 @@ private:
     QLabel* reportLabel_ = nullptr;
     QLabel* advertLabel_ = nullptr;
     CommStatus commStatus_;
-    ProgressState progress_;
+    TransferProgress progress_;
     QTimer commShow_;
     QTimer advert_;
 };

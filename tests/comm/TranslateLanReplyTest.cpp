@@ -86,8 +86,8 @@ TEST(TranslateLanReply, SuccessfulRepliesByCommand)
         {12, {}, {{"SendingData", clReportGreen, {}}}, {{40, 0}}},
         {13, {}, {}, {{40, 1}}},
         {14, {}, {{"EthernetAddressSettingSuccess", clReportGreen, {}}}, {}},
-        {15, {}, {{"FileSendComplete", clReportOrange, {}}}, {{40, 1}}},
-        {16, {}, {{"UpdateFirmwareFinished", clReportOrange, {}}}, {{40, 1}}},
+        {15, {}, {{"FileSendComplete", clReportOrange, {}}}, {{40, 1}, {0, kLanProgressDone}}},
+        {16, {}, {{"UpdateFirmwareFinished", clReportOrange, {}}}, {{40, 1}, {0, kLanProgressDone}}},
         {17, device, {{QStringLiteral("发现设备"), clReportGreen, device}}, {}},
         {18, {}, {{"DataClearSuccess", clReportGreen, {}}}, {}},
         {19, {}, {{"OperationSuccess", clReportGreen, {}}}, {}},
@@ -128,7 +128,11 @@ TEST(TranslateLanReply, FailedRepliesByStatus)
         SCOPED_TRACE(c.status);
         Recorder rec;
         rec.Reply(c.command, c.status, 5, "data");
-        EXPECT_TRUE(rec.progress.empty());
+        // A transfer's command that failed ends its bar; other commands have none.
+        if (c.command >= 8 && c.command <= 16)
+            EXPECT_EQ(rec.progress, (std::vector<Progress>{{0, kLanProgressFailed}}));
+        else
+            EXPECT_TRUE(rec.progress.empty());
         if (c.line)
             EXPECT_EQ(rec.lines, (std::vector<Line>{*c.line}));
         else
@@ -142,7 +146,7 @@ TEST(TranslateLanReply, ImageTransferProgressStaysWithinItsMaximum)
     Recorder rec;
     for (auto [command, word2] : {std::pair{8, 2}, {9, 0}, {10, 1}, {10, 2}, {15, 3}})
         rec.Reply(std::uint32_t(command), 0, std::uint16_t(word2), {}, 55, 4);
-    EXPECT_EQ(rec.progress, (std::vector<Progress>{{2, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 1}}));
+    EXPECT_EQ(rec.progress, (std::vector<Progress>{{2, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 1}, {0, kLanProgressDone}}));
     EXPECT_EQ(rec.lines, (std::vector<Line>{{"InitializeSuccess", clReportGreen, {}},
                                             {"SendingData", clReportGreen, {}},
                                             {"FileSendComplete", clReportOrange, {}}}));

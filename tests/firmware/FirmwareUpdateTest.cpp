@@ -272,7 +272,7 @@ TEST_F(FirmwareDialog, SerialRefusesAFileWithoutTheHead)
     FirmwareUpdate& u = form->Logic();
     ASSERT_EQ(u.Lines().size(), 1u);
     EXPECT_EQ(u.Lines()[0], (FirmwareReportLine{box->GetParam("FirmwareMismatching"), clReportRed}));
-    EXPECT_EQ(u.ProgressMaximum(), 0);
+    EXPECT_EQ(u.ProgressPosition(), 0) << "nothing was sent";
     fwtest::RunFor(100);
     EXPECT_TRUE(serial->Requests().empty());
 }

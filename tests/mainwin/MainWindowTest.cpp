@@ -3,6 +3,8 @@
 
 #include "app/TSysSettingForm.h"
 
+#include "NCommBox.h"
+
 #include "pipeline/NCreateDataThread.h"
 #include "ui/Mnemonics.h"
 
@@ -10,6 +12,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QMenu>
@@ -534,4 +537,34 @@ TEST_F(MainFixture, PreviewCompilesTheCurrentProgramIntoAStandAloneBlock)
     NStream expected;
     ASSERT_TRUE(p->document->CreateData(expected, 0));
     EXPECT_EQ(block, expected.Bytes());
+}
+
+TEST_F(MainFixture, ALongSerialPortNameIsShortenedAndThePortStateAlwaysShows)
+{
+    const NCARDTYPE* serial = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(serial);
+    auto form = Make();
+    form->resize(1280, 800);
+    form->show();
+    form->Control().OpenFile(Project(QStringLiteral("port.kq3"), serial->id));
+    form->Control().SelectFile(0);
+    auto* label = form->findChild<QLabel*>(QStringLiteral("commText"));
+    ASSERT_TRUE(label);
+    const QString closed = form->GetParam(QStringLiteral("PortClosed"));
+    for (const QString& port : {QStringLiteral("/dev/ttyS0"),
+                                QStringLiteral("/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_"
+                                               "D-if00-port0")}) {
+        SCOPED_TRACE(port.toStdString());
+        form->CommBox().SetPort(port);
+        form->UpdateCommStatus();
+        QApplication::processEvents();
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("  ") + closed)) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->text().toStdString();
+        if (label->text().startsWith(port))
+            EXPECT_TRUE(label->toolTip().isEmpty());
+        else
+            EXPECT_TRUE(label->toolTip().startsWith(port)) << "the whole name is the hint";
+    }
+    form->close();
 }

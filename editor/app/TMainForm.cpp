@@ -1,6 +1,7 @@
 #include "TMainForm.h"
 
 #include "MainImages.h"
+#include "MainKeys.h"
 #include "ReadBack.h"
 #include "StartupProjects.h"
 #include "CarryOverReport.h"
@@ -40,6 +41,8 @@
 #include "platform/qt/QtWindow.h"
 #include "render/NDispData.h"
 #include "ui/DirectionMarks.h"
+#include "ui/Mnemonics.h"
+#include "ui/TabOrder.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -528,6 +531,34 @@ void TMainForm::BuildWidgets()
 
     balloon_ = new NBalloon(this);
     BuildStatusBar();
+    BuildKeys();
+}
+
+void TMainForm::BuildKeys()
+{
+    for (int i = 0; i < kCommandKeyCount; ++i)
+        actions_[QLatin1String(kCommandKeys[i].action)]->setShortcut(QKeySequence(kCommandKeys[i].key));
+    // Delete acts on the selected program or region from the tree and the
+    // screen window only: in a frame's list it would delete by surprise.
+    QAction* del = actions_["delUnit"];
+    del->setShortcut(QKeySequence::Delete);
+    del->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    treeView->addAction(del);
+    mdiArea->addAction(del);
+    MainKeys::Panes panes;
+    panes.tree = treeView;
+    panes.screens = mdiArea;
+    panes.frame = [this] { return lowerScroll_->widget(); };
+    panes.treeMenu = [this]() -> QMenu* {
+        const QModelIndex index = treeView->currentIndex();
+        QMenu* menus[] = {fileMenu_, progMenu_, regionMenu_};
+        return index.isValid() ? menus[std::min(NodeLevel(index), 2)] : nullptr;
+    };
+    panes.rename = [this] {
+        if (!shutDown_)
+            pfRenameClick();
+    };
+    keys_ = new MainKeys(*this, std::move(panes));
 }
 
 void TMainForm::BuildStatusBar()
@@ -612,6 +643,8 @@ void TMainForm::SetParamsFrame(QWidget* frame)
         lowerScroll_->setWidget(show);
     }
     show->show();
+    // Tab walks the frame as it reads, whatever order its parts were made in.
+    ui::FollowLayoutTabOrder(show);
     // The whole height of the frame, with room for the sideways scroll bar.
     lowerScroll_->setMinimumHeight(show->minimumSizeHint().height() +
                                    lowerScroll_->horizontalScrollBar()->sizeHint().height());
@@ -1162,6 +1195,10 @@ void TMainForm::ApplyLanguage()
     sMenu_->setTitle(t("mSetting"));
     oMenu_->setTitle(t("mOperate"));
     lMenu_->setTitle(t("mLanguage"));
+    // The language files carry no mnemonics: Alt+letter needs them.
+    ui::MarkMnemonics(menuBar());
+    for (QMenu* popup : {fileMenu_, progMenu_, regionMenu_})
+        ui::MarkMnemonics(popup);
     // Persian reads right to left: the whole interface mirrors with it
     // (pictures of the panels keep left to right themselves).
     QGuiApplication::setLayoutDirection(setting_->language == NLanguage::Persian ? Qt::RightToLeft
@@ -1293,6 +1330,10 @@ platform::LRESULT TMainForm::WndProc(platform::UINT msg, platform::WPARAM wParam
 {
     if (shutDown_)
         return 0;
+    // The status line shows a request's final result only, not each
+    // attempt lanpost makes before it.
+    if (msg == WM_KQP_ERROR && LanErrorIsRetried(wParam))
+        return 0;
     TranslateLanReply(platform::Message{Handle(), msg, wParam, lParam},
                       [this](const QString& text, TColor color, NStream* data) { LanReport(text, color, data); },
                       [this](std::int32_t value, std::int32_t flag) { LanProgress(value, flag); });
@@ -1307,6 +1348,19 @@ void TMainForm::StatusDoubleClick(int panel)
         RunWindow(windows.commSettings);
     else if (panel == 1 && QFileInfo::exists(env_.makerMarker))
         RunWindow(windows.firmwarePacker);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    // Dock areas do not mirror with the layout: the tree moves to the side
+    // where reading starts.
+    if (event->type() == QEvent::LayoutDirectionChange)
+        if (auto* tree = findChild<QDockWidget*>(QStringLiteral("dockPanel"))) {
+            const int width = tree->width();
+            addDockWidget(isRightToLeft() ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea, tree);
+            resizeDocks({tree}, {width}, Qt::Horizontal);
+        }
+    return QMainWindow::event(event);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

@@ -32,6 +32,7 @@
 #include <vector>
 
 class IScreenCompiler;
+class MainKeys;
 class NBalloon;
 class NCommBox;
 class NControl;
@@ -229,12 +230,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void ShowProgress();
     void BuildWidgets();
     void BuildStatusBar();
+    void BuildKeys();
     QAction* AddCommand(const char* name, std::function<void()> handler, const QKeySequence& shortcut = {});
     void ShowTreeMenu(const QPoint& pos);
     bool RequirePassword();
@@ -271,6 +274,7 @@ private:
     NBalloon* balloon_ = nullptr;
     TSysSettingForm* sysSettingForm_ = nullptr;
     TNAboutForm* aboutForm_ = nullptr;
+    MainKeys* keys_ = nullptr;
 
     std::map<QString, QAction*> actions_;
     QToolBar* addBar_ = nullptr;

@@ -5,6 +5,9 @@
 #include "NLanguage.h"
 #include "NSetting.h"
 
+#include "ui/ButtonKeys.h"
+#include "ui/TabOrder.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -145,6 +148,9 @@ TSysSettingForm::TSysSettingForm(NSetting& setting, NLanguage& language, QWidget
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     connect(pwSetting, &QPushButton::clicked, this, &TSysSettingForm::pwSettingClick);
     SetPasswordToggle(setting_.UsePassword);
+    ui::FollowLayoutTabOrder(this);
+    // Its buttons are no default buttons; Enter presses the focused one.
+    ui::EnterPressesFocusedButton(*this);
 }
 
 void TSysSettingForm::ApplyLanguage()

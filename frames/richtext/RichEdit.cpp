@@ -35,7 +35,13 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent)
     setLayoutDirection(Qt::LeftToRight);
     QPalette p = palette();
     p.setColor(QPalette::Text, richtext::DefaultTextColor());
+    // A selection left behind when the focus moves on is drawn grey, so the
+    // editor does not look as if it still had the keyboard.
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Mid));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::Text));
     setPalette(p);
+    // Tab characters mean nothing on a panel: Tab moves on to the next control.
+    setTabChangesFocus(true);
 }
 
 void RichEdit::keyPressEvent(QKeyEvent* event)

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStringDecoder>
@@ -240,6 +241,24 @@ void RichTextTools::BuildControls(QWidget* bar)
         QObject::connect(editActions[2], &QAction::triggered, rve, [this] { rve->paste(); });
         QObject::connect(editActions[3], &QAction::triggered, rve, [this] { rve->cut(); });
         rve->editMenu = editMenu;
+    }
+
+    // The usual keys of the format buttons, while the editor has the focus.
+    const std::pair<QKeySequence, QToolButton*> keys[] = {
+        {QKeySequence::Bold, EditBold},
+        {QKeySequence::Italic, EditItalic},
+        {QKeySequence::Underline, EditUnderline},
+        {QKeySequence(Qt::CTRL | Qt::Key_L), EditAlignLeft},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), EditAlignCenter},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), EditAlignRight},
+        {QKeySequence(Qt::CTRL | Qt::Key_J), EditAlignNone},
+    };
+    for (const auto& [key, button] : keys) {
+        auto* shortcut = new QShortcut(key, rve);
+        shortcut->setContext(Qt::WidgetShortcut);
+        QToolButton* b = button;
+        QObject::connect(shortcut, &QShortcut::activated, b, [b] { b->click(); });
+        b->setToolTip(key.toString(QKeySequence::NativeText));
     }
 
     // The editor tells the tools what stands at the caret.

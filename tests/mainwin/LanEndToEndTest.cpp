@@ -98,6 +98,35 @@ TEST_F(MainOverLan, ClearWithoutFixedAddressGoesToTheBroadcastTarget)
     form->close();
 }
 
+// A controller that refuses the connection: lanpost notes the refusal and
+// tries again until the request's time is up. The status line shows the one
+// final result, not the refusal before it.
+TEST_F(MainOverLan, ARefusedConnectionReportsOnceOnTheStatusLine)
+{
+    const NCARDTYPE* ethernet = ModelWithFlags(CardCommEthernet, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(ethernet);
+    CopyLanguages();
+    auto form = Make(RealLan());
+    NFile* f = form->Control().OpenFile(Project(QStringLiteral("refused.kq3"), ethernet->id));
+    ASSERT_TRUE(f);
+    form->Control().SelectFile(0);
+    f->document->ethernet.mode = 1;
+    f->document->ethernet.hostAddr = QStringLiteral("127.0.0.254");  // nothing listens there
+    const QString timeOut = form->Language().GetParam(QStringLiteral("SendTimeOut"));
+    QStringList shown;
+    form->adjustTimeClick();
+    ASSERT_TRUE(RunUntil([&] {
+        const QString now = form->ReportText();
+        if (shown.isEmpty() || shown.back() != now)
+            shown << now;
+        return now.contains(timeOut);
+    })) << shown.join(QLatin1Char('\n')).toStdString();
+    const QString error = form->Language().GetParam(QStringLiteral("Error")) + QLatin1Char(':');
+    for (const QString& line : shown)
+        EXPECT_FALSE(line.contains(error)) << line.toStdString();
+    form->close();
+}
+
 // A send whose window is closed while lanpost still transfers the image goes
 // on in the status bar: the bar's range is the transfer's block count, it
 // follows the acknowledged blocks, and it empties when the transfer ends.

@@ -6,6 +6,7 @@
 #include "NCommBox.h"
 
 #include "pipeline/NCreateDataThread.h"
+#include "ui/Mnemonics.h"
 
 #include <QAction>
 #include <QDialog>
@@ -40,10 +41,12 @@ TEST_F(MainFixture, StartupWiresLanpostStatusAndLanguageMenu)
     EXPECT_EQ(form->Setting().language, int(NLanguage::English));
     EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("language2"))->isChecked());
     EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("language0"))->isVisible());
-    EXPECT_EQ(form->Action(QStringLiteral("fNew"))->text(), form->Language().GetParam(QStringLiteral("mNew")));
+    // The captions as the language file has them, with a mnemonic added.
+    EXPECT_EQ(ui::WithoutMnemonic(form->Action(QStringLiteral("fNew"))->text()),
+              form->Language().GetParam(QStringLiteral("mNew")));
     EXPECT_FALSE(form->Action(QStringLiteral("fNew"))->text().isEmpty());
     // The visible characters; invisible direction marks keep ".kqs" together.
-    EXPECT_EQ(form->Action(QStringLiteral("fExportKQS"))->text().remove(QChar(0x200E)),
+    EXPECT_EQ(ui::WithoutMnemonic(form->Action(QStringLiteral("fExportKQS"))->text()).remove(QChar(0x200E)),
               form->Language().GetParam(QStringLiteral("Export")) + QStringLiteral(" .kqs"));
     EXPECT_EQ(form->AdvertInterval(), 2000);
 }
@@ -406,7 +409,8 @@ TEST_F(MainFixture, LanguageChangeAppliesOnceAndRefreshesTheFrame)
     EXPECT_EQ(form->Setting().language, int(NLanguage::Spanish));
     EXPECT_EQ(refreshes, 1);
     EXPECT_NE(form->Action(QStringLiteral("fNew"))->text(), english);
-    EXPECT_EQ(form->Action(QStringLiteral("fNew"))->text(), form->Language().GetParam(QStringLiteral("mNew")));
+    EXPECT_EQ(ui::WithoutMnemonic(form->Action(QStringLiteral("fNew"))->text()),
+              form->Language().GetParam(QStringLiteral("mNew")));
     EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("language7"))->isChecked());
     EXPECT_FALSE(form->findChild<QAction*>(QStringLiteral("language2"))->isChecked());
 }

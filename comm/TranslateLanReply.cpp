@@ -90,7 +90,6 @@ bool LanErrorIsRetried(std::uintptr_t code)
     case ENETDOWN:
     case ENETRESET:
     case EPIPE:
-    case ENOTCONN:
         return true;
     default:
         return false;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -182,4 +184,19 @@ TEST(TranslateLanReply, ErrorsTextsAndOtherMessages)
     r.command = 8;
     r.word2 = 3;
     TranslateLanReply({1, WM_KQP_REPLY, platform::WPARAM(&r), 0}, nullptr, nullptr);
+}
+
+// Only what lanpost goes on trying is a passing error: its own refusals end
+// the request (a window that waited for more would wait for ever).
+TEST(TranslateLanReply, ErrorsLanpostRetriesAreTheConnectionsOnly)
+{
+    const std::pair<std::uintptr_t, bool> cases[] = {
+        {ECONNREFUSED, true},           {ECONNRESET, true},           {ETIMEDOUT, true},
+        {EHOSTUNREACH, true},           {ENETUNREACH, true},          {EPIPE, true},
+        {KQP_ERROR_NOT_STARTED, false}, {KQP_ERROR_BAD_REQUEST, false}, {KQP_ERROR_NO_ADDRESS, false},
+        {KQP_ERROR_BUSY, false},        {KQP_ERROR_FILE_TOO_BIG, false}, {KQP_ERROR_NOT_FIRMWARE, false},
+        {KQP_ERROR_NOT_A_FILE, false},  {EISDIR, false},              {ENOENT, false},
+    };
+    for (const auto& [code, retried] : cases)
+        EXPECT_EQ(LanErrorIsRetried(code), retried) << code;
 }

@@ -95,6 +95,19 @@ const char* const kLanguageNames[NLanguage::kLanguageCount] = {
 class TreeEditDelegate : public QStyledItemDelegate {
 public:
     TreeEditDelegate(TMainForm* form, QStandardItemModel* model) : QStyledItemDelegate(form), form_(form), model_(model) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // A name pasted or typed past the field's limit is cut: the user is
+        // told at once, not left to find a shorter name.
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            TMainForm* form = form_;
+            connect(line, &QLineEdit::inputRejected, form, [form, line] {
+                form->ShowBalloon(form->GetParam(QStringLiteral("NameCutAtLimit")).arg(line->maxLength()));
+            });
+        }
+        return editor;
+    }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
         auto* line = qobject_cast<QLineEdit*>(editor);
@@ -724,6 +737,16 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
         prompts.message(GetParam(key) + QStringLiteral("\n\n") + setting_->loadError);
     }
     const StartupProjects plan = PlanStartupProjects(arguments, setting_->openFiles);
+    // Files named on the command line that are not opened: each with why.
+    QStringList skipped;
+    for (const QString& a : plan.notProject)
+        skipped << GetParam(QStringLiteral("StartupNotProject")).arg(a);
+    if (!arguments.isEmpty())
+        for (const QString& path : plan.open)
+            if (!QFileInfo(path).isFile())
+                skipped << GetParam(QStringLiteral("StartupFileMissing")).arg(path);
+    if (!skipped.isEmpty())
+        ReportError(skipped.join(QLatin1Char('\n')));
     for (const QString& path : plan.open)
         control_->OpenFile(path);
     if (plan.offerNew)

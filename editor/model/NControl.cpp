@@ -26,9 +26,9 @@ NControl::NControl(QTreeView* view, NEditorHost& h, editor::BorderSource& b, NPa
 NControl::~NControl()
 {
     TreeUpdateGuard guard(host);
-    // Screens go in opening order; each is saved by its destructor (unless
-    // SaveAllForClose saved it already), and a failure there is reported
-    // without stopping the others.
+    // Screens go in opening order; each with edits is saved by its
+    // destructor (unless SaveAllForClose saved it already), and a failure
+    // there is reported without stopping the others.
     for (auto& f : files) {
         host.Settings().AddFile(f->document->dir + f->document->fileName);
         f.reset();

@@ -29,8 +29,9 @@ public:
     // null (no parameter frames are shown).
     NControl(QTreeView* treeView, NEditorHost& host, editor::BorderSource& borders,
              NParamsFrames* frames = nullptr);
-    // Saves (unless SaveAllForClose did) and closes every screen, noting each
-    // in the settings' list of projects open at exit; a failed save is
+    // Saves the edits of every screen (unless SaveAllForClose did) and
+    // closes it, noting each in the settings' list of projects open at exit;
+    // a failed save, or a file changed outside and so not written over, is
     // reported, as nobody can be asked here.
     virtual ~NControl();
     NControl(const NControl&) = delete;

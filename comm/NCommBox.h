@@ -97,6 +97,8 @@ public:
 
     // ---- the last reply taken (valid until the next frame is written)
     const QByteArray& GetRecvData() const { return reply_.data; }
+    // The command the last reply answered (SerialCommand), -1 before any.
+    std::int32_t GetRecvCommand() const { return reply_.command; }
     QString GetRecvText() const { return QString::fromLatin1(GetRecvData()); }
     std::int32_t GetReplyIndex() const { return ReplyPacketIndex(GetRecvData()); }
     // Replies that answered no outstanding request, and the last of them.

@@ -29,11 +29,12 @@ std::optional<CommStatus> ComputeCommStatus(const NkqFile* file, const SerialSta
     return status;
 }
 
-QString ReportLineHtml(const QString& text, const QTime& time)
+QString ReportLineHtml(const QString& text, const QTime& time, bool failure)
 {
     // The locale's long time format without its time-zone part.
     QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*$")));
-    return QStringLiteral("<FONT color=\"#008000\"> >>> ") + QLocale().toString(time, format) +
+    return QStringLiteral("<FONT color=\"") + (failure ? QStringLiteral("#FF0000") : QStringLiteral("#008000"))
+           + QStringLiteral("\"> >>> ") + QLocale().toString(time, format) +
            QStringLiteral(" : ") + text.toHtmlEscaped() + QStringLiteral("</FONT>");
 }

@@ -38,5 +38,6 @@ struct SerialState {
 std::optional<CommStatus> ComputeCommStatus(const NkqFile* file, const SerialState& serial,
                                             const std::function<QString(const QString&)>& text);
 
-// The report line: always green, the time in the user's format, the text.
-QString ReportLineHtml(const QString& text, const QTime& time);
+// The report line: green (red for a `failure`), the time in the user's
+// format, the text.
+QString ReportLineHtml(const QString& text, const QTime& time, bool failure = false);

@@ -1,5 +1,6 @@
 #include "TMainForm.h"
 
+#include "ChangedOutsideQuestion.h"
 #include "MainImages.h"
 #include "MainKeys.h"
 #include "ReadBack.h"
@@ -19,6 +20,7 @@
 #include "widgets/TG_NWindow.h"
 
 #include "NCommBox.h"
+#include "SerialCommand.h"
 #include "TranslateLanReply.h"
 
 #include "ImageError.h"
@@ -103,6 +105,19 @@ const char* const kLanguageNames[NLanguage::kLanguageCount] = {
 class TreeEditDelegate : public QStyledItemDelegate {
 public:
     TreeEditDelegate(TMainForm* form, QStandardItemModel* model) : QStyledItemDelegate(form), form_(form), model_(model) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // A name pasted or typed past the field's limit is cut: the user is
+        // told at once, not left to find a shorter name.
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            TMainForm* form = form_;
+            connect(line, &QLineEdit::inputRejected, form, [form, line] {
+                form->ShowBalloon(form->GetParam(QStringLiteral("NameCutAtLimit")).arg(line->maxLength()));
+            });
+        }
+        return editor;
+    }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
         auto* line = qobject_cast<QLineEdit*>(editor);
@@ -142,7 +157,8 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     prompts.confirm = [this](const QString& text, const QString& caption) {
         return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
-    prompts.message = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    // Everything shown this way is an error or a refusal.
+    prompts.message = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
     prompts.password = [this] { return PasswordGranted(true, *language_, this); };
     prompts.openFile = [this](const QString& filter, const QString& dir) {
         return QFileDialog::getOpenFileName(this, {}, dir, filter);
@@ -624,6 +640,18 @@ bool TMainForm::CloseUnsaved(NFile& file)
         && prompts.closeUnsaved(GetParam(QStringLiteral("ScreenNotSavedCloseAnyway")).arg(file.document->fileName));
 }
 
+NEditorHost::OutsideChange TMainForm::AskChangedOutside(NFile& file, bool closing)
+{
+    return ::AskChangedOutside(this, windowTitle(), file.document->dir + file.document->fileName, closing,
+                               [this](const QString& key) { return GetParam(key); });
+}
+
+QString TMainForm::SaveAsPath(NFile& file)
+{
+    const QString filter = FileFilter(GetParam(QStringLiteral("KqScreenFile")), QStringLiteral("*.kq3"));
+    return prompts.saveFile(filter, setting_->projDir, file.document->fileName);
+}
+
 QString TMainForm::GetParam(const QString& key) const { return language_ ? language_->GetParam(key) : QString(); }
 
 void TMainForm::SetParamsFrame(QWidget* frame)
@@ -771,6 +799,16 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
     if (!carriedOver_.Empty())
         prompts.message(CarryOverReport(carriedOver_, *language_));
     const StartupProjects plan = PlanStartupProjects(arguments, setting_->openFiles);
+    // Files named on the command line that are not opened: each with why.
+    QStringList skipped;
+    for (const QString& a : plan.notProject)
+        skipped << GetParam(QStringLiteral("StartupNotProject")).arg(a);
+    if (!arguments.isEmpty())
+        for (const QString& path : plan.open)
+            if (!QFileInfo(path).isFile())
+                skipped << GetParam(QStringLiteral("StartupFileMissing")).arg(path);
+    if (!skipped.isEmpty())
+        ReportError(skipped.join(QLatin1Char('\n')));
     for (const QString& path : plan.open)
         control_->OpenFile(path);
     if (plan.offerNew)
@@ -904,7 +942,7 @@ void TMainForm::fOpenClick()
 void TMainForm::fSaveClick()
 {
     if (NFile* f = control_->GetCurrentFile())
-        f->Save();
+        control_->SaveFile(*f);
 }
 
 void TMainForm::fSaveAsClick()
@@ -912,9 +950,7 @@ void TMainForm::fSaveAsClick()
     NFile* f = control_->GetCurrentFile();
     if (!f)
         return;
-    const QString filter = FileFilter(GetParam(QStringLiteral("KqScreenFile")), QStringLiteral("*.kq3"));
-    const QString path = prompts.saveFile(filter, setting_->projDir, f->document->fileName);
-    if (!path.isEmpty())
+    if (const QString path = SaveAsPath(*f); !path.isEmpty())
         f->SaveAs(path);
 }
 
@@ -1241,23 +1277,41 @@ void TMainForm::UpdateCommStatus()
     commStatus_ = *status;
 }
 
-void TMainForm::ShowReport(const QString& text) { reportLabel_->setText(ReportLineHtml(text, QTime::currentTime())); }
+void TMainForm::ShowReport(const QString& text, bool failure)
+{
+    reportLabel_->setText(ReportLineHtml(text, QTime::currentTime(), failure));
+}
 
 QString TMainForm::ReportText() const { return reportLabel_->text(); }
 QString TMainForm::AdvertText() const { return advertLabel_->text(); }
 int TMainForm::AdvertInterval() const { return advert_.isActive() ? advert_.interval() : 0; }
 
-void TMainForm::ApplyReadBack(const QByteArray& data)
+bool TMainForm::ApplyReadBack(const QByteArray& data)
 {
     NFile* f = control_ ? control_->GetCurrentFile() : nullptr;
-    if (f && ApplyReadBackHead(*f->document, data))
-        f->Refresh();
+    if (!f || !ApplyReadBackHead(*f->document, data))
+        return false;
+    f->Refresh();
+    return true;
+}
+
+void TMainForm::ReportReadBack(const QString& text, const QByteArray& data)
+{
+    // Without a screen there is nothing to apply the answer to.
+    if (!control_ || !control_->GetCurrentFile() || ApplyReadBack(data))
+        ShowReport(text);
+    else
+        ShowReport(GetParam(QStringLiteral("ReadBackHeadUnusable")), true);
 }
 
 void TMainForm::CommReport(const QString& text, TColor color)
 {
     if (shutDown_)
         return;
+    if (color == clReportGreen && commBox_ && commBox_->GetRecvCommand() == SC_GetParameters) {
+        ReportReadBack(text, commBox_->GetRecvData());
+        return;
+    }
     ShowReport(text);
     if (color == clReportGreen && commBox_)
         ApplyReadBack(commBox_->GetRecvData());
@@ -1267,9 +1321,11 @@ void TMainForm::LanReport(const QString& text, TColor color, NStream* data)
 {
     if (shutDown_)
         return;
-    ShowReport(text);
+    // Only the answer to a read-back carries data here.
     if (color == clReportGreen && data)
-        ApplyReadBack(data->Bytes());
+        ReportReadBack(text, data->Bytes());
+    else
+        ShowReport(text);
 }
 
 void TMainForm::CommProgress(std::int32_t value)

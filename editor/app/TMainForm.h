@@ -178,6 +178,8 @@ public:
     void AddScreenWindow(TG_NWindow* window) override;
     bool RunScreenWizard(NFile& file) override;
     bool CloseUnsaved(NFile& file) override;
+    OutsideChange AskChangedOutside(NFile& file, bool closing) override;
+    QString SaveAsPath(NFile& file) override;
     bool RenderPreview(NRegion& region, NStream& out, QString& fault) override;
     const pipeline::CompileServices* CompileServices() override { return &services_; }
 
@@ -242,8 +244,11 @@ private:
     void ShowTreeMenu(const QPoint& pos);
     bool RequirePassword();
     bool Confirm(const QString& key);
-    void ShowReport(const QString& text);
-    void ApplyReadBack(const QByteArray& data);
+    void ShowReport(const QString& text, bool failure = false);
+    bool ApplyReadBack(const QByteArray& data);
+    // The answer to a read-back request: the report when its head went into
+    // the current screen, else a red line saying it could not be used.
+    void ReportReadBack(const QString& text, const QByteArray& data);
     void RunWindow(const std::function<void()>& window);
     bool CompileCurrent(NStream& out);
 

@@ -37,6 +37,17 @@ public:
     // reported): true when the user gives its changes up and lets it close.
     // A host that cannot ask keeps it open.
     virtual bool CloseUnsaved(NFile& /*file*/) { return false; }
+    // What to do with a screen's edits when its project file was changed
+    // outside since the screen read or wrote it.
+    enum class OutsideChange {
+        Overwrite, // write the screen over the file
+        SaveAs,    // write the screen to another file (SaveAsPath)
+        Discard,   // give the edits up (only offered as the screen closes)
+        Keep,      // write nothing; the screen stays open as it is
+    };
+    virtual OutsideChange AskChangedOutside(NFile& /*file*/, bool /*closing*/) { return OutsideChange::Keep; }
+    // The path for a copy of the screen chosen by the user; empty when none.
+    virtual QString SaveAsPath(NFile& /*file*/) { return {}; }
     virtual QString GetParam(const QString& key) const = 0;
     virtual NSetting& Settings() = 0;
     // Shows a parameter frame in the lower panel; null shows none.

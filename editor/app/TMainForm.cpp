@@ -803,9 +803,11 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
     QStringList skipped;
     for (const QString& a : plan.notProject)
         skipped << GetParam(QStringLiteral("StartupNotProject")).arg(a);
+    // A name that is there but cannot be read (a folder, a FIFO, a link
+    // loop) is reported by the opening itself, with the reader's reason.
     if (!arguments.isEmpty())
         for (const QString& path : plan.open)
-            if (!QFileInfo(path).isFile())
+            if (const QFileInfo info(path); !info.exists() && !info.isSymLink())
                 skipped << GetParam(QStringLiteral("StartupFileMissing")).arg(path);
     if (!skipped.isEmpty())
         ReportError(skipped.join(QLatin1Char('\n')));

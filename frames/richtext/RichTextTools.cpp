@@ -3,9 +3,11 @@
 #include "FileReport.h"
 #include "RichEdit.h"
 #include "RichPictures.h"
+#include "RichReports.h"
 #include "RtfText.h"
 
 #include "richtext/RichContent.h"
+#include "richtext/SealedDocument.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -101,6 +103,10 @@ QString DecodeText(const QByteArray& bytes)
 
 RichTextTools::RichTextTools(Member m, RichEdit* editor, QWidget* bar) : member(m), rve(editor)
 {
+    rve->onReport = [this](const QString& text) {
+        if (onImportError)
+            onImportError(text);
+    };
     BuildControls(bar);
     Reset();
 }
@@ -312,6 +318,7 @@ void RichTextTools::BuildControls(QWidget* bar)
 
 void RichTextTools::ApplyTexts(const richtools::Texts& texts)
 {
+    rve->texts = texts;
     const int color = member == Member::PageEditor ? EditColor->currentIndex() : 0;
     richtools::FillColorList(*EditColor, ColorCount(), texts, color);
     if (BackColor)
@@ -549,14 +556,17 @@ bool RichTextTools::InsertPicture(const QString& path)
 
 bool RichTextTools::InsertRich(const QString& path, const QByteArray& bytes)
 {
-    QTextDocument page;
+    richtext::SealedDocument page;
     QString reason;
     if (!richtext::Read(bytes, page, &reason)) {
         ReportImportError(path, reason);
         return false;
     }
     QTextCursor cursor = rve->textCursor();
-    if (!richtools::InsertDocument(cursor, page))
+    richtext::ReadCuts cuts;
+    const bool inserted = richtools::InsertDocument(cursor, page, &cuts);
+    ReportCuts(path, richtools::CutReport(cuts, 0, rve->texts));
+    if (!inserted)
         return false;
     rve->setTextCursor(cursor);
     return true;
@@ -586,7 +596,10 @@ bool RichTextTools::ImportFile(const QString& path)
             ReportImportError(path, richtools::NotRtfReason());
             return false;
         }
-        if (!richtools::InsertRtf(cursor, *bytes, richtools::TypingFormat(*rve)))
+        int cutGroups = 0;
+        const bool inserted = richtools::InsertRtf(cursor, *bytes, richtools::TypingFormat(*rve), &cutGroups);
+        ReportCuts(path, richtools::CutReport({}, cutGroups, rve->texts));
+        if (!inserted)
             return false;
         rve->setTextCursor(cursor);
         return true;
@@ -596,6 +609,12 @@ bool RichTextTools::ImportFile(const QString& path)
         return false;
     cursor.insertText(text);
     return true;
+}
+
+void RichTextTools::ReportCuts(const QString& path, const QString& cuts)
+{
+    if (!cuts.isEmpty())
+        ReportImportError(path, cuts);
 }
 
 void RichTextTools::ReportImportError(const QString& path, const QString& reason)

@@ -120,4 +120,6 @@ private:
     bool InsertPicture(const QString& path);
     bool InsertRich(const QString& path, const QByteArray& bytes);
     void ReportImportError(const QString& path, const QString& reason);
+    // Reports what an import left out to stay within bounds; nothing when empty.
+    void ReportCuts(const QString& path, const QString& cuts);
 };

@@ -32,4 +32,13 @@ QString PasteUnusableReport(const QStringList& kinds, const Texts& texts)
     return texts.GetParam(QStringLiteral("PasteUnusable")).arg(kinds.join(QStringLiteral(", ")));
 }
 
+QString ReportSummary(const QStringList& reports, const Texts& texts)
+{
+    constexpr qsizetype kShown = 10;
+    QStringList lines = reports.mid(0, kShown);
+    if (reports.size() > kShown)
+        lines << texts.GetParam(QStringLiteral("MoreReports")).arg(reports.size() - kShown);
+    return lines.join(QStringLiteral("\n\n"));
+}
+
 }  // namespace richtools

@@ -22,4 +22,7 @@ QString PasteTooLargeReport(qsizetype offered, qsizetype room, const Texts& text
 // kinds: the clipboard's formats, none of which the editor can use.
 QString PasteUnusableReport(const QStringList& kinds, const Texts& texts);
 
+// Several reports as one message: the first few in full, then how many more.
+QString ReportSummary(const QStringList& reports, const Texts& texts);
+
 }  // namespace richtools

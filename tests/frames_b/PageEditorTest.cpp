@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QAction>
 #include <QDropEvent>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -668,4 +669,107 @@ TEST_F(PageEditorTest, CellCommandsWorkOnTheSelectedRectangle)
     NStreamEdit single{&other, 0, 1};
     TNhfEditorForm line(nullptr, single, Env());
     EXPECT_FALSE(line.tableBtn->isEnabled());
+}
+
+// Pages and files whose size or shape once froze the editor for seconds or
+// minutes open in a moment; what lies beyond the reader's bounds is left out
+// and named in one message, the rest opens.
+TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
+{
+    QByteArray runs;
+    {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        c.beginEditBlock();
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        for (int i = 0; i < 20000; ++i)
+            c.insertText(QStringLiteral("run of text %1 ").arg(i), i % 2 ? QTextCharFormat() : bold);
+        c.endEditBlock();
+        runs = richtext::Write(doc);
+    }
+    ASSERT_GT(runs.size(), 580 * 1024);
+    QByteArray rtf("{\\rtf1\\ansi ");
+    while (rtf.size() < 90 * 1024)
+        rtf += "\\b bold text \\b0 plain text ";
+    rtf += "}";
+    QByteArray deepRtf("{\\rtf1\\ansi before ");
+    for (int i = 0; i < 1200; ++i)
+        deepRtf += "{deep ";
+    for (int i = 0; i < 1200; ++i)
+        deepRtf += "}";
+    deepRtf += " after}";
+    WriteAll(dir.filePath(QStringLiteral("table.hf")),
+             "<tavrel-rich version=\"1\"><p><r>outside</r></p><table rows=\"100\" cols=\"1000\"/></tavrel-rich>");
+    WriteAll(dir.filePath(QStringLiteral("runs.hf")), runs);
+    WriteAll(dir.filePath(QStringLiteral("runs.rtf")), rtf);
+    WriteAll(dir.filePath(QStringLiteral("deep.rtf")), deepRtf);
+
+    enum Command { OpenAtStart, OpenButton, InsertRtf };
+    const struct Case {
+        Command command;
+        const char* file;
+        const char* text;   // text the editor must show
+        const char* report; // what the message names; none expected when empty
+    } cases[] = {
+        {OpenAtStart, "table.hf", "outside", "CutLargeTables"},
+        {OpenButton, "table.hf", "outside", "CutLargeTables"},
+        {OpenAtStart, "runs.hf", "run of text 19999", ""},
+        {InsertRtf, "runs.rtf", "bold text plain text", ""},
+        {InsertRtf, "deep.rtf", "after", "CutDeepRtfGroups"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        NFileEdit record{path, 0, 0};
+        NStream stream;
+        NStreamEdit streamRecord{&stream, 0, 0};
+        chosen = path;
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<TNhfEditorForm> form;
+        const QStringList messages = MessagesDuring([&] {
+            form = c.command == OpenAtStart ? std::make_unique<TNhfEditorForm>(nullptr, record, Env())
+                                            : std::make_unique<TNhfEditorForm>(nullptr, streamRecord, Env());
+            if (c.command == OpenButton)
+                form->openBtn->click();
+            else if (c.command == InsertRtf)
+                form->insertRTF->trigger();
+            form->show();
+            QTest::qWait(50);
+        });
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_TRUE(form->rve->toPlainText().contains(QLatin1String(c.text)));
+        if (*c.report) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(QLatin1String(c.report))) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        }
+        form->hide();
+    }
+}
+
+// Dropping many files that cannot be read gives one message, not one box
+// per file.
+TEST_F(PageEditorTest, ADropOfManyFailingFilesIsReportedOnce)
+{
+    NStream stream;
+    NStreamEdit record{&stream, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    QList<QUrl> urls;
+    for (int i = 0; i < 200; ++i)
+        urls << QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone%1.txt").arg(i)));
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QStringList messages = MessagesDuring([&] {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.rve->viewport(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.rve->viewport(), &drop);
+    });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("gone0.txt")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("MoreReports")));
 }

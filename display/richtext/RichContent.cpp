@@ -682,6 +682,21 @@ public:
 
 }  // namespace
 
+int CellCount(const QTextDocument& doc)
+{
+    int cells = 0;
+    std::vector<const QTextFrame*> frames{doc.rootFrame()};
+    while (!frames.empty()) {
+        const QTextFrame* f = frames.back();
+        frames.pop_back();
+        if (const auto* table = qobject_cast<const QTextTable*>(f))
+            cells += table->rows() * table->columns();
+        for (const QTextFrame* child : f->childFrames())
+            frames.push_back(child);
+    }
+    return cells;
+}
+
 bool IsRichContent(const QByteArray& bytes)
 {
     QXmlStreamReader r(bytes.left(512));

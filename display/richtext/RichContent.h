@@ -29,6 +29,10 @@ bool IsRichContent(const QByteArray& bytes);
 inline constexpr int kMaxTableDepth = 16;
 inline constexpr int kMaxCells = 2000;
 
+// Cells of all tables of doc, nested ones included: what counts against
+// kMaxCells.
+int CellCount(const QTextDocument& doc);
+
 // What a read left out to stay within its bounds; the rest was read.
 struct ReadCuts {
     int deepTables = 0;   // tables nested deeper than kMaxTableDepth

@@ -524,6 +524,8 @@ TEST(TableForm, InsertsTheTableItDescribes)
         {"2", "2", "1", 0, true, 2, 2, QColor(255, 0, 0)},
         {"3", "4", "2", 2, false, 3, 4, QColor(255, 153, 0)},
         {"0", "", "0", 1, true, 1, 1, QColor(0, 128, 0)}, // at least one row and column
+        // No more cells than a content holds: the table opens again.
+        {"1000", "100", "1", 0, true, richtext::kMaxCells / 100, 100, QColor(255, 0, 0)},
     };
     for (const Case& c : cases) {
         QTextEdit edit;

@@ -300,3 +300,26 @@ TEST_F(RichPasteBounds, PasteOfManyRunsTakesAMoment)
     set.reset();
     EXPECT_LT(clock.elapsed(), 1000);
 }
+
+// A region whose content asks for 200 tables of 10,000 x 10 cells (a file of
+// a few kilobytes) shows at once with the rest of its content, and the
+// message names what was left out.
+TEST_F(RichPasteBounds, ARegionBeyondTheCellBudgetShowsTheRestAndSaysSo)
+{
+    QByteArray bytes = "<tavrel-rich version=\"1\"><p><r>kept text</r></p>";
+    for (int i = 0; i < 200; ++i)
+        bytes += "<table rows=\"10000\" cols=\"10\"/>";
+    bytes += "</tavrel-rich>";
+    region->document->content.Assign(bytes);
+    NewRegion(control->GetCurrentFile(), RegionText);
+    messages.clear();
+    QElapsedTimer clock;
+    clock.start();
+    control->SelectRegion(0, 0, 0);
+    Pump();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("kept text"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("10000 x 10"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::number(richtext::kMaxCells))) << messages[0].toStdString();
+}

@@ -27,6 +27,11 @@ QString PasteTooLargeReport(qsizetype offered, qsizetype room, const Texts& text
     return texts.GetParam(QStringLiteral("PasteTooLarge")).arg(offered).arg(room);
 }
 
+QString InsertTooLargeReason(qsizetype offered, qsizetype room, const Texts& texts)
+{
+    return texts.GetParam(QStringLiteral("InsertTooLarge")).arg(offered).arg(room);
+}
+
 QString PasteUnusableReport(const QStringList& kinds, const Texts& texts)
 {
     return texts.GetParam(QStringLiteral("PasteUnusable")).arg(kinds.join(QStringLiteral(", ")));

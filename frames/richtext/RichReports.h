@@ -18,6 +18,8 @@ inline constexpr qsizetype kMaxContentCharacters = 200'000;
 QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& texts);
 
 QString PasteTooLargeReport(qsizetype offered, qsizetype room, const Texts& texts);
+// Why a file whose text does not fit was not inserted.
+QString InsertTooLargeReason(qsizetype offered, qsizetype room, const Texts& texts);
 
 // kinds: the clipboard's formats, none of which the editor can use.
 QString PasteUnusableReport(const QStringList& kinds, const Texts& texts);

@@ -1,6 +1,7 @@
 #include "RichTextTools.h"
 
 #include "FileReport.h"
+#include "RichClipboard.h"
 #include "RichEdit.h"
 #include "RichPictures.h"
 #include "RichReports.h"
@@ -562,6 +563,8 @@ bool RichTextTools::InsertRich(const QString& path, const QByteArray& bytes)
         ReportImportError(path, reason);
         return false;
     }
+    if (!Fits(path, page.characterCount() - 1))
+        return false;
     QTextCursor cursor = rve->textCursor();
     richtext::ReadCuts cuts;
     const bool inserted = richtools::InsertDocument(cursor, page, &cuts);
@@ -596,6 +599,8 @@ bool RichTextTools::ImportFile(const QString& path)
             ReportImportError(path, richtools::NotRtfReason());
             return false;
         }
+        if (!Fits(path, richtools::RtfPlainText(*bytes).size()))
+            return false;
         int cutGroups = 0;
         const bool inserted = richtools::InsertRtf(cursor, *bytes, richtools::TypingFormat(*rve), &cutGroups);
         ReportCuts(path, richtools::CutReport({}, cutGroups, rve->texts));
@@ -605,10 +610,19 @@ bool RichTextTools::ImportFile(const QString& path)
         return true;
     }
     const QString text = DecodeText(*bytes);
-    if (text.isEmpty())
+    if (text.isEmpty() || !Fits(path, text.size()))
         return false;
     cursor.insertText(text);
     return true;
+}
+
+bool RichTextTools::Fits(const QString& path, qsizetype characters)
+{
+    const qsizetype room = richtools::PasteRoom(*rve);
+    if (characters <= room)
+        return true;
+    ReportImportError(path, richtools::InsertTooLargeReason(characters, room, rve->texts));
+    return false;
 }
 
 void RichTextTools::ReportCuts(const QString& path, const QString& cuts)

@@ -706,8 +706,11 @@ TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
     WriteAll(dir.filePath(QStringLiteral("runs.hf")), runs);
     WriteAll(dir.filePath(QStringLiteral("runs.rtf")), rtf);
     WriteAll(dir.filePath(QStringLiteral("deep.rtf")), deepRtf);
+    const QByteArray words = QByteArray("many words ").repeated(30000);
+    WriteAll(dir.filePath(QStringLiteral("big.rtf")), "{\\rtf1\\ansi " + words + "}");
+    WriteAll(dir.filePath(QStringLiteral("big.txt")), words);
 
-    enum Command { OpenAtStart, OpenButton, InsertRtf };
+    enum Command { OpenAtStart, OpenButton, InsertRtf, InsertText };
     const struct Case {
         Command command;
         const char* file;
@@ -719,6 +722,9 @@ TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
         {OpenAtStart, "runs.hf", "run of text 19999", ""},
         {InsertRtf, "runs.rtf", "bold text plain text", ""},
         {InsertRtf, "deep.rtf", "after", "CutDeepRtfGroups"},
+        // More text than a content holds is refused, naming the file.
+        {InsertRtf, "big.rtf", "", "InsertTooLarge"},
+        {InsertText, "big.txt", "", "InsertTooLarge"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -737,11 +743,15 @@ TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
                 form->openBtn->click();
             else if (c.command == InsertRtf)
                 form->insertRTF->trigger();
+            else if (c.command == InsertText)
+                form->insertText->trigger();
             form->show();
             QTest::qWait(50);
         });
         EXPECT_LT(clock.elapsed(), 2500);
         EXPECT_TRUE(form->rve->toPlainText().contains(QLatin1String(c.text)));
+        if (!*c.text)
+            EXPECT_TRUE(form->rve->toPlainText().isEmpty());
         if (*c.report) {
             ASSERT_EQ(messages.size(), 1);
             EXPECT_TRUE(messages[0].contains(QLatin1String(c.report))) << messages[0].toStdString();

@@ -424,6 +424,10 @@ TEST_F(PageEditorTest, DeletingRowsAndColumns)
         {tableops::DeleteColumn, 2, 1, false, 0, 0},
         {tableops::InsertTop, 2, 2, false, 3, 2},
         {tableops::InsertRight, 2, 2, false, 2, 3},
+        // A table at the content's cell budget grows no further: it would
+        // not open again.
+        {tableops::InsertBottom, richtext::kMaxCells / 50, 50, false, richtext::kMaxCells / 50, 50},
+        {tableops::InsertLeft, richtext::kMaxCells / 50, 50, false, richtext::kMaxCells / 50, 50},
     };
     for (const Case& c : cases) {
         NStream stream;

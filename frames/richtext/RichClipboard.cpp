@@ -219,8 +219,11 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
     if (!out.inserted && HasPicture(mime)) {
         QString why;
         out.inserted = InsertImage(cursor, MimePicture(mime, &why), typing);
+        // The kind offered cannot be used; why, when the picture itself was
+        // refused (too large, damaged).
         if (!out.inserted)
-            out.report = why;
+            out.report = why.isEmpty() ? PasteUnusableReport(mime.formats(), texts)
+                                       : PasteUnusableReport(mime.formats(), texts) + QStringLiteral("\n") + why;
     }
     cursor.endEditBlock();
     if (out.inserted) {

@@ -768,6 +768,7 @@ TEST_F(PageEditorTest, InsertedOrPastedPictureTooLargeSaysWhy)
     ASSERT_EQ(pasted.size(), 1);
     EXPECT_TRUE(pasted[0].contains(QStringLiteral("20000 x 20000"))) << pasted[0].toStdString();
     EXPECT_TRUE(form.rve->toPlainText().isEmpty());
+}
 
 // Pages and files whose size or shape once froze the editor for seconds or
 // minutes open in a moment; what lies beyond the reader's bounds is left out

@@ -106,7 +106,9 @@ TEST_F(MainFixture, AdvertIsReadOnceRotatesAtAReadablePaceAndShowsIsolated)
     QFile f(Paths().advertFile);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[SPEED]\nSPEED=1\n[Advert]\nk01=\xE2\x80\xAEreversed\nk02=bad \xFF\xC0 bytes\n");
-    for (int i = 0; i < 400000; ++i)
+    // Near the size an Advert file may have (1 MB): read at every tick it
+    // would cost a noticeable moment each time.
+    for (int i = 0; i < 20000; ++i)
         f.write("k99=a line of the advert that is read only once\n");
     f.close();
     auto form = Make();
@@ -118,7 +120,7 @@ TEST_F(MainFixture, AdvertIsReadOnceRotatesAtAReadablePaceAndShowsIsolated)
     EXPECT_EQ(form->AdvertText(), QChar(0x2068) + QStringLiteral("bad \uFFFD\uFFFD bytes") + QChar(0x2069));
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 100; ++i)
         form->AdvertTick();
     EXPECT_LT(clock.elapsed(), 400) << "the unchanged file is not read again";
 }

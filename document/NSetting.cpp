@@ -117,7 +117,7 @@ void NSetting::ReadElement(const QDomElement& e)
         r.ReadS32("PreviewPos", PreviewPos);
         r.ReadS32("TextOrder", TextOrder);
         r.ReadBool("UsePassword", UsePassword);
-        r.ReadText("CommPort", CommPort);
+        r.ReadText("CommPort", CommPort, AttributeReader::kMaxPath);
         r.ReadS32("Baudrate", Baudrate);
         r.ReadS32("PacketSize", PacketSize);
     } else if (tag == QLatin1String("NewFile")) {

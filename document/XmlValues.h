@@ -46,9 +46,11 @@ public:
     // The low byte taken as a signed number, sign-extended into `out`.
     void ReadS8(const char* name, std::uint32_t& out);
     void ReadBool(const char* name, bool& out);
-    // Names the program makes are short and no field edits them; a longer
-    // one (a hostile file) would cost every paint of the tree dearly.
-    static constexpr qsizetype kMaxName = 255;
+    // The longest name the tree's editor takes (a line field's limit); a
+    // longer one (a hostile file) would cost every paint of the tree dearly.
+    static constexpr qsizetype kMaxName = 32767;
+    // The longest path the system takes (a serial device typed by hand).
+    static constexpr qsizetype kMaxPath = 4096;
     // Text of at most maxLength characters; a longer one fails.
     void ReadText(const char* name, QString& out, qsizetype maxLength = kMaxName);
 

@@ -350,11 +350,11 @@ TEST(ProjectFile, MalformedFilesAreRefusedWithFileAndLine)
         {"bad ethernet mode", "<kqfile><screen><ethernet mode=\"tcp\"/></screen></kqfile>", "mode"},
         {"bad base64 content", "<kqfile><screen><program><region><Content>@@@@</Content></region></program></screen></kqfile>", "Content"},
         {"bad base64 border", "<kqfile><screen><program><magic_border>QUJD=</magic_border></program></screen></kqfile>", "magic_border"},
-        {"long program name", "<kqfile><screen><program name=\"" + QByteArray(256, 'n') + "\"/></screen></kqfile>",
-         "at most 255 characters"},
+        {"long program name", "<kqfile><screen><program name=\"" + QByteArray(32768, 'n') + "\"/></screen></kqfile>",
+         "at most 32767 characters"},
         {"long region name",
          "<kqfile><screen><program><region name=\"" + QByteArray(5'000'000, 'r') + "\"/></program></screen></kqfile>",
-         "at most 255 characters"},
+         "at most 32767 characters"},
         // Nesting this deep would take the DOM builder minutes.
         {"nested too deep", QByteArray("<a>").repeated(100000) + "<screen/>" + QByteArray("</a>").repeated(100000), "nested"},
     };
@@ -364,6 +364,28 @@ TEST(ProjectFile, MalformedFilesAreRefusedWithFileAndLine)
         EXPECT_TRUE(error.startsWith(QStringLiteral("/p/x.kq3: "))) << c.what << ": " << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.mention))) << c.what << ": " << error.toStdString();
     }
+}
+
+// Every name the tree's editor takes is saved and opened again: a file the
+// program wrote itself is never refused for its names.
+TEST(ProjectFile, NamesAsLongAsTheTreeTakesAreKept)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("long.kq3"));
+    NkqFile file;
+    NkqProgram* program = file.AddProgram();
+    ASSERT_TRUE(program);
+    program->name = QString(32767, QLatin1Char('p'));
+    NkqRegion* region = program->AddRegion(RegionText);
+    ASSERT_TRUE(region);
+    region->name = QString(300, QChar(0x0645));
+    ASSERT_TRUE(file.SaveToFile(path));
+    QString error;
+    const auto reopened = NkqFile::Open(path, &error);
+    ASSERT_TRUE(reopened) << error.toStdString();
+    ASSERT_EQ(reopened->GetProgramCount(), 1u);
+    EXPECT_EQ(reopened->GetProgram(0)->name, program->name);
+    EXPECT_EQ(reopened->GetProgram(0)->GetRegion(0)->name, region->name);
 }
 
 TEST(ProjectFile, FailedOpenAndFailedSaveTouchNothing)

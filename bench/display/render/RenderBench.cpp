@@ -90,5 +90,21 @@ void BM_MovingTextLength(benchmark::State& state)
 BENCHMARK(BM_MovingTextLength)->Arg(2500)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
+// The same text paged in a 128 x 16 region (one line a page).
+void BM_PagedTextLength(benchmark::State& state)
+{
+    QString text;
+    for (int i = 0; text.size() < state.range(0); ++i)
+        text += QStringLiteral("Word%1 ").arg(i);
+    text.truncate(int(state.range(0)));
+    const QByteArray content = richtext::FromPlainText(text, QStringLiteral("DejaVu Sans"), 16, 0xFF0000);
+    display::NDispData d;
+    const display::RenderRegion region{0, 0, 128, 16, 0, 0, false};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.RenderText(content, &region));
+    state.counters["frames"] = double(d.OutStream().Size() / d.FrameSize());
+}
+BENCHMARK(BM_PagedTextLength)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 

@@ -1,6 +1,6 @@
-// Continuous moves: the LED frames of long texts stay exactly what they were
-// when the strip was drawn whole for every tile (the hashes were taken from
-// that renderer), and the cost follows the text's length.
+// Long texts: the LED frames of moving strips and of pages stay exactly what
+// they were when every tile and page drew and shaped the whole text (the
+// hashes were taken from that renderer), and the cost follows the length.
 #include "render/NDispData.h"
 #include "richtext/RichContent.h"
 
@@ -97,6 +97,8 @@ TEST(MovingStrip, FramesOfLongTextsAreUnchanged)
         {"mixed fonts joined", [] { return MixedFonts(400); }, {0, 0, 200, 24, 0, 202, true}, 109, "9a84c7891063a24631c6f28e"},
         {"mixed fonts stacked", [] { return MixedFonts(300); }, {8, 0, 160, 64, 2, 202, true}, 53, "0f2b55e1ee8662cd9bb74a6e"},
         {"past the width cap", [] { return Plain(Words(4000), 12); }, {0, 0, 16, 16, 0, 202, false}, 1001, "2e43fe86fff79d0ebf0c052e"},
+        {"pages, mixed fonts", [] { return MixedFonts(300); }, {3, 0, 100, 20, 1, 0, true}, 218, "248c62737e548d79f877ee37"},
+        {"pages, right to left", [] { return Plain(RightToLeft(1500), 12); }, {0, 0, 64, 16, 2, 0, false}, 170, "b6187a4175061cdf1cd73377"},
         {"vertical move", [] { return Plain(Words(3000)); }, {0, 0, 96, 32, 0, 204, false}, 231, "613f145c90fe6d3536b11599"},
     };
     for (const GoldenCase& c : cases) {

@@ -11,6 +11,7 @@
 #include "model/NFile.h"
 #include "model/NProgram.h"
 #include "model/NRegion.h"
+#include "model/TextPreviewRenderer.h"
 #include "model/TreeNodes.h"
 #include "widgets/NBalloon.h"
 #include "widgets/NPanel.h"
@@ -167,6 +168,7 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
         return c;
     });
     renderer_ = std::make_unique<pipeline::DispDataRenderer>(*dispData_);
+    textRenderer_ = std::make_unique<TextPreviewRenderer>();
     patterns_ = std::make_unique<pipeline::PatternLibrarySource>();
     services_.renderer = renderer_.get();
     services_.patterns = patterns_.get();
@@ -657,6 +659,12 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
     r.vAlign = std::int32_t(doc.VAlign);
     r.dispEffect = std::int32_t(doc.DispEffect);
     r.twoColor = region.IsTwoColor();
+    // A long text is drawn on the worker; the panel keeps its picture until
+    // the pages are in.
+    if (doc.Type == RegionText && TextPreviewRenderer::RendersLater(doc.content)) {
+        textRenderer_->Queue(region, r, dispData_->Settings());
+        return false;
+    }
     try {
         auto lock = dispData_->Lock();
         int frames = 0;

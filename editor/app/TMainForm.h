@@ -37,6 +37,7 @@ class NLanguage;
 class NProgram;
 class NkqFile;
 class QAction;
+class TextPreviewRenderer;
 class QActionGroup;
 class QDialog;
 class QDockWidget;
@@ -243,6 +244,7 @@ private:
     std::unique_ptr<NSetting> setting_;
     std::unique_ptr<NLanguage> language_;
     std::unique_ptr<display::NDispData> dispData_;
+    std::unique_ptr<TextPreviewRenderer> textRenderer_;
     PatternLibrarySource borders_;
     std::unique_ptr<pipeline::IRegionRenderer> renderer_;
     std::unique_ptr<pipeline::IBorderPatternSource> patterns_;

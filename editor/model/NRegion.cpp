@@ -229,6 +229,7 @@ bool NRegion::IsCurrent() const
 
 void NRegion::RefreshPreview()
 {
+    ++previewTicket;
     NStream out;
     if (program->file->control->host.RenderPreview(*this, out))
         panel->LoadPages(out);

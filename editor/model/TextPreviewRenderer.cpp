@@ -48,7 +48,7 @@ void TextPreviewRenderer::Queue(NRegion& region, const display::RenderRegion& re
         if (queued != queue_.end()) {
             job.id = queued->id;
             *queued = std::move(job);
-            waiting_[known->second].ticket = region.previewTicket;
+            waiting_[known->second] = Waiting{QPointer<NPanel>(panel), region.previewTicket};
             return;
         }
     }

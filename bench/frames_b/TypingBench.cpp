@@ -56,10 +56,8 @@ public:
                                       std::int32_t(doc.RegionW), std::int32_t(doc.RegionH),
                                       std::int32_t(doc.VAlign),  std::int32_t(doc.DispEffect),
                                       region.IsTwoColor()};
-        if (TextPreviewRenderer::RendersLater(doc.content)) {
-            later.Queue(region, r, disp.Settings());
+        if (later.QueueIfLong(region, r, disp.Settings()))
             return false;
-        }
         if (doc.content.Size() == 0 || disp.RenderText(doc.content, &r) <= 0)
             return false;
         out.Assign(disp.OutStream().Bytes());

@@ -661,10 +661,8 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
     r.twoColor = region.IsTwoColor();
     // A long text is drawn on the worker; the panel keeps its picture until
     // the pages are in.
-    if (doc.Type == RegionText && TextPreviewRenderer::RendersLater(doc.content)) {
-        textRenderer_->Queue(region, r, dispData_->Settings());
+    if (textRenderer_->QueueIfLong(region, r, dispData_->Settings()))
         return false;
-    }
     try {
         auto lock = dispData_->Lock();
         int frames = 0;

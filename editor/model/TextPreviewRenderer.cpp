@@ -34,6 +34,15 @@ bool TextPreviewRenderer::RendersLater(const NStream& content)
     return content.Size() >= kLaterFromBytes;
 }
 
+bool TextPreviewRenderer::QueueIfLong(NRegion& region, const display::RenderRegion& rect,
+                                      const display::ConversionSettings& settings)
+{
+    if (region.document->Type != RegionText || !RendersLater(region.document->content))
+        return false;
+    Queue(region, rect, settings);
+    return true;
+}
+
 void TextPreviewRenderer::Queue(NRegion& region, const display::RenderRegion& rect,
                                 const display::ConversionSettings& settings)
 {

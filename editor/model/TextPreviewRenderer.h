@@ -39,6 +39,11 @@ public:
     // not yet started for the same panel is replaced.
     void Queue(NRegion& region, const display::RenderRegion& rect, const display::ConversionSettings& settings);
 
+    // Queues the region when it is a text region whose content RendersLater;
+    // true when it did (the caller renders nothing now).
+    bool QueueIfLong(NRegion& region, const display::RenderRegion& rect,
+                     const display::ConversionSettings& settings);
+
     // Renders asked for whose pages have not reached their panel yet.
     int Outstanding() const { return int(waiting_.size()); }
 

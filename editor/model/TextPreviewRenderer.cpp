@@ -16,7 +16,8 @@ constexpr qsizetype kLaterFromBytes = 1024;
 
 }  // namespace
 
-TextPreviewRenderer::TextPreviewRenderer(QObject* parent) : QObject(parent)
+TextPreviewRenderer::TextPreviewRenderer(QObject* parent)
+    : QObject(parent), deliver_(std::make_shared<platform::QtExecutor>(this))
 {
     worker_ = std::jthread([this](std::stop_token stop) { Run(stop); });
 }
@@ -27,6 +28,7 @@ TextPreviewRenderer::~TextPreviewRenderer()
     wake_.notify_all();
     if (worker_.joinable())
         worker_.join();
+    deliver_->Close();
 }
 
 bool TextPreviewRenderer::RendersLater(const NStream& content)
@@ -88,8 +90,7 @@ void TextPreviewRenderer::Run(std::stop_token stop)
         } catch (const std::exception& e) {
             qWarning("%s", e.what());
         }
-        QMetaObject::invokeMethod(
-            this, [this, id = job.id, pages = std::move(pages)] { Deliver(id, pages); }, Qt::QueuedConnection);
+        deliver_->Enqueue([this, id = job.id, pages = std::move(pages)] { Deliver(id, pages); });
     }
 }
 

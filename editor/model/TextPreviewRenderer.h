@@ -6,6 +6,7 @@
 // thread when the pages arrive, and a render asked for since wins.
 #pragma once
 
+#include "platform/qt/QtWindow.h"
 #include "render/NDispData.h"
 
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -69,6 +71,8 @@ private:
     std::map<const NPanel*, std::uint64_t> idOfPanel_;
     std::uint64_t nextId_ = 1;
 
+    // Hands the finished pages to the user-interface thread.
+    std::shared_ptr<platform::QtExecutor> deliver_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<Job> queue_;

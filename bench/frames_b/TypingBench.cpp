@@ -1,13 +1,17 @@
 // Typing in a text region's frame: real key events on the real frame, bound
-// to a region of the editor model whose previews render the real LED pages.
+// to a region of the editor model whose previews render the real LED pages
+// as the main window renders them (long texts on the worker).
 // BM_TypeKey is the cost of one key as the user feels it; BM_PauseAfterTyping
-// is the work left for when typing pauses (the panel follows then).
+// is the work left for when typing pauses (the panel follows then);
+// BM_KeyAfterPause is the key typed just after the pause's render began.
+// Arguments: characters, display effect.
 #include "family/NParamsFrameSet.h"
 #include "model/NControl.h"
 #include "model/NEditorHost.h"
 #include "model/NFile.h"
 #include "model/NProgram.h"
 #include "model/NRegion.h"
+#include "model/TextPreviewRenderer.h"
 #include "render/NDispData.h"
 #include "richtext/RichContent.h"
 #include "richtext/RichEdit.h"
@@ -42,6 +46,7 @@ class Host : public testsupport::FramePanelHost {
 public:
     using FramePanelHost::FramePanelHost;
     display::NDispData disp;
+    TextPreviewRenderer later;
 
     bool RenderPreview(NRegion& region, NStream& out, QString&) override
     {
@@ -51,6 +56,8 @@ public:
                                       std::int32_t(doc.RegionW), std::int32_t(doc.RegionH),
                                       std::int32_t(doc.VAlign),  std::int32_t(doc.DispEffect),
                                       region.IsTwoColor()};
+        if (later.QueueIfLong(region, r, disp.Settings()))
+            return false;
         if (doc.content.Size() == 0 || disp.RenderText(doc.content, &r) <= 0)
             return false;
         out.Assign(disp.OutStream().Bytes());
@@ -63,7 +70,7 @@ using Borders = testsupport::StubBorderPatterns;
 // A 128 x 32 screen with one text region holding `chars` characters of text
 // in lines of 50, its frame shown with the caret in the middle.
 struct Editor {
-    explicit Editor(int chars)
+    explicit Editor(int chars, int effect = 0)
     {
         host = std::make_unique<Host>(tmp.path());
         host->settings.language = NLanguage::English;
@@ -93,8 +100,11 @@ struct Editor {
         const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog 0123");
         for (int n = 0; n < chars; n += int(line.size()) + 1)
             lines << line;
+        // A moving text is one line.
+        const QChar between = effect == 202 || effect == 203 ? QLatin1Char(' ') : QLatin1Char('\n');
         region->document->content.Assign(
-            richtext::FromPlainText(lines.join(QLatin1Char('\n')), QStringLiteral("DejaVu Sans"), 16, 0xFF0000));
+            richtext::FromPlainText(lines.join(between), QStringLiteral("DejaVu Sans"), 16, 0xFF0000));
+        region->document->DispEffect = std::uint32_t(effect);
         // Another region shown first, so the frame loads this one afresh.
         control->AddRegion(RegionText);
         control->SelectRegion(0, 0, 0);
@@ -132,7 +142,7 @@ struct Editor {
 // events the key posts are handled within it; work deferred to a pause is not.
 void BM_TypeKey(benchmark::State& state)
 {
-    Editor e(int(state.range(0)));
+    Editor e(int(state.range(0)), int(state.range(1)));
     bool letter = true;
     for (auto _ : state) {
         QTest::keyClick(e.rve, letter ? Qt::Key_A : Qt::Key_Backspace);
@@ -141,22 +151,63 @@ void BM_TypeKey(benchmark::State& state)
     }
     state.counters["renders"] = e.host->renders;
 }
-BENCHMARK(BM_TypeKey)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TypeKey)
+    ->Args({20000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 202})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Ten keys, then the pause: everything the keys left to do runs.
 void BM_PauseAfterTyping(benchmark::State& state)
 {
-    Editor e(int(state.range(0)));
+    Editor e(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         for (int k = 0; k < 10; ++k)
             QTest::keyClick(e.rve, k % 2 ? Qt::Key_Backspace : Qt::Key_A);
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 1000 && e.frame->HasPendingRender())
+        while (t.elapsed() < 10000 && (e.frame->HasPendingRender() || e.host->later.Outstanding() > 0))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 }
-BENCHMARK(BM_PauseAfterTyping)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PauseAfterTyping)
+    ->Args({20000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 202})
+    ->Unit(benchmark::kMillisecond);
+
+// A key, the pause in which the panel's render starts, then the next key:
+// the time of that key, from its press until it has been handled.
+void BM_KeyAfterPause(benchmark::State& state)
+{
+    Editor e(int(state.range(0)), int(state.range(1)));
+    bool letter = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::keyClick(e.rve, letter ? Qt::Key_A : Qt::Key_Backspace);
+        letter = !letter;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000 && e.frame->HasPendingRender())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.ResumeTiming();
+        QTest::keyClick(e.rve, letter ? Qt::Key_A : Qt::Key_Backspace);
+        QCoreApplication::sendPostedEvents();
+        letter = !letter;
+        state.PauseTiming();
+        t.restart();
+        while (t.elapsed() < 10000 && (e.frame->HasPendingRender() || e.host->later.Outstanding() > 0))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeyAfterPause)
+    ->Args({20000, 202})
+    ->Args({100000, 202})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

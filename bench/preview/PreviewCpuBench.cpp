@@ -1,7 +1,7 @@
 // How much CPU a running preview costs. Plays a busy program in the real
 // preview window (offscreen unless a platform is chosen) for a while and
 // prints the process's CPU time over the wall time as a share of one core:
-// a 512 x 128 two-colour screen at zoom 3 with two texts moving left at
+// a 512 x 128 two-colour screen at zoom 1, 2 and 3 with two texts moving left at
 // speed 0, a time, a clock and a count-down region, and a classic border of
 // style 13 running at speed 0.
 //
@@ -179,11 +179,11 @@ double BorderStepsPerSecond(double seconds)
 
 // The process's CPU share of one core while the preview window plays
 // `program` for `seconds`.
-double PreviewCpuShare(QApplication& app, QByteArray program, double seconds)
+double PreviewCpuShare(QApplication& app, QByteArray program, double seconds, int zoom = 3)
 {
     auto params = std::make_shared<PreviewParams>();
     params->twoColor = 1;
-    params->zoom = 3;
+    params->zoom = zoom;
     params->width = kScreenW;
     params->height = kScreenH;
     params->program = std::move(program);
@@ -217,9 +217,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
 
-    std::printf("preview %dx%d zoom 3, two texts at speed 0, time, clock, count-down, classic border 13 at speed 0: "
-                "%.1f %% of one core\n",
-                kScreenW, kScreenH, PreviewCpuShare(app, BusyProgram(), seconds));
+    for (const int zoom : {1, 2, 3})
+        std::printf("preview %dx%d zoom %d, two texts at speed 0, time, clock, count-down, classic border 13 at speed "
+                    "0: %.1f %% of one core\n",
+                    kScreenW, kScreenH, zoom, PreviewCpuShare(app, BusyProgram(), seconds, zoom));
     for (const int percent : {5, 10})
         std::printf("preview %dx%d zoom 3, a new page every 15 ms differing in %d %% of its bytes: %.1f %% of one core\n",
                     kScreenW, kScreenH, percent, PreviewCpuShare(app, ScatteredProgram(percent), seconds));

@@ -28,11 +28,94 @@ bool WaitForStopUntil(platform::MessageQueue& queue, std::chrono::steady_clock::
     return queue.IsShutDown() || stop.stop_requested();
 }
 
+// ---------------------------------------------------------------- PlayerScheduler
+
+PlayerScheduler::PlayerScheduler()
+{
+    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+}
+
+PlayerScheduler::~PlayerScheduler()
+{
+    thread_.request_stop();
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+int PlayerScheduler::Add(PlayerTurn turn)
+{
+    std::lock_guard lock(mutex_);
+    const int id = nextId_++;
+    slots_.push_back(Slot{id, std::move(turn), Clock::now(), false});
+    changed_.notify_all();
+    return id;
+}
+
+void PlayerScheduler::Stop(int slot)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(slots_, [slot](const Slot& s) { return s.id == slot; });
+    changed_.notify_all();
+}
+
+void PlayerScheduler::Remove(int slot)
+{
+    std::unique_lock lock(mutex_);
+    std::erase_if(slots_, [slot](const Slot& s) { return s.id == slot; });
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return running_ != slot; });
+}
+
+void PlayerScheduler::Run(std::stop_token stop)
+{
+    std::unique_lock lock(mutex_);
+    while (!stop.stop_requested()) {
+        auto next = slots_.end();
+        for (auto it = slots_.begin(); it != slots_.end(); ++it)
+            if (!it->idle && (next == slots_.end() || it->due < next->due))
+                next = it;
+        if (next == slots_.end()) {
+            changed_.wait(lock, stop, [&] { return std::any_of(slots_.begin(), slots_.end(),
+                                                               [](const Slot& s) { return !s.idle; }); });
+            continue;
+        }
+        const Clock::time_point due = next->due;
+        if (Clock::now() < due) {
+            // Wakes at the due moment, or earlier when a player comes or goes.
+            const std::size_t count = slots_.size();
+            changed_.wait_until(lock, stop, due, [&] { return slots_.size() != count; });
+            continue;
+        }
+        // Every turn due by now runs, in the order they fell due.
+        const int id = next->id;
+        PlayerTurn turn = next->turn;
+        running_ = id;
+        lock.unlock();
+        const auto pause = turn();
+        const Clock::time_point after = Clock::now();
+        lock.lock();
+        running_ = -1;
+        const auto slot = std::find_if(slots_.begin(), slots_.end(), [id](const Slot& s) { return s.id == id; });
+        if (slot != slots_.end()) {
+            if (pause)
+                slot->due = std::max(slot->due + *pause, after);
+            else
+                slot->idle = true;
+        }
+        changed_.notify_all();
+    }
+}
+
 // ---------------------------------------------------------------- PlayerThread
 
-PlayerThread::PlayerThread(Turn turn)
-    : queue_(std::make_shared<platform::MessageQueue>()), turn_(std::move(turn))
+PlayerThread::PlayerThread(Turn turn, std::shared_ptr<PlayerScheduler> scheduler)
+    : queue_(std::make_shared<platform::MessageQueue>()), turn_(std::move(turn)), scheduler_(std::move(scheduler))
 {
+    if (scheduler_) {
+        slot_ = scheduler_->Add([this] { return turn_(); });
+        return;
+    }
     thread_ = std::jthread([this](std::stop_token stop) {
         queue_->AdoptCurrentThread();
         // Each pause counts from the start of the turn before it, so a
@@ -66,11 +149,19 @@ PlayerThread::~PlayerThread()
 
 bool PlayerThread::PostStop()
 {
+    if (scheduler_) {
+        scheduler_->Stop(slot_);
+        return true;
+    }
     return queue_->PostThreadMessage(WM_PREVIEW_STOP, 0, 0);
 }
 
 void PlayerThread::Join()
 {
+    if (scheduler_) {
+        scheduler_->Remove(slot_);
+        return;
+    }
     if (thread_.joinable()) {
         thread_.request_stop();
         thread_.join();
@@ -80,7 +171,7 @@ void PlayerThread::Join()
 // ---------------------------------------------------------------- players on threads
 
 NRegionThread::NRegionThread(ScreenPlanes& planes, std::uint32_t offset, const PreviewParams& params,
-                             PreviewClock clock)
+                             PreviewClock clock, std::shared_ptr<PlayerScheduler> scheduler)
     : player_(params, offset, planes, std::move(clock)),
       thread_([this]() -> std::optional<std::chrono::milliseconds> {
           if (!started_) {
@@ -91,17 +182,18 @@ NRegionThread::NRegionThread(ScreenPlanes& planes, std::uint32_t offset, const P
               return std::nullopt;
           // The loop's own 1 ms follows every pass.
           return player_.Pass() + 1ms;
-      })
+      }, std::move(scheduler))
 {
 }
 
-NBdrThread::NBdrThread(const BorderParams& params, ScreenPlanes& planes)
-    : border_(params, planes), thread_([this] { return std::optional(border_.Period()); })
+NBdrThread::NBdrThread(const BorderParams& params, ScreenPlanes& planes, std::shared_ptr<PlayerScheduler> scheduler)
+    : border_(params, planes), thread_([this] { return std::optional(border_.Period()); }, std::move(scheduler))
 {
 }
 
-NMagicBdrThread::NMagicBdrThread(const BorderParams& params, ScreenPlanes& planes)
-    : border_(params, planes), thread_([this] { return std::optional(border_.Period()); })
+NMagicBdrThread::NMagicBdrThread(const BorderParams& params, ScreenPlanes& planes,
+                                 std::shared_ptr<PlayerScheduler> scheduler)
+    : border_(params, planes), thread_([this] { return std::optional(border_.Period()); }, std::move(scheduler))
 {
 }
 
@@ -138,20 +230,22 @@ void NDispThread::Execute(std::stop_token stop)
     const PreviewParams& params = *params_;
     ScreenPlanes& planes = *planes_;
 
+    // One thread paces the border and every region.
+    const auto scheduler = std::make_shared<PlayerScheduler>();
     const BorderParams border = ReadProgramHead(params);
     std::unique_ptr<NBdrThread> classic;
     std::unique_ptr<NMagicBdrThread> magic;
     if (border.kind == kBorderClassic)
-        classic = std::make_unique<NBdrThread>(border, planes);
+        classic = std::make_unique<NBdrThread>(border, planes, scheduler);
     else if (border.kind == kBorderMagic)
-        magic = std::make_unique<NMagicBdrThread>(border, planes);
+        magic = std::make_unique<NMagicBdrThread>(border, planes, scheduler);
     borderKind_ = (classic || magic) ? border.kind : 0;
 
     std::array<std::unique_ptr<NRegionThread>, 8> regions;
     int count = 0;
     for (int i = 0; i < int(regions.size()); ++i) {
         if (const std::uint32_t offset = GetRegionOffset(params, i); offset != 0) {
-            regions[std::size_t(i)] = std::make_unique<NRegionThread>(planes, offset, params, clock_);
+            regions[std::size_t(i)] = std::make_unique<NRegionThread>(planes, offset, params, clock_, scheduler);
             ++count;
         }
     }

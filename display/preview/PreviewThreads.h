@@ -1,6 +1,6 @@
 // The threads of one preview run. NDispThread reads the program head, starts
-// a border thread (when the program has a border) and one NRegionThread per
-// region, and rebuilds the preview picture from the screen planes when they
+// a border player (when the program has a border) and one NRegionThread per
+// region, all paced by one PlayerScheduler thread, and rebuilds the preview picture from the screen planes when they
 // changed until WM_PREVIEW_STOP reaches it; it then stops the others and
 // waits for them.
 //
@@ -22,10 +22,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace preview {
 
@@ -37,13 +40,54 @@ bool WaitForStop(platform::MessageQueue& queue, std::chrono::milliseconds pause,
 bool WaitForStopUntil(platform::MessageQueue& queue, std::chrono::steady_clock::time_point deadline,
                       std::stop_token stop);
 
-// A thread that runs `turn` until it is stopped: each turn returns the pause
-// from its start to the start of the next, or nothing to wait only for the
-// stop.
+using PlayerTurn = std::function<std::optional<std::chrono::milliseconds>()>;
+
+// One thread that runs the turns of several players, each at its own pace:
+// it sleeps until the next turn of any of them is due and runs every turn
+// that is due then, so a run with several moving regions and a border wakes
+// once for the steps that fall together instead of once per player. Each
+// player's pauses count from the start of its previous turn, exactly as on a
+// thread of its own; a player that fell behind by a whole pause starts
+// afresh.
+class PlayerScheduler {
+public:
+    PlayerScheduler();
+    ~PlayerScheduler();   // stops and joins; every player must be removed first
+    PlayerScheduler(const PlayerScheduler&) = delete;
+    PlayerScheduler& operator=(const PlayerScheduler&) = delete;
+
+    // Runs `turn` from now on; returns its slot.
+    int Add(PlayerTurn turn);
+    // The slot's turn does not start again; a turn under way finishes.
+    void Stop(int slot);
+    // Stops the slot and waits for a turn of it under way to end.
+    void Remove(int slot);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Slot {
+        int id = 0;
+        PlayerTurn turn;
+        Clock::time_point due;
+        bool idle = false;   // its turn asked to wait for the stop only
+    };
+    void Run(std::stop_token stop);
+
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::vector<Slot> slots_;
+    int running_ = -1;
+    int nextId_ = 0;
+    std::jthread thread_;   // last: ends before the slots go
+};
+
+// A player's turns run until it is stopped: each turn returns the pause from
+// its start to the start of the next, or nothing to wait only for the stop.
+// On a thread of its own, or as a slot of a scheduler shared with others.
 class PlayerThread {
 public:
-    using Turn = std::function<std::optional<std::chrono::milliseconds>()>;
-    explicit PlayerThread(Turn turn);
+    using Turn = PlayerTurn;
+    explicit PlayerThread(Turn turn, std::shared_ptr<PlayerScheduler> scheduler = nullptr);
     ~PlayerThread();   // stops and joins
     PlayerThread(const PlayerThread&) = delete;
     PlayerThread& operator=(const PlayerThread&) = delete;
@@ -54,6 +98,8 @@ public:
 private:
     std::shared_ptr<platform::MessageQueue> queue_;
     Turn turn_;
+    std::shared_ptr<PlayerScheduler> scheduler_;
+    int slot_ = -1;
     std::jthread thread_;
 };
 
@@ -61,7 +107,8 @@ private:
 // creates it, before the region thread starts.
 class NRegionThread {
 public:
-    NRegionThread(ScreenPlanes& planes, std::uint32_t offset, const PreviewParams& params, PreviewClock clock);
+    NRegionThread(ScreenPlanes& planes, std::uint32_t offset, const PreviewParams& params, PreviewClock clock,
+                  std::shared_ptr<PlayerScheduler> scheduler = nullptr);
     bool PostStop() { return thread_.PostStop(); }
     void Join() { thread_.Join(); }
 
@@ -73,7 +120,7 @@ private:
 
 class NBdrThread {
 public:
-    NBdrThread(const BorderParams& params, ScreenPlanes& planes);
+    NBdrThread(const BorderParams& params, ScreenPlanes& planes, std::shared_ptr<PlayerScheduler> scheduler = nullptr);
     bool PostStop() { return thread_.PostStop(); }
     void Join() { thread_.Join(); }
 
@@ -84,7 +131,8 @@ private:
 
 class NMagicBdrThread {
 public:
-    NMagicBdrThread(const BorderParams& params, ScreenPlanes& planes);
+    NMagicBdrThread(const BorderParams& params, ScreenPlanes& planes,
+                    std::shared_ptr<PlayerScheduler> scheduler = nullptr);
     bool PostStop() { return thread_.PostStop(); }
     void Join() { thread_.Join(); }
 

@@ -234,13 +234,19 @@ void NDispData::AppendFrame(const QImage& image, std::int32_t threshold, ColorRe
 void NDispData::AppendStripFrames(int count, bool horizontal,
                                   const std::function<void(QPainter&, int, const QRectF&)>& draw)
 {
-    // The strip is drawn a tile at a time (a bounded number of frames side
-    // by side), never whole; each frame is then copied out of its tile.
+    // The strip is drawn a tile at a time (as many frames side by side as a
+    // bounded image holds), never whole; each frame is then copied out of its
+    // tile. Drawing a tile walks the whole laid-out text once, so the tiles
+    // are as large as memory allows: a long moving line then costs in
+    // proportion to its length, not to its length times the number of tiles.
     const ConversionSettings s = Settings();
     const int W = regionRect.Width();
     const int H = regionRect.Height();
     const int left = Mod8(regionRect.left);
-    const int perTile = std::max(1, kTileExtent / (horizontal ? W : H));
+    const std::int64_t frameArea = std::int64_t(W) * H;
+    const int step = horizontal ? W : H;
+    const int perTile = int(std::max<std::int64_t>(
+        1, std::min<std::int64_t>(kTilePixels / frameArea, kTileExtent / step)));
     QImage frame = BlackImage(PaddedWidth(), H);
     for (int first = 0; first < count; first += perTile) {
         const int n = std::min(perTile, count - first);

@@ -178,7 +178,10 @@ private:
     // tile whose origin is that offset.
     void AppendStripFrames(int count, bool horizontal,
                            const std::function<void(QPainter&, int offset, const QRectF& clip)>& draw);
-    static constexpr int kTileExtent = 2048;
+    // A tile holds at most this many pixels, and reaches at most this far
+    // along the strip (the raster engine's coordinate range).
+    static constexpr std::int64_t kTilePixels = std::int64_t(8) << 20;
+    static constexpr int kTileExtent = 1 << 20;
 
     std::recursive_mutex mutex_;
     SettingsSource settings_;

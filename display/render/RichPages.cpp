@@ -239,6 +239,12 @@ void RichPages::Prepare(int width)
         doc.setTextWidth(-1);
     }
 
+    // Each paragraph keeps its shaped glyphs: without this every draw shapes
+    // the whole paragraph again, so drawing a long text page by page (or a
+    // long line tile by tile) would cost its length once per page.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (QTextLayout* tl = b.layout())
+            tl->setCacheEnabled(true);
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
     (void)layout->documentSize();  // completes the layout
     Collected flow;

@@ -14,6 +14,7 @@
 #include "model/NFile.h"
 #include "model/NProgram.h"
 #include "model/NRegion.h"
+#include "model/TextPreviewRenderer.h"
 #include "model/TreeNodes.h"
 #include "widgets/NBalloon.h"
 #include "widgets/NPanel.h"
@@ -196,6 +197,7 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
         return c;
     });
     renderer_ = std::make_unique<pipeline::DispDataRenderer>(*dispData_);
+    textRenderer_ = std::make_unique<TextPreviewRenderer>();
     patterns_ = std::make_unique<pipeline::PatternLibrarySource>();
     services_.renderer = renderer_.get();
     services_.patterns = patterns_.get();
@@ -732,6 +734,10 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out, QString& fault)
     r.vAlign = std::int32_t(doc.VAlign);
     r.dispEffect = std::int32_t(doc.DispEffect);
     r.twoColor = region.IsTwoColor();
+    // A long text is drawn on the worker; the panel keeps its picture until
+    // the pages are in.
+    if (textRenderer_->QueueIfLong(region, r, dispData_->Settings()))
+        return false;
     try {
         auto lock = dispData_->Lock();
         int frames = 0;

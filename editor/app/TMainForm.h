@@ -41,6 +41,7 @@ class NLanguage;
 class NProgram;
 class NkqFile;
 class QAction;
+class TextPreviewRenderer;
 class QActionGroup;
 class QDialog;
 class QDockWidget;
@@ -261,6 +262,7 @@ private:
     CarryOverResult carriedOver_;
     std::optional<NLanguage::FileProblem> languageProblem_;
     std::unique_ptr<display::NDispData> dispData_;
+    std::unique_ptr<TextPreviewRenderer> textRenderer_;
     PatternLibrarySource borders_;
     std::unique_ptr<pipeline::IRegionRenderer> renderer_;
     std::unique_ptr<pipeline::IBorderPatternSource> patterns_;

@@ -229,6 +229,7 @@ bool NRegion::IsCurrent() const
 
 void NRegion::RefreshPreview()
 {
+    ++previewTicket;
     NStream out;
     QString fault;
     if (program->file->control->host.RenderPreview(*this, out, fault))

@@ -29,6 +29,9 @@ public:
     NkqRegion* document = nullptr; // owned by the program's document
     QStandardItem* node = nullptr;
     std::unique_ptr<NPanel> panel;
+    // Counts the renders asked for; pages rendered on a worker reach the
+    // panel only while no render was asked for since.
+    std::uint64_t previewTicket = 0;
 
     std::int64_t GetX() const;
     std::int64_t GetY() const;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -147,6 +149,62 @@ TEST(PreviewRun, OneThreadPerFilledSlotAndThePicturePlays)
 
 // A stop ends every thread of the run promptly, also in the middle of a long
 // dwell, a long border pause, or before any of them looked at its queue.
+// The border and every region are paced by one thread besides the display
+// thread, not one thread each: every pacing thread woke every millisecond or
+// two on its own.
+TEST(PreviewRun, OneThreadPacesTheBorderAndEveryRegion)
+{
+    auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    ProgramSpec layout;
+    layout.head[0] = 1;          // classic border, running
+    layout.head[19] = 13;
+    RegionSpec a;
+    a.x = 8; a.y = 4; a.w = 8; a.h = 8;
+    a.dispEffect = 202;
+    a.data = QByteArray(16, char(0x5A));
+    RegionSpec b = a;
+    b.x = 16;
+    layout.regions = {a, b};
+    auto sink = std::make_shared<Sink>();
+    auto planes = std::make_shared<ScreenPlanes>(32, 16);
+    const auto before = threads();
+    NDispThread run(planes, Params(BuildProgram(layout)), sink);
+    ASSERT_TRUE(WaitUntil([&] { return run.Started() && run.Paints() > 2; }));
+    EXPECT_EQ(run.RegionThreadCount(), 2);
+    EXPECT_EQ(threads() - before, 2) << "the display thread and the one pacing the players";
+    run.PostStop();
+    run.Join();
+}
+
+// Players sharing a scheduler keep each its own pace, and a removed player's
+// turn never runs again once Remove returns.
+TEST(PlayerScheduler, EachPlayerKeepsItsPaceAndStopsWhenRemoved)
+{
+    auto scheduler = std::make_shared<PlayerScheduler>();
+    std::atomic<int> fast{0}, slow{0}, once{0};
+    QElapsedTimer t;
+    t.start();
+    {
+        PlayerThread a([&] { ++fast; return std::optional(2ms); }, scheduler);
+        PlayerThread b([&] { ++slow; return std::optional(5ms); }, scheduler);
+        PlayerThread c([&] { ++once; return std::optional<std::chrono::milliseconds>(); }, scheduler);
+        std::this_thread::sleep_for(400ms);
+        a.PostStop();
+        a.Join();
+        const int fastAtStop = fast;
+        const int slowAtStop = slow;
+        const qint64 ms = t.elapsed();
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(fast, fastAtStop);
+        // At most one turn a pause, and most of them on a busy machine.
+        EXPECT_LE(fastAtStop, ms / 2 + 1);
+        EXPECT_GE(fastAtStop, 60);
+        EXPECT_LE(slowAtStop, ms / 5 + 1);
+        EXPECT_GE(slowAtStop, 25);
+        EXPECT_EQ(once, 1);
+    }
+}
+
 TEST(PreviewRun, StopEndsEveryThreadPromptly)
 {
     ProgramSpec layout;

@@ -71,5 +71,40 @@ void BM_MovingTextAfterEdit(benchmark::State& state)
 }
 BENCHMARK(BM_MovingTextAfterEdit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A text of `chars` characters moving left (202) in a 240 x 32 region: the
+// cost should follow the length, not its square (the frame count stops
+// growing at 1001 region widths; the drawing must still stay linear).
+void BM_MovingTextLength(benchmark::State& state)
+{
+    QString text;
+    for (int i = 0; text.size() < state.range(0); ++i)
+        text += QStringLiteral("Word%1 ").arg(i);
+    text.truncate(int(state.range(0)));
+    const QByteArray content = richtext::FromPlainText(text, QStringLiteral("DejaVu Sans"), 16, 0xFF0000);
+    display::NDispData d;
+    const display::RenderRegion region{0, 0, 240, 32, 0, 202, false};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.RenderText(content, &region));
+    state.counters["frames"] = double(d.OutStream().Size() / d.FrameSize());
+}
+BENCHMARK(BM_MovingTextLength)->Arg(2500)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// The same text paged in a 128 x 16 region (one line a page).
+void BM_PagedTextLength(benchmark::State& state)
+{
+    QString text;
+    for (int i = 0; text.size() < state.range(0); ++i)
+        text += QStringLiteral("Word%1 ").arg(i);
+    text.truncate(int(state.range(0)));
+    const QByteArray content = richtext::FromPlainText(text, QStringLiteral("DejaVu Sans"), 16, 0xFF0000);
+    display::NDispData d;
+    const display::RenderRegion region{0, 0, 128, 16, 0, 0, false};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.RenderText(content, &region));
+    state.counters["frames"] = double(d.OutStream().Size() / d.FrameSize());
+}
+BENCHMARK(BM_PagedTextLength)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 

@@ -1,0 +1,109 @@
+#include "model/TextPreviewRenderer.h"
+
+#include "model/NRegion.h"
+#include "widgets/NPanel.h"
+
+#include "NStream.h"
+#include "NkqRegion.h"
+
+#include <algorithm>
+
+namespace {
+
+// Stored rich text takes about a byte a character; a thousand characters
+// render within a few milliseconds, past that the time grows with the text.
+constexpr qsizetype kLaterFromBytes = 1024;
+
+}  // namespace
+
+TextPreviewRenderer::TextPreviewRenderer(QObject* parent)
+    : QObject(parent), deliver_(std::make_shared<platform::QtExecutor>(this))
+{
+    worker_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+}
+
+TextPreviewRenderer::~TextPreviewRenderer()
+{
+    worker_.request_stop();
+    wake_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+    deliver_->Close();
+}
+
+bool TextPreviewRenderer::RendersLater(const NStream& content)
+{
+    return content.Size() >= kLaterFromBytes;
+}
+
+bool TextPreviewRenderer::QueueIfLong(NRegion& region, const display::RenderRegion& rect,
+                                      const display::ConversionSettings& settings)
+{
+    if (region.document->Type != RegionText || !RendersLater(region.document->content))
+        return false;
+    Queue(region, rect, settings);
+    return true;
+}
+
+void TextPreviewRenderer::Queue(NRegion& region, const display::RenderRegion& rect,
+                                const display::ConversionSettings& settings)
+{
+    NPanel* panel = region.panel.get();
+    if (!panel)
+        return;
+    Job job{0, region.document->content.Bytes(), rect, settings};
+    std::lock_guard lock(mutex_);
+    if (const auto known = idOfPanel_.find(panel); known != idOfPanel_.end()) {
+        const auto queued = std::find_if(queue_.begin(), queue_.end(),
+                                         [&](const Job& j) { return j.id == known->second; });
+        if (queued != queue_.end()) {
+            job.id = queued->id;
+            *queued = std::move(job);
+            waiting_[known->second] = Waiting{QPointer<NPanel>(panel), region.previewTicket};
+            return;
+        }
+    }
+    job.id = nextId_++;
+    idOfPanel_[panel] = job.id;
+    waiting_[job.id] = Waiting{QPointer<NPanel>(panel), region.previewTicket};
+    queue_.push_back(std::move(job));
+    wake_.notify_one();
+}
+
+void TextPreviewRenderer::Run(std::stop_token stop)
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [this] { return !queue_.empty(); }))
+                return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        QByteArray pages;
+        try {
+            const display::ConversionSettings settings = job.settings;
+            display::NDispData disp([settings] { return settings; });
+            if (disp.RenderText(job.content, &job.rect) > 0)
+                pages = disp.OutStream().Bytes();
+        } catch (const std::exception& e) {
+            qWarning("%s", e.what());
+        }
+        deliver_->Enqueue([this, id = job.id, pages = std::move(pages)] { Deliver(id, pages); });
+    }
+}
+
+void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages)
+{
+    const auto it = waiting_.find(id);
+    if (it == waiting_.end())
+        return;
+    const Waiting waiting = it->second;
+    waiting_.erase(it);
+    std::erase_if(idOfPanel_, [&](const auto& entry) { return entry.second == id; });
+    NPanel* panel = waiting.panel.data();
+    if (!panel || !panel->region || panel->region->previewTicket != waiting.ticket || pages.isEmpty())
+        return;
+    panel->LoadPages(NStream(pages));
+}

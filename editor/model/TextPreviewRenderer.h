@@ -1,0 +1,80 @@
+// Renders the panels of text regions whose content is long on a worker
+// thread, so that the window keeps answering while a long text is drawn:
+// the panel keeps its picture until the new pages are in. The worker sees
+// only copies (the content's bytes, the region's rectangle and the
+// conversion settings); the panel is looked up again on the user-interface
+// thread when the pages arrive, and a render asked for since wins.
+#pragma once
+
+#include "platform/qt/QtWindow.h"
+#include "render/NDispData.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class NPanel;
+class NRegion;
+class NStream;
+
+class TextPreviewRenderer : public QObject {
+public:
+    explicit TextPreviewRenderer(QObject* parent = nullptr);
+    // Drops what has not started and waits for the render under way.
+    ~TextPreviewRenderer() override;
+    TextPreviewRenderer(const TextPreviewRenderer&) = delete;
+    TextPreviewRenderer& operator=(const TextPreviewRenderer&) = delete;
+
+    // True when the content is long enough that rendering it may take more
+    // than a frame of the user interface (16 ms).
+    static bool RendersLater(const NStream& content);
+
+    // Renders the region's text on the worker; its panel shows the pages
+    // when they are in, unless the region rendered again since. A request
+    // not yet started for the same panel is replaced.
+    void Queue(NRegion& region, const display::RenderRegion& rect, const display::ConversionSettings& settings);
+
+    // Queues the region when it is a text region whose content RendersLater;
+    // true when it did (the caller renders nothing now).
+    bool QueueIfLong(NRegion& region, const display::RenderRegion& rect,
+                     const display::ConversionSettings& settings);
+
+    // Renders asked for whose pages have not reached their panel yet.
+    int Outstanding() const { return int(waiting_.size()); }
+
+private:
+    struct Job {
+        std::uint64_t id = 0;
+        QByteArray content;
+        display::RenderRegion rect;
+        display::ConversionSettings settings;
+    };
+    struct Waiting {
+        QPointer<NPanel> panel;
+        std::uint64_t ticket = 0;
+    };
+
+    void Run(std::stop_token stop);
+    void Deliver(std::uint64_t id, const QByteArray& pages);
+
+    // User-interface thread only. A panel's id is its request queued or
+    // under way; a render of it asked for later while that one is queued
+    // takes its place.
+    std::map<std::uint64_t, Waiting> waiting_;
+    std::map<const NPanel*, std::uint64_t> idOfPanel_;
+    std::uint64_t nextId_ = 1;
+
+    // Hands the finished pages to the user-interface thread.
+    std::shared_ptr<platform::QtExecutor> deliver_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<Job> queue_;
+    std::jthread worker_;   // last: stops before the queue goes
+};

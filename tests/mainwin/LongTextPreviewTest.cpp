@@ -1,0 +1,119 @@
+// A long text's panel is drawn off the user-interface thread: the window
+// keeps answering while a project with a 100,000-character scrolling text
+// opens, the panel then shows the text's pages, and a panel whose text
+// changed meanwhile shows the newer pages only.
+#include "MainFixture.h"
+
+#include "render/NDispData.h"
+#include "richtext/RichContent.h"
+#include "widgets/NPanel.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QString Words(int chars, const QString& word = QStringLiteral("Word"))
+{
+    QString text;
+    for (int i = 0; text.size() < chars; ++i)
+        text += word + QString::number(i) + QLatin1Char(' ');
+    text.truncate(chars);
+    return text;
+}
+
+QByteArray Content(const QString& text)
+{
+    return richtext::FromPlainText(text, QStringLiteral("DejaVu Sans"), 16, 0xFF0000);
+}
+
+}  // namespace
+
+TEST_F(MainFixture, ALongScrollingTextOpensWithoutStallingTheWindow)
+{
+    CopyLanguages();
+    NkqFile doc;
+    doc.type = 11;
+    doc.width = 256;
+    doc.height = 32;
+    NkqRegion* r = doc.AddProgram()->AddRegion(RegionText);
+    r->SetRegionW(240);
+    r->SetRegionH(32);
+    r->DispEffect = 202;
+    r->content.Assign(Content(Words(100000)));
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("long.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    auto form = Make();
+    form->show();
+    QCoreApplication::processEvents();
+
+    // The longest time the event loop went without handling a 5 ms timer.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start();
+    NFile* file = form->Control().OpenFile(path);
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+    ASSERT_TRUE(file);
+    NPanel* panel = file->GetProgram(0)->GetRegion(0)->panel.get();
+    ASSERT_TRUE(RunUntil([&] { return panel->pageCount > 0; }, 20000));
+    longest = std::max(longest, clock.elapsed() - last);
+    EXPECT_LT(longest, 100) << "the event loop stalled";
+    EXPECT_EQ(panel->pageCount, 1001) << "the strip of the whole text, up to its cap";
+}
+
+TEST_F(MainFixture, APanelShowsThePagesOfItsNewestText)
+{
+    CopyLanguages();
+    auto form = Make();
+    NFile* file = form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1));
+    ASSERT_TRUE(file);
+    form->Control().SelectProgram(0, 0);
+    form->Control().AddRegion(RegionText);
+    NRegion* region = file->GetProgram(0)->GetRegion(0);
+    ASSERT_TRUE(region);
+    region->SetWidth(64);
+    region->SetHeight(16);
+    region->document->DispEffect = 0;
+
+    // Two long texts asked for in a row: the first may be under way on the
+    // worker when the second comes; only the second's pages show.
+    region->document->content.Assign(Content(Words(20000)));
+    region->RefreshPreview();
+    region->document->content.Assign(Content(Words(3000, QStringLiteral("Other"))));
+    region->RefreshPreview();
+    ASSERT_TRUE(RunUntil([&] { return region->panel->pageCount > 0; }));
+    QCoreApplication::processEvents();
+    const QByteArray shown = region->panel->pages;
+
+    display::NDispData& reference = form->DispData();
+    const display::RenderRegion rect{std::int32_t(region->document->RegionX), std::int32_t(region->document->RegionY),
+                                     64, 16, 0, 0, region->IsTwoColor()};
+    ASSERT_GT(reference.RenderText(region->document->content, &rect), 0);
+    EXPECT_EQ(shown, reference.OutStream().Bytes());
+
+    // A short text renders at once and is not overwritten by a long one
+    // that was still on its way.
+    region->document->content.Assign(Content(Words(30000)));
+    region->RefreshPreview();
+    region->document->content.Assign(Content(QStringLiteral("Hi")));
+    region->RefreshPreview();
+    ASSERT_GT(reference.RenderText(region->document->content, &rect), 0);
+    const QByteArray shortPages = reference.OutStream().Bytes();
+    EXPECT_EQ(region->panel->pages, shortPages);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(region->panel->pages, shortPages);
+}

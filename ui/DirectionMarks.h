@@ -15,4 +15,9 @@ QString LeftToRightRun(const QString& run);
 // `text`, a space and `run` kept left to right.
 QString JoinLeftToRight(const QString& text, const QString& run);
 
+// A name (of a file, screen, program or region) shown in a text or a window
+// of either direction: isolated left to right, so that its characters keep
+// the order in which it is written, as in a left to right interface.
+QString IsolatedName(const QString& name);
+
 }  // namespace ui

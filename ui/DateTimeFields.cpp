@@ -1,5 +1,7 @@
 #include "ui/DateTimeFields.h"
 
+#include "ui/InterfaceLocale.h"
+
 #include <QDateTimeEdit>
 
 namespace ui {
@@ -12,6 +14,7 @@ void ReadInFormatOrder(QDateTimeEdit& field, const QString& format)
     // direction also keeps it left to right when the interface changes later.
     const QString wanted = format.isEmpty() ? field.displayFormat() : format;
     field.setLayoutDirection(Qt::LeftToRight);
+    field.setLocale(InterfaceLocale());
     field.setDisplayFormat(wanted);
 }
 

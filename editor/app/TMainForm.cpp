@@ -39,6 +39,7 @@
 #include "platform/qt/QtWindow.h"
 #include "render/NDispData.h"
 #include "ui/DirectionMarks.h"
+#include "ui/InterfaceLocale.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -63,6 +64,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSerialPort>
@@ -93,6 +95,12 @@ const char* const kLanguageNames[NLanguage::kLanguageCount] = {
 class TreeEditDelegate : public QStyledItemDelegate {
 public:
     TreeEditDelegate(TMainForm* form, QStandardItemModel* model) : QStyledItemDelegate(form), form_(form), model_(model) {}
+    // Names read in their written order in either direction; the node keeps
+    // the name itself, which is what an in-place edit starts from.
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return ui::IsolatedName(QStyledItemDelegate::displayText(value, locale));
+    }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
         auto* line = qobject_cast<QLineEdit*>(editor);
@@ -190,6 +198,10 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
         new TreeEditDelegate(this, qobject_cast<QStandardItemModel*>(treeView->model())));
     connect(treeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { treeViewChange(index); });
+    // A row's highlight reaches over its indentation, which right to left
+    // lies outside the part the view repaints for the row: repaint it all.
+    connect(treeView->selectionModel(), &QItemSelectionModel::selectionChanged, treeView->viewport(),
+            [viewport = treeView->viewport()] { viewport->update(); });
 
     // 6-7. The serial engine with the main window's callbacks.
     VaComm = new QSerialPort(this);
@@ -275,6 +287,20 @@ std::vector<NkqFile*> TMainForm::OpenScreens() const
 }
 
 platform::HWND TMainForm::Handle() const { return window_ ? window_->Handle() : 0; }
+
+void TMainForm::ShowAtStoredPlace()
+{
+    const QRect stored = setting_->windowRect;
+    if (stored.isValid() && QGuiApplication::screenAt(stored.center())) {
+        setGeometry(stored);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    if (setting_->windowMaximized)
+        showMaximized();
+    else
+        show();
+}
 
 void TMainForm::CreateWindows()
 {
@@ -621,7 +647,7 @@ bool TMainForm::RunScreenWizard(NFile& file)
         return windows.screenWizard(file);
     // Until the screen wizard is there: the size and colours of the screen.
     QDialog dlg(this);
-    dlg.setWindowTitle(file.document->fileName);
+    dlg.setWindowTitle(ui::IsolatedName(file.document->fileName));
     auto* form = new QFormLayout(&dlg);
     auto* width = new QSpinBox(&dlg);
     width->setRange(16, 4096);
@@ -762,6 +788,11 @@ void TMainForm::Shutdown()
     // the pattern library and the texts freed below; it is stopped (an
     // unfinished build abandoned) first.
     dataThread_.reset();
+    // Where the window is, for the next start.
+    if (isVisible() && setting_) {
+        setting_->windowMaximized = isMaximized();
+        setting_->windowRect = normalGeometry();
+    }
     // The model saves every screen not saved by the close event and notes it
     // in the open-project list.
     control_.reset();
@@ -774,7 +805,7 @@ void TMainForm::Shutdown()
     dispData_.reset();
     // The serial engine reads the settings and texts: it goes before them.
     commBox_.reset();
-    setting_.reset(); // writes config.xml with the list just filled
+    setting_.reset(); // writes config.xml with the list and the place just filled
     SetLanReplyTexts({});
     language_.reset();
     env_.lanRelease();
@@ -1082,6 +1113,8 @@ void TMainForm::LanguageClick(int tag)
     }
     languageItems_[size_t(tag)]->setChecked(true);
     setting_->language = tag;
+    // The last report was written in the old language.
+    reportLabel_->clear();
     ApplyLanguage();
     if (onFrameRefresh)
         onFrameRefresh();
@@ -1091,6 +1124,9 @@ void TMainForm::LanguageClick(int tag)
 
 void TMainForm::ApplyLanguage()
 {
+    // Qt's own windows and texts (dialog buttons, file dialogs, calendars)
+    // follow; every open window is told that the language changed.
+    ui::UseInterfaceLocale(NLanguage::Locale(LanguageOf(*setting_)));
     const auto t = [this](const char* key) { return GetParam(QLatin1String(key)); };
     const std::pair<const char*, const char*> captions[] = {
         {"fNew", "mNew"}, {"fOpen", "mOpen"}, {"fSave", "mSave"}, {"pfSave", "Save"}, {"fSaveAs", "mSaveAs"},

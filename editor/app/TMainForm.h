@@ -121,6 +121,9 @@ public:
 
     // Creates the windows that live as long as the program (called once,
     // right after the main window).
+    // Shows the window where the user left it (maximised again when it was),
+    // or centred on the screen the first time and when that place is gone.
+    void ShowAtStoredPlace();
     void CreateWindows();
     // Opens the projects of the command line or of the last exit, or offers
     // a new screen (FormShow).

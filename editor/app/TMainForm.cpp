@@ -77,6 +77,8 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace {
 
 NLanguage::NLangType LanguageOf(const NSetting& s)
@@ -1155,6 +1157,7 @@ void TMainForm::ApplyLanguage()
     // (pictures of the panels keep left to right themselves).
     QGuiApplication::setLayoutDirection(setting_->language == NLanguage::Persian ? Qt::RightToLeft
                                                                                 : Qt::LeftToRight);
+    FitToolBarCaptions();
     // Captions change the bars' widths; keep them in one row in their order.
     removeToolBar(addiBar_);
     removeToolBar(previewBar_);
@@ -1163,6 +1166,44 @@ void TMainForm::ApplyLanguage()
     addiBar_->show();
     previewBar_->show();
     UpdateCommStatus();
+}
+
+void TMainForm::FitToolBarCaptions()
+{
+    const QToolBar* bars[] = {addBar_, addiBar_, previewBar_};
+    const auto barsWidth = [&bars] {
+        int sum = 0;
+        for (const QToolBar* bar : bars)
+            sum += bar->sizeHint().width();
+        return sum;
+    };
+    for (const QToolBar* bar : bars)
+        for (QAction* a : bar->actions())
+            a->setIconText(QString()); // the caption itself, on one line
+    if (barsWidth() <= width())
+        return;
+    for (const QToolBar* bar : bars)
+        for (QAction* a : bar->actions()) {
+            QString caption = a->iconText();
+            // Broken at the space nearest the middle.
+            int best = -1;
+            for (int i = 0; i < caption.size(); ++i)
+                if (caption[i] == QLatin1Char(' ') && (best < 0 || std::abs(2 * i - int(caption.size())) <
+                                                                        std::abs(2 * best - int(caption.size()))))
+                    best = i;
+            if (best > 0) {
+                caption[best] = QLatin1Char('\n');
+                a->setIconText(caption);
+            }
+        }
+    // Single words too long still: the window widens to the bars, as far as
+    // the screen allows.
+    const int need = barsWidth() + 2 * style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, this) + 8;
+    if (need > width() && !isMaximized() && !isFullScreen()) {
+        const QScreen* shownOn = screen();
+        const int room = shownOn ? shownOn->availableGeometry().width() - (frameGeometry().width() - width()) : need;
+        resize(std::min(need, room), height());
+    }
 }
 
 void TMainForm::UpdateCommStatus()

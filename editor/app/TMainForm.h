@@ -186,6 +186,9 @@ public:
     void LanReport(const QString& text, TColor color, NStream* data);
     void LanProgress(std::int32_t value, std::int32_t flag);
     void UpdateCommStatus();
+    // Tool-bar captions of several words go on two lines when the bars would
+    // not fit the window on one.
+    void FitToolBarCaptions();
     void ApplyLanguage();
     void AdvertTick();
     QString ReportText() const;

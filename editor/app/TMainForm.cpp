@@ -1102,6 +1102,7 @@ void TMainForm::LanguageClick(int tag)
 {
     if (tag < 0 || tag >= NLanguage::kLanguageCount || tag == setting_->language)
         return;
+    const NLanguage before = *language_;
     try {
         if (!language_->ReplaceLanguage(NLanguage::NLangType(tag))) {
             // No file for that language: the interface stays as it is.
@@ -1115,8 +1116,13 @@ void TMainForm::LanguageClick(int tag)
     }
     languageItems_[size_t(tag)]->setChecked(true);
     setting_->language = tag;
-    // The last report was written in the old language.
+    // The last report was written in the old language, and so were the
+    // names the program gave to programs and regions.
     reportLabel_->clear();
+    if (control_)
+        for (const auto& f : control_->files)
+            for (const auto& p : f->programs)
+                p->FollowLanguage(before);
     ApplyLanguage();
     if (onFrameRefresh)
         onFrameRefresh();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItem>
 
 namespace {
 
@@ -37,7 +38,17 @@ TEST_F(MainFixture, SwitchingLanguageLeavesNoTextOfTheOldOne)
     CopyLanguages();
     auto form = Make();
     form->show();
-    ASSERT_TRUE(form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1)));
+    NFile* screen = form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1));
+    ASSERT_TRUE(screen);
+    // Names the program gives, and one the user gave.
+    form->Control().AddProgram();
+    NProgram* program = form->Control().GetCurrentProgram();
+    form->Control().AddRegion(RegionTemperature);
+    NRegion* region = form->Control().GetCurrentRegion();
+    ASSERT_TRUE(program && region);
+    const QString programNumber = program->GetName().section(QLatin1Char(' '), -1);
+    const QString regionNumber = region->document->name.section(QLatin1Char(' '), -1);
+    ASSERT_TRUE(form->treeViewEdited(screen->GetProgram(0)->node, QStringLiteral("Morning 2")));
     // Owned by the main window, as its own preview window is.
     auto* preview = new preview::TNPreviewForm(form.get(), &form->Language());
     preview->show();
@@ -63,6 +74,12 @@ TEST_F(MainFixture, SwitchingLanguageLeavesNoTextOfTheOldOne)
         const NLanguage& texts = form->Language();
         EXPECT_EQ(Caption(*form, "pfRename"), texts.GetParam(QStringLiteral("Rename")));
         EXPECT_EQ(Caption(*form, "addProg"), texts.GetParam(QStringLiteral("program")));
+        // Tree: names the program gave are in the new language, the user's stay.
+        EXPECT_EQ(program->node->text(), texts.GetParam(QStringLiteral("program")) + QLatin1Char(' ') + programNumber);
+        EXPECT_EQ(program->GetName(), program->node->text());
+        EXPECT_EQ(region->node->text(), texts.GetParam(QStringLiteral("Temp")) + QLatin1Char(' ') + regionNumber);
+        EXPECT_EQ(region->document->name, region->node->text());
+        EXPECT_EQ(screen->GetProgram(0)->node->text(), QStringLiteral("Morning 2"));
         // The status line keeps no report of the old language.
         EXPECT_FALSE(form->ReportText().contains(QStringLiteral("before")));
         // A window open during the switch.

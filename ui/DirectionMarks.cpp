@@ -4,7 +4,7 @@ namespace ui {
 
 namespace {
 constexpr QChar kLeftToRightMark(0x200E);
-constexpr QChar kLeftToRightIsolate(0x2066);
+constexpr QChar kFirstStrongIsolate(0x2068);
 constexpr QChar kPopDirectionalIsolate(0x2069);
 }  // namespace
 
@@ -20,7 +20,7 @@ QString JoinLeftToRight(const QString& text, const QString& run)
 
 QString IsolatedName(const QString& name)
 {
-    return kLeftToRightIsolate + name + kPopDirectionalIsolate;
+    return kFirstStrongIsolate + name + kPopDirectionalIsolate;
 }
 
 }  // namespace ui

@@ -16,8 +16,9 @@ QString LeftToRightRun(const QString& run);
 QString JoinLeftToRight(const QString& text, const QString& run);
 
 // A name (of a file, screen, program or region) shown in a text or a window
-// of either direction: isolated left to right, so that its characters keep
-// the order in which it is written, as in a left to right interface.
+// of either direction: isolated in the direction of its first letter, so
+// that it reads the same in every interface ("Scr <b> صفحه.kq3" left to
+// right, "برنامه 0" right to left).
 QString IsolatedName(const QString& name);
 
 }  // namespace ui

@@ -97,7 +97,7 @@ const char* const kLanguageNames[NLanguage::kLanguageCount] = {
 class TreeEditDelegate : public QStyledItemDelegate {
 public:
     TreeEditDelegate(TMainForm* form, QStandardItemModel* model) : QStyledItemDelegate(form), form_(form), model_(model) {}
-    // Names read in their written order in either direction; the node keeps
+    // Names read the same in either interface direction; the node keeps
     // the name itself, which is what an in-place edit starts from.
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {

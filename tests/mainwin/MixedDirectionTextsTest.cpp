@@ -114,6 +114,13 @@ TEST_F(MainFixture, PersianShowsFileNamesInTheirWrittenOrder)
         EXPECT_LT(VisualX(s, word), VisualX(s, ext));
         EXPECT_LT(VisualX(s, ext), VisualX(s, ext + 1));
     }
+    // A name that starts with a Persian word reads right to left: its
+    // number to the left of the word.
+    form->Control().AddProgram();
+    NProgram* program = form->Control().GetCurrentProgram();
+    ASSERT_TRUE(program && form->treeViewEdited(program->node, QString::fromUtf8("برنامه 5")));
+    const QString shown = delegate->displayText(program->node->text(), QLocale(QLocale::Persian));
+    EXPECT_LT(VisualX(shown, shown.indexOf(QLatin1Char('5'))), VisualX(shown, shown.indexOf(QChar(0x0628))));
     form->LanguageClick(NLanguage::English);
     form->close();
 }

@@ -4,6 +4,7 @@
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NStream.h"
+#include "firmware/FirmwareFile.h"
 #include "lanpost/FirmwareHead.h"
 
 #include <QFileInfo>
@@ -134,8 +135,17 @@ bool NCommBox::DetectBaudrate()
         RefuseBusy();
         return false;
     }
+    rateBeforeDetection_ = GetBaudrate();
+    detectionFound_ = false;
     detecting_ = thread_->Post(WM_COMM_DETECT);
     return detecting_;
+}
+
+void NCommBox::DetectionEnded()
+{
+    if (detecting_ && !detectionFound_)
+        SetBaudrate(rateBeforeDetection_);
+    detecting_ = false;
 }
 
 void NCommBox::RefuseBusy()
@@ -316,7 +326,9 @@ void NCommBox::SendFilePacket(std::int32_t n)
     if (n < 0 || n > transfer_.count) {
         // Acknowledged past the last packet (or without an index): nothing
         // more to send, and the line is free again.
-        EndTransfer();
+        if (n > transfer_.count)
+            ReportPosition(transfer_.count);
+        EndTransfer(n > transfer_.count);
         return;
     }
     const std::uint16_t id = transfer_.fileId;
@@ -328,7 +340,9 @@ void NCommBox::SendFilePacket(std::int32_t n)
         r.fileId = id;
         r.payload = std::move(data);
     }, transfer_.owner);
-    ReportPosition(n);
+    // Sending packet n means the packets before it were acknowledged.
+    if (n >= 1)
+        ReportPosition(n - 1);
 }
 
 std::int32_t NCommBox::UpdateFirmware(const NStream& file)
@@ -342,18 +356,15 @@ std::int32_t NCommBox::UpdateFirmware(const QByteArray& file)
         RefuseBusy();
         return kLineBusy;
     }
-    const auto head = lanpost::FirmwareHead::Parse(
-        std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())));
-    // A file that is only its head has nothing to send after the size packet.
-    if (!head || !head->HasMagic() || file.size() <= qsizetype(lanpost::FirmwareHead::kSize)) {
-        Report(GetParam("FirmwareMismatching"), clReportRed);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size()));
+    if (const QString refusal =
+            FirmwareRefusal(lanpost::CheckFirmwareFile(bytes), [this](const char* key) { return GetParam(key); });
+        !refusal.isEmpty()) {
+        Report(refusal, clReportRed);
         return 0;
     }
+    const auto head = lanpost::FirmwareHead::Parse(bytes);
     const qsizetype packets = FirmwarePacketCount(file.size() - qsizetype(lanpost::FirmwareHead::kSize));
-    if (packets > kMaxSerialPackets) {
-        Report(QStringLiteral("Error ( update init )"), clReportRed);
-        return 0;
-    }
     auto text = [](std::string_view v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); };
     Report(QStringLiteral("Version :") + text(head->VersionText()) + QStringLiteral("    Time : ") +
                text(head->DateText()),
@@ -411,7 +422,7 @@ void NCommBox::SendFirmwarePacket(std::int32_t n)
     }
     ReportPosition(n - 1);
     if (n > count) {
-        EndTransfer();
+        EndTransfer(true);
         return;
     }
     QByteArray data = FirmwarePacket(transfer_.body, n, key);
@@ -421,6 +432,17 @@ void NCommBox::SendFirmwarePacket(std::int32_t n)
         r.fileId = key;
         r.payload = std::move(data);
     }, transfer_.owner);
+}
+
+void NCommBox::EndTransfer(bool completed)
+{
+    if (!transfer_.active)
+        return;
+    transfer_.active = false;
+    if (OnTransferEnded)
+        OnTransferEnded(completed);
+    if (OnMainTransferEnded)
+        OnMainTransferEnded(completed);
 }
 
 void NCommBox::ReportPosition(std::int32_t position)
@@ -539,6 +561,10 @@ void NCommBox::ReplyTimeout()
 
 void NCommBox::DetectFailed()
 {
+    // Every rate was tried in vain: the one in use before stays, and the
+    // report's receivers read that one.
+    if (detecting_)
+        SetBaudrate(rateBeforeDetection_);
     Report(GetParam("DetectFail"), clReportRed);
     replyTimer_.stop();
 }
@@ -646,7 +672,8 @@ void NCommBox::HandleReply(const SerialReply& reply)
         if (res == Success) {
             SendFilePacket(GetReplyIndex() + 1);
         } else if (res == FileComplete) {
-            EndTransfer();
+            ReportPosition(transfer_.count);
+            EndTransfer(true);
             Report(GetParam("FileSendComplete"), clReportOrange);
         } else {
             EndTransfer();
@@ -667,8 +694,10 @@ void NCommBox::HandleReply(const SerialReply& reply)
         if (res == Success) {
             const QString text = GetRecvText();
             green(text);
-            if (text == QLatin1String("baudrate"))
+            if (text == QLatin1String("baudrate")) {
+                detectionFound_ = detecting_;
                 thread_->Post(WM_COMM_DETECTED);
+            }
         } else {
             red(QStringLiteral("Error ( comm test )"));
         }
@@ -721,8 +750,8 @@ void NCommBox::HandleReply(const SerialReply& reply)
         if (res == Success) {
             SendFirmwarePacket(GetReplyIndex() + 1);
         } else if (res == FirmwareComplete) {
-            EndTransfer();
             ReportPosition(transfer_.count);
+            EndTransfer(true);
             Report(GetParam("UpdateFirmwareFinished"), clReportOrange);
         } else {
             EndTransfer();

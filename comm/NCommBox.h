@@ -97,6 +97,8 @@ public:
 
     // ---- the last reply taken (valid until the next frame is written)
     const QByteArray& GetRecvData() const { return reply_.data; }
+    // The command the last reply answered (SerialCommand), -1 before any.
+    std::int32_t GetRecvCommand() const { return reply_.command; }
     QString GetRecvText() const { return QString::fromLatin1(GetRecvData()); }
     std::int32_t GetReplyIndex() const { return ReplyPacketIndex(GetRecvData()); }
     // Replies that answered no outstanding request, and the last of them.
@@ -108,6 +110,10 @@ public:
     TReportEvent OnMainReport;
     TProgressEvent OnProgress;
     TProgressEvent OnMainProgress;
+    // A download or firmware update ended (completed or not): the window's
+    // receiver when one is set, and the main window's always.
+    std::function<void(bool completed)> OnTransferEnded;
+    std::function<void(bool completed)> OnMainTransferEnded;
     // Shows a message box (the engine has no widgets of its own).
     std::function<void(const QString& text)> OnMessageBox;
 
@@ -154,10 +160,11 @@ private:
     void SendFirmwarePacket(std::int32_t n);
     void OnPortError(QSerialPort::SerialPortError error);
     void DetectFailed();
-    void DetectionEnded() { detecting_ = false; }
+    // A detection that found no rate leaves the line at the rate it had.
+    void DetectionEnded();
     // Reports that the line is held by a transfer or a detection.
     void RefuseBusy();
-    void EndTransfer() { transfer_.active = false; }
+    void EndTransfer(bool completed = false);
     std::uint32_t NextTransferOwner()
     {
         if (++transferSerial_ == 0)
@@ -189,6 +196,8 @@ private:
     SerialTransfer transfer_;
     std::uint32_t transferSerial_ = 0;
     bool detecting_ = false;
+    bool detectionFound_ = false;
+    int rateBeforeDetection_ = 0;
 
     // Jobs from the worker for this thread: a locked list and an eventfd that
     // wakes this thread's event loop. No Qt object crosses the threads.

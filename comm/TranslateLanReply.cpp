@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -30,6 +31,15 @@ QString GetParam(const char* key)
     const QString k = QString::fromLatin1(key);
     return getParam ? getParam(k) : k;
 }
+
+}  // namespace
+
+QString LanReplyText(const char* key)
+{
+    return GetParam(key);
+}
+
+namespace {
 
 std::int32_t ClampPosition(const platform::Message& msg, std::int32_t position, bool finished)
 {
@@ -67,6 +77,25 @@ QString MfrDateText(const std::uint8_t* data, std::uint32_t length)
 
 } // namespace
 
+bool LanErrorIsRetried(std::uintptr_t code)
+{
+    switch (code) {
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case ENETRESET:
+    case EPIPE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void SetLanReplyTexts(std::function<QString(const QString& key)> getParam)
 {
     std::lock_guard lk(g_mutex);
@@ -103,6 +132,8 @@ void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onRe
 
     if (reply->status != KQP_STATUS_OK) {
         ForgetMaximum(msg);
+        if (command >= 8 && command <= 16)
+            progress(0, kLanProgressFailed);
         switch (reply->status) {
         case 1:
             if (command == 17)
@@ -128,16 +159,17 @@ void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onRe
     case 8:
     case 12:
         SetMaximum(msg, word2);
-        progress(word2, 0);
+        progress(word2, kLanProgressMaximum);
         break;
     case 9:
     case 10:
     case 13:
-        progress(ClampPosition(msg, word2, false), 1);
+        progress(ClampPosition(msg, word2, false), kLanProgressPosition);
         break;
     case 15:
     case 16:
-        progress(ClampPosition(msg, word2, true), 1);
+        progress(ClampPosition(msg, word2, true), kLanProgressPosition);
+        progress(0, kLanProgressDone);
         break;
     default:
         break;

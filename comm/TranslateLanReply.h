@@ -18,8 +18,19 @@ class NStream;
 // text, colour, and a copy of the reply data (written from the start, its
 // position at the end) or null; the stream is valid only during the call.
 using TLanReportEvent = std::function<void(const QString& text, TColor color, NStream* data)>;
-// flag 0: value is a new maximum (position back to 0); flag 1: value is the position.
+// The flag of a progress event says what its value is.
+enum LanProgressFlag : std::int32_t {
+    kLanProgressMaximum = 0,    // a transfer's block count (position back to 0)
+    kLanProgressPosition = 1,   // the blocks acknowledged so far
+    kLanProgressDone = 2,       // the transfer completed (value 0)
+    kLanProgressFailed = 3,     // the transfer ended without completing (value 0)
+};
 using TLanProgressEvent = std::function<void(std::int32_t value, std::int32_t flag)>;
+
+// An error lanpost reports while it carries on with the request (a refused
+// or broken connection it retries until the request's time is up, then
+// answers "no answer"): the request has not ended yet.
+bool LanErrorIsRetried(std::uintptr_t code);
 
 void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onReport,
                        const TLanProgressEvent& onProgress);
@@ -27,3 +38,5 @@ void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onRe
 // Where report texts come from (the main window's language); without one the
 // key itself is shown. Set once on the UI thread.
 void SetLanReplyTexts(std::function<QString(const QString& key)> getParam);
+// A text of that language (the key itself without one).
+QString LanReplyText(const char* key);

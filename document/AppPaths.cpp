@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 QString WithSlash(const QString& dir)
@@ -13,32 +16,51 @@ QString WithSlash(const QString& dir)
     return dir + QLatin1Char('/');
 }
 
-QString EnvDir(const char* name, const QString& fallback)
+QString AbsoluteEnv(const char* name)
 {
     const QString v = qEnvironmentVariable(name);
     // XDG: relative values are invalid and ignored.
-    return !v.isEmpty() && QDir::isAbsolutePath(v) ? v : fallback;
+    return QDir::isAbsolutePath(v) ? v : QString();
 }
 
-bool RealIsWritable(const QString& dir)
+// $HOME, else the home of the user's account; a scratch folder of the user
+// when neither is known, so that nothing lands in "/".
+QString HomeDir()
 {
-    const QFileInfo info(dir);
-    return info.isDir() && info.isWritable();
+    if (QString home = AbsoluteEnv("HOME"); !home.isEmpty())
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return QFile::decodeName(pw->pw_dir);
+    return QDir::tempPath() + QStringLiteral("/tavrel-%1").arg(getuid());
+}
+
+QString XdgDir(const char* name, const QString& home, const char* fallback)
+{
+    const QString v = AbsoluteEnv(name);
+    return v.isEmpty() ? home + QLatin1String(fallback) : v;
+}
+
+bool PortableRequested(const QString& programDir)
+{
+    const QString v = qEnvironmentVariable(AppPathRoots::kPortableVariable);
+    if (!v.isEmpty() && v != QLatin1String("0"))
+        return true;
+    return QFileInfo::exists(QDir(programDir).filePath(QLatin1String(AppPathRoots::kPortableMarker)));
 }
 
 } // namespace
 
-AppPathRoots AppPathRoots::ForProgramDir(const QString& programDir)
+AppPathRoots AppPathRoots::ForProgram(const QString& programDir)
 {
-    const QString home = QDir::homePath();
+    const QString home = HomeDir();
     AppPathRoots roots;
     roots.programDir = programDir;
-    roots.configHome = EnvDir("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
-    roots.dataHome = EnvDir("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
-    roots.cacheHome = EnvDir("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
+    roots.configHome = XdgDir("XDG_CONFIG_HOME", home, "/.config");
+    roots.dataHome = XdgDir("XDG_DATA_HOME", home, "/.local/share");
+    roots.cacheHome = XdgDir("XDG_CACHE_HOME", home, "/.cache");
     // An installed program lives in <prefix>/bin; its data in <prefix>/share/tavrel.
     roots.installedDataDir = QDir::cleanPath(programDir + QStringLiteral("/../share/tavrel"));
-    roots.isWritable = RealIsWritable;
+    roots.portable = PortableRequested(programDir);
     return roots;
 }
 
@@ -47,19 +69,27 @@ AppPathRoots AppPathRoots::FromSystem()
     QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (dir.isEmpty())
         dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return ForProgramDir(dir);
+    return ForProgram(dir);
+}
+
+AppPaths AppPaths::ForProgramDir(const QString& programDir)
+{
+    AppPathRoots roots;
+    roots.programDir = programDir;
+    roots.portable = true;
+    return Resolve(roots);
 }
 
 AppPaths AppPaths::Resolve(const AppPathRoots& roots)
 {
     AppPaths p;
     p.exeDir = WithSlash(roots.programDir);
-    const bool writable = roots.isWritable ? roots.isWritable(roots.programDir) : RealIsWritable(roots.programDir);
-    if (writable) {
+    const QString besideLanguages = p.exeDir + QStringLiteral("language/");
+    if (roots.portable) {
         p.besideProgram = true;
         p.configFile = p.exeDir + QStringLiteral("config.xml");
         p.advertFile = p.exeDir + QStringLiteral("Advert");
-        p.languageDir = p.exeDir + QStringLiteral("language/");
+        p.languageDir = besideLanguages;
         p.projDir = p.exeDir + QStringLiteral("ProjFile/");
         p.tempDir = p.exeDir + QStringLiteral("temp/");
         return p;
@@ -68,7 +98,8 @@ AppPaths AppPaths::Resolve(const AppPathRoots& roots)
     const QString config = WithSlash(roots.configHome) + QStringLiteral("tavrel/");
     p.configFile = config + QStringLiteral("config.xml");
     p.advertFile = config + QStringLiteral("Advert");
-    p.languageDir = WithSlash(roots.installedDataDir) + QStringLiteral("language/");
+    p.languageDir = QFileInfo(besideLanguages).isDir() ? besideLanguages
+                                                       : WithSlash(roots.installedDataDir) + QStringLiteral("language/");
     p.projDir = WithSlash(roots.dataHome) + QStringLiteral("tavrel/ProjFile/");
     p.tempDir = WithSlash(roots.cacheHome) + QStringLiteral("tavrel/temp/");
     return p;

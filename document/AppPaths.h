@@ -1,12 +1,13 @@
-// Where the program's own files live. Beside the program when its directory
-// is writable (a build tree, a portable install); otherwise the language
-// files come from the installed data directory and the settings, the advert
-// file, projects and scratch files go under the user's XDG directories.
+// Where the program's own files live. The settings, the advert file,
+// projects and scratch files go under the user's XDG directories wherever the
+// program is, unless the user asked for a portable install (a marker file
+// "tavrel-portable" beside the program, or TAVREL_PORTABLE=1): then they live
+// beside the program. The language files come from language/ beside the
+// program when it is there (a build tree, a portable install), otherwise from
+// the installed data directory.
 #pragma once
 
 #include <QString>
-
-#include <functional>
 
 // The places the decision is made from; tests fill them with temporary dirs.
 struct AppPathRoots {
@@ -15,13 +16,15 @@ struct AppPathRoots {
     QString dataHome;         // $XDG_DATA_HOME or ~/.local/share
     QString cacheHome;        // $XDG_CACHE_HOME or ~/.cache
     QString installedDataDir; // read-only data of an installed program (<prefix>/share/tavrel)
-    // Whether a directory may be written; the real check by default.
-    std::function<bool(const QString&)> isWritable;
+    bool portable = false;    // the user asked for everything beside the program
 
-    // The roots of this process: the running program's directory and the
-    // XDG variables of the environment.
+    // The roots of this process: the running program's directory, the XDG
+    // variables of the environment and the portable marker or variable.
     static AppPathRoots FromSystem();
-    static AppPathRoots ForProgramDir(const QString& programDir);
+    static AppPathRoots ForProgram(const QString& programDir);
+
+    static constexpr const char* kPortableMarker = "tavrel-portable";
+    static constexpr const char* kPortableVariable = "TAVREL_PORTABLE";
 };
 
 // Every directory ends with a '/'.
@@ -35,9 +38,10 @@ struct AppPaths {
     bool besideProgram = true;
 
     static AppPaths Resolve(const AppPathRoots& roots);
-    static AppPaths ForProgramDir(const QString& programDir) { return Resolve(AppPathRoots::ForProgramDir(programDir)); }
-    // Resolves for this process (cached after the first call is not done:
-    // callers keep the result).
+    // Everything beside `programDir`, as a portable install keeps it (tests
+    // use it to keep every file inside a temporary directory).
+    static AppPaths ForProgramDir(const QString& programDir);
+    // Resolves for this process; callers keep the result.
     static AppPaths FromSystem() { return Resolve(AppPathRoots::FromSystem()); }
 
     // Creates the project, scratch and language directories and the

@@ -4,6 +4,7 @@
 #include "DisplayImage.h"
 
 #include "BigEndian.h"
+#include "NCardType.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
@@ -117,6 +118,10 @@ std::optional<std::uint32_t> NkqProgram::CreateData(NStream& out, std::uint32_t 
 
 bool NkqFile::CreateData(NStream& out, ImageError* error) const
 {
+    // The head carries the size in 16 bits; a size the model cannot show
+    // would reach the controller cut or as 0.
+    if (!ScreenSizeAllowed(type, width, height))
+        return Fail(error, ImageError::ScreenSizeOutOfRange);
     if (programs.size() > image::kMaxPrograms)
         return Fail(error, ImageError::TooManyPrograms);
     std::uint64_t total = image::kHeadSize + 2;

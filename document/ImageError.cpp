@@ -1,6 +1,8 @@
 #include "ImageError.h"
 
+#include "NCardType.h"
 #include "NLanguage.h"
+#include "NkqFile.h"
 
 QString ImageErrorKey(ImageError error)
 {
@@ -10,6 +12,7 @@ QString ImageErrorKey(ImageError error)
     case ImageError::TooManyRegions: return QStringLiteral("ImageTooManyRegions");
     case ImageError::BorderDataTooLarge: return QStringLiteral("ImageBorderTooLarge");
     case ImageError::ImageTooLarge: return QStringLiteral("ImageTooLarge");
+    case ImageError::ScreenSizeOutOfRange: return QStringLiteral("ScreenSizeOutOfRange");
     }
     return {};
 }
@@ -25,6 +28,7 @@ QString LanguageText(ImageError error, const NLanguage* language)
         case ImageError::TooManyRegions: return language->GetParam("ImageTooManyRegions");
         case ImageError::BorderDataTooLarge: return language->GetParam("ImageBorderTooLarge");
         case ImageError::ImageTooLarge: return language->GetParam("ImageTooLarge");
+        case ImageError::ScreenSizeOutOfRange: return language->GetParam("ScreenSizeOutOfRange");
         }
     }
     return {};
@@ -42,6 +46,18 @@ QString ImageErrorText(ImageError error, const NLanguage* language)
     case ImageError::TooManyRegions: return QStringLiteral("A program has more regions than a display image can hold (8).");
     case ImageError::BorderDataTooLarge: return QStringLiteral("A program's border data is too large (65535 bytes at most).");
     case ImageError::ImageTooLarge: return QStringLiteral("The display image would be larger than 4 GB.");
+    case ImageError::ScreenSizeOutOfRange: return QStringLiteral("The screen's size is outside what its controller model allows");
     }
     return {};
+}
+
+QString ScreenSizeDetail(const NkqFile& file)
+{
+    const NCARDTYPE* model = FindCardType(file.type);
+    return QStringLiteral("%1 x %2 (%3: %4 x %5)")
+        .arg(file.width)
+        .arg(file.height)
+        .arg(model ? model->name : QStringLiteral("#%1").arg(file.type))
+        .arg(model ? model->maxWidth : 0)
+        .arg(model ? model->maxHeight : 0);
 }

@@ -64,3 +64,9 @@ const NCARDTYPE* FindCardType(std::uint32_t id)
             return &row;
     return nullptr;
 }
+
+bool ScreenSizeAllowed(std::uint32_t id, std::uint32_t width, std::uint32_t height)
+{
+    const NCARDTYPE* row = FindCardType(id);
+    return row && width > 0 && height > 0 && width <= row->maxWidth && height <= row->maxHeight;
+}

@@ -34,3 +34,9 @@ std::span<const NCARDTYPE> CardTable();
 
 // First row whose id matches, or null for an id no model carries (9, > 17).
 const NCARDTYPE* FindCardType(std::uint32_t id);
+
+// True when a screen of model `id` may be `width` x `height` LEDs: the model
+// is in the table and neither size is 0 or beyond the model's widest or
+// tallest panel. A head read back from a controller, an opened project and
+// the display image writer are all held to it.
+bool ScreenSizeAllowed(std::uint32_t id, std::uint32_t width, std::uint32_t height);

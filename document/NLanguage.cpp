@@ -1,6 +1,7 @@
 #include "NLanguage.h"
 
 #include "AppPaths.h"
+#include "FileRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,17 +61,54 @@ QString NLanguage::FilePath(const QString& languageDir, NLangType type)
     return QDir(languageDir).filePath(name);
 }
 
+NLanguage NLanguage::BuiltInEnglish(const QString& languageDir)
+{
+    NLanguage texts(English, QString());
+    texts.languageDir_ = languageDir;
+    QFile file(QStringLiteral(":/tavrel/language/English.dll"));
+    if (file.open(QIODevice::ReadOnly)) {
+        NLanguageTexts read = ReadLanguageXml(file.readAll(), file.fileName());
+        texts.params_ = std::move(read.params);
+        texts.lists_ = std::move(read.lists);
+    }
+    return texts;
+}
+
+NLanguage NLanguage::LoadOrEnglish(NLangType type, const QString& languageDir, std::optional<FileProblem>* problem)
+{
+    if (problem)
+        problem->reset();
+    NLanguage texts(English, QString());
+    texts.languageDir_ = languageDir;
+    const NLangType wanted = IsValidType(type) ? type : English;
+    try {
+        if (texts.ReplaceLanguage(wanted))
+            return texts;
+        if (problem)
+            *problem = FileProblem{FilePath(languageDir, wanted), {}};
+    } catch (const NLanguageError& e) {
+        if (problem)
+            *problem = FileProblem{FilePath(languageDir, wanted), QString::fromUtf8(e.what())};
+    }
+    try {
+        if (wanted != English && texts.ReplaceLanguage(English))
+            return texts;
+    } catch (const NLanguageError&) {
+    }
+    return BuiltInEnglish(languageDir);
+}
+
 bool NLanguage::ReplaceLanguage(NLangType type)
 {
     const QString path = FilePath(languageDir_, type);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !QDir::isAbsolutePath(languageDir_) || !QFileInfo(path).isFile())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw NLanguageError(path, 0, QStringLiteral("cannot be read: ") + file.errorString());
+    const fileread::Result read = fileread::Read(path, fileread::Kind::Language);
+    if (!read.Ok())
+        throw NLanguageError(path, 0, QStringLiteral("cannot be read: ") + read.reason);
     // Everything is read into a fresh set first: a faulty file leaves the
     // current language untouched.
-    NLanguageTexts texts = ReadLanguageXml(file.readAll(), path);
+    NLanguageTexts texts = ReadLanguageXml(read.bytes, path);
     params_ = std::move(texts.params);
     lists_ = std::move(texts.lists);
     type_ = type;

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class NLanguage {
@@ -41,9 +42,26 @@ public:
     // As above, with the language folder of this process (AppPaths).
     explicit NLanguage(NLangType type);
 
+    // Why the wanted language file was not used: its path, and the reader's
+    // words for a file that exists but cannot be read (empty when it is
+    // missing, a directory, a FIFO or another non-regular file).
+    struct FileProblem {
+        QString file;
+        QString reason;
+    };
+    // Loads `type` from `languageDir`. When that file is missing, not a
+    // regular file, cannot be read, or the folder is not an absolute path,
+    // the English file of the folder is used, and when that fails too, the
+    // English texts built into the program; `problem` then names the wanted
+    // file. Never throws and never leaves the texts empty.
+    static NLanguage LoadOrEnglish(NLangType type, const QString& languageDir, std::optional<FileProblem>* problem);
+    // The English texts built into the program.
+    static NLanguage BuiltInEnglish(const QString& languageDir);
+
     // Replaces all texts with those of `type` when its file exists and reads
     // cleanly; returns false and keeps the current texts when it does not
-    // exist (or `type` is not 0..7). A file that exists but cannot be read
+    // exist, is not a regular file, the folder is not an absolute path (no
+    // file is looked up in the current folder), or `type` is not 0..7. A file that exists but cannot be read
     // throws NLanguageError, and the current texts stay.
     bool ReplaceLanguage(NLangType type);
 

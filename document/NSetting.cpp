@@ -1,5 +1,8 @@
 #include "NSetting.h"
 
+#include "BaudRate.h"
+#include "NCardType.h"
+#include "FileRead.h"
 #include "WholeFile.h"
 #include "XmlValues.h"
 
@@ -9,21 +12,23 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cerrno>
 
 using xmlvalues::AttributeReader;
 
 NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(appPaths), locale(userLocale)
 {
     UseDefaultParams();
-    QFile f(paths.configFile);
-    if (!f.exists())
+    fileread::Result read = fileread::Read(paths.configFile, fileread::Kind::Settings);
+    if (read.code == ENOENT)
         return;
-    if (!f.open(QIODevice::ReadOnly)) {
-        loadError = paths.configFile + QStringLiteral(": ") + f.errorString();
+    if (!read.Ok()) {
+        // Never rewritten over: what is there may be the user's own file.
+        keepConfigFile_ = true;
+        loadError = read.error;
         return;
     }
-    const QByteArray text = f.readAll();
-    f.close();
+    const QByteArray text = std::move(read.bytes);
     QString why;
     if (LoadFromXml(text, &why)) {
         if (unreadValues.isEmpty())
@@ -36,6 +41,8 @@ NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(
     if (QString failure; !WriteWholeFile(kept, text, &failure)) {
         keepConfigFile_ = true;
         loadError += QStringLiteral("\n") + kept + QStringLiteral(": ") + failure;
+    } else {
+        keptAsBad = true;
     }
 }
 
@@ -43,8 +50,19 @@ NSetting::NSetting() : NSetting(AppPaths::FromSystem()) {}
 
 NSetting::~NSetting()
 {
-    if (!keepConfigFile_)
+    if (!keepConfigFile_ && !savedAtExit_)
         Save();
+}
+
+NSetting::ExitSave NSetting::SaveAtExit(QString* error)
+{
+    savedAtExit_ = true;
+    if (keepConfigFile_) {
+        if (error)
+            *error = loadError;
+        return ExitSave::FileKept;
+    }
+    return Save(error) ? ExitSave::Saved : ExitSave::Failed;
 }
 
 void NSetting::UseDefaultParams()
@@ -62,7 +80,7 @@ void NSetting::UseDefaultParams()
     TextFilterColor = 0;
     PicFilterColor = 16777215;
     UsePassword = true;
-    module = 11;
+    module = kDefaultModule;
     width = 128;
     height = 32;
     dataPola = 1;
@@ -140,10 +158,33 @@ bool NSetting::LoadFromXml(const QByteArray& xml, QString* error)
 
 void NSetting::CorrectValues()
 {
+    correctedValues.clear();
+    const auto fix = [this](const char* name, auto& value, auto allowed) {
+        if (value == allowed)
+            return;
+        correctedValues << QStringLiteral("%1=\"%2\" \u2192 %3").arg(QLatin1String(name)).arg(value).arg(allowed);
+        value = allowed;
+    };
+    const auto flag = [](std::int32_t v) { return v == 0 ? 0 : 1; };
+    fix("language", language, language >= 0 && language <= 7 ? language : LanguageForLocale(locale));
+    fix("TextScanRange", TextScanRange, std::clamp(TextScanRange, kMinScanRange, kMaxScanRange));
+    fix("PicScanRange", PicScanRange, std::clamp(PicScanRange, kMinScanRange, kMaxScanRange));
+    fix("PreviewPos", PreviewPos, flag(PreviewPos));
+    fix("TextOrder", TextOrder, flag(TextOrder));
+    fix("Baudrate", Baudrate, NormalizeBaudRate(Baudrate));
     // Packets must hold the 20 bytes of framing and fit the controller's buffer.
-    PacketSize = std::clamp(PacketSize, kMinPacketSize, kMaxPacketSize);
-    if (language < 0 || language > 7)
-        language = LanguageForLocale(locale);
+    fix("PacketSize", PacketSize, std::clamp(PacketSize, kMinPacketSize, kMaxPacketSize));
+    // A new screen's defaults: a known model and a size it can drive.
+    fix("module", module, FindCardType(std::uint32_t(module)) ? module : kDefaultModule);
+    const NCARDTYPE* card = FindCardType(std::uint32_t(module));
+    fix("width", width, std::clamp(width, 1, std::max(1, std::int32_t(card->maxWidth))));
+    fix("height", height, std::clamp(height, 1, std::max(1, std::int32_t(card->maxHeight))));
+    fix("dataPola", dataPola, flag(dataPola));
+    fix("dataMirror", dataMirror, flag(dataMirror));
+    fix("color", color, std::clamp(color, 0, kMaxColor));
+    fix("OEPola", OEPola, flag(OEPola));
+    fix("scanMode", scanMode, std::clamp(scanMode, 0, kMaxScanMode));
+    fix("use138", use138, flag(use138));
 }
 
 QByteArray NSetting::ToXml() const

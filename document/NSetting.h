@@ -17,17 +17,24 @@ class NSetting {
 public:
     static constexpr std::int32_t kMinPacketSize = 64;
     static constexpr std::int32_t kMaxPacketSize = 1020;
+    // The ranges the settings windows allow.
+    static constexpr std::int32_t kMinScanRange = 1;
+    static constexpr std::int32_t kMaxScanRange = 255;
+    static constexpr std::int32_t kDefaultModule = 11;
+    static constexpr std::int32_t kMaxColor = 1;     // one or two colours
+    static constexpr std::int32_t kMaxScanMode = 11; // the wizard's scan list
 
     // Takes the defaults (the language from `locale`), creates the program's
     // directories, then reads paths.configFile when it exists. A file that is
     // not well-formed leaves every default in place (see loadError) and is
     // copied to "config.xml.bad" first, as is a file with values that do not
-    // convert (see unreadValues); when that copy cannot be made, the file is
-    // not overwritten at exit either.
+    // convert (see unreadValues); when that copy cannot be made, or the file
+    // cannot be opened at all, the file is not overwritten at exit either.
     explicit NSetting(const AppPaths& paths, const QLocale& locale = QLocale::system());
     // Settings beside this process's program (AppPaths::FromSystem).
     NSetting();
-    // Writes config.xml (errors are dropped: the settings of the run are lost).
+    // Writes config.xml unless SaveAtExit did, or the file is kept (errors
+    // are dropped here: call SaveAtExit to learn of them).
     ~NSetting();
     NSetting(const NSetting&) = delete;
     NSetting& operator=(const NSetting&) = delete;
@@ -48,7 +55,7 @@ public:
     std::uint32_t PicFilterColor = 16777215;
     bool UsePassword = true;
     // Defaults of a new screen.
-    std::int32_t module = 11;
+    std::int32_t module = kDefaultModule;
     std::int32_t width = 128;
     std::int32_t height = 32;
     std::int32_t dataPola = 1;
@@ -72,6 +79,19 @@ public:
     // The values of config.xml that did not convert (name="value"); each
     // kept its default. The file is then kept as config.xml.bad as well.
     QStringList unreadValues;
+    // The values brought back into the range the settings windows allow, as
+    // name="value read" -> value used.
+    QStringList correctedValues;
+    // Whether the unreadable file was copied to config.xml.bad; when it was
+    // not (it could not be opened, or the copy failed) it is left as it is
+    // and not written over at exit.
+    bool keptAsBad = false;
+
+    enum class ExitSave { Saved, Failed, FileKept };
+    // Writes config.xml once at exit: Failed (with the reason in `error`),
+    // or FileKept when a file that could not be read was left untouched (the
+    // settings of the run are then not saved either).
+    ExitSave SaveAtExit(QString* error = nullptr);
 
     void UseDefaultParams();
     // Reads `system`, `NewFile` and `OpenFile` elements at any depth below
@@ -101,6 +121,8 @@ public:
 private:
     void ReadElement(const QDomElement& e);
     bool keepConfigFile_ = false;
-    // Brings values a hand-edited file may hold back into range.
+    bool savedAtExit_ = false;
+    // Brings values a hand-edited file may hold back into the range the
+    // settings windows allow, listing each in correctedValues.
     void CorrectValues();
 };

@@ -4,6 +4,7 @@
 // `Attribute` and `Content` elements). Attribute order is fixed, so the
 // writer uses QXmlStreamWriter; the reader walks a QDomDocument.
 #include "Base64.h"
+#include "FileRead.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamWriter>
+
+#include <cerrno>
 
 using xmlvalues::AttributeReader;
 using xmlvalues::BoolText;
@@ -382,18 +385,19 @@ std::unique_ptr<NkqFile> NkqFile::FromXml(const QByteArray& xml, const QString& 
 
 std::unique_ptr<NkqFile> NkqFile::Open(const QString& filePath, QString* error)
 {
-    QFile f(filePath);
-    if (!f.exists()) {
+    fileread::Result read = fileread::Read(filePath, fileread::Kind::Project);
+    // A link to nothing is a file that cannot be read, not a new project.
+    if (read.code == ENOENT && !QFileInfo(filePath).isSymLink()) {
         std::unique_ptr<NkqFile> file(new NkqFile(filePath, PathOnly{}));
         file->UseDefaultParams();
         return file;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!read.Ok()) {
         if (error)
-            *error = WithFile(filePath, f.errorString());
+            *error = read.error;
         return nullptr;
     }
-    return FromXml(f.readAll(), filePath, error);
+    return FromXml(read.bytes, filePath, error);
 }
 
 bool NkqFile::SaveToFile(const QString& filePath, QString* error) const

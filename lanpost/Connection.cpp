@@ -71,8 +71,11 @@ std::unique_ptr<Connection> Connection::Create(Engine& engine, std::uint32_t tra
         return nullptr;
     }
     if (transport == KQP_TRANSPORT_UDP) {
-        if ((err = c->OpenUdp()) != 0)
+        c->datagramReady_.Reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if (!c->datagramReady_ || !engine.Udp()) {
+            err = c->datagramReady_ ? EBADF : errno;
             return nullptr;
+        }
     }
     try {
         c->worker_ = std::jthread([conn = c.get()](std::stop_token st) { conn->Run(st); });
@@ -99,6 +102,26 @@ void Connection::RequestStop()
     }
 }
 
+void Connection::Retire()
+{
+    retired_.store(true);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_.Get(), &one, sizeof one);
+}
+
+void Connection::PushDatagram(Datagram datagram)
+{
+    datagrams_.push_back(std::move(datagram));
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(datagramReady_.Get(), &one, sizeof one);
+}
+
+bool Connection::Awaits(std::span<const std::uint8_t> frame) const
+{
+    KQP_Reply reply{};
+    return !queue_.empty() && MatchReply(*queue_.front(), address_, frame, reply);
+}
+
 void Connection::Enqueue(std::unique_ptr<PacketNode> packet)
 {
     queue_.push_back(std::move(packet));
@@ -113,28 +136,11 @@ std::uint32_t Connection::Destination(std::uint32_t address) const
 
 // ------------------------------------------------------------------ sockets
 
-int Connection::OpenUdp()
+int Connection::ArrivalFd() const
 {
-    const auto& cfg = engine_.GetConfig();
-    Fd s(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!s)
-        return errno;
-    const int on = 1;
-    ::setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::setsockopt(s.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
-        return errno;
-    const auto local = MakeAddress(cfg.localAddress, cfg.localUdpPort);
-    if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        // The port is taken (or refused): keep the reason as the last error
-        // and send from a port the system picks. Controllers answer the
-        // sender's port, so requests still get their replies.
-        engine_.SetLastError(errno);
-        const auto any = MakeAddress(cfg.localAddress, 0);
-        if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0)
-            return errno;
-    }
-    socket_ = std::move(s);
-    return 0;
+    if (transport_ == KQP_TRANSPORT_UDP)
+        return datagramReady_.Get();
+    return socket_ ? socket_.Get() : -1;
 }
 
 int Connection::Connect(Clock::time_point deadline, std::stop_token stop)
@@ -185,10 +191,10 @@ bool Connection::SendFrame(const PacketNode& packet, Clock::time_point deadline,
     if (len == 0)
         return false;
     if (transport_ == KQP_TRANSPORT_UDP) {
-        const auto peer = MakeAddress(Destination(address_), engine_.GetConfig().controllerPort);
-        if (::sendto(socket_.Get(), sendBuffer_.data(), len, 0, reinterpret_cast<const sockaddr*>(&peer),
-                     sizeof peer) < 0) {
-            engine_.SetLastError(errno);
+        const int err = engine_.Udp()->SendTo(Destination(address_), engine_.GetConfig().controllerPort,
+                                              std::span<const std::uint8_t>(sendBuffer_.data(), len));
+        if (err != 0) {
+            engine_.SetLastError(err);
             return false;
         }
         return true;
@@ -214,6 +220,20 @@ void Connection::DrainWake()
     std::uint64_t v;
     while (::read(wake_.Get(), &v, sizeof v) > 0) {
     }
+}
+
+void Connection::DropDatagrams()
+{
+    std::uint64_t v;
+    [[maybe_unused]] auto n = ::read(datagramReady_.Get(), &v, sizeof v);
+    std::size_t dropped = 0;
+    {
+        std::lock_guard lk(engine_.Lock());
+        dropped = datagrams_.size();
+        datagrams_.clear();
+    }
+    if (dropped > 0)
+        engine_.CountStrays(dropped);
 }
 
 Connection::Wake Connection::WaitFor(int fd, short events, Clock::time_point deadline, std::stop_token stop,
@@ -258,7 +278,7 @@ void Connection::Run(std::stop_token stop)
 {
     // Transfers pause 10 ms between frames; keep the kernel from stretching those waits.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    while (!stop.stop_requested()) {
+    while (!stop.stop_requested() && !retired_.load()) {
         std::unique_ptr<PacketNode> request;
         PacketNode* head = nullptr;
         {
@@ -278,13 +298,18 @@ void Connection::Run(std::stop_token stop)
         else
             Idle(stop);
     }
+    ended_.store(true);
 }
 
 void Connection::Idle(std::stop_token stop)
 {
-    const int fd = socket_ ? socket_.Get() : -1;
+    const int fd = ArrivalFd();
     if (WaitFor(fd, POLLIN, Clock::now() + kIdleWait, stop, true) != Wake::Ready || fd < 0)
         return;
+    if (transport_ == KQP_TRANSPORT_UDP) {
+        DropDatagrams();
+        return;
+    }
     // Nothing is waiting for these bytes: drop them; a closed TCP peer is
     // noticed here so that the next request connects anew.
     const ssize_t n = ::recv(fd, receiveBuffer_.data(), receiveBuffer_.size(), MSG_DONTWAIT);
@@ -301,12 +326,13 @@ void Connection::StartTransfer(const PacketNode& request, std::stop_token stop)
     auto opened = Transfer::Open(request);
     if (const int* err = std::get_if<int>(&opened)) {
         engine_.SetLastError(*err);
-        // Reported while the connection still counts as busy: once it is
-        // idle it may be destroyed to make room, which abandons a
-        // notification still waiting for its window.
+        {
+            std::lock_guard lk(engine_.Lock());
+            transferRunning_ = false;
+        }
+        // Free before the error is delivered; a connection given away
+        // meanwhile is retired, which lets this notification finish.
         engine_.Notify(request.window, WM_KQP_ERROR, static_cast<std::uintptr_t>(*err), request.tag, stop);
-        std::lock_guard lk(engine_.Lock());
-        transferRunning_ = false;
         return;
     }
     transfer_.emplace(std::move(std::get<Transfer>(opened)));
@@ -315,11 +341,17 @@ void Connection::StartTransfer(const PacketNode& request, std::stop_token stop)
     queue_.push_front(std::move(first));
 }
 
-void Connection::RemoveHead()
+std::unique_ptr<PacketNode> Connection::TakeHead()
 {
+    transfer_.reset();
     std::lock_guard lk(engine_.Lock());
-    if (!queue_.empty())
+    transferRunning_ = false;
+    std::unique_ptr<PacketNode> head;
+    if (!queue_.empty()) {
+        head = std::move(queue_.front());
         queue_.pop_front();
+    }
+    return head;
 }
 
 void Connection::GiveUp(PacketNode& head, std::stop_token stop)
@@ -328,12 +360,9 @@ void Connection::GiveUp(PacketNode& head, std::stop_token stop)
     reply.address = head.address;
     reply.command = head.command;
     reply.status = KQP_STATUS_NO_ANSWER;
-    engine_.NotifyReply(head.window, reply, head.tag, stop);
     CloseTcp();
-    transfer_.reset();
-    std::lock_guard lk(engine_.Lock());
-    transferRunning_ = false;
-    queue_.pop_front();
+    const auto done = TakeHead();
+    engine_.NotifyReply(done->window, reply, done->tag, stop);
 }
 
 // Sends the head packet and waits for its reply. UDP: up to one send per
@@ -348,6 +377,8 @@ void Connection::Exchange(PacketNode& head, std::stop_token stop)
     std::size_t sends = 0;
     bool needSend = true;
     bool connectErrorReported = false;
+    if (!tcp)
+        DropDatagrams();  // arrived before this request went out: not its answer
 
     for (;;) {
         if (stop.stop_requested())
@@ -394,7 +425,7 @@ void Connection::Exchange(PacketNode& head, std::stop_token stop)
                 deadline = Clock::now() + cfg.udpLadder[sends - 1];
         }
 
-        switch (WaitFor(socket_ ? socket_.Get() : -1, POLLIN, deadline, stop)) {
+        switch (WaitFor(ArrivalFd(), POLLIN, deadline, stop)) {
         case Wake::Stopped: return;
         case Wake::Timeout:
             if (!tcp && sends < cfg.udpLadder.size()) {
@@ -424,8 +455,32 @@ void Connection::Exchange(PacketNode& head, std::stop_token stop)
     }
 }
 
+Connection::Step Connection::ReceiveDatagrams(PacketNode& head, std::stop_token stop)
+{
+    // Clear the signal before taking the datagrams, so that one pushed
+    // meanwhile signals again.
+    std::uint64_t v;
+    [[maybe_unused]] auto n = ::read(datagramReady_.Get(), &v, sizeof v);
+    std::deque<Datagram> arrived;
+    {
+        std::lock_guard lk(engine_.Lock());
+        arrived.swap(datagrams_);
+    }
+    for (std::size_t i = 0; i < arrived.size(); ++i) {
+        if (HandleFrame(head, arrived[i].sender, arrived[i].bytes, stop) == Step::Done) {
+            // What came with the answer belongs to no later request.
+            if (const auto rest = arrived.size() - i - 1)
+                engine_.CountStrays(rest);
+            return Step::Done;
+        }
+    }
+    return Step::Continue;
+}
+
 Connection::Step Connection::Receive(PacketNode& head, std::stop_token stop)
 {
+    if (transport_ == KQP_TRANSPORT_UDP)
+        return ReceiveDatagrams(head, stop);
     const ssize_t n = ::recv(socket_.Get(), receiveBuffer_.data(), receiveBuffer_.size(), MSG_DONTWAIT);
     if (n < 0) {
         if (errno == EAGAIN || errno == EINTR)
@@ -440,25 +495,27 @@ Connection::Step Connection::Receive(PacketNode& head, std::stop_token stop)
         return Step::Continue;
     }
     const auto bytes = std::span<const std::uint8_t>(receiveBuffer_.data(), static_cast<std::size_t>(n));
-    if (transport_ == KQP_TRANSPORT_UDP)
-        return HandleFrame(head, bytes, stop);  // one datagram, one frame
     if (n == 0) {
         CloseTcp();
         return Step::Reconnect;
     }
     assembler_.Append(bytes);
     while (auto frame = assembler_.Next()) {
-        if (HandleFrame(head, *frame, stop) == Step::Done)
+        if (HandleFrame(head, address_, *frame, stop) == Step::Done)
             return Step::Done;
     }
     return Step::Continue;
 }
 
-Connection::Step Connection::HandleFrame(PacketNode& head, std::span<const std::uint8_t> frame, std::stop_token stop)
+Connection::Step Connection::HandleFrame(PacketNode& head, std::uint32_t sender, std::span<const std::uint8_t> frame,
+                                         std::stop_token stop)
 {
     KQP_Reply reply{};
-    if (!MatchReply(head, frame, reply))
+    if (!MatchReply(head, sender, frame, reply)) {
+        if (transport_ == KQP_TRANSPORT_UDP)
+            engine_.CountStrays();
         return Step::Continue;
+    }
 
     if (transfer_)
         return HandleTransferReply(head, reply, stop);
@@ -471,8 +528,8 @@ Connection::Step Connection::HandleFrame(PacketNode& head, std::span<const std::
         return Step::Continue;
     }
 
-    engine_.NotifyReply(head.window, reply, head.tag, stop);
-    RemoveHead();
+    const auto done = TakeHead();
+    engine_.NotifyReply(done->window, reply, done->tag, stop);
     return Step::Done;
 }
 
@@ -480,18 +537,19 @@ Connection::Step Connection::HandleTransferReply(PacketNode& head, KQP_Reply& re
 {
     const auto acknowledged = Clock::now();  // the pause before the next frame runs from here
     const auto outcome = transfer_->Acknowledge(static_cast<std::uint8_t>(reply.command), reply.status, reply.word2);
-    if (outcome.ignored)
+    if (outcome.ignored) {
+        if (transport_ == KQP_TRANSPORT_UDP)
+            engine_.CountStrays();
         return Step::Continue;
+    }
     reply.status = outcome.status;
-    engine_.NotifyReply(head.window, reply, head.tag, stop);
-
     if (outcome.ended) {
-        transfer_.reset();
-        std::lock_guard lk(engine_.Lock());
-        transferRunning_ = false;
-        queue_.pop_front();
+        const auto done = TakeHead();
+        engine_.NotifyReply(done->window, reply, done->tag, stop);
         return Step::Done;
     }
+    engine_.NotifyReply(head.window, reply, head.tag, stop);
+
     if (outcome.busy) {
         CloseTcp();
         if (!Sleep(engine_.GetConfig().controllerBusyWait, stop))

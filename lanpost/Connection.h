@@ -1,12 +1,16 @@
-// One connection to a controller (transport and address): its socket, its
-// queue of packets and the worker thread that sends them one at a time,
-// waits for each reply with the time-out ladder, and runs block transfers.
+// One connection to a controller (transport and address): its queue of
+// packets and the worker thread that sends them one at a time, waits for each
+// reply with the time-out ladder, and runs block transfers. A TCP connection
+// has its own socket; UDP connections send through the engine's one UDP port,
+// which hands each of them the datagrams of its own controller.
 #pragma once
 
 #include "lanpost/EthFrame.h"
 #include "lanpost/PacketNode.h"
 #include "lanpost/Transfer.h"
+#include "lanpost/UdpPort.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -41,9 +45,9 @@ class Connection {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Opens the socket (UDP: bound to the local port, or to a free one when
-    // that is taken) and starts the worker.
-    // Null with `err` set when either fails.
+    // Starts the worker (TCP connects when the first packet is due; UDP sends
+    // through the engine's UDP port, which must be open).
+    // Null with `err` set on failure.
     static std::unique_ptr<Connection> Create(Engine& engine, std::uint32_t transport, std::uint32_t address,
                                               int& err);
     ~Connection();  // stops and joins the worker, then closes the socket
@@ -53,12 +57,23 @@ public:
     std::uint32_t Transport() const { return transport_; }
     std::uint32_t Address() const { return address_; }
 
-    // The engine's lock must be held for these two.
+    // The engine's lock must be held for these three.
     void Enqueue(std::unique_ptr<PacketNode> packet);
+    // A datagram from this connection's controller (or, for a broadcast, any).
+    void PushDatagram(Datagram datagram);
+    // True when `frame` answers the packet at the head of the queue.
+    bool Awaits(std::span<const std::uint8_t> frame) const;
+    // Free: nothing queued and no transfer. A worker may still be delivering
+    // the last answer; it no longer needs the connection for that.
     bool IsIdle() const { return queue_.empty() && !transferRunning_; }
 
-    // Asks the worker to stop without waiting (the destructor waits).
+    // Asks the worker to stop without waiting (the destructor waits);
+    // notifications being delivered are abandoned.
     void RequestStop();
+    // Asks an idle connection's worker to end once it has delivered what it
+    // is delivering.
+    void Retire();
+    bool HasEnded() const { return ended_.load(); }
 
 private:
     enum class Step { Continue, Done, Reconnect };
@@ -70,13 +85,20 @@ private:
     void StartTransfer(const PacketNode& request, std::stop_token stop);
     void Exchange(PacketNode& head, std::stop_token stop);
     Step Receive(PacketNode& head, std::stop_token stop);
-    Step HandleFrame(PacketNode& head, std::span<const std::uint8_t> frame, std::stop_token stop);
+    Step ReceiveDatagrams(PacketNode& head, std::stop_token stop);
+    Step HandleFrame(PacketNode& head, std::uint32_t sender, std::span<const std::uint8_t> frame,
+                     std::stop_token stop);
     Step HandleTransferReply(PacketNode& head, KQP_Reply& reply, std::stop_token stop);
     void GiveUp(PacketNode& head, std::stop_token stop);
-    void RemoveHead();
+    // Takes the head packet (and the end of a running transfer) off the
+    // connection, so that it counts as free before its answer is delivered.
+    std::unique_ptr<PacketNode> TakeHead();
     void Idle(std::stop_token stop);
+    // Drops datagrams that arrived while nothing was waiting for them.
+    void DropDatagrams();
+    // The descriptor that becomes readable when something arrives.
+    int ArrivalFd() const;
 
-    int OpenUdp();
     int Connect(Clock::time_point deadline, std::stop_token stop);
     bool SendFrame(const PacketNode& packet, Clock::time_point deadline, std::stop_token stop);
     void CloseTcp();
@@ -95,6 +117,7 @@ private:
     // Guarded by the engine's lock.
     std::deque<std::unique_ptr<PacketNode>> queue_;
     bool transferRunning_ = false;
+    std::deque<Datagram> datagrams_;
 
     // The worker's own.
     std::optional<Transfer> transfer_;
@@ -102,8 +125,11 @@ private:
     FrameBuffer sendBuffer_{};
     FrameBuffer receiveBuffer_{};
 
-    Fd socket_;
-    Fd wake_;  // eventfd: a packet was queued, or the worker is being stopped
+    Fd socket_;  // TCP only
+    Fd wake_;  // eventfd: a packet was queued, or the worker is being stopped or retired
+    Fd datagramReady_;  // eventfd (UDP): datagrams_ received one
+    std::atomic<bool> retired_{false};
+    std::atomic<bool> ended_{false};
     std::jthread worker_;  // last: stopped and joined before the descriptors close
 };
 

@@ -10,10 +10,20 @@ namespace lanpost {
 
 namespace {
 
-bool IsValidRequest(const KQP_Packet& p)
+constexpr std::uint32_t kBroadcast = 0xFFFFFFFFu;
+
+// 0 for a request lanpost can send; otherwise the code it is refused with.
+int RequestError(const KQP_Packet& p)
 {
-    return (p.transport == KQP_TRANSPORT_TCP || p.transport == KQP_TRANSPORT_UDP) && p.command >= 1 &&
-           p.command <= 127 && p.length <= KQP_MAX_DATA && (p.data != nullptr || p.length == 0);
+    const bool wellFormed = (p.transport == KQP_TRANSPORT_TCP || p.transport == KQP_TRANSPORT_UDP) &&
+                            p.command >= 1 && p.command <= 127 && p.length <= KQP_MAX_DATA &&
+                            (p.data != nullptr || p.length == 0);
+    if (!wellFormed)
+        return KQP_ERROR_BAD_REQUEST;
+    // 0.0.0.0 names no controller (the system would take it for this host).
+    if (p.address == 0)
+        return KQP_ERROR_NO_ADDRESS;
+    return 0;
 }
 
 } // namespace
@@ -65,6 +75,7 @@ int Engine::Release()
     if (dispatcher_.joinable())
         dispatcher_.join();
     DestroyAll();
+    udp_.reset();  // after every connection: they send through it
     {
         std::lock_guard lk(lock_);
         inbox_.clear();
@@ -84,6 +95,9 @@ void Engine::DestroyAll()
                     all.push_back(std::move(c));
                 lists[t].clear();
             }
+        for (auto& c : retired_)
+            all.push_back(std::move(c));
+        retired_.clear();
     }
     // Stop every worker first so that they wind down together, then wait.
     for (auto& c : all)
@@ -129,18 +143,18 @@ void Engine::NotifyReply(KQP_HWND window, const KQP_Reply& reply, std::uint32_t 
                           std::move(owned));
 }
 
-void Engine::PostPacket(const KQP_Packet* packet)
+int Engine::PostPacket(const KQP_Packet* packet)
 {
     if (!packet)
-        return;
-    if (!IsStarted()) {
-        Notify(packet->window, WM_KQP_ERROR, static_cast<std::uintptr_t>(lastError_.load()), packet->tag);
-        return;
-    }
-    if (!IsValidRequest(*packet)) {
-        Notify(packet->window, WM_KQP_ERROR, EINVAL, packet->tag);
-        return;
-    }
+        return KQP_ERROR_BAD_REQUEST;  // nothing to answer to
+    auto refuse = [&](int code) {
+        Notify(packet->window, WM_KQP_ERROR, static_cast<std::uintptr_t>(code), packet->tag);
+        return code;
+    };
+    if (!IsStarted())
+        return refuse(KQP_ERROR_NOT_STARTED);
+    if (const int err = RequestError(*packet))
+        return refuse(err);
     auto node = std::make_unique<PacketNode>();
     node->transport = packet->transport;
     node->address = packet->address;
@@ -158,11 +172,11 @@ void Engine::PostPacket(const KQP_Packet* packet)
         if (accepting_) {
             inbox_.push_back(std::move(node));
             inboxCv_.notify_all();
-            return;
+            return 0;
         }
     }
     // Released between the check above and now.
-    Notify(packet->window, WM_KQP_ERROR, ESHUTDOWN, packet->tag);
+    return refuse(KQP_ERROR_NOT_STARTED);
 }
 
 // One request per turn at most, so bursts are routed at a steady pace; idle
@@ -200,10 +214,13 @@ void Engine::Route(std::unique_ptr<PacketNode> packet, std::stop_token stop)
     const std::size_t limit = t == KQP_TRANSPORT_TCP ? config_.maxTcpConnections : config_.maxUdpConnections;
     auto sameAddress = [&](const std::unique_ptr<Connection>& c) { return c->Address() == packet->address; };
 
-    std::unique_ptr<Connection> victim;
     bool full = false;
+    bool needUdp = false;
     {
         std::lock_guard lk(lock_);
+        // A connection whose last answer has been handed over is free now,
+        // not only from the next sweep on.
+        SweepLocked();
         auto& act = active_[t];
         auto& idl = idle_[t];
         if (auto it = std::find_if(act.begin(), act.end(), sameAddress); it != act.end()) {
@@ -219,21 +236,23 @@ void Engine::Route(std::unique_ptr<PacketNode> packet, std::stop_token stop)
             if (idl.empty()) {
                 full = true;
             } else {
-                victim = std::move(idl.front());
-                idl.pop_front();
+                // Its worker may still be delivering the last answer: it
+                // finishes that, then ends (see Sweep).
+                idl.front()->Retire();
+                retired_.splice(retired_.end(), idl, idl.begin());
             }
         }
+        needUdp = !full && t == KQP_TRANSPORT_UDP && !udp_;
     }
     if (full) {
         // Every connection of this transport is busy: refuse rather than drop silently.
-        lastError_.store(EBUSY);
-        Notify(packet->window, WM_KQP_ERROR, EBUSY, packet->tag, stop);
+        lastError_.store(KQP_ERROR_BUSY);
+        Notify(packet->window, WM_KQP_ERROR, KQP_ERROR_BUSY, packet->tag, stop);
         return;
     }
-    victim.reset();  // its worker is stopped and joined outside the lock
 
-    int err = 0;
-    auto conn = Connection::Create(*this, t, packet->address, err);
+    int err = needUdp ? OpenUdp() : 0;
+    auto conn = err == 0 ? Connection::Create(*this, t, packet->address, err) : nullptr;
     if (!conn) {
         lastError_.store(err);
         Notify(packet->window, WM_KQP_ERROR, static_cast<std::uintptr_t>(err), packet->tag, stop);
@@ -244,9 +263,53 @@ void Engine::Route(std::unique_ptr<PacketNode> packet, std::stop_token stop)
     active_[t].push_front(std::move(conn));
 }
 
-void Engine::Sweep()
+// Only the dispatcher calls this, so udp_ changes on no other thread while
+// the engine runs.
+int Engine::OpenUdp()
+{
+    int err = 0;
+    int bindError = 0;
+    auto port = UdpPort::Open(config_, [this](Datagram d) { Deliver(std::move(d)); }, err, bindError);
+    if (bindError != 0)
+        lastError_.store(bindError);
+    if (!port)
+        return err;
+    udp_ = std::move(port);
+    return 0;
+}
+
+void Engine::Deliver(Datagram datagram)
 {
     std::lock_guard lk(lock_);
+    Connection* to = datagram.port == config_.controllerPort ? UdpRecipient(datagram) : nullptr;
+    if (to)
+        to->PushDatagram(std::move(datagram));
+    else
+        strays_.fetch_add(1);
+}
+
+// A connection to a fixed address takes only its own controller's datagrams;
+// the broadcast connection takes any controller's, except an answer that the
+// controller's own connection is waiting for. The lock is held.
+Connection* Engine::UdpRecipient(const Datagram& datagram) const
+{
+    const std::uint32_t sender = datagram.sender;
+    Connection* own = nullptr;
+    Connection* broadcast = nullptr;
+    for (const auto* list : {&active_[KQP_TRANSPORT_UDP], &idle_[KQP_TRANSPORT_UDP]})
+        for (const auto& c : *list) {
+            if (c->Address() == kBroadcast)
+                broadcast = c.get();
+            else if (c->Address() == sender)
+                own = c.get();
+        }
+    if (own && (!broadcast || own->Awaits(datagram.bytes)))
+        return own;
+    return broadcast;
+}
+
+void Engine::SweepLocked()
+{
     for (int t = 0; t < 2; ++t) {
         for (auto it = active_[t].begin(); it != active_[t].end();) {
             auto cur = it++;
@@ -254,6 +317,21 @@ void Engine::Sweep()
                 idle_[t].splice(idle_[t].begin(), active_[t], cur);
         }
     }
+}
+
+void Engine::Sweep()
+{
+    ConnList ended;
+    {
+        std::lock_guard lk(lock_);
+        SweepLocked();
+        for (auto it = retired_.begin(); it != retired_.end();) {
+            auto cur = it++;
+            if ((*cur)->HasEnded())
+                ended.splice(ended.end(), retired_, cur);
+        }
+    }
+    // Joined outside the lock; their workers have already returned.
 }
 
 Engine::Lists Engine::Connections() const

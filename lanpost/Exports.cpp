@@ -1,5 +1,6 @@
 // The C exports: one engine for the process, configured from the environment
 // when it starts.
+#include "lanpost/CallbackWindow.h"
 #include "lanpost/Engine.h"
 #include "lanpost/lanpost.h"
 
@@ -10,8 +11,7 @@ namespace {
 
 std::mutex g_lock;
 std::shared_ptr<lanpost::Engine> g_engine;
-// Kept across a release, for requests posted afterwards.
-int g_lastError = 0;
+// Kept across a release, for refusing requests posted afterwards.
 KQP_HWND g_defaultWindow = 0;
 
 } // namespace
@@ -26,10 +26,8 @@ LANPOST_API uint8_t KQP_Startup(KQP_HWND window)
     g_engine = std::make_shared<lanpost::Engine>(lanpost::Config::FromEnvironment());
     const bool ok = g_engine->Startup(window);
     g_defaultWindow = g_engine->DefaultWindow();
-    if (!ok) {
-        g_lastError = g_engine->LastError();
+    if (!ok)
         g_engine.reset();
-    }
     return ok ? 1 : 0;
 }
 
@@ -40,21 +38,18 @@ LANPOST_API int32_t KQP_PostPacket(const KQP_Packet* packet)
         std::lock_guard lk(g_lock);
         engine = g_engine;
     }
-    if (engine) {
-        // Outside the lock: a refusal is sent synchronously and must not hold
-        // up a release on the receiving thread.
-        engine->PostPacket(packet);
-        return 0;
-    }
-    // Not started: answered at once on the caller's thread.
+    // Outside the lock: a refusal is sent synchronously and must not hold up
+    // a release on the receiving thread.
+    if (engine)
+        return engine->PostPacket(packet);
+    // Not started: an engine that never starts answers at once on the
+    // caller's thread.
     lanpost::Engine idle{lanpost::Config{}};
     {
         std::lock_guard lk(g_lock);
-        idle.SetLastError(g_lastError);
         idle.SetDefaultWindow(g_defaultWindow);
     }
-    idle.PostPacket(packet);
-    return 0;
+    return idle.PostPacket(packet);
 }
 
 LANPOST_API int32_t KQP_Release(void)
@@ -64,12 +59,17 @@ LANPOST_API int32_t KQP_Release(void)
         std::lock_guard lk(g_lock);
         engine = std::move(g_engine);
     }
-    if (!engine)
-        return 0;
-    const int result = engine->Release();
-    std::lock_guard lk(g_lock);
-    g_lastError = engine->LastError();
-    return result;
+    return engine ? engine->Release() : 0;
+}
+
+LANPOST_API KQP_HWND KQP_RegisterCallback(KQP_Callback callback, void* context)
+{
+    return lanpost::RegisterCallbackWindow(callback, context);
+}
+
+LANPOST_API void KQP_UnregisterCallback(KQP_HWND handle)
+{
+    lanpost::UnregisterCallbackWindow(handle);
 }
 
 } // extern "C"

@@ -23,6 +23,11 @@ namespace lanpost {
 
 struct FirmwareHead {
     static constexpr std::size_t kSize = 20;
+    // The body after the head travels in blocks of 1000 bytes, at most 65535
+    // of them, over the serial line and over Ethernet alike.
+    static constexpr std::size_t kBlockSize = 1000;
+    static constexpr std::size_t kMaxBlocks = 0xFFFF;
+    static constexpr std::size_t kMaxFileSize = kSize + kMaxBlocks * kBlockSize;
 
     std::array<std::uint8_t, 2> magic{'K', 'Q'};
     std::array<std::uint8_t, 5> version{};
@@ -83,5 +88,27 @@ struct FirmwareHead {
         return out;
     }
 };
+
+enum class FirmwareFault {
+    None,
+    NotFirmware,  // shorter than the head, or no "KQ" at its start
+    NoBody,       // the head alone: nothing to send after it
+    TooLarge,     // more blocks than a transfer carries
+};
+
+// The one check of a firmware file before any of it is sent, over the serial
+// line or over Ethernet: a "KQ" head, a body after it, at most kMaxBlocks
+// blocks of body.
+inline FirmwareFault CheckFirmwareFile(std::span<const std::uint8_t> file)
+{
+    const auto head = FirmwareHead::Parse(file);
+    if (!head || !head->HasMagic())
+        return FirmwareFault::NotFirmware;
+    if (file.size() == FirmwareHead::kSize)
+        return FirmwareFault::NoBody;
+    if (file.size() > FirmwareHead::kMaxFileSize)
+        return FirmwareFault::TooLarge;
+    return FirmwareFault::None;
+}
 
 } // namespace lanpost

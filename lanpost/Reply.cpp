@@ -4,10 +4,11 @@
 
 namespace lanpost {
 
-bool MatchReply(const PacketNode& head, std::span<const std::uint8_t> frame, KQP_Reply& reply)
+bool MatchReply(const PacketNode& head, std::uint32_t sender, std::span<const std::uint8_t> frame,
+                KQP_Reply& reply)
 {
     KQP_Reply r{};
-    r.address = head.address;
+    r.address = sender;
     if (!CheckFrame(r, frame) || !(r.command & kReplyBit))
         return false;
     r.command &= 0x7F;

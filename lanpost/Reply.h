@@ -9,8 +9,10 @@
 namespace lanpost {
 
 // True when `frame` is a valid reply (bit 7 set) to `head`'s command; then
-// `reply` holds its fields with bit 7 cleared and the address of `head`.
-bool MatchReply(const PacketNode& head, std::span<const std::uint8_t> frame, KQP_Reply& reply);
+// `reply` holds its fields with bit 7 cleared and `sender`, the controller
+// that sent it (the one asked, or for a broadcast whichever answered).
+bool MatchReply(const PacketNode& head, std::uint32_t sender, std::span<const std::uint8_t> frame,
+                KQP_Reply& reply);
 
 // A controller answered the search (command 17): its MAC address, the first
 // six reply bytes, joins the list the request carries on its repeats, once,

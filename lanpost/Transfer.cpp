@@ -3,8 +3,7 @@
 #include "lanpost/ByteOrder.h"
 #include "lanpost/FirmwareHead.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/BoundedRead.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,28 +13,22 @@ namespace lanpost {
 
 namespace {
 
-// Reads a whole file; 0 or the errno of the failing call.
-int ReadFile(const std::string& path, std::vector<std::uint8_t>& out)
+// The largest file a transfer carries: its head and 65535 blocks.
+std::size_t MaxFileSize(std::uint8_t command)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    std::uint8_t buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            return err;
-        }
-        if (n == 0)
-            break;
-        out.insert(out.end(), buf, buf + n);
-    }
-    ::close(fd);
-    return 0;
+    const std::size_t head = command == 8 ? Transfer::kImageHeadSize : Transfer::kFirmwareHeadSize;
+    return head + std::size_t{0xFFFF} * Transfer::kBlockSize;
+}
+
+// Reads a whole file; 0 or the errno of the refusal or failing call. Only a
+// regular file is read, never waiting on a FIFO, never beyond what the
+// transfer could carry (EFBIG).
+int ReadFile(const std::string& path, std::uint8_t command, std::vector<std::uint8_t>& out)
+{
+    platform::BoundedRead read = platform::ReadBoundedFile(path, MaxFileSize(command));
+    if (read.Ok())
+        out = std::move(read.bytes);
+    return read.error;
 }
 
 } // namespace
@@ -48,7 +41,7 @@ std::variant<Transfer, int> Transfer::Open(const PacketNode& request)
     if (path.empty())
         return ENOENT;
     std::vector<std::uint8_t> file;
-    if (int err = ReadFile(path, file))
+    if (int err = ReadFile(path, std::uint8_t(request.command & 0xFF), file))
         return err;
     return FromBytes(request, std::move(file));
 }
@@ -68,9 +61,13 @@ std::variant<Transfer, int> Transfer::FromBytes(const PacketNode& request, std::
         t.key_ = GetBE16(file, 16);
         body = file.size() - kImageHeadSize;
     } else if ((request.command & 0xFF) == 11) {
-        auto head = FirmwareHead::Parse(file);
-        if (!head)
-            return EINVAL;
+        switch (CheckFirmwareFile(file)) {
+        case FirmwareFault::None: break;
+        case FirmwareFault::TooLarge: return KQP_ERROR_FILE_TOO_BIG;
+        case FirmwareFault::NotFirmware:
+        case FirmwareFault::NoBody: return KQP_ERROR_NOT_FIRMWARE;
+        }
+        const auto head = FirmwareHead::Parse(file);
         t.mode_ = Mode::Firmware;
         t.key_ = head->moduleType;
         body = file.size() - kFirmwareHeadSize;
@@ -187,7 +184,10 @@ Transfer::Outcome Transfer::Acknowledge(std::uint8_t command, std::uint16_t stat
         break;
     case 10:
     case 13:
-        if (word2 < current_) {
+        // Only the block in flight is acknowledged: the protocol has no
+        // sequence number, and a repeat of an earlier block, or of a later one
+        // from an earlier transfer, must not move the transfer.
+        if (word2 != current_) {
             out.ignored = true;
             return out;
         }

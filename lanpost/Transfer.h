@@ -32,9 +32,11 @@ public:
     enum class Mode { Image = 1, Firmware = 2 };
 
     // Sets a transfer up from a command 8 or 11 request whose data name a
-    // file. Returns the transfer, or an errno value: the file's read error,
-    // EINVAL for a file too short for its head or without a block, EFBIG for
-    // more blocks than a 16-bit count holds.
+    // file. Returns the transfer, or an errno value: the file's read error
+    // (ENODEV or EISDIR for what is no regular file), EINVAL for an image too
+    // short for its head or without a block, ENOEXEC for a firmware file
+    // that fails CheckFirmwareFile, EFBIG for more blocks than a 16-bit count
+    // holds.
     static std::variant<Transfer, int> Open(const PacketNode& request);
     // The same from file contents already read.
     static std::variant<Transfer, int> FromBytes(const PacketNode& request, std::vector<std::uint8_t> file);
@@ -44,7 +46,7 @@ public:
     PacketNode PhasePacket(std::time_t now = std::time(nullptr)) const;
 
     struct Outcome {
-        bool ignored = false;      // stale acknowledgement: keep waiting, report nothing
+        bool ignored = false;      // not the frame in flight (another block): keep waiting, report nothing
         std::uint16_t status = 0;  // status to report
         bool ended = false;        // the transfer is over (done or failed)
         bool busy = false;         // controller asked to wait: pause, then announce again

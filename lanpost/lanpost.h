@@ -1,16 +1,44 @@
 /* lanpost: the Ethernet transport between Tavrel and its controllers.
  *
+ * This header is plain C (C11 or later, or C++); it needs nothing else of
+ * Tavrel. Link with liblanpost.
+ *
  * The caller hands lanpost one request at a time (KQP_PostPacket). lanpost
  * copies it, queues it per controller address, sends it over TCP or UDP,
  * waits for the matching reply with retries and time-outs, expands the two
  * file commands (8: display image, 11: firmware) into block transfers, and
- * answers the request's window with WM_KQP_REPLY or WM_KQP_ERROR, sent
- * synchronously through the platform layer (platform/Messages.h).
+ * answers the request's window with WM_KQP_REPLY or WM_KQP_ERROR.
  *
- * Error codes carried by WM_KQP_ERROR are errno values. lanpost's own
- * refusals use: EINVAL for a malformed request or an unusable file
- * (shorter than its head, or giving no block), EBUSY when no connection to
- * the controller could be had (connection limit reached, all busy).
+ * Where the answers go. A "window" (KQP_HWND) is either
+ *   - a window of Tavrel's platform layer (platform/Messages.h, C++): the
+ *     notification is sent synchronously and runs on the thread that owns the
+ *     window, which must keep pumping its messages; or
+ *   - a callback registered with KQP_RegisterCallback (C): it runs on
+ *     lanpost's own thread that delivers the notification (a connection's
+ *     worker, or the caller's thread for a request refused at once). Calls of
+ *     one callback never overlap; a refusal of a request posted from inside
+ *     the callback calls it again, nested, before KQP_PostPacket returns.
+ * Either way the delivering worker waits until the handler has returned, so
+ * a slow handler holds up further answers of that controller. A handler may
+ * post further requests. A callback must not call KQP_Release (it runs on a
+ * thread that KQP_Release waits for).
+ * A notification whose window is gone goes to the window given to
+ * KQP_Startup, or is dropped when that is gone too.
+ *
+ * Replies. A reply answers a request only when it carries the request's
+ * command with bit 7 set and, for UDP, comes from the controller asked (its
+ * address and the controller port); a broadcast takes answers from any
+ * controller, and each reply names the controller that sent it. Other
+ * datagrams are ignored. The protocol carries no sequence number: a late
+ * repeat of an answer from the same controller to the same command can still
+ * be taken for the answer to the next such request. Only block
+ * acknowledgements of a transfer carry a number lanpost checks: one naming any
+ * block but the one in flight is ignored.
+ *
+ * Release. KQP_Release stops everything: requests still queued or in flight
+ * are dropped without a notification; a notification being delivered to a
+ * window that is not handling it is abandoned; a handler already running
+ * keeps its reply and the reply's data until it returns.
  *
  * Environment read by KQP_Startup (for tests and labs; unset = normal use):
  *   LANPOST_BROADCAST_ADDR   IPv4 text; where requests to 255.255.255.255 go
@@ -24,6 +52,7 @@
 #ifndef LANPOST_LANPOST_H
 #define LANPOST_LANPOST_H
 
+#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -37,22 +66,63 @@
 extern "C" {
 #endif
 
-/* A window handle of the platform layer (platform::HWND); 0 = none. */
+/* A platform window or a registered callback; 0 = none. */
 typedef uintptr_t KQP_HWND;
 
-#define WM_KQP_ERROR 2024 /* wParam: error code, lParam: the request's tag */
-#define WM_KQP_REPLY 2025 /* wParam: const KQP_Reply*, lParam: the request's tag */
+/* Notifications: message number, wParam, and the request's tag as lParam. */
+#define WM_KQP_ERROR 2024 /* wParam: an error code (below, or an errno value of the system) */
+#define WM_KQP_REPLY 2025 /* wParam: const KQP_Reply*, valid only while the notification is handled */
+
+/* Error codes of WM_KQP_ERROR and of KQP_PostPacket's result. lanpost's own
+ * refusals use these; any other value is the errno of a failed system call
+ * (socket, connect, receive, or opening and reading a request's file). */
+#define KQP_ERROR_NOT_STARTED  ENOTCONN     /* lanpost not started: posted before KQP_Startup, after KQP_Release or during it */
+#define KQP_ERROR_BAD_REQUEST  EINVAL       /* no packet (NULL); transport not 0/1; command outside 1..127; more than
+                                               KQP_MAX_DATA bytes; NULL data with a length; an image too short
+                                               for its head or giving no block */
+#define KQP_ERROR_NO_ADDRESS   EDESTADDRREQ /* address 0.0.0.0, which names no controller */
+#define KQP_ERROR_BUSY         EBUSY        /* every connection of the transport is busy (20 TCP, 1 UDP) */
+#define KQP_ERROR_FILE_TOO_BIG EFBIG        /* a file needing more than 65535 blocks */
+#define KQP_ERROR_NOT_FIRMWARE ENOEXEC      /* a command-11 file that is not firmware (no "KQ" head, or no body) */
+#define KQP_ERROR_NOT_A_FILE   ENODEV       /* a command 8 or 11 file that is a FIFO, device or socket (EISDIR: a folder) */
 
 enum {
     KQP_TRANSPORT_TCP = 0,
     KQP_TRANSPORT_UDP = 1
 };
 
-/* KQP_Status: 0 success, 1 no answer (set by lanpost), 2..11 from the controller. */
+/* KQP_Reply.status: 0 success, 1 no answer (set by lanpost), 2..11 from the controller. */
 enum {
     KQP_STATUS_OK = 0,
-    KQP_STATUS_NO_ANSWER = 1
+    KQP_STATUS_NO_ANSWER = 1,            /* lanpost gave up: UDP after five sends (9090 ms), TCP after 9990 ms */
+    KQP_STATUS_UNKNOWN_COMMAND = 2,      /* after command 15: the image was already there, reported as 0 */
+    KQP_STATUS_DATA_LENGTH_ERROR = 3,
+    KQP_STATUS_FILE_MISMATCH = 4,
+    KQP_STATUS_FILE_PARAMETERS_ERROR = 5,
+    KQP_STATUS_PACKET_ERROR = 6,
+    KQP_STATUS_MODULE_MISMATCH = 7,
+    KQP_STATUS_WAIT_FOR_INITIALIZATION = 9, /* after command 11: lanpost waits 3 s and announces again */
+    KQP_STATUS_SYSTEM_BUSY = 10,
+    KQP_STATUS_INCOMPLETE_WRITE = 11
 };
+
+/* Commands (KQP_Packet.command): word1/word2 are 0 unless given; numbers in the
+ * data are big-endian.
+ *   1  set the clock        data: 4 bytes, local time as seconds since 1970 (a 5th byte 0xAA in maker mode)
+ *   2  brightness schedule  data: 17 bytes
+ *   3  timed on/off         data: 7 bytes
+ *   4  read parameters      no data; reply: the 200-byte display image head
+ *   5  firmware version     no data; reply: the version text
+ *   7  manufacture date     no data; reply: 4 bytes, seconds since 1970
+ *   8  send display image   data: the file's path, zero-terminated; answered per step by 8, 9, 10 (word2 block), 15
+ *  11  update firmware      data: the firmware file's path, zero-terminated; answered by 11, 12 (word2 block count),
+ *                           13 (word2 block), 16
+ *  14  set network address  word1 15 (with MAC) or 7; data: 28 or 20 bytes
+ *  17  find controllers     UDP to 255.255.255.255, no data; one reply per controller (data: its record, MAC first),
+ *                           ending with a status-1 reply
+ *  18  clear display data   no data
+ *  19  screen test          word1: the test code; no data
+ * Commands 9, 10, 12, 13, 15 and 16 are sent by lanpost during transfers. */
 
 /* Largest number of data bytes one request (or reply) frame carries. */
 #define KQP_MAX_DATA 1488
@@ -70,20 +140,27 @@ typedef struct KQP_Packet {
 } KQP_Packet;
 
 typedef struct KQP_Reply {
-    uint32_t address;    /* the address the request went to, never the sender's */
+    uint32_t address;    /* the controller that answered; on a time-out the address asked */
     uint32_t command;    /* reply command without bit 7; on a time-out the request's */
-    uint16_t status;     /* KQP_Status */
+    uint16_t status;     /* KQP_STATUS_* */
     uint16_t word2;      /* the reply's word2 (acknowledged block); 0 on a time-out */
     const void* data;    /* reply data, valid only while the message is handled; or NULL */
     uint32_t length;     /* number of reply data bytes */
     uint32_t reserved;   /* always 0 */
 } KQP_Reply;
 
+/* A C handler of notifications: `message` is WM_KQP_REPLY (wParam a
+ * const KQP_Reply*) or WM_KQP_ERROR (wParam the error code). */
+typedef void (*KQP_Callback)(void* context, uint32_t message, uintptr_t wParam, uint32_t tag);
+
 /* Starts lanpost; `window` receives notifications whose own window is gone.
  * True when started (also when it already was). */
 LANPOST_API uint8_t KQP_Startup(KQP_HWND window);
 
-/* Copies and queues one request; never blocks on the network. Always 0. */
+/* Copies and queues one request; never blocks on the network. Returns 0 when
+ * the request was taken; otherwise a KQP_ERROR_* code, which has also been
+ * sent as WM_KQP_ERROR to the request's window before the call returns
+ * (except for a NULL packet, which has no window). */
 LANPOST_API int32_t KQP_PostPacket(const KQP_Packet* packet);
 
 /* Stops the dispatcher and every connection; returns 0. Notifications being
@@ -91,6 +168,15 @@ LANPOST_API int32_t KQP_PostPacket(const KQP_Packet* packet);
  * handler already running keeps its reply and the reply's data until it
  * returns. */
 LANPOST_API int32_t KQP_Release(void);
+
+/* Registers a C handler; returns the handle to use as KQP_Packet.window (or
+ * as KQP_Startup's window), or 0 when `callback` is NULL. `context` is passed
+ * back unchanged. */
+LANPOST_API KQP_HWND KQP_RegisterCallback(KQP_Callback callback, void* context);
+
+/* Removes a registration. When it returns, the callback is not running (other
+ * than on the calling thread itself) and is never called again. */
+LANPOST_API void KQP_UnregisterCallback(KQP_HWND handle);
 
 #ifdef __cplusplus
 } /* extern "C" */

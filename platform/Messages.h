@@ -31,11 +31,7 @@
 #include <optional>
 #include <stop_token>
 
-#if defined(_WIN32)
-#define PLATFORM_API __declspec(dllexport)
-#else
-#define PLATFORM_API __attribute__((visibility("default")))
-#endif
+#include "platform/Api.h"
 
 namespace platform {
 

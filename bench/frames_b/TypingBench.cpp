@@ -43,7 +43,7 @@ public:
     using FramePanelHost::FramePanelHost;
     display::NDispData disp;
 
-    bool RenderPreview(NRegion& region, NStream& out) override
+    bool RenderPreview(NRegion& region, NStream& out, QString&) override
     {
         ++renders;
         const NkqRegion& doc = *region.document;

@@ -1,8 +1,8 @@
 #include "FirmwarePacker.h"
 
+#include "FileRead.h"
 #include "WholeFile.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <utility>
@@ -104,17 +104,11 @@ bool EncryptFile(const QString& path, const QString& version, std::int64_t cpuTy
             *error = why;
         return false;
     };
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
-    const qint64 size = in.size();
-    // The body length travels as a 32-bit number.
-    if (size > qint64(0xFFFFFFFFu) - qint64(lanpost::FirmwareHead::kSize))
-        return fail(QStringLiteral("file too large"));
-    const QByteArray plain = in.readAll();
-    if (plain.size() != size || in.error() != QFileDevice::NoError)
-        return fail(in.errorString());
-    in.close();
+    // Never more than a transfer can carry as a body.
+    const fileread::Result read = fileread::Read(path, fileread::Kind::Firmware);
+    if (!read.Ok())
+        return fail(read.reason);
+    const QByteArray& plain = read.bytes;
 
     const QByteArray packed = PackImage(plain, MakeHead(version, date, DateSeparator(locale), cpuType, moduleType));
     if (QString why; !WriteWholeFile(path, packed, &why))

@@ -1,5 +1,6 @@
 #include "FirmwareUpdate.h"
 
+#include "FirmwareFile.h"
 #include "NCardType.h"
 #include "NCommBox.h"
 #include "NStream.h"
@@ -27,6 +28,7 @@ void FirmwareUpdate::Attach()
         return;
     box_->OnReport = [this](const QString& text, TColor color) { CommReport(text, color); };
     box_->OnProgress = [this](std::int32_t position) { CommProgress(position); };
+    box_->OnTransferEnded = [this](bool completed) { CommTransferEnded(completed); };
     attached_ = true;
 }
 
@@ -36,6 +38,7 @@ void FirmwareUpdate::Detach()
         return;
     box_->OnReport = nullptr;
     box_->OnProgress = nullptr;
+    box_->OnTransferEnded = nullptr;
     attached_ = false;
 }
 
@@ -66,21 +69,18 @@ void FirmwareUpdate::UpdateFirmware(const QString& path)
     if (!screen || path.isEmpty())
         return;
     const std::uint8_t flags = screen->GetCommFlags();
+    // One read and one check decide for both paths, before anything is sent.
+    const FirmwareFile file = ReadFirmwareFile(path, [this](const char* key) { return Text(key); });
+    if (!file.bytes) {
+        AddLine(file.refusal, clReportRed);
+        return;
+    }
     if ((flags & CardCommSerial) && box_) {
-        QFile file(path);
-        QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-            AddLine(QStringLiteral("Error ( ") + file.errorString() + QStringLiteral(" )"), clReportRed);
-        } else {
-            const std::int32_t count = box_->UpdateFirmware(bytes);
-            // Refused while another transfer runs: its progress stays shown.
-            if (count != NCommBox::kLineBusy) {
-                progressMax_ = count;
-                progressPos_ = 0;
-                Changed();
-            }
+        const std::int32_t count = box_->UpdateFirmware(*file.bytes);
+        // Refused while another transfer runs: its progress stays shown.
+        if (count > 0) {
+            progress_.Start(count);
+            Changed();
         }
     }
     if (flags & CardCommEthernet) {
@@ -97,6 +97,11 @@ void FirmwareUpdate::UpdateFirmware(const QString& path)
         p.length = std::uint32_t(data.size());
         post_(&p);
     }
+}
+
+QString FirmwareUpdate::Text(const char* key) const
+{
+    return box_ ? box_->GetParam(key) : LanReplyText(key);
 }
 
 void FirmwareUpdate::RefuseAddress()
@@ -124,18 +129,19 @@ void FirmwareUpdate::CommReport(const QString& text, TColor color)
 
 void FirmwareUpdate::CommProgress(std::int32_t position)
 {
-    progressPos_ = position;
+    progress_.Acknowledged(position);
+    Changed();
+}
+
+void FirmwareUpdate::CommTransferEnded(bool completed)
+{
+    progress_.Ended(completed);
     Changed();
 }
 
 void FirmwareUpdate::LanProgress(std::int32_t value, std::int32_t flag)
 {
-    if (flag == 0) {
-        progressMax_ = value;
-        progressPos_ = 0;
-    } else {
-        progressPos_ = value;
-    }
+    progress_.LanProgress(value, flag);
     Changed();
 }
 

@@ -7,6 +7,7 @@
 
 #include "ControllerTarget.h"
 #include "ReportColors.h"
+#include "TransferProgress.h"
 
 #include "platform/Messages.h"
 
@@ -56,8 +57,8 @@ public:
 
     void ClearLines();
     const std::vector<FirmwareReportLine>& Lines() const { return lines_; }
-    std::int32_t ProgressMaximum() const { return progressMax_; }
-    std::int32_t ProgressPosition() const { return progressPos_; }
+    std::int32_t ProgressMaximum() const { return progress_.maximum; }
+    std::int32_t ProgressPosition() const { return progress_.position; }
 
     // Called after every change of the lines or the progress.
     std::function<void()> onChanged;
@@ -66,10 +67,13 @@ public:
     void CommReport(const QString& text, TColor color);
     void CommProgress(std::int32_t position);
     void LanProgress(std::int32_t value, std::int32_t flag);
+    void CommTransferEnded(bool completed);
 
 private:
     void AddLine(const QString& text, TColor color);
     void Changed();
+    // A text of the window's language.
+    QString Text(const char* key) const;
     // A fixed address that is not an IPv4 address: reported as lanpost
     // reports a malformed request; nothing is sent.
     void RefuseAddress();
@@ -80,6 +84,5 @@ private:
     platform::HWND window_;
     bool attached_ = false;
     std::vector<FirmwareReportLine> lines_;
-    std::int32_t progressMax_ = 100;
-    std::int32_t progressPos_ = 0;
+    TransferProgress progress_;
 };

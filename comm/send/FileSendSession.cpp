@@ -16,6 +16,7 @@ FileSendSession::FileSendSession(SendTarget target, SendServices services)
     if (services_.commBox) {
         services_.commBox->OnReport = [this](const QString& text, TColor color) { CommReport(text, color); };
         services_.commBox->OnProgress = [this](std::int32_t position) { CommProgress(position); };
+        services_.commBox->OnTransferEnded = [this](bool completed) { CommTransferEnded(completed); };
         callbacksInstalled_ = true;
     }
 }
@@ -32,10 +33,15 @@ void FileSendSession::Show()
 
 void FileSendSession::Close()
 {
+    if (lanTransfer_ && progress_.running && services_.continueProgress) {
+        services_.continueProgress(progress_.maximum, progress_.position);
+        lanTransfer_ = false;
+    }
     if (!callbacksInstalled_)
         return;
     services_.commBox->OnReport = nullptr;
     services_.commBox->OnProgress = nullptr;
+    services_.commBox->OnTransferEnded = nullptr;
     callbacksInstalled_ = false;
 }
 
@@ -47,10 +53,9 @@ void FileSendSession::DataCreated(const NStream& image, std::int32_t jobIndex)
         // send follows the download that holds the line (its end is reported
         // here too); a send that did not start keeps an empty bar.
         if (count > 0)
-            maximum_ = count;
+            progress_.Start(count);
         else if (count == NCommBox::kLineBusy && services_.commBox->Transfer().active)
-            maximum_ = std::max(services_.commBox->Transfer().count, 1);
-        position_ = std::min(position_, maximum_);
+            progress_.Start(services_.commBox->Transfer().count);
         Changed();
     }
     if (target_.commFlags & kCommEthernet) {
@@ -85,7 +90,13 @@ void FileSendSession::CommReport(const QString& text, TColor color)
 
 void FileSendSession::CommProgress(std::int32_t position)
 {
-    position_ = std::clamp(position, 0, maximum_);
+    progress_.Acknowledged(position);
+    Changed();
+}
+
+void FileSendSession::CommTransferEnded(bool completed)
+{
+    progress_.Ended(completed);
     Changed();
 }
 
@@ -96,12 +107,9 @@ void FileSendSession::LanReport(const QString& text, TColor color, NStream*)
 
 void FileSendSession::LanProgress(std::int32_t value, std::int32_t flag)
 {
-    if (flag == 0) {
-        maximum_ = std::max(value, 0);
-        position_ = 0;
-    } else {
-        position_ = std::clamp(value, 0, maximum_);
-    }
+    if (flag == kLanProgressMaximum)
+        lanTransfer_ = true;
+    progress_.LanProgress(value, flag);
     Changed();
 }
 

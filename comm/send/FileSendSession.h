@@ -8,6 +8,7 @@
 #pragma once
 
 #include "LanImageSend.h"
+#include "TransferProgress.h"
 #include "ReportColors.h"
 
 #include <QStringList>
@@ -26,6 +27,10 @@ struct SendServices {
     const NLanguage* language = nullptr;   // texts; the keys themselves without
     QString tempDir;                       // scratch directory, ends with a separator
     LanPostFn postPacket;                  // empty: KQP_PostPacket
+    // Where an Ethernet transfer's progress goes on when the dialog closes
+    // before it ends (its answers then reach the main window): the count and
+    // the blocks acknowledged so far.
+    std::function<void(std::int32_t maximum, std::int32_t position)> continueProgress;
 };
 
 class FileSendSession {
@@ -39,6 +44,10 @@ public:
     // The dialog's window: answer window of the build and of lanpost.
     void SetWindow(platform::HWND window) { window_ = window; }
     platform::HWND Window() const { return window_; }
+    void SetContinueProgress(std::function<void(std::int32_t maximum, std::int32_t position)> sink)
+    {
+        services_.continueProgress = std::move(sink);
+    }
 
     // The dialog is shown: "GeneratingData" in green.
     void Show();
@@ -56,11 +65,12 @@ public:
     void CommProgress(std::int32_t position);
     void LanReport(const QString& text, TColor color, NStream* data);
     void LanProgress(std::int32_t value, std::int32_t flag);
+    void CommTransferEnded(bool completed);
 
     const QStringList& Lines() const { return lines_; }
     QString Html() const { return lines_.join(QString()); }
-    std::int32_t Maximum() const { return maximum_; }
-    std::int32_t Position() const { return position_; }
+    std::int32_t Maximum() const { return progress_.maximum; }
+    std::int32_t Position() const { return progress_.position; }
     // The temporary image file of the last Ethernet send (empty before).
     const QString& TempFile() const { return tempFile_; }
 
@@ -76,8 +86,10 @@ private:
     platform::HWND window_ = 0;
     bool callbacksInstalled_ = false;
     QStringList lines_;
-    std::int32_t maximum_ = 100;
-    std::int32_t position_ = 0;
+    TransferProgress progress_;
+    // Whether the transfer the bar shows goes over Ethernet (the main window
+    // takes it over when the dialog closes first).
+    bool lanTransfer_ = false;
     QString tempFile_;
 };
 

@@ -57,22 +57,17 @@ void MultiSendRow::SetAddress(const QString& text, const NLanguage* language)
         address = text;
 }
 
-void MultiSendRow::Report(const QString& text, TColor color)
+void MultiSendRow::Report(const QString& text, TColor color, bool retried)
 {
     feedback = text;
     feedbackColor = color;
-    if (color == clReportRed || color == clReportOrange)
+    if ((color == clReportRed || color == clReportOrange) && !retried)
         finished = true;
 }
 
 void MultiSendRow::LanProgress(std::int32_t value, std::int32_t flag)
 {
-    if (flag == 0) {
-        maximum = std::max(value, 0);
-        position = 0;
-    } else {
-        position = std::clamp(value, 0, maximum);
-    }
+    progress.LanProgress(value, flag);
 }
 
 MultiSendSession::MultiSendSession(const NLanguage* language, QString tempDir, PostBuildFn postBuild,
@@ -197,9 +192,12 @@ void MultiSendSession::LanMessage(const platform::Message& msg)
     if (msg.msg != WM_KQP_ERROR && msg.msg != WM_KQP_REPLY)
         return;
     const auto jobIndex = std::int32_t(std::uint32_t(msg.lParam));
+    // A connection lanpost retries is reported but does not end the job: its
+    // row stays (Clear keeps it) until the final answer comes.
+    const bool retried = msg.msg == WM_KQP_ERROR && LanErrorIsRetried(msg.wParam);
     ForRows(jobIndex, [&](MultiSendRow& row) {
         TranslateLanReply(
-            msg, [&row](const QString& text, TColor color, NStream*) { row.Report(text, color); },
+            msg, [&row, retried](const QString& text, TColor color, NStream*) { row.Report(text, color, retried); },
             [&row](std::int32_t value, std::int32_t flag) { row.LanProgress(value, flag); });
     });
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "LanImageSend.h"
+#include "TransferProgress.h"
 #include "ReportColors.h"
 
 #include <QByteArray>
@@ -51,8 +52,9 @@ public:
     void SetFileName(const QString& name);
     // "255.255.255.255" shows as the text of "Simplify".
     void SetAddress(const QString& address, const NLanguage* language);
-    // Replaces the last message; red or orange ends the job.
-    void Report(const QString& text, TColor color);
+    // Replaces the last message; red or orange ends the job unless lanpost
+    // goes on with it (`retried`).
+    void Report(const QString& text, TColor color, bool retried = false);
     void LanProgress(std::int32_t value, std::int32_t flag);
 
     std::int32_t jobIndex;
@@ -62,8 +64,7 @@ public:
     QString address;
     QString feedback;
     TColor feedbackColor = clReportGreen;
-    std::int32_t maximum = 100;
-    std::int32_t position = 0;
+    TransferProgress progress;
     bool finished = false;
 };
 

@@ -12,7 +12,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace sending {
 
@@ -139,23 +143,70 @@ ExportResult ExportFileSession::Export()
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
 
-    QString error;
-    const QString imagePath = root + QLatin1String(kImageFileName);
-    if (!CopyThroughScratch(image_.Bytes(), imagePath, &error))
-        return Failure(error);
+    // The controller reads the image and the time file as one set: both are
+    // written whole under hidden names first and take their places only
+    // then, so that a failure leaves the disk with the set it had.
+    struct Staged {
+        QString temp;
+        QString target;
+    };
+    std::vector<Staged> staged;
+    const auto discard = [&staged] {
+        for (const Staged& s : staged)
+            QFile::remove(s.temp);
+    };
+    const auto stage = [&](const QByteArray& bytes, const char* name, QString* error) {
+        Staged s{root + QLatin1Char('.') + QLatin1String(name) + QStringLiteral(".part"), root + QLatin1String(name)};
+        if (!CopyThroughScratch(bytes, s.temp, error)) {
+            QFile::remove(s.temp);
+            return false;
+        }
+        staged.push_back(std::move(s));
+        return true;
+    };
 
+    // A folder in the place of either file can be neither replaced nor
+    // removed: refuse before anything is written.
+    for (const char* name : {kImageFileName, kTimeFileName}) {
+        const QFileInfo target(root + QLatin1String(name));
+        if (target.isDir() && !target.isSymLink())
+            return Failure(target.filePath() + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(EISDIR)) +
+                           QStringLiteral(")"));
+    }
+
+    QString error;
+    if (!stage(image_.Bytes(), kImageFileName, &error)) {
+        discard();
+        return Failure(error);
+    }
     const QString timePath = root + QLatin1String(kTimeFileName);
     if (exportTime) {
         const auto bytes = TimeFileBytes(adjustTime);
-        if (!CopyThroughScratch(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-                                timePath, &error))
+        if (!stage(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), kTimeFileName,
+                   &error)) {
+            discard();
             return Failure(error);
-    } else if (QFileInfo::exists(timePath)) {
+        }
+    } else if (QFileInfo::exists(timePath) || QFileInfo(timePath).isSymLink()) {
         // A time file left from an earlier export would set the clock again.
         QFile stale(timePath);
-        if (!stale.remove() || !SyncPath(QFileInfo(timePath).absolutePath(), O_RDONLY | O_DIRECTORY))
+        if (!stale.remove()) {
+            discard();
             return Failure(timePath + QStringLiteral(" (") + stale.errorString() + QStringLiteral(")"));
+        }
     }
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        const QByteArray from = QFile::encodeName(staged[i].temp);
+        const QByteArray to = QFile::encodeName(staged[i].target);
+        if (::rename(from.constData(), to.constData()) != 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            staged.erase(staged.begin(), staged.begin() + std::ptrdiff_t(i));
+            discard();
+            return Failure(staged.front().target + QStringLiteral(" (") + why + QStringLiteral(")"));
+        }
+    }
+    if (!SyncPath(root, O_RDONLY | O_DIRECTORY))
+        return Failure(root + QStringLiteral(" (fsync)"));
     return {ExportResult::Exported, GetParam(QStringLiteral("ExportSuccess")), GetParam(QStringLiteral("Export"))};
 }
 

@@ -1,5 +1,7 @@
 #include "NoDefaultButton.h"
 
+#include "ui/ButtonKeys.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QPushButton>
@@ -38,6 +40,7 @@ void NoDefaultButton(QDialog& dialog)
 {
     ClearDefaults(dialog);
     dialog.installEventFilter(new ShowWatcher(dialog));
+    ui::EnterPressesFocusedButton(dialog);
 }
 
 } // namespace commui

@@ -12,7 +12,8 @@ namespace commui {
 // controller, rescan or re-list while the user is only typing. The buttons
 // are checked whenever the window is shown, so buttons made after this call
 // are covered too. Fields that act on Enter (returnPressed, editingFinished)
-// keep doing so.
+// keep doing so. Enter on a button that has the focus presses that button,
+// as Space does.
 void NoDefaultButton(QDialog& dialog);
 
 } // namespace commui

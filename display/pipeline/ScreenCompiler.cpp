@@ -7,6 +7,8 @@
 
 #include "platform/Messages.h"
 
+#include "ImageError.h"
+#include "NCardType.h"
 #include "NLanguage.h"
 #include "NStream.h"
 #include "NkqFile.h"
@@ -267,6 +269,12 @@ QString OverlapMessage(const NkqFile& file, const CompileServices& services)
 
 bool CompileScreen(NkqFile& file, NStream& out, QString& error, const CompileServices& services)
 {
+    // Refused before anything is rendered at a size no controller shows.
+    if (!ScreenSizeAllowed(file.type, file.width, file.height)) {
+        error = ImageErrorText(ImageError::ScreenSizeOutOfRange, services.language) + QStringLiteral(" : ")
+                + ScreenSizeDetail(file);
+        return false;
+    }
     error = OverlapMessage(file, services);
     if (!error.isEmpty())
         return false;

@@ -4,10 +4,11 @@
 #include "render/RichPages.h"
 #include "richtext/RichContent.h"
 
+#include "FileRead.h"
+#include "PictureFile.h"
+
 #include <QColor>
-#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QTextDocument>
 
@@ -359,18 +360,19 @@ int NDispData::RenderPicture(const QString& path, const QImage* bitmap)
         return 1;
     }
 
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage work = reader.read();
+    // A photo larger than the usual decoding bound is decoded at the
+    // region's size, which is all the LEDs show of it.
+    PictureFile picture(path, QSize(W, H));
+    QImage work = picture.First();
     if (work.isNull())
-        throw RenderError(QStringLiteral("Cannot read picture \"%1\": %2").arg(path, reader.errorString()).toStdString());
+        throw RenderError(QStringLiteral("Cannot read picture \"%1\": %2").arg(path, picture.Reason()).toStdString());
     work.convertTo(QImage::Format_ARGB32_Premultiplied);
     appendPicture(work);
     int count = 1;
     if (QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
         // Each later image is drawn over the composition of the earlier ones.
-        while (reader.canRead()) {
-            const QImage next = reader.read();
+        for (;;) {
+            const QImage next = picture.Next();
             if (next.isNull())
                 break;
             {
@@ -390,7 +392,9 @@ int NDispData::RenderItem(const RenderRegion& region, const RenderItemSpec& item
     lastError_.clear();
     outStream.Clear();  // never leave an earlier render's frames behind
     const QFileInfo info(item.path);
-    if (item.path.isEmpty() || !info.isFile()) {
+    // Something that is there but is no readable file is refused below,
+    // with the reader's reason.
+    if (item.path.isEmpty() || (!info.exists() && !info.isSymLink()) || info.isDir()) {
         lastError_ = QStringLiteral("File not found: \"%1\"").arg(item.path);
         return -1;
     }
@@ -404,10 +408,10 @@ int NDispData::RenderItem(const RenderRegion& region, const RenderItemSpec& item
     if (pictures.contains(ext))
         return RenderPicture(item.path);
     if (ext == QLatin1String("hf")) {
-        QFile f(item.path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw RenderError(QStringLiteral("Cannot read page file \"%1\": %2").arg(item.path, f.errorString()).toStdString());
-        const QByteArray bytes = f.readAll();
+        const fileread::Result read = fileread::Read(item.path, fileread::Kind::Page);
+        if (!read.Ok())
+            throw RenderError(QStringLiteral("Cannot read page file \"%1\": %2").arg(item.path, read.reason).toStdString());
+        const QByteArray& bytes = read.bytes;
         if (!richtext::IsRichContent(bytes))
             throw RenderError(QStringLiteral("Page file \"%1\" is not a rich page").arg(item.path).toStdString());
         return RenderText(bytes, nullptr);

@@ -1,13 +1,19 @@
 #include "AdvertFile.h"
 
-#include <QFile>
+#include "FileRead.h"
 
-std::optional<AdvertFile> AdvertFile::Load(const QString& path)
+#include <cerrno>
+
+std::optional<AdvertFile> AdvertFile::Load(const QString& path, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const fileread::Result read = fileread::Read(path, fileread::Kind::Advert);
+    if (!read.Ok()) {
+        // The file is optional: only one that is there and refused is worth a word.
+        if (error && read.code != ENOENT)
+            *error = read.error;
         return std::nullopt;
-    return FromText(QString::fromUtf8(f.readAll()));
+    }
+    return FromText(QString::fromUtf8(read.bytes));
 }
 
 AdvertFile AdvertFile::FromText(const QString& text)

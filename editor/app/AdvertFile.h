@@ -14,8 +14,9 @@ class AdvertFile {
 public:
     static constexpr int kDefaultInterval = 2000;
 
-    // Null when the file does not exist or cannot be read.
-    static std::optional<AdvertFile> Load(const QString& path);
+    // Null when the file does not exist or cannot be read; `error` (when
+    // given) then names a file that is there but was refused, and why.
+    static std::optional<AdvertFile> Load(const QString& path, QString* error = nullptr);
     static AdvertFile FromText(const QString& text);
 
     // The "key=value" lines of a section, in file order, as written (blank

@@ -1,5 +1,6 @@
 #include "ReadBack.h"
 
+#include "NCardType.h"
 #include "NkqFile.h"
 
 #include <cstdint>
@@ -10,6 +11,10 @@ bool ApplyReadBackHead(NkqFile& file, const QByteArray& data)
         return false;
     const auto byte = [&](int i) { return std::uint8_t(data[i]); };
     const auto word = [&](int i) { return std::uint32_t(byte(i) << 8 | byte(i + 1)); };
+    // Anything else could only wreck the screen: a model of no row has no
+    // limits, and a size of 0 squashes every region.
+    if (!ScreenSizeAllowed(byte(2), word(18), word(20)))
+        return false;
     file.type = byte(2);
     file.color = byte(22) != 0 ? 1 : 0;
     file.SetHeight(word(20));

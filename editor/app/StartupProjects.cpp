@@ -16,9 +16,12 @@ StartupProjects PlanStartupProjects(const QStringList& arguments, const QStringL
 {
     StartupProjects plan;
     if (!arguments.isEmpty()) {
-        for (const QString& a : arguments)
+        for (const QString& a : arguments) {
             if (HasExtension(a, QStringLiteral(".kq3")))
                 plan.open << a;
+            else
+                plan.notProject << a;
+        }
         return plan;
     }
     plan.open = openAtExit;

@@ -6,10 +6,11 @@
 struct StartupProjects {
     QStringList open;       // paths, in the order to open them
     bool offerNew = false;  // no project at all: offer a new screen
+    QStringList notProject; // arguments skipped for their extension
 };
 
 // Command-line arguments whose extension, in lower case, is ".kq3" are
-// opened, and others are skipped; only when there are no arguments at all
+// opened, and others are skipped (listed in notProject); only when there are no arguments at all
 // are the projects open at the last exit reopened, and only when there are
 // none of those either is a new screen offered.
 StartupProjects PlanStartupProjects(const QStringList& arguments, const QStringList& openAtExit);

@@ -18,7 +18,8 @@ std::optional<CommStatus> ComputeCommStatus(const NkqFile* file, const SerialSta
         const QString state = text(serial.open ? QStringLiteral("PortOpen") : QStringLiteral("PortClosed"));
         status = CommStatus{serial.open ? kImageSerialOpen : kImageSerialClosed,
                             serial.port + QStringLiteral("  ") + QString::number(serial.baudrate) +
-                                QStringLiteral("  ") + state};
+                                QStringLiteral("  ") + state,
+                            serial.port.size()};
     }
     if (flags & CardCommEthernet) {
         status = CommStatus{kImageEthernet, text(QStringLiteral("Ethernet")) + QStringLiteral(" : ") +
@@ -28,31 +29,12 @@ std::optional<CommStatus> ComputeCommStatus(const NkqFile* file, const SerialSta
     return status;
 }
 
-QString ReportLineHtml(const QString& text, const QTime& time)
+QString ReportLineHtml(const QString& text, const QTime& time, bool failure)
 {
     // The locale's long time format without its time-zone part.
     QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*$")));
-    return QStringLiteral("<FONT color=\"#008000\"> >>> ") + QLocale().toString(time, format) +
+    return QStringLiteral("<FONT color=\"") + (failure ? QStringLiteral("#FF0000") : QStringLiteral("#008000"))
+           + QStringLiteral("\"> >>> ") + QLocale().toString(time, format) +
            QStringLiteral(" : ") + text.toHtmlEscaped() + QStringLiteral("</FONT>");
-}
-
-void ProgressState::CommProgress(std::int32_t value)
-{
-    if (value < 0) {
-        maximum = value == INT32_MIN ? INT32_MAX : -value;
-        position = 0;
-    } else {
-        position = value;
-    }
-}
-
-void ProgressState::LanProgress(std::int32_t value, std::int32_t flag)
-{
-    if (flag == 0) {
-        maximum = value;
-        position = 0;
-    } else if (flag == 1) {
-        position = value;
-    }
 }

@@ -21,6 +21,9 @@ enum CommImage : int {
 struct CommStatus {
     int image = kImageSerialOpen;
     QString text;
+    // How many leading characters of `text` (a serial port's name) may be
+    // shortened where the panel is too narrow; the rest is always shown.
+    qsizetype elidable = 0;
 };
 
 struct SerialState {
@@ -35,14 +38,6 @@ struct SerialState {
 std::optional<CommStatus> ComputeCommStatus(const NkqFile* file, const SerialState& serial,
                                             const std::function<QString(const QString&)>& text);
 
-// The report line: always green, the time in the user's format, the text.
-QString ReportLineHtml(const QString& text, const QTime& time);
-
-// The transfer bar: the serial engine gives a negative value for a new
-// maximum, lanpost a flag (0 maximum, 1 position).
-struct ProgressState {
-    int maximum = 100;
-    int position = 0;
-    void CommProgress(std::int32_t value);
-    void LanProgress(std::int32_t value, std::int32_t flag);
-};
+// The report line: green (red for a `failure`), the time in the user's
+// format, the text.
+QString ReportLineHtml(const QString& text, const QTime& time, bool failure = false);

@@ -1,8 +1,11 @@
 #include "TMainForm.h"
 
+#include "ChangedOutsideQuestion.h"
 #include "MainImages.h"
+#include "MainKeys.h"
 #include "ReadBack.h"
 #include "StartupProjects.h"
+#include "CarryOverReport.h"
 #include "TNAboutForm.h"
 #include "TNPasswordForm.h"
 #include "TSysSettingForm.h"
@@ -17,6 +20,7 @@
 #include "widgets/TG_NWindow.h"
 
 #include "NCommBox.h"
+#include "SerialCommand.h"
 #include "TranslateLanReply.h"
 
 #include "ImageError.h"
@@ -40,6 +44,8 @@
 #include "render/NDispData.h"
 #include "ui/DirectionMarks.h"
 #include "ui/InterfaceLocale.h"
+#include "ui/Mnemonics.h"
+#include "ui/TabOrder.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -63,6 +69,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QFontMetrics>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -80,6 +87,11 @@
 #include <cstdlib>
 
 namespace {
+
+// The communication panel's narrowest width (what a crowded status bar
+// leaves it) and the room its text has there: a port's name is cut to fit.
+constexpr int kCommPanelWidth = 200;
+constexpr int kCommTextWidth = 168;
 
 NLanguage::NLangType LanguageOf(const NSetting& s)
 {
@@ -102,6 +114,19 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
         return ui::IsolatedName(QStyledItemDelegate::displayText(value, locale));
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // A name pasted or typed past the field's limit is cut: the user is
+        // told at once, not left to find a shorter name.
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            TMainForm* form = form_;
+            connect(line, &QLineEdit::inputRejected, form, [form, line] {
+                form->ShowBalloon(form->GetParam(QStringLiteral("NameCutAtLimit")).arg(line->maxLength()));
+            });
+        }
+        return editor;
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
@@ -142,7 +167,8 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     prompts.confirm = [this](const QString& text, const QString& caption) {
         return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
-    prompts.message = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    // Everything shown this way is an error or a refusal.
+    prompts.message = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
     prompts.password = [this] { return PasswordGranted(true, *language_, this); };
     prompts.openFile = [this](const QString& filter, const QString& dir) {
         return QFileDialog::getOpenFileName(this, {}, dir, filter);
@@ -157,14 +183,17 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     };
     BuildWidgets();
 
-    // 2-3. Settings, then the texts of the stored language.
+    // 2-3. Settings (after copying what an earlier version kept beside the
+    // program), then the texts of the stored language, English when its file
+    // cannot be used.
+    carriedOver_ = CarryOverEarlierFiles(env_.paths);
     setting_ = std::make_unique<NSetting>(env_.paths, env_.locale);
-    try {
-        language_ = std::make_unique<NLanguage>(LanguageOf(*setting_), setting_->paths.languageDir);
-    } catch (const std::exception& e) {
-        ReportError(QString::fromUtf8(e.what()));
-        language_ = std::make_unique<NLanguage>(LanguageOf(*setting_), QString());
-    }
+    for (QString& project : setting_->openFiles)
+        project = carriedOver_.NewPlaceOf(project);
+    language_ = std::make_unique<NLanguage>(
+        NLanguage::LoadOrEnglish(LanguageOf(*setting_), setting_->paths.languageDir, &languageProblem_));
+    if (languageProblem_)
+        qWarning("Language file not used: %s %s", qPrintable(languageProblem_->file), qPrintable(languageProblem_->reason));
 
     // 4. The renderer, reading the conversion settings at every rendering.
     NSetting* settings = setting_.get();
@@ -215,6 +244,7 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     commBox_->SetMakerMarkerPath(env_.makerMarker);
     commBox_->OnMainReport = [this](const QString& text, TColor color) { CommReport(text, color); };
     commBox_->OnMainProgress = [this](std::int32_t value) { CommProgress(value); };
+    commBox_->OnMainTransferEnded = [this](bool completed) { TransferEnded(completed); };
     commBox_->SetPort(setting_->CommPort);
     commBox_->SetBaudrate(setting_->Baudrate);
 
@@ -222,7 +252,8 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     dataThread_ = std::make_unique<NCreateDataThread>();
 
     // 9-10. The advert lines.
-    advertIni_ = AdvertFile::Load(setting_->paths.advertFile);
+    if (QString refused; !(advertIni_ = AdvertFile::Load(setting_->paths.advertFile, &refused)) && !refused.isEmpty())
+        qWarning("%s", qPrintable(refused));
     const int interval = advertIni_ ? advertIni_->Interval() : AdvertFile::kDefaultInterval;
     advertIndex = 0;
 
@@ -250,7 +281,7 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     // 12. Captions, ending with the communication status.
     ApplyLanguage();
     // 13-14. The language menu.
-    const int lang = LanguageOf(*setting_);
+    const int lang = language_->Type();
     languageItems_[size_t(lang)]->setChecked(true);
     if (NSetting::LocaleIdOf(env_.locale) == 1028)
         languageItems_[NLanguage::SimplifiedChinese]->setVisible(false);
@@ -544,6 +575,34 @@ void TMainForm::BuildWidgets()
 
     balloon_ = new NBalloon(this);
     BuildStatusBar();
+    BuildKeys();
+}
+
+void TMainForm::BuildKeys()
+{
+    for (int i = 0; i < kCommandKeyCount; ++i)
+        actions_[QLatin1String(kCommandKeys[i].action)]->setShortcut(QKeySequence(kCommandKeys[i].key));
+    // Delete acts on the selected program or region from the tree and the
+    // screen window only: in a frame's list it would delete by surprise.
+    QAction* del = actions_["delUnit"];
+    del->setShortcut(QKeySequence::Delete);
+    del->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    treeView->addAction(del);
+    mdiArea->addAction(del);
+    MainKeys::Panes panes;
+    panes.tree = treeView;
+    panes.screens = mdiArea;
+    panes.frame = [this] { return lowerScroll_->widget(); };
+    panes.treeMenu = [this]() -> QMenu* {
+        const QModelIndex index = treeView->currentIndex();
+        QMenu* menus[] = {fileMenu_, progMenu_, regionMenu_};
+        return index.isValid() ? menus[std::min(NodeLevel(index), 2)] : nullptr;
+    };
+    panes.rename = [this] {
+        if (!shutDown_)
+            pfRenameClick();
+    };
+    keys_ = new MainKeys(*this, std::move(panes));
 }
 
 void TMainForm::BuildStatusBar()
@@ -554,11 +613,12 @@ void TMainForm::BuildStatusBar()
 
     commPanel_ = new QWidget(bar);
     commPanel_->setObjectName(QStringLiteral("commPanel"));
-    commPanel_->setMinimumWidth(200);
+    commPanel_->setMinimumWidth(kCommPanelWidth);
     auto* row = new QHBoxLayout(commPanel_);
     row->setContentsMargins(2, 0, 2, 0);
     commIcon_ = new QLabel(commPanel_);
     commText_ = new QLabel(commPanel_);
+    commText_->setObjectName(QStringLiteral("commText"));
     row->addWidget(commIcon_);
     row->addWidget(commText_, 1);
 
@@ -608,6 +668,18 @@ bool TMainForm::CloseUnsaved(NFile& file)
         && prompts.closeUnsaved(GetParam(QStringLiteral("ScreenNotSavedCloseAnyway")).arg(file.document->fileName));
 }
 
+NEditorHost::OutsideChange TMainForm::AskChangedOutside(NFile& file, bool closing)
+{
+    return ::AskChangedOutside(this, windowTitle(), file.document->dir + file.document->fileName, closing,
+                               [this](const QString& key) { return GetParam(key); });
+}
+
+QString TMainForm::SaveAsPath(NFile& file)
+{
+    const QString filter = FileFilter(GetParam(QStringLiteral("KqScreenFile")), QStringLiteral("*.kq3"));
+    return prompts.saveFile(filter, setting_->projDir, file.document->fileName);
+}
+
 QString TMainForm::GetParam(const QString& key) const { return language_ ? language_->GetParam(key) : QString(); }
 
 void TMainForm::SetParamsFrame(QWidget* frame)
@@ -627,6 +699,8 @@ void TMainForm::SetParamsFrame(QWidget* frame)
         lowerScroll_->setWidget(show);
     }
     show->show();
+    // Tab walks the frame as it reads, whatever order its parts were made in.
+    ui::FollowLayoutTabOrder(show);
     // The whole height of the frame, with room for the sideways scroll bar.
     lowerScroll_->setMinimumHeight(show->minimumSizeHint().height() +
                                    lowerScroll_->horizontalScrollBar()->sizeHint().height());
@@ -674,7 +748,7 @@ bool TMainForm::RunScreenWizard(NFile& file)
     return true;
 }
 
-bool TMainForm::RenderPreview(NRegion& region, NStream& out)
+bool TMainForm::RenderPreview(NRegion& region, NStream& out, QString& fault)
 {
     const NkqRegion& doc = *region.document;
     display::RenderRegion r;
@@ -697,6 +771,8 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
             if (!item)
                 return false; // keeps what the panel shows
             frames = dispData_->RenderItem(r, display::RenderItemSpec{item->text, item->dispEffect, item->valign});
+            if (frames < 0)
+                fault = dispData_->LastError();
             break;
         }
         case RegionTime:
@@ -720,6 +796,7 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out)
         return true;
     } catch (const std::exception& e) {
         qWarning("%s", e.what());
+        fault = QString::fromStdString(e.what());
         return false;
     }
 }
@@ -732,11 +809,34 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
     // convert, has been kept aside; the user learns which settings are back
     // at their defaults.
     if (!setting_->loadError.isEmpty()) {
-        const QString key = setting_->unreadValues.isEmpty() ? QStringLiteral("SettingsFileNotRead")
-                                                             : QStringLiteral("SettingsValuesNotRead");
+        const QString key = !setting_->keptAsBad              ? QStringLiteral("SettingsFileLeftAsIs")
+                            : setting_->unreadValues.isEmpty() ? QStringLiteral("SettingsFileNotRead")
+                                                               : QStringLiteral("SettingsValuesNotRead");
         prompts.message(GetParam(key) + QStringLiteral("\n\n") + setting_->loadError);
     }
+    if (!setting_->correctedValues.isEmpty())
+        prompts.message(GetParam(QStringLiteral("SettingsValuesCorrected")) + QStringLiteral("\n\n")
+                        + setting_->correctedValues.join(QLatin1Char('\n')));
+    if (languageProblem_) {
+        const QString text = languageProblem_->reason.isEmpty()
+                                 ? GetParam(QStringLiteral("LanguageFileMissing")).arg(languageProblem_->file)
+                                 : GetParam(QStringLiteral("LanguageFileBroken"))
+                                       .arg(languageProblem_->file, languageProblem_->reason);
+        prompts.message(text);
+    }
+    if (!carriedOver_.Empty())
+        prompts.message(CarryOverReport(carriedOver_, *language_));
     const StartupProjects plan = PlanStartupProjects(arguments, setting_->openFiles);
+    // Files named on the command line that are not opened: each with why.
+    QStringList skipped;
+    for (const QString& a : plan.notProject)
+        skipped << GetParam(QStringLiteral("StartupNotProject")).arg(a);
+    if (!arguments.isEmpty())
+        for (const QString& path : plan.open)
+            if (!QFileInfo(path).isFile())
+                skipped << GetParam(QStringLiteral("StartupFileMissing")).arg(path);
+    if (!skipped.isEmpty())
+        ReportError(skipped.join(QLatin1Char('\n')));
     for (const QString& path : plan.open)
         control_->OpenFile(path);
     if (plan.offerNew)
@@ -784,6 +884,7 @@ void TMainForm::Shutdown()
     if (commBox_) {
         commBox_->OnMainReport = nullptr;
         commBox_->OnMainProgress = nullptr;
+        commBox_->OnMainTransferEnded = nullptr;
         commBox_->OnMessageBox = nullptr;
     }
     // The build thread compiles copies of the screens but uses the renderer,
@@ -807,7 +908,19 @@ void TMainForm::Shutdown()
     dispData_.reset();
     // The serial engine reads the settings and texts: it goes before them.
     commBox_.reset();
-    setting_.reset(); // writes config.xml with the list and the place just filled
+    // config.xml with the list and the window's place just filled; a failure is said, since the
+    // settings of this run are lost with it.
+    QString why;
+    switch (setting_->SaveAtExit(&why)) {
+    case NSetting::ExitSave::Saved: break;
+    case NSetting::ExitSave::Failed:
+        ReportError(GetParam(QStringLiteral("SettingsNotSaved")) + QStringLiteral("\n\n") + why);
+        break;
+    case NSetting::ExitSave::FileKept:
+        ReportError(GetParam(QStringLiteral("SettingsNotSavedFileKept")) + QStringLiteral("\n\n") + why);
+        break;
+    }
+    setting_.reset();
     SetLanReplyTexts({});
     language_.reset();
     env_.lanRelease();
@@ -862,7 +975,7 @@ void TMainForm::fOpenClick()
 void TMainForm::fSaveClick()
 {
     if (NFile* f = control_->GetCurrentFile())
-        f->Save();
+        control_->SaveFile(*f);
 }
 
 void TMainForm::fSaveAsClick()
@@ -870,9 +983,7 @@ void TMainForm::fSaveAsClick()
     NFile* f = control_->GetCurrentFile();
     if (!f)
         return;
-    const QString filter = FileFilter(GetParam(QStringLiteral("KqScreenFile")), QStringLiteral("*.kq3"));
-    const QString path = prompts.saveFile(filter, setting_->projDir, f->document->fileName);
-    if (!path.isEmpty())
+    if (const QString path = SaveAsPath(*f); !path.isEmpty())
         f->SaveAs(path);
 }
 
@@ -1100,17 +1211,22 @@ void TMainForm::ShowTreeMenu(const QPoint& pos)
 
 void TMainForm::LanguageClick(int tag)
 {
-    if (tag < 0 || tag >= NLanguage::kLanguageCount || tag == setting_->language)
+    // The texts shown may be English although another language is stored
+    // (its file could not be used at start): the shown one counts here.
+    if (tag < 0 || tag >= NLanguage::kLanguageCount || tag == language_->Type())
         return;
     const NLanguage before = *language_;
+    const auto type = NLanguage::NLangType(tag);
     try {
-        if (!language_->ReplaceLanguage(NLanguage::NLangType(tag))) {
+        if (!language_->ReplaceLanguage(type)) {
             // No file for that language: the interface stays as it is.
-            languageItems_[size_t(LanguageOf(*setting_))]->setChecked(true);
+            languageItems_[size_t(language_->Type())]->setChecked(true);
+            ReportError(GetParam(QStringLiteral("LanguageFileMissingKept"))
+                            .arg(NLanguage::FilePath(language_->LanguageDir(), type)));
             return;
         }
     } catch (const std::exception& e) {
-        languageItems_[size_t(LanguageOf(*setting_))]->setChecked(true);
+        languageItems_[size_t(language_->Type())]->setChecked(true);
         ReportError(QString::fromUtf8(e.what()));
         return;
     }
@@ -1159,6 +1275,10 @@ void TMainForm::ApplyLanguage()
     sMenu_->setTitle(t("mSetting"));
     oMenu_->setTitle(t("mOperate"));
     lMenu_->setTitle(t("mLanguage"));
+    // The language files carry no mnemonics: Alt+letter needs them.
+    ui::MarkMnemonics(menuBar());
+    for (QMenu* popup : {fileMenu_, progMenu_, regionMenu_})
+        ui::MarkMnemonics(popup);
     // Persian reads right to left: the whole interface mirrors with it
     // (pictures of the panels keep left to right themselves).
     QGuiApplication::setLayoutDirection(setting_->language == NLanguage::Persian ? Qt::RightToLeft
@@ -1225,28 +1345,56 @@ void TMainForm::UpdateCommStatus()
         return;
     if (status->image != commStatus_.image || commIcon_->pixmap().isNull())
         commIcon_->setPixmap(MainImage(status->image).pixmap(16, 16));
-    if (status->text != commText_->text())
-        commText_->setText(status->text);
+    // A long device name (/dev/serial/by-id/...) is shortened in its middle;
+    // the rate and the port's state always show. The whole text is the hint.
+    QString shown = status->text;
+    if (status->elidable > 0) {
+        const QFontMetrics metrics(commText_->font());
+        const QString rest = shown.mid(status->elidable);
+        const int room = std::max(kCommTextWidth - metrics.horizontalAdvance(rest), metrics.averageCharWidth() * 4);
+        shown = metrics.elidedText(shown.left(status->elidable), Qt::ElideMiddle, room) + rest;
+    }
+    if (shown != commText_->text())
+        commText_->setText(shown);
+    commText_->setToolTip(shown != status->text ? status->text : QString());
     commStatus_ = *status;
 }
 
-void TMainForm::ShowReport(const QString& text) { reportLabel_->setText(ReportLineHtml(text, QTime::currentTime())); }
+void TMainForm::ShowReport(const QString& text, bool failure)
+{
+    reportLabel_->setText(ReportLineHtml(text, QTime::currentTime(), failure));
+}
 
 QString TMainForm::ReportText() const { return reportLabel_->text(); }
 QString TMainForm::AdvertText() const { return advertLabel_->text(); }
 int TMainForm::AdvertInterval() const { return advert_.isActive() ? advert_.interval() : 0; }
 
-void TMainForm::ApplyReadBack(const QByteArray& data)
+bool TMainForm::ApplyReadBack(const QByteArray& data)
 {
     NFile* f = control_ ? control_->GetCurrentFile() : nullptr;
-    if (f && ApplyReadBackHead(*f->document, data))
-        f->Refresh();
+    if (!f || !ApplyReadBackHead(*f->document, data))
+        return false;
+    f->Refresh();
+    return true;
+}
+
+void TMainForm::ReportReadBack(const QString& text, const QByteArray& data)
+{
+    // Without a screen there is nothing to apply the answer to.
+    if (!control_ || !control_->GetCurrentFile() || ApplyReadBack(data))
+        ShowReport(text);
+    else
+        ShowReport(GetParam(QStringLiteral("ReadBackHeadUnusable")), true);
 }
 
 void TMainForm::CommReport(const QString& text, TColor color)
 {
     if (shutDown_)
         return;
+    if (color == clReportGreen && commBox_ && commBox_->GetRecvCommand() == SC_GetParameters) {
+        ReportReadBack(text, commBox_->GetRecvData());
+        return;
+    }
     ShowReport(text);
     if (color == clReportGreen && commBox_)
         ApplyReadBack(commBox_->GetRecvData());
@@ -1256,21 +1404,49 @@ void TMainForm::LanReport(const QString& text, TColor color, NStream* data)
 {
     if (shutDown_)
         return;
-    ShowReport(text);
+    // Only the answer to a read-back carries data here.
     if (color == clReportGreen && data)
-        ApplyReadBack(data->Bytes());
+        ReportReadBack(text, data->Bytes());
+    else
+        ShowReport(text);
 }
 
 void TMainForm::CommProgress(std::int32_t value)
 {
     progress_.CommProgress(value);
-    progressBar_->setRange(0, progress_.maximum);
-    progressBar_->setValue(progress_.position);
+    ShowProgress();
 }
 
 void TMainForm::LanProgress(std::int32_t value, std::int32_t flag)
 {
     progress_.LanProgress(value, flag);
+    if (flag == kLanProgressDone || flag == kLanProgressFailed)
+        TransferEnded(flag == kLanProgressDone);
+    ShowProgress();
+}
+
+void TMainForm::TakeOverProgress(std::int32_t maximum, std::int32_t position)
+{
+    if (shutDown_)
+        return;
+    progress_.Start(maximum);
+    progress_.Acknowledged(position);
+    ShowProgress();
+}
+
+void TMainForm::TransferEnded(bool completed)
+{
+    // The status bar shows transfers while they run; the result is on the
+    // report line.
+    progress_.Ended(completed);
+    progress_.position = 0;
+    ShowProgress();
+}
+
+void TMainForm::ShowProgress()
+{
+    if (!progressBar_)
+        return;
     progressBar_->setRange(0, progress_.maximum);
     progressBar_->setValue(progress_.position);
 }
@@ -1293,6 +1469,10 @@ platform::LRESULT TMainForm::WndProc(platform::UINT msg, platform::WPARAM wParam
 {
     if (shutDown_)
         return 0;
+    // The status line shows a request's final result only, not each
+    // attempt lanpost makes before it.
+    if (msg == WM_KQP_ERROR && LanErrorIsRetried(wParam))
+        return 0;
     TranslateLanReply(platform::Message{Handle(), msg, wParam, lParam},
                       [this](const QString& text, TColor color, NStream* data) { LanReport(text, color, data); },
                       [this](std::int32_t value, std::int32_t flag) { LanProgress(value, flag); });
@@ -1307,6 +1487,19 @@ void TMainForm::StatusDoubleClick(int panel)
         RunWindow(windows.commSettings);
     else if (panel == 1 && QFileInfo::exists(env_.makerMarker))
         RunWindow(windows.firmwarePacker);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    // Dock areas do not mirror with the layout: the tree moves to the side
+    // where reading starts.
+    if (event->type() == QEvent::LayoutDirectionChange)
+        if (auto* tree = findChild<QDockWidget*>(QStringLiteral("dockPanel"))) {
+            const int width = tree->width();
+            addDockWidget(isRightToLeft() ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea, tree);
+            resizeDocks({tree}, {width}, Qt::Horizontal);
+        }
+    return QMainWindow::event(event);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

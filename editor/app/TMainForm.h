@@ -8,6 +8,7 @@
 #include "AdvertFile.h"
 #include "ControllerCommands.h"
 #include "StatusPanels.h"
+#include "TransferProgress.h"
 
 #include "ReportColors.h"
 #include "model/NEditorHost.h"
@@ -15,6 +16,8 @@
 #include "model/PatternLibrarySource.h"
 
 #include "AppPaths.h"
+#include "CarryOver.h"
+#include "NLanguage.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
 
@@ -29,6 +32,7 @@
 #include <vector>
 
 class IScreenCompiler;
+class MainKeys;
 class NBalloon;
 class NCommBox;
 class NControl;
@@ -177,7 +181,9 @@ public:
     void AddScreenWindow(TG_NWindow* window) override;
     bool RunScreenWizard(NFile& file) override;
     bool CloseUnsaved(NFile& file) override;
-    bool RenderPreview(NRegion& region, NStream& out) override;
+    OutsideChange AskChangedOutside(NFile& file, bool closing) override;
+    QString SaveAsPath(NFile& file) override;
+    bool RenderPreview(NRegion& region, NStream& out, QString& fault) override;
     const pipeline::CompileServices* CompileServices() override { return &services_; }
 
     // Status bar.
@@ -185,6 +191,9 @@ public:
     void CommProgress(std::int32_t value);
     void LanReport(const QString& text, TColor color, NStream* data);
     void LanProgress(std::int32_t value, std::int32_t flag);
+    // A transfer whose window closes while it runs goes on in the status bar.
+    void TakeOverProgress(std::int32_t maximum, std::int32_t position);
+    void TransferEnded(bool completed);
     void UpdateCommStatus();
     // Tool-bar captions of several words go on two lines when the bars would
     // not fit the window on one.
@@ -194,7 +203,7 @@ public:
     QString ReportText() const;
     QString AdvertText() const;
     const CommStatus& ShownCommStatus() const { return commStatus_; }
-    const ProgressState& Progress() const { return progress_; }
+    const TransferProgress& Progress() const { return progress_; }
     int AdvertInterval() const; // 0 = stopped
     void StatusDoubleClick(int panel);
 
@@ -229,17 +238,23 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ShowProgress();
     void BuildWidgets();
     void BuildStatusBar();
+    void BuildKeys();
     QAction* AddCommand(const char* name, std::function<void()> handler, const QKeySequence& shortcut = {});
     void ShowTreeMenu(const QPoint& pos);
     bool RequirePassword();
     bool Confirm(const QString& key);
-    void ShowReport(const QString& text);
-    void ApplyReadBack(const QByteArray& data);
+    void ShowReport(const QString& text, bool failure = false);
+    bool ApplyReadBack(const QByteArray& data);
+    // The answer to a read-back request: the report when its head went into
+    // the current screen, else a red line saying it could not be used.
+    void ReportReadBack(const QString& text, const QByteArray& data);
     void RunWindow(const std::function<void()>& window);
     bool CompileCurrent(NStream& out);
 
@@ -248,6 +263,9 @@ private:
 
     std::unique_ptr<NSetting> setting_;
     std::unique_ptr<NLanguage> language_;
+    // Start-up findings told once the window shows.
+    CarryOverResult carriedOver_;
+    std::optional<NLanguage::FileProblem> languageProblem_;
     std::unique_ptr<display::NDispData> dispData_;
     PatternLibrarySource borders_;
     std::unique_ptr<pipeline::IRegionRenderer> renderer_;
@@ -267,6 +285,7 @@ private:
     NBalloon* balloon_ = nullptr;
     TSysSettingForm* sysSettingForm_ = nullptr;
     TNAboutForm* aboutForm_ = nullptr;
+    MainKeys* keys_ = nullptr;
 
     std::map<QString, QAction*> actions_;
     QToolBar* addBar_ = nullptr;
@@ -290,7 +309,7 @@ private:
     QLabel* reportLabel_ = nullptr;
     QLabel* advertLabel_ = nullptr;
     CommStatus commStatus_;
-    ProgressState progress_;
+    TransferProgress progress_;
     QTimer commShow_;
     QTimer advert_;
 };

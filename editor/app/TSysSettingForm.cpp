@@ -5,6 +5,9 @@
 #include "NLanguage.h"
 #include "NSetting.h"
 
+#include "ui/ButtonKeys.h"
+#include "ui/TabOrder.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,7 +28,7 @@ QSlider* RangeSlider(QWidget* parent, const char* name)
 {
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(QLatin1String(name));
-    s->setRange(1, 255);
+    s->setRange(NSetting::kMinScanRange, NSetting::kMaxScanRange);
     return s;
 }
 
@@ -145,6 +148,9 @@ TSysSettingForm::TSysSettingForm(NSetting& setting, NLanguage& language, QWidget
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     connect(pwSetting, &QPushButton::clicked, this, &TSysSettingForm::pwSettingClick);
     SetPasswordToggle(setting_.UsePassword);
+    ui::FollowLayoutTabOrder(this);
+    // Its buttons are no default buttons; Enter presses the focused one.
+    ui::EnterPressesFocusedButton(*this);
 }
 
 void TSysSettingForm::ApplyLanguage()

@@ -21,9 +21,14 @@ bool TavrelApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         // Every message box, also those of the other libraries' dialogs.
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
             if (auto* box = qobject_cast<QMessageBox*>(receiver))
                 KeepTitleRoom(*box);
+            // A window that opens shows where the keyboard is at once, not
+            // only after the first Tab (a mouse click hides it again).
+            if (auto* window = qobject_cast<QWidget*>(receiver); window && window->isWindow())
+                window->setAttribute(Qt::WA_KeyboardFocusChange);
+        }
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         if (showException)

@@ -1,7 +1,7 @@
 // The application object: an exception that escapes an event handler is
 // shown in a message box instead of ending the program, so a failing
 // command does not take the open screens down with it. Message boxes are
-// given room for their titles.
+// given room for their titles. Every window shows its focus from the start.
 #pragma once
 
 #include <QApplication>

@@ -152,6 +152,9 @@ void WireWindows(TMainForm& form)
     w.send = [f, post](NFile& file, std::shared_ptr<IScreenCompiler> compiler) {
         TFileSendForm dialog(file.document.get(), std::move(compiler), f->Setting(), f->Language(), &f->CommBox(),
                              f->DataThread(), f, post);
+        dialog.ContinueProgressIn([f](std::int32_t maximum, std::int32_t position) {
+            f->TakeOverProgress(maximum, position);
+        });
         dialog.exec();
     };
     auto* multi = new TMultipeSendForm(

@@ -6,6 +6,8 @@
 #include "TreeNodes.h"
 #include "widgets/TG_NWindow.h"
 
+#include "ImageError.h"
+#include "NCardType.h"
 #include "NSetting.h"
 #include "NkqFile.h"
 
@@ -24,9 +26,9 @@ NControl::NControl(QTreeView* view, NEditorHost& h, editor::BorderSource& b, NPa
 NControl::~NControl()
 {
     TreeUpdateGuard guard(host);
-    // Screens go in opening order; each is saved by its destructor (unless
-    // SaveAllForClose saved it already), and a failure there is reported
-    // without stopping the others.
+    // Screens go in opening order; each with edits is saved by its
+    // destructor (unless SaveAllForClose saved it already), and a failure
+    // there is reported without stopping the others.
     for (auto& f : files) {
         host.Settings().AddFile(f->document->dir + f->document->fileName);
         f.reset();
@@ -65,7 +67,9 @@ NFile* NControl::OpenFile(const QString& given)
     // The screen keeps its path for saving and for the next start, which may
     // run from another folder.
     const QString path = QFileInfo(given).absoluteFilePath();
-    if (!QFileInfo(path).isFile())
+    // A name that leads nowhere opens nothing and says nothing; anything
+    // else that is not a project file it can read is reported below.
+    if (const QFileInfo there(path); !there.exists() && !there.isSymLink())
         return nullptr;
     // Two screens on one file would be saved over each other at exit.
     if (const int open = FindOpenFile(path); open >= 0) {
@@ -86,6 +90,11 @@ NFile* NControl::OpenFile(const QString& given)
     if (const QStringList fitted = files.back()->FitRegionsToScreen(); !fitted.isEmpty())
         host.ShowStatus(files.back()->document->fileName + QStringLiteral(" : ")
                         + host.GetParam("RegionsFittedToScreen").arg(fitted.join(QStringLiteral(", "))));
+    // A size the model does not allow (a file made by hand) stays as it is,
+    // but no display image is built from it: the user learns that now.
+    if (const NkqFile& d = *files.back()->document; !ScreenSizeAllowed(d.type, d.width, d.height))
+        host.ReportError(d.dir + d.fileName + QStringLiteral(" : ") + host.GetParam("ScreenSizeOutOfRange")
+                         + QStringLiteral(" : ") + ScreenSizeDetail(d));
     // The window shows the first program's regions at once, as after a click
     // on it; a screen without programs stays selected itself.
     if (files.back()->GetProgramCount() > 0)
@@ -93,9 +102,52 @@ NFile* NControl::OpenFile(const QString& given)
     return files.back().get();
 }
 
+namespace {
+
+enum class Written { File, Copy, GivenUp, Kept, Failed };
+
+// One rule for saving, closing and quitting: a file changed outside is
+// written over only when the user says so.
+Written WriteEdits(NEditorHost& host, NFile& file, bool closing)
+{
+    if (file.ChangedOutside()) {
+        switch (host.AskChangedOutside(file, closing)) {
+        case NEditorHost::OutsideChange::Overwrite:
+            break;
+        case NEditorHost::OutsideChange::SaveAs: {
+            const QString path = host.SaveAsPath(file);
+            if (path.isEmpty())
+                return Written::Kept;
+            return file.SaveAs(path) ? Written::Copy : Written::Failed;
+        }
+        case NEditorHost::OutsideChange::Discard:
+            return closing ? Written::GivenUp : Written::Kept;
+        case NEditorHost::OutsideChange::Keep:
+            return Written::Kept;
+        }
+    }
+    return file.Save() ? Written::File : Written::Failed;
+}
+
+} // namespace
+
+bool NControl::SaveFile(NFile& file) { return WriteEdits(host, file, false) == Written::File; }
+
 bool NControl::SaveForClose(NFile& file)
 {
-    return file.Save() || host.CloseUnsaved(file);
+    if (!file.IsModified())
+        return true;
+    switch (WriteEdits(host, file, true)) {
+    case Written::File:
+    case Written::Copy:
+    case Written::GivenUp:
+        return true;
+    case Written::Kept:
+        return false;
+    case Written::Failed:
+        break;
+    }
+    return host.CloseUnsaved(file);
 }
 
 bool NControl::CloseFile(int i)

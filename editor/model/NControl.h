@@ -29,8 +29,9 @@ public:
     // null (no parameter frames are shown).
     NControl(QTreeView* treeView, NEditorHost& host, editor::BorderSource& borders,
              NParamsFrames* frames = nullptr);
-    // Saves (unless SaveAllForClose did) and closes every screen, noting each
-    // in the settings' list of projects open at exit; a failed save is
+    // Saves the edits of every screen (unless SaveAllForClose did) and
+    // closes it, noting each in the settings' list of projects open at exit;
+    // a failed save, or a file changed outside and so not written over, is
     // reported, as nobody can be asked here.
     virtual ~NControl();
     NControl(const NControl&) = delete;
@@ -50,9 +51,18 @@ public:
     // that is already open is brought to the front instead of opened twice; a
     // file that cannot be read is reported and left alone.
     NFile* OpenFile(const QString& path);
-    // Saves a screen that is about to close. When the save fails (reported),
-    // the user is asked whether it closes anyway; true when it may close.
-    // Closing one screen and quitting both decide here.
+    // Saves the screen to its project file (Save). When the file was
+    // changed outside since the screen read or wrote it, the user chooses
+    // first: write over it, write a copy, or leave it; nothing is written
+    // over it without that answer. True when the screen's own file was
+    // written.
+    bool SaveFile(NFile& file);
+    // Saves a screen that is about to close, when it holds edits; an
+    // unchanged screen is not written. A file changed outside is handled as
+    // in SaveFile, with giving the edits up as a further choice. When the
+    // save fails (reported), the user is asked whether it closes anyway;
+    // true when it may close. Closing one screen and quitting both decide
+    // here.
     bool SaveForClose(NFile& file);
     // Closes the screen after SaveForClose; false when it stays open.
     bool CloseFile(int index);

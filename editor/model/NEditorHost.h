@@ -37,6 +37,17 @@ public:
     // reported): true when the user gives its changes up and lets it close.
     // A host that cannot ask keeps it open.
     virtual bool CloseUnsaved(NFile& /*file*/) { return false; }
+    // What to do with a screen's edits when its project file was changed
+    // outside since the screen read or wrote it.
+    enum class OutsideChange {
+        Overwrite, // write the screen over the file
+        SaveAs,    // write the screen to another file (SaveAsPath)
+        Discard,   // give the edits up (only offered as the screen closes)
+        Keep,      // write nothing; the screen stays open as it is
+    };
+    virtual OutsideChange AskChangedOutside(NFile& /*file*/, bool /*closing*/) { return OutsideChange::Keep; }
+    // The path for a copy of the screen chosen by the user; empty when none.
+    virtual QString SaveAsPath(NFile& /*file*/) { return {}; }
     virtual QString GetParam(const QString& key) const = 0;
     virtual NSetting& Settings() = 0;
     // Shows a parameter frame in the lower panel; null shows none.
@@ -45,9 +56,10 @@ public:
     virtual void AddScreenWindow(TG_NWindow* window) = 0;
     // Runs the screen-settings wizard on a new screen; true when confirmed.
     virtual bool RunScreenWizard(NFile& file) = 0;
-    // Renders the region's pages into `out`; false when nothing was rendered
-    // (the panel then keeps what it shows).
-    virtual bool RenderPreview(NRegion& region, NStream& out) = 0;
+    // Renders the region's pages into `out`; false when nothing was rendered:
+    // the panel then keeps what it shows, unless `fault` tells why the region
+    // cannot be rendered, which the panel then shows instead.
+    virtual bool RenderPreview(NRegion& region, NStream& out, QString& fault) = 0;
     // The renderer, pattern library and texts the compiler works with; null
     // when no compiler is available.
     virtual const pipeline::CompileServices* CompileServices() { return nullptr; }

@@ -19,17 +19,27 @@ NFile::NFile(NControl* c) : control(c), document(std::make_unique<NkqFile>())
 {
     document->dir = control->host.Settings().projDir;
     document->fileName = control->NewFileName();
+    stamp_.Read(*document, document->dir + document->fileName, true);
 }
 
 NFile::NFile(NControl* c, std::unique_ptr<NkqFile> doc) : control(c), document(std::move(doc))
 {
     Build(true);
+    // Taken once the screen is built: what building evens out (an unusable
+    // zoom) is not an edit of the user's.
+    stamp_.Read(*document, document->dir + document->fileName, false);
 }
 
 NFile::~NFile()
 {
-    if (!discarded_)
-        Save();
+    // Nobody can be asked here: a file changed outside is left as it is.
+    if (!discarded_ && IsModified()) {
+        if (ChangedOutside())
+            control->host.ReportError(
+                control->host.GetParam("ProjectChangedOutsideNotSaved").arg(document->dir + document->fileName));
+        else
+            Save();
+    }
     if (window)
         window->OnActivate = nullptr;
     if (control->frames)
@@ -75,11 +85,17 @@ void NFile::Build(bool withPrograms)
     control->current = control->GetFileCount();
 }
 
+bool NFile::IsModified() const { return stamp_.Edited(*document); }
+
+bool NFile::ChangedOutside() const { return stamp_.ChangedOutside(document->dir + document->fileName); }
+
 bool NFile::Save()
 {
     QString error;
-    if (document->Save(&error))
+    if (document->Save(&error)) {
+        stamp_.Written(*document);
         return true;
+    }
     control->host.ReportError(error.isEmpty() ? document->dir + document->fileName : error);
     return false;
 }
@@ -98,14 +114,33 @@ bool NFile::SaveAs(const QString& path)
 
 bool NFile::Rename(const QString& newName)
 {
+    if (newName == document->fileName)
+        return true;
+    NEditorHost& host = control->host;
+    const auto refuse = [&](const QString& reason) {
+        // A pasted name may be very long: the message shows its start.
+        constexpr int kShown = 60;
+        const QString shown = newName.size() > kShown ? newName.left(kShown) + QChar(0x2026) : newName;
+        host.ReportError(host.GetParam("ScreenNotRenamed").arg(document->fileName, shown, reason));
+        return false;
+    };
     // A name is a file name in the project's directory, never a path.
     if (newName.isEmpty() || newName.contains(QLatin1Char('/')) || newName.contains(QLatin1Char('\\'))
         || newName == QStringLiteral(".") || newName == QStringLiteral(".."))
-        return false;
-    if (!control->IsNameFree(document->dir + newName))
-        return false;
-    if (!document->Rename(newName))
-        return false;
+        return refuse(host.GetParam("NameNotAFileName"));
+    const QString target = document->dir + newName;
+    if (!control->IsNameFree(target) || QFileInfo::exists(target))
+        return refuse(host.GetParam("NameTaken"));
+    // Renaming writes the screen under the new name and removes the old
+    // file, which would lose what was changed in it outside.
+    if (ChangedOutside())
+        return refuse(host.GetParam("ProjectChangedOutsideSaveFirst"));
+    if (QString error; !document->Rename(newName, &error)) {
+        // The file system's reason, without the (long) path before it.
+        const QString prefix = target + QStringLiteral(": ");
+        return refuse(error.startsWith(prefix) ? error.mid(prefix.size()) : error);
+    }
+    stamp_.Written(*document);
     if (window)
         window->setWindowTitle(ui::IsolatedName(newName));
     if (node)

@@ -2,6 +2,8 @@
 // programs.
 #pragma once
 
+#include "ProjectStamp.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -24,8 +26,9 @@ public:
     explicit NFile(NControl* control);
     // An opened screen: builds window, node and programs from the document.
     NFile(NControl* control, std::unique_ptr<NkqFile> document);
-    // Saves the document (a failure is reported) unless it was discarded,
-    // then removes programs, window and node.
+    // Saves the document's edits (a failure is reported) unless it was
+    // discarded or its file was changed outside meanwhile (reported, not
+    // written over), then removes programs, window and node.
     ~NFile();
     NFile(const NFile&) = delete;
     NFile& operator=(const NFile&) = delete;
@@ -42,12 +45,21 @@ public:
     // wizard was cancelled leaves nothing behind, and a screen that was saved
     // (or given up by the user) just before it closes is not written again.
     void Discard() { discarded_ = true; }
+    // True when the document holds changes its project file does not have.
+    bool IsModified() const;
+    // True when the project file on disk is no longer what this screen last
+    // read or wrote: someone else changed, replaced or removed it.
+    bool ChangedOutside() const;
+    // Writes the project file as it is (NControl::SaveFile asks first when
+    // the file changed outside).
     bool Save();
     // Writes a copy (".kq3" appended unless the path ends in it); the screen
     // keeps its own name.
     bool SaveAs(const QString& path);
-    // Renames the project file; refused for a name that is taken, that holds
-    // a path separator, or that is empty.
+    // Renames the project file; refused, with a message naming the file and
+    // the reason, for a name that is taken, that holds a path separator, that
+    // is empty or that the file system cannot hold, and while the file has
+    // been changed outside.
     bool Rename(const QString& newName);
     void ShowFrame();
     void AddProgram();
@@ -74,4 +86,5 @@ private:
     void Build(bool withPrograms);
 
     bool discarded_ = false;
+    ProjectStamp stamp_;
 };

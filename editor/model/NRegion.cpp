@@ -243,8 +243,11 @@ bool NRegion::IsCurrent() const
 void NRegion::RefreshPreview()
 {
     NStream out;
-    if (program->file->control->host.RenderPreview(*this, out))
+    QString fault;
+    if (program->file->control->host.RenderPreview(*this, out, fault))
         panel->LoadPages(out);
+    else if (!fault.isEmpty())  // never an old picture in its place
+        panel->ShowFault(program->file->control->host.GetParam("RegionCannotBeShown") + QLatin1Char('\n') + fault);
 }
 
 bool NRegion::IsTwoColor() const { return program->file->document->color != 0; }

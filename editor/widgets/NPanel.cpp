@@ -92,6 +92,8 @@ int NPanel::GetPageSize() const { return int(SizeOf(CurrentShape())); }
 
 void NPanel::LoadPages(const NStream& stream)
 {
+    fault_.clear();
+    setToolTip(QString());
     pages = stream.Bytes();
     pagesShape_ = CurrentShape();
     const int size = int(SizeOf(pagesShape_));
@@ -99,6 +101,18 @@ void NPanel::LoadPages(const NStream& stream)
     const bool showLast = region && region->program->file->control->host.Settings().PreviewPos != 0;
     page = showLast ? pageCount - 1 : 0;
     DrawPage(page);
+}
+
+void NPanel::ShowFault(const QString& text)
+{
+    fault_ = text;
+    pages.clear();
+    pageBitmap = QImage();
+    pageCount = 0;
+    page = 0;
+    setToolTip(text);
+    ReportPage(page);
+    update();
 }
 
 void NPanel::PrevPage()
@@ -142,6 +156,10 @@ void NPanel::paintEvent(QPaintEvent*)
     // as the screen window's grid.
     if (!pageBitmap.isNull() && width() > 2 && height() > 2)
         p.drawImage(QPoint(1, 1), pageBitmap, QRect(1, 1, width() - 2, height() - 2));
+    if (!fault_.isEmpty()) {
+        p.setPen(QColor(255, 80, 80));
+        p.drawText(rect().adjusted(3, 3, -3, -3), Qt::AlignCenter | Qt::TextWordWrap, fault_);
+    }
     p.setPen(borderColor_);
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));

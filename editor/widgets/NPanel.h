@@ -36,6 +36,10 @@ public:
     // stays theirs until the next render: a region whose rectangle changed
     // before that shows its old pages at their old size.
     void LoadPages(const NStream& stream);
+    // The region cannot be rendered: its pages are dropped and `text`
+    // shows in their place until the next LoadPages.
+    void ShowFault(const QString& text);
+    const QString& Fault() const { return fault_; }
     int GetPageSize() const;
     void PrevPage();
     void NextPage();
@@ -75,6 +79,7 @@ private:
     static qint64 SizeOf(const PageShape& shape);
 
     PageShape pagesShape_;
+    QString fault_;
     void SetBorderColor(const QColor& c);
     void SetColor(const QColor& c);
     QColor borderColor_{102, 102, 102};

@@ -8,6 +8,7 @@
 
 #include "NSetting.h"
 #include "NkqRegion.h"
+#include "PictureFile.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -170,7 +171,7 @@ void TNHypertextParams::LineDoubleClicked(int line)
         // The desktop's viewer would fail out of our sight on a file that
         // cannot be read, so that is told here.
         QString reason;
-        if (!richtools::CanRead(item->text, reason)) {
+        if (!richtools::CanRead(item->text, reason, fileread::Kind::Picture)) {
             ShowMessage(richtools::FileReport(item->text, reason));
             return;
         }
@@ -207,10 +208,28 @@ QString TNHypertextParams::ChooseFile(const QString& filter)
     return QFileDialog::getOpenFileName(this, QString(), env.settings.projDir, filter);
 }
 
+bool TNHypertextParams::CanUse(const QString& path, int type, QString& reason) const
+{
+    if (type != kPicture)
+        return richtools::CanRead(path, reason, fileread::Kind::Page);
+    // Decoded as the LEDs will show it, so a photo too big to decode whole
+    // is still accepted when the compiler can use it.
+    PictureFile picture(path, QSize(int(doc->RegionW), int(doc->RegionH)));
+    if (picture.First().isNull()) {
+        reason = picture.Reason();
+        return false;
+    }
+    return true;
+}
+
 void TNHypertextParams::AddItem(const QString& path, int type)
 {
     if (!doc || path.isEmpty())
         return;
+    if (QString reason; !CanUse(path, type, reason)) {
+        ShowMessage(GetParam("FileCannotBeAdded") + QStringLiteral("\n\n") + richtools::FileReport(path, reason));
+        return;
+    }
     doc->AddItem(path, type);
     {
         QSignalBlocker block(ListBox);

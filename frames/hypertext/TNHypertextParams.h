@@ -67,7 +67,11 @@ protected:
 
 private:
     void ShowItem(int index);
+    // Adds the file to the list unless it cannot be used, which is told.
     void AddItem(const QString& path, int type);
+    // True when the file reads (a page) or decodes (a picture); else false
+    // with the reason.
+    bool CanUse(const QString& path, int type, QString& reason) const;
     void SelectLine(int line);
     int SelectedLine() const;
     QString ChooseFile(const QString& filter);

@@ -1,7 +1,6 @@
 #include "FileReport.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace richtools {
 
@@ -10,28 +9,19 @@ QString FileReport(const QString& path, const QString& reason)
     return QDir::toNativeSeparators(path) + QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 
-bool CanRead(const QString& path, QString& reason)
+bool CanRead(const QString& path, QString& reason, fileread::Kind kind)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        return true;
-    reason = file.errorString();
-    return false;
+    return ReadWholeFile(path, reason, kind).has_value();
 }
 
-std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason)
+std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason, fileread::Kind kind)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+    fileread::Result read = fileread::Read(path, kind);
+    if (!read.Ok()) {
+        reason = read.reason;
         return std::nullopt;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(read.bytes);
 }
 
 }  // namespace richtools

@@ -3,6 +3,8 @@
 // frames and in the page editor.
 #pragma once
 
+#include "FileRead.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,12 +15,13 @@ namespace richtools {
 // "<path> (<reason>)", the path in the system's form.
 QString FileReport(const QString& path, const QString& reason);
 
-// True when the file can be opened for reading; else false with the
-// system's reason.
-bool CanRead(const QString& path, QString& reason);
+// True when the file can be read as a file of `kind`; else false with the
+// reason.
+bool CanRead(const QString& path, QString& reason, fileread::Kind kind);
 
-// The whole file, or nothing with the system's reason when it cannot be
-// opened or read.
-std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason);
+// The whole file, or nothing with the reason when it is no regular file,
+// is larger than its kind allows, or cannot be opened or read.
+std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason,
+                                        fileread::Kind kind = fileread::Kind::Page);
 
 }  // namespace richtools

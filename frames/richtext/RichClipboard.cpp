@@ -170,10 +170,10 @@ QMimeData* MimeFromSelection(const QTextCursor& cursor)
 
 bool CanInsertRich(const QMimeData& mime)
 {
-    return mime.hasFormat(QString::fromLatin1(kRichMimeType)) || mime.hasHtml() || mime.hasImage();
+    return mime.hasFormat(QString::fromLatin1(kRichMimeType)) || mime.hasHtml() || HasPicture(mime);
 }
 
-bool InsertRich(QTextEdit& edit, const QMimeData& mime)
+bool InsertRich(QTextEdit& edit, const QMimeData& mime, QString* refusal)
 {
     QTextCursor cursor = edit.textCursor();
     const QTextCharFormat typing = TypingFormat(edit);
@@ -196,8 +196,8 @@ bool InsertRich(QTextEdit& edit, const QMimeData& mime)
     if (have) {
         done = InsertDocument(cursor, piece);
     }
-    if (!done && mime.hasImage()) {
-        done = InsertImage(cursor, mime.imageData().value<QImage>(), typing);
+    if (!done && HasPicture(mime)) {
+        done = InsertImage(cursor, MimePicture(mime, refusal), typing);
     }
     cursor.endEditBlock();
     if (done)

@@ -6,6 +6,8 @@
 // format typed at the caret), then an image as a picture, then plain text.
 #pragma once
 
+#include <QString>
+
 class QMimeData;
 class QTextCursor;
 class QTextEdit;
@@ -23,7 +25,8 @@ QMimeData* MimeFromSelection(const QTextCursor& cursor);
 bool CanInsertRich(const QMimeData& mime);
 
 // Inserts mime at the editor's caret (replacing its selection) as one edit.
-// False when mime holds nothing but plain text, which the caller inserts.
-bool InsertRich(QTextEdit& edit, const QMimeData& mime);
+// False when mime holds nothing but plain text, which the caller inserts,
+// or when its picture cannot be had: `refusal` (when given) then says why.
+bool InsertRich(QTextEdit& edit, const QMimeData& mime, QString* refusal = nullptr);
 
 }  // namespace richtools

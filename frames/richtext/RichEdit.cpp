@@ -35,7 +35,13 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent)
     setLayoutDirection(Qt::LeftToRight);
     QPalette p = palette();
     p.setColor(QPalette::Text, richtext::DefaultTextColor());
+    // A selection left behind when the focus moves on is drawn grey, so the
+    // editor does not look as if it still had the keyboard.
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Mid));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::Text));
     setPalette(p);
+    // Tab characters mean nothing on a panel: Tab moves on to the next control.
+    setTabChangesFocus(true);
 }
 
 void RichEdit::keyPressEvent(QKeyEvent* event)
@@ -100,8 +106,12 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
 {
     if (!source || isReadOnly())
         return;
-    if (richtools::InsertRich(*this, *source)) {
+    QString refusal;
+    if (richtools::InsertRich(*this, *source, &refusal)) {
         ensureCursorVisible();
+    } else if (!refusal.isEmpty()) {
+        if (onPasteRefused)
+            onPasteRefused(refusal);
     } else if (source->hasText()) {
         // Only the text: rich content that gave nothing to insert (HTML
         // naming pictures that cannot be had) is not let in another way.

@@ -24,6 +24,8 @@ public:
     // When set, local files dropped on the editor go here, in the order given,
     // and the editor's own drop handling does not run.
     std::function<void(const QStringList& paths)> onFilesDropped;
+    // A paste whose picture cannot be had, and why.
+    std::function<void(const QString& reason)> onPasteRefused;
     // Pop-up menu of the editor (none: the standard one).
     QMenu* editMenu = nullptr;
 

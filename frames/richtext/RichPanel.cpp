@@ -4,6 +4,8 @@
 
 #include "NStream.h"
 
+#include "ui/TabOrder.h"
+
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,6 +22,8 @@ RichPanel::RichPanel(RichTextTools::Member member, QWidget* parent) : QGroupBox(
     rve->setObjectName(QStringLiteral("rve"));
     column->addWidget(rve, 1);
     tools = std::make_unique<RichTextTools>(member, rve, strip);
+    // The strip above the editor comes before it with Tab.
+    ui::FollowLayoutTabOrder(this);
 }
 
 RichPanel::~RichPanel() = default;

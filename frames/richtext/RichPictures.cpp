@@ -1,8 +1,10 @@
 #include "RichPictures.h"
 
+#include "PictureFile.h"
 #include "richtext/RichContent.h"
 
 #include <QImage>
+#include <QMimeData>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -122,6 +124,41 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece)
     cursor.insertFragment(QTextDocumentFragment(&piece));
     cursor.endEditBlock();
     return true;
+}
+
+bool HasPicture(const QMimeData& mime)
+{
+    if (mime.hasImage())
+        return true;
+    for (const QString& format : mime.formats())
+        if (format.startsWith(QLatin1String("image/")))
+            return true;
+    return false;
+}
+
+QImage MimePicture(const QMimeData& mime, QString* reason)
+{
+    QString why;
+    const QImage offered = mime.hasImage() ? mime.imageData().value<QImage>() : QImage();
+    if (!offered.isNull()) {
+        // Stored as 32-bit pixels: a picture beyond the bound is not had.
+        if (PictureFile::FitsWhole(offered.size(), &why))
+            return offered;
+    } else {
+        // The system's decoding refuses big pictures; the data itself is
+        // read with the bound the program keeps for every picture.
+        for (const QString& format : mime.formats()) {
+            if (!format.startsWith(QLatin1String("image/")))
+                continue;
+            PictureFile picture(mime.data(format), format);
+            if (const QImage image = picture.First(); !image.isNull())
+                return image;
+            why = picture.Reason();
+        }
+    }
+    if (reason)
+        *reason = why;
+    return {};
 }
 
 }  // namespace richtools

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QImage;
+class QMimeData;
 class QTextCursor;
 class QTextDocument;
 class QTextEdit;
@@ -37,6 +38,13 @@ QString FreePictureName(const QTextDocument& doc);
 // `typing`, so that text typed after it keeps that format. False for a null
 // image.
 bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat& typing);
+
+// True when mime offers a picture of its own (decoded, or as image/* data).
+bool HasPicture(const QMimeData& mime);
+// The picture mime offers, decoded within the bound every picture keeps;
+// a null image with `reason` (when given) telling why it cannot be had,
+// e.g. "the picture is 20000 x 20000 pixels, ...".
+QImage MimePicture(const QMimeData& mime, QString* reason = nullptr);
 
 // Inserts `piece` at the cursor as one edit. The piece is first reduced to
 // what the stored format keeps; its pictures that have no readable data are

@@ -1,6 +1,7 @@
 #include "RichTextTools.h"
 
 #include "FileReport.h"
+#include "PictureFile.h"
 #include "RichEdit.h"
 #include "RichPictures.h"
 #include "RtfText.h"
@@ -14,10 +15,10 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStringDecoder>
@@ -103,6 +104,11 @@ RichTextTools::RichTextTools(Member m, RichEdit* editor, QWidget* bar) : member(
 {
     BuildControls(bar);
     Reset();
+    // Told where a file that cannot be imported is told.
+    rve->onPasteRefused = [this](const QString& reason) {
+        if (onImportError)
+            onImportError(reason);
+    };
 }
 
 int RichTextTools::ColorCount() const { return member == Member::TextFrame ? 4 : 3; }
@@ -235,6 +241,24 @@ void RichTextTools::BuildControls(QWidget* bar)
         QObject::connect(editActions[2], &QAction::triggered, rve, [this] { rve->paste(); });
         QObject::connect(editActions[3], &QAction::triggered, rve, [this] { rve->cut(); });
         rve->editMenu = editMenu;
+    }
+
+    // The usual keys of the format buttons, while the editor has the focus.
+    const std::pair<QKeySequence, QToolButton*> keys[] = {
+        {QKeySequence::Bold, EditBold},
+        {QKeySequence::Italic, EditItalic},
+        {QKeySequence::Underline, EditUnderline},
+        {QKeySequence(Qt::CTRL | Qt::Key_L), EditAlignLeft},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), EditAlignCenter},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), EditAlignRight},
+        {QKeySequence(Qt::CTRL | Qt::Key_J), EditAlignNone},
+    };
+    for (const auto& [key, button] : keys) {
+        auto* shortcut = new QShortcut(key, rve);
+        shortcut->setContext(Qt::WidgetShortcut);
+        QToolButton* b = button;
+        QObject::connect(shortcut, &QShortcut::activated, b, [b] { b->click(); });
+        b->setToolTip(key.toString(QKeySequence::NativeText));
     }
 
     // The editor tells the tools what stands at the caret.
@@ -534,11 +558,10 @@ int RichTextTools::Valign() const
 
 bool RichTextTools::InsertPicture(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    PictureFile picture(path);
+    const QImage image = picture.First();
     if (image.isNull()) {
-        ReportImportError(path, reader.errorString());
+        ReportImportError(path, picture.Reason());
         return false;
     }
     QTextCursor cursor = rve->textCursor();

@@ -577,12 +577,13 @@ TEST_F(SerialEngine, DetectionDropsCommandsAndStopsAtTheFirstAnswer)
 TEST_F(SerialEngine, DetectionGivesUpAfterFiveAttempts)
 {
     sim->SetRate(4800);  // no rate the engine tries
+    const int rateBefore = box->GetBaudrate();
     QElapsedTimer t;
     t.start();
     box->DetectBaudrate();
     ASSERT_TRUE(WaitReport(QStringLiteral("DetectFail"), 15000));
     EXPECT_GE(t.elapsed(), 2300);
-    EXPECT_EQ(box->GetBaudrate(), 9600);
+    EXPECT_EQ(box->GetBaudrate(), rateBefore) << "no rate was found: the one in use stays";
     // The reply timer of the last attempt was stopped with the failure.
     RunFor(3300);
     EXPECT_EQ(reports, std::vector<ReportLine>{Red("DetectFail")});

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,8 +88,8 @@ TEST(TranslateLanReply, SuccessfulRepliesByCommand)
         {12, {}, {{"SendingData", clReportGreen, {}}}, {{40, 0}}},
         {13, {}, {}, {{40, 1}}},
         {14, {}, {{"EthernetAddressSettingSuccess", clReportGreen, {}}}, {}},
-        {15, {}, {{"FileSendComplete", clReportOrange, {}}}, {{40, 1}}},
-        {16, {}, {{"UpdateFirmwareFinished", clReportOrange, {}}}, {{40, 1}}},
+        {15, {}, {{"FileSendComplete", clReportOrange, {}}}, {{40, 1}, {0, kLanProgressDone}}},
+        {16, {}, {{"UpdateFirmwareFinished", clReportOrange, {}}}, {{40, 1}, {0, kLanProgressDone}}},
         {17, device, {{QStringLiteral("发现设备"), clReportGreen, device}}, {}},
         {18, {}, {{"DataClearSuccess", clReportGreen, {}}}, {}},
         {19, {}, {{"OperationSuccess", clReportGreen, {}}}, {}},
@@ -128,7 +130,11 @@ TEST(TranslateLanReply, FailedRepliesByStatus)
         SCOPED_TRACE(c.status);
         Recorder rec;
         rec.Reply(c.command, c.status, 5, "data");
-        EXPECT_TRUE(rec.progress.empty());
+        // A transfer's command that failed ends its bar; other commands have none.
+        if (c.command >= 8 && c.command <= 16)
+            EXPECT_EQ(rec.progress, (std::vector<Progress>{{0, kLanProgressFailed}}));
+        else
+            EXPECT_TRUE(rec.progress.empty());
         if (c.line)
             EXPECT_EQ(rec.lines, (std::vector<Line>{*c.line}));
         else
@@ -142,7 +148,7 @@ TEST(TranslateLanReply, ImageTransferProgressStaysWithinItsMaximum)
     Recorder rec;
     for (auto [command, word2] : {std::pair{8, 2}, {9, 0}, {10, 1}, {10, 2}, {15, 3}})
         rec.Reply(std::uint32_t(command), 0, std::uint16_t(word2), {}, 55, 4);
-    EXPECT_EQ(rec.progress, (std::vector<Progress>{{2, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 1}}));
+    EXPECT_EQ(rec.progress, (std::vector<Progress>{{2, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 1}, {0, kLanProgressDone}}));
     EXPECT_EQ(rec.lines, (std::vector<Line>{{"InitializeSuccess", clReportGreen, {}},
                                             {"SendingData", clReportGreen, {}},
                                             {"FileSendComplete", clReportOrange, {}}}));
@@ -178,4 +184,19 @@ TEST(TranslateLanReply, ErrorsTextsAndOtherMessages)
     r.command = 8;
     r.word2 = 3;
     TranslateLanReply({1, WM_KQP_REPLY, platform::WPARAM(&r), 0}, nullptr, nullptr);
+}
+
+// Only what lanpost goes on trying is a passing error: its own refusals end
+// the request (a window that waited for more would wait for ever).
+TEST(TranslateLanReply, ErrorsLanpostRetriesAreTheConnectionsOnly)
+{
+    const std::pair<std::uintptr_t, bool> cases[] = {
+        {ECONNREFUSED, true},           {ECONNRESET, true},           {ETIMEDOUT, true},
+        {EHOSTUNREACH, true},           {ENETUNREACH, true},          {EPIPE, true},
+        {KQP_ERROR_NOT_STARTED, false}, {KQP_ERROR_BAD_REQUEST, false}, {KQP_ERROR_NO_ADDRESS, false},
+        {KQP_ERROR_BUSY, false},        {KQP_ERROR_FILE_TOO_BIG, false}, {KQP_ERROR_NOT_FIRMWARE, false},
+        {KQP_ERROR_NOT_A_FILE, false},  {EISDIR, false},              {ENOENT, false},
+    };
+    for (const auto& [code, retried] : cases)
+        EXPECT_EQ(LanErrorIsRetried(code), retried) << code;
 }

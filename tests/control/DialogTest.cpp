@@ -513,6 +513,14 @@ TEST_F(ControlDialogs, CommSettingsDetectionThatFindsNothing)
     EXPECT_EQ(dlg.DetectionTag(), 0) << "usable again";
     EXPECT_EQ(dlg.Detection->text(), Text("Detect"));
     EXPECT_EQ(settings->Baudrate, 57600);
+    // No rate was found: the line keeps the one it had, and the window says so
+    // now and when it is shown again.
+    RunFor(200);
+    EXPECT_EQ(box->GetBaudrate(), 57600);
+    EXPECT_EQ(dlg.Baudrate->text(), QStringLiteral("57600"));
+    dlg.hide();
+    dlg.show();
+    EXPECT_EQ(dlg.Baudrate->text(), QStringLiteral("57600"));
 }
 
 // While a detection holds the line, another one is refused: the window's

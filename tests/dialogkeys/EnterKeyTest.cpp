@@ -28,7 +28,10 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -390,6 +393,155 @@ TEST(EnterInWizardSize, ClampsTheTypedSizeAndAsksNothing)
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(w.posted.empty());
     EXPECT_TRUE(w.sim.Requests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Enter and the keypad's Enter on a button that has the focus press it, once
+// each, on every page of every controller window (the wizard's Next, OK in
+// the network windows ...), while Enter in a field above presses nothing.
+class EnterOnButton : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(EnterOnButton, PressesTheFocusedButton)
+{
+    Windows w;
+    ASSERT_TRUE(w.sim.Ok());
+    ASSERT_TRUE(w.box->SetActive(true));
+    std::unique_ptr<QDialog> dialog = GetParam().make(w);
+    QTimer modalGuard;
+    QObject::connect(&modalGuard, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != dialog.get())
+            modal->close();
+    });
+    modalGuard.start(20);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+
+    int tried = 0;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isHidden() || button->window() != dialog.get())
+            continue;
+        SCOPED_TRACE(button->objectName().toStdString() + " \"" + button->text().toStdString() + "\"");
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            if (!dialog->isVisible()) {
+                dialog->show();
+                QApplication::setActiveWindow(dialog.get());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+            }
+            Reach(button, *dialog);
+            button->setFocus();
+            if (!button->hasFocus())
+                break;  // a button that never takes the focus
+            int clicks = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+            QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            testsupport::RunFor(30);
+            QObject::disconnect(counting);
+            EXPECT_EQ(clicks, 1);
+            ++tried;
+        }
+    }
+    EXPECT_GT(tried, 0);
+    modalGuard.stop();
+    dialog->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(ControllerWindows, EnterOnButton, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<TScreenSettingForm> ShownWizard(Windows& w)
+{
+    const auto wizard = std::find_if(std::begin(kWindows), std::end(kWindows),
+                                     [](const WindowCase& c) { return std::string_view(c.name) == "ScreenWizard"; });
+    std::unique_ptr<QDialog> made = wizard->make(w);
+    std::unique_ptr<TScreenSettingForm> form(static_cast<TScreenSettingForm*>(made.release()));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+}
+
+// Tab on the wizard's basic page goes as the eye reads: row by row, each
+// label's field left before right, then the page's buttons.
+TEST(WizardKeys, TabFollowsTheBasicPageRowByRow)
+{
+    Windows w;
+    ASSERT_TRUE(w.sim.Ok());
+    std::unique_ptr<TScreenSettingForm> form = ShownWizard(w);
+    form->PageControl1->setCurrentWidget(form->TabSheet1);
+    form->sWidth->setFocus(Qt::TabFocusReason);
+    QStringList order{form->sWidth->objectName()};
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == form->sWidth)
+            break;
+        order << now->objectName();
+    }
+    const QStringList expected{"sWidth", "sHeight", "sColor", "sDataPola", "sOE", "sScan", "sUse138", "sBasicNext"};
+    qsizetype last = -1;
+    for (const QString& name : expected) {
+        const qsizetype at = order.indexOf(name);
+        EXPECT_GT(at, last) << name.toStdString() << " in " << order.join(QStringLiteral(" -> ")).toStdString();
+        last = std::max(last, at);
+    }
+}
+
+// The wizard opens with the keyboard on its pages: Enter right away asks
+// the controller for nothing.
+TEST(WizardKeys, EnterAtOpeningSendsNothing)
+{
+    Windows w;
+    ASSERT_TRUE(w.sim.Ok());
+    ASSERT_TRUE(w.box->SetActive(true));
+    std::unique_ptr<TScreenSettingForm> form = ShownWizard(w);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_NE(focus, form->sReadBack);
+    QTest::keyClick(focus, Qt::Key_Return);
+    testsupport::RunFor(50);
+    EXPECT_TRUE(w.posted.empty());
+    EXPECT_TRUE(w.sim.Requests().empty());
+}
+
+// How many pixels of `w` are plainly green.
+int GreenPixels(QWidget* w)
+{
+    const QImage image = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+        }
+    return n;
+}
+
+// The green captions of the advanced page grey out with their controls.
+TEST(WizardKeys, DisabledGreenCaptionsLookDisabled)
+{
+    Windows w;
+    ASSERT_TRUE(w.sim.Ok());
+    std::unique_ptr<TScreenSettingForm> form = ShownWizard(w);
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    QTest::qWait(20);
+    for (QWidget* caption : {static_cast<QWidget*>(form->sOptimizeLabel),
+                             static_cast<QWidget*>(form->sAdvancedUseDefault)}) {
+        SCOPED_TRACE(caption->objectName().toStdString());
+        caption->setEnabled(true);
+        EXPECT_GT(GreenPixels(caption), 0);
+        caption->setEnabled(false);
+        EXPECT_EQ(GreenPixels(caption), 0);
+    }
 }
 
 }  // namespace

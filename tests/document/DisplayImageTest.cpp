@@ -91,16 +91,39 @@ TEST(DisplayImage, WideValuesKeepTheirLowBytes)
 {
     Screen s;
     s.file.startTime = 79200;
-    s.file.type = 0x1234;   // one byte: 0x34
-    s.file.width = 0x12345; // two bytes: 0x2345
     s.file.lumiTime2 = 0x01ABCDEF;
     const QByteArray image = Image(s.file);
     EXPECT_EQ(image.mid(27, 3), Hex("013560"));
     EXPECT_EQ(image.mid(16, 2), Hex("ABCD"));
-    EXPECT_EQ(std::uint8_t(image[2]), 0x34);
-    EXPECT_EQ(image.mid(18, 2), Hex("2345"));
     EXPECT_EQ(image.mid(48, 3), Hex("ABCDEF"));
     EXPECT_EQ(std::uint8_t(image[51]), 0); // the next field is not touched
+}
+
+// The head has one byte for the model and two for each size: a model or
+// size a controller cannot show would reach it cut, so nothing is written.
+TEST(DisplayImage, ModelAndSizeTheModelCannotShowWriteNothing)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t type, width, height;
+    } cases[] = {
+        {"model without a row", 0x1234, 128, 32},
+        {"width past 16 bits", 11, 0x12345, 32},
+        {"width past the model", 11, 1537, 32},
+        {"height 0", 11, 128, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        s.file.type = c.type;
+        s.file.width = c.width;
+        s.file.height = c.height;
+        NStream out;
+        ImageError error = ImageError::None;
+        EXPECT_FALSE(s.file.CreateData(out, &error));
+        EXPECT_EQ(error, ImageError::ScreenSizeOutOfRange);
+        EXPECT_EQ(out.Size(), 0);
+    }
 }
 
 TEST(DisplayImage, TwoProgramsAndEmptyRegionData)

@@ -2,6 +2,7 @@
 // transfer over the serial simulator (pseudo-terminal) and over lanpost to
 // the Ethernet simulator on loopback.
 #include "TestSupport.h"
+#include "HostileFiles.h"
 #include "TestFiles.h"
 
 #include "NCommBox.h"
@@ -11,7 +12,11 @@
 #include "firmware/TUpdateFirmwareForm.h"
 #include "firmware/FirmwarePacker.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSerialPort>
@@ -23,6 +28,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using fwtest::RunUntil;
 
@@ -272,7 +279,7 @@ TEST_F(FirmwareDialog, SerialRefusesAFileWithoutTheHead)
     FirmwareUpdate& u = form->Logic();
     ASSERT_EQ(u.Lines().size(), 1u);
     EXPECT_EQ(u.Lines()[0], (FirmwareReportLine{box->GetParam("FirmwareMismatching"), clReportRed}));
-    EXPECT_EQ(u.ProgressMaximum(), 0);
+    EXPECT_EQ(u.ProgressPosition(), 0) << "nothing was sent";
     fwtest::RunFor(100);
     EXPECT_TRUE(serial->Requests().empty());
 }
@@ -342,5 +349,91 @@ TEST_F(FirmwareDialog, EthernetUpdateEndToEnd)
         EXPECT_TRUE(u.Lines()[before + 1].text.startsWith(language->GetParam(QStringLiteral("MFRDate"))));
         form.close();
     }
+    SetLanReplyTexts(nullptr);
+}
+
+// One table of files through both paths: only the packed firmware reaches a
+// controller; anything else ends in one red line before a byte is sent, the
+// same line on the serial line and over Ethernet.
+TEST_F(FirmwareDialog, OnlyFirmwareReachesAControllerOnEitherPath)
+{
+    sim::EthernetSim& net = fwtest::LanSimEnvironment::Sim();
+    SetLanReplyTexts([this](const QString& k) { return language->GetParam(k); });
+    UseSerialSim();
+    const QString mismatching = box->GetParam("FirmwareMismatching");
+
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    QByteArray random(3000, 0);
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    QByteArray wrongMagic = PackedFirmware(500, 10, 3);
+    wrongMagic[0] = 'Q';
+    wrongMagic[1] = 'K';
+    const QString fifo = dir.filePath(QStringLiteral("fifo.bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.bin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    testsupport::FifoWatchdog watchdog({QFile::encodeName(fifo).toStdString()}, std::chrono::seconds(2));
+
+    const QByteArray packed = PackedFirmware(2500, 10, 3);
+    struct Case {
+        const char* name;
+        QString path;
+        QString refusal;  // empty: sent
+    };
+    const Case cases[] = {
+        {"packed firmware", WriteFile(dir, QStringLiteral("fw.bin"), packed), {}},
+        {"random bytes", WriteFile(dir, QStringLiteral("random.bin"), random), mismatching},
+        {"empty", WriteFile(dir, QStringLiteral("empty.bin"), {}), mismatching},
+        {"head only", WriteFile(dir, QStringLiteral("head.bin"), packed.left(20)), mismatching},
+        {"a PNG", WriteFile(dir, QStringLiteral("picture.bin"), png), mismatching},
+        {"wrong magic", WriteFile(dir, QStringLiteral("magic.bin"), wrongMagic), mismatching},
+        {"a FIFO", fifo, QStringLiteral("Error ( %1: is not a regular file (a FIFO) )").arg(fifo)},
+        {"a folder", folder, QStringLiteral("Error ( %1: is a directory, not a file )").arg(folder)},
+    };
+    for (const bool overEthernet : {false, true}) {
+        screen.type = overEthernet ? kEthernetModel : kSerialModel;
+        screen.ethernet.mode = 1;
+        screen.ethernet.hostAddr = QString::fromStdString(net.AddressText(0));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (overEthernet ? " over Ethernet" : " over the serial line"));
+            net.ClearReceived(0);
+            const std::size_t serialBefore = serial->Requests().size();
+            TUpdateFirmwareForm form([this] { return current; }, *language, box.get());
+            form.chooseFile = [&](const QString&) { return c.path; };
+            form.show();
+            QElapsedTimer clock;
+            clock.start();
+            form.updateFirmware->click();
+            EXPECT_LT(clock.elapsed(), 1000) << "the window waited on the file";
+            FirmwareUpdate& u = form.Logic();
+            if (!c.refusal.isEmpty()) {
+                ASSERT_EQ(u.Lines().size(), 1u);
+                EXPECT_EQ(u.Lines()[0], (FirmwareReportLine{c.refusal, clReportRed}));
+                fwtest::RunFor(300);
+                EXPECT_EQ(u.Lines().size(), 1u) << "lanpost answered a request never posted";
+                EXPECT_EQ(serial->Requests().size(), serialBefore);
+                EXPECT_TRUE(net.ReceivedBy(0).empty());
+                continue;
+            }
+            // The serial engine speaks its own texts, lanpost's answers the window's.
+            const QString finished = overEthernet ? language->GetParam(QStringLiteral("UpdateFirmwareFinished"))
+                                                  : box->GetParam("UpdateFirmwareFinished");
+            ASSERT_TRUE(RunUntil([&] { return HasLine(u, finished, clReportOrange); }));
+            if (overEthernet) {
+                EXPECT_FALSE(net.ReceivedBy(0).empty());
+            } else {
+                EXPECT_EQ(serial->FirmwareBody(), packed.mid(20));
+                EXPECT_TRUE(net.ReceivedBy(0).empty());
+            }
+            form.close();
+        }
+    }
+    EXPECT_FALSE(watchdog.Fired()) << "a read waited on the FIFO";
     SetLanReplyTexts(nullptr);
 }

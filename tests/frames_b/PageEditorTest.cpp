@@ -8,9 +8,12 @@
 #include "richtext/RichContent.h"
 
 #include "NStream.h"
+#include "FileRead.h"
+#include "HostileFiles.h"
 #include "TestFiles.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -32,9 +35,11 @@
 #include <QToolButton>
 #include <QAction>
 #include <QDropEvent>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -668,4 +673,93 @@ TEST_F(PageEditorTest, CellCommandsWorkOnTheSelectedRectangle)
     NStreamEdit single{&other, 0, 1};
     TNhfEditorForm line(nullptr, single, Env());
     EXPECT_FALSE(line.tableBtn->isEnabled());
+}
+
+// Every door of the page editor through one table of hostile files: each is
+// refused at once with one message naming the file; random bytes and an
+// empty file may come in as whatever they are, but never block either.
+TEST_F(PageEditorTest, HostileFilesAreRefusedAtOnceThroughEveryDoor)
+{
+    enum Command { InsertText, InsertRtf, InsertHf, InsertPicture, Open, Drop, EditorOnFile };
+    const struct {
+        Command command;
+        const char* extension;
+        fileread::Kind kind;
+    } doors[] = {
+        {InsertText, ".txt", fileread::Kind::Page},       {InsertRtf, ".rtf", fileread::Kind::Page},
+        {InsertHf, ".hf", fileread::Kind::Page},          {InsertPicture, ".png", fileread::Kind::Picture},
+        {Open, ".hf", fileread::Kind::Page},              {Drop, ".txt", fileread::Kind::Page},
+        {EditorOnFile, ".hf", fileread::Kind::Page},
+    };
+    for (const auto& door : doors) {
+        for (const std::string& hostile : testsupport::HostileKinds()) {
+            SCOPED_TRACE(hostile + door.extension + ", command " + std::to_string(int(door.command)));
+            const QString path = dir.filePath(QString::fromStdString(hostile) + QLatin1String(door.extension));
+            testsupport::MakeHostileFile(hostile, QFile::encodeName(path).toStdString(),
+                                         std::uint64_t(fileread::Limit(door.kind)) + 1);
+            testsupport::FifoWatchdog watchdog({QFile::encodeName(path).toStdString()}, std::chrono::seconds(3));
+            chosen = path;
+            QElapsedTimer clock;
+            clock.start();
+            const QStringList messages = MessagesDuring([&] {
+                if (door.command == EditorOnFile) {
+                    NFileEdit record{path, 0, 0};
+                    TNhfEditorForm form(nullptr, record, Env());
+                    form.show();
+                    QTest::qWait(50);
+                    form.hide();
+                    return;
+                }
+                NStream stream;
+                NStreamEdit record{&stream, 0, 0};
+                TNhfEditorForm form(nullptr, record, Env());
+                switch (door.command) {
+                case InsertText: form.insertText->trigger(); break;
+                case InsertRtf: form.insertRTF->trigger(); break;
+                case InsertHf: form.insertHF->trigger(); break;
+                case InsertPicture: form.insertPicture->trigger(); break;
+                case Open: form.openBtn->click(); break;
+                case Drop: form.rve->onFilesDropped({path}); break;
+                case EditorOnFile: break;
+                }
+            });
+            EXPECT_LT(clock.elapsed(), 2000) << "the editor waited on the file";
+            EXPECT_FALSE(watchdog.Fired()) << "a read waited on the FIFO";
+            if (hostile != "random" && hostile != "empty") {
+                EXPECT_EQ(messages.size(), 1);
+                const QString shown = messages.join(QLatin1Char('\n'));
+                EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(path))) << shown.toStdString();
+            }
+            std::error_code ec;
+            std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ec);
+            std::filesystem::remove(QFile::encodeName(path).toStdString() + ".other", ec);
+        }
+    }
+}
+
+// A picture too large to be held whole is refused with its size, whether
+// inserted from a file or pasted.
+TEST_F(PageEditorTest, InsertedOrPastedPictureTooLargeSaysWhy)
+{
+    // One bit per pixel keeps the test small; decoded it would take 1.6 GB.
+    QImage huge(20000, 20000, QImage::Format_Mono);
+    huge.fill(1);
+    chosen = dir.filePath(QStringLiteral("huge.png"));
+    ASSERT_TRUE(huge.save(chosen, "PNG"));
+    NStream stream;
+    NStreamEdit record{&stream, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    const QStringList messages = MessagesDuring([&] { form.insertPicture->trigger(); });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("20000 x 20000"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(chosen))) << messages[0].toStdString();
+    EXPECT_TRUE(form.rve->toPlainText().isEmpty());
+
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/png"), ReadAll(chosen));
+    QApplication::clipboard()->setMimeData(mime);
+    const QStringList pasted = MessagesDuring([&] { form.rve->paste(); });
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_TRUE(pasted[0].contains(QStringLiteral("20000 x 20000"))) << pasted[0].toStdString();
+    EXPECT_TRUE(form.rve->toPlainText().isEmpty());
 }

@@ -11,9 +11,17 @@
 
 #include "richtext/RichContent.h"
 
+#include "FileRead.h"
+#include "HostileFiles.h"
+#include "TestFiles.h"
+
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,6 +31,7 @@
 #include <QTextTable>
 #include <QToolButton>
 
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -81,7 +90,7 @@ TEST_F(RegionFrames, TextSpeedAndDwellAreCorrectedInTheEdit)
 }
 
 // A picture that cannot be imported is reported with its path and why the
-// picture reader refused it.
+// file or the picture reader refused it.
 TEST_F(RegionFrames, UnreadablePictureIsReportedWithTheReadersReason)
 {
     NewRegion(NewScreen(), RegionText);
@@ -99,7 +108,8 @@ TEST_F(RegionFrames, UnreadablePictureIsReportedWithTheReadersReason)
         tools.InsertPic->click();
         QImageReader reader(path);
         ASSERT_TRUE(reader.read().isNull());
-        const QString reason = reader.errorString();
+        const QString reason =
+            QFile::exists(path) ? reader.errorString() : QStringLiteral("No such file or directory");
         ASSERT_FALSE(reason.isEmpty());
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
@@ -250,13 +260,30 @@ protected:
         f->editPage = [this](QWidget*, NFileEdit& record) {
             edited << record.fileName;
             record.valign = pageValign;
-            if (record.fileName.isEmpty())
+            if (record.fileName.isEmpty()) {
                 record.fileName = tmp.filePath(QStringLiteral("hypertext1.hf"));
+                testsupport::WriteAll(record.fileName, "page");
+            }
         };
     }
+    // Where the test's folder holds `path` ("/pics/a.png" becomes
+    // <folder>/pics/a.png); a path in the folder stays as it is.
+    QString Real(const QString& path) const { return path.startsWith(tmp.path()) ? path : tmp.path() + path; }
+    // Chooses the file `path` (made at Real(path) as a small picture or a
+    // page when it is not there or empty) in the frame's add commands.
     void Add(const QString& path, bool picture)
     {
-        chosen = path;
+        const QString real = Real(path);
+        if (QFileInfo(real).size() == 0) {
+            QDir().mkpath(QFileInfo(real).path());
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            if (picture)
+                ASSERT_TRUE(image.save(real, "PNG"));
+            else
+                testsupport::WriteAll(real, "page");
+        }
+        chosen = real;
         if (picture)
             f->AddPictureClicked();
         else
@@ -289,7 +316,7 @@ TEST_F(HypertextTest, AddingSelectsTheNewLineAndShowsIt)
     ASSERT_EQ(region->document->GetItemCount(), 2);
     EXPECT_EQ(region->document->GetItem(0)->type, 1);
     EXPECT_EQ(region->document->GetItem(1)->type, 0);
-    EXPECT_EQ(region->document->GetItem(1)->text, QStringLiteral("/pages/b.hf"));
+    EXPECT_EQ(region->document->GetItem(1)->text, Real(QStringLiteral("/pages/b.hf")));
     EXPECT_EQ(f->ListBox->currentRow(), 1);
     EXPECT_EQ(region->document->itemIndex, 1);
     EXPECT_EQ(host->renders, renders + 2);
@@ -462,7 +489,7 @@ TEST_F(HypertextTest, DeletingNeedsConfirmationAndLeavesTheFile)
     f->DelFileClicked();
     EXPECT_EQ(Lines(), QStringList{QStringLiteral("other.png")});
     ASSERT_EQ(region->document->GetItemCount(), 1);
-    EXPECT_EQ(region->document->GetItem(0)->text, QStringLiteral("/other.png"));
+    EXPECT_EQ(region->document->GetItem(0)->text, Real(QStringLiteral("/other.png")));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(host->renders, renders);
     // Nothing selected now: another delete does nothing.
@@ -487,7 +514,7 @@ TEST_F(HypertextTest, DoubleClickOpensPicturesAndEditsPages)
         record.valign = 1;
     };
     f->LineDoubleClicked(1);
-    EXPECT_EQ(seen.fileName, QStringLiteral("/pages/b.hf"));
+    EXPECT_EQ(seen.fileName, Real(QStringLiteral("/pages/b.hf")));
     EXPECT_EQ(seen.singleLine, 1);
     EXPECT_EQ(region->document->GetItem(1)->valign, 1);
     EXPECT_EQ(region->document->GetItem(2)->valign, 0);
@@ -499,8 +526,6 @@ TEST_F(HypertextTest, DoubleClickOpensPicturesAndEditsPages)
 TEST_F(HypertextTest, DoubleClickOnAPictureThatCannotBeReadSaysWhy)
 {
     const QString readable = tmp.filePath(QStringLiteral("a.png"));
-    QFile(readable).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("folder.png")));
     const struct {
         QString path;
         const char* reason; // none: opened
@@ -511,6 +536,10 @@ TEST_F(HypertextTest, DoubleClickOnAPictureThatCannotBeReadSaysWhy)
     };
     for (const auto& c : cases)
         Add(c.path, true);
+    // Pictures that were readable when added, and are no longer.
+    ASSERT_TRUE(QFile::remove(cases[1].path));
+    ASSERT_TRUE(QFile::remove(cases[2].path));
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("folder.png")));
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     for (int line = 0; line < int(std::size(cases)); ++line) {
@@ -531,6 +560,67 @@ TEST_F(HypertextTest, DoubleClickOnAPictureThatCannotBeReadSaysWhy)
         const QString shown = messages.join(QLatin1Char('\n'));
         EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(c.path))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QLatin1String(c.reason))) << shown.toStdString();
+    }
+}
+
+// A file that cannot be used is refused when it is added, with the reason,
+// instead of leaving the panel on the previous picture until a send fails.
+TEST_F(HypertextTest, FilesThatCannotBeUsedAreRefusedWhenAdded)
+{
+    using testsupport::WriteAll;
+    Add(QStringLiteral("/first.png"), true);
+    const QStringList before = Lines();
+    const QString cannotAdd = language->GetParam(QStringLiteral("FileCannotBeAdded"));
+    ASSERT_FALSE(cannotAdd.isEmpty());
+
+    struct Case {
+        std::string name;
+        bool picture;
+        QString path;
+    };
+    std::vector<Case> cases;
+    const QString text = tmp.filePath(QStringLiteral("notes.png"));
+    WriteAll(text, "a text file, renamed");
+    cases.push_back({"text renamed .png", true, text});
+    const QString cut = tmp.filePath(QStringLiteral("cut.png"));
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(64, 64, QImage::Format_RGB32).save(&buffer, "PNG");
+        WriteAll(cut, png.left(png.size() / 2));
+    }
+    cases.push_back({"picture cut in half", true, cut});
+    for (const bool picture : {true, false})
+        for (const std::string& kind : testsupport::HostileKinds()) {
+            if (kind == "random" || (!picture && kind == "empty"))
+                continue;  // a page is read as whatever it holds
+            const QString path = tmp.filePath(QString::fromStdString(kind) + (picture ? ".png" : ".hf"));
+            testsupport::MakeHostileFile(
+                kind, QFile::encodeName(path).toStdString(),
+                std::uint64_t(fileread::Limit(picture ? fileread::Kind::Picture : fileread::Kind::Page)) + 1);
+            cases.push_back({kind, picture, path});
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.picture ? " as a picture" : " as a page"));
+        messages.clear();
+        const int renders = host->renders;
+        testsupport::FifoWatchdog watchdog({QFile::encodeName(c.path).toStdString()}, std::chrono::seconds(3));
+        QElapsedTimer clock;
+        clock.start();
+        chosen = c.path;
+        if (c.picture)
+            f->AddPictureClicked();
+        else
+            f->AddHypertextClicked();
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_FALSE(watchdog.Fired());
+        EXPECT_EQ(Lines(), before);
+        EXPECT_EQ(region->document->GetItemCount(), 1);
+        EXPECT_EQ(host->renders, renders);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(cannotAdd)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(c.path)) << messages[0].toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "NLanguage.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,25 @@ TEST_F(NLanguageTest, MissingFileOrDirectoryGivesAnEmptyLanguage)
     const NLanguage missingDir(NLanguage::English, dir.filePath(QStringLiteral("nowhere")));
     EXPECT_TRUE(missingDir.ListParams().empty());
     EXPECT_EQ(missingDir.GetListParam(QStringLiteral("color"), 0), QString());
+}
+
+// A language folder that is empty or relative never resolves against the
+// current folder: only the texts built into the program are used then.
+TEST_F(NLanguageTest, NoFileIsReadFromTheCurrentFolder)
+{
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path())); // holds English.dll with "Dup"
+    for (const QString& folder : {QString(), QStringLiteral("."), QStringLiteral("sub/..")}) {
+        SCOPED_TRACE(folder.toStdString());
+        const NLanguage plain(NLanguage::English, folder);
+        EXPECT_TRUE(plain.Params().empty());
+        std::optional<NLanguage::FileProblem> problem;
+        const NLanguage texts = NLanguage::LoadOrEnglish(NLanguage::English, folder, &problem);
+        EXPECT_TRUE(problem.has_value());
+        EXPECT_EQ(texts.GetParam(QStringLiteral("Dup")), QString()) << "read from the current folder";
+        EXPECT_EQ(texts.GetParam(QStringLiteral("mNew")).remove(QLatin1Char('&')), QStringLiteral("New screen"));
+    }
+    QDir::setCurrent(before);
 }
 
 TEST_F(NLanguageTest, FileNamesFollowTheLanguageTable)

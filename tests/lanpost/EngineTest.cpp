@@ -290,11 +290,15 @@ TEST(LanEngine, SearchGathersEveryControllerOnceAndEndsWithTheLadder)
     const auto notes = win.Notes();
     std::vector<std::array<std::uint8_t, 6>> found;
     for (std::size_t i = 0; i + 1 < notes.size(); ++i) {
-        EXPECT_EQ(notes[i].reply.address, kBroadcast) << "the requested address, never the sender's";
         EXPECT_EQ(notes[i].reply.command, 17u);
         ASSERT_GE(notes[i].data.size(), 6u);
         std::array<std::uint8_t, 6> mac;
         std::copy_n(notes[i].data.begin(), 6, mac.begin());
+        int sender = 0;
+        while (sender < net.Count() && net.Mac(sender) != mac)
+            ++sender;
+        ASSERT_LT(sender, net.Count());
+        EXPECT_EQ(notes[i].reply.address, net.Address(sender)) << "the controller that answered";
         if (std::find(found.begin(), found.end(), mac) == found.end())
             found.push_back(mac);
     }
@@ -460,6 +464,7 @@ TEST(LanEngine, InvalidRequestsAreRefusedOnTheCallersThread)
     const struct Case {
         const char* name;
         KQP_Packet p;
+        int code = KQP_ERROR_BAD_REQUEST;
     } cases[] = {
         {"transport 2", {2, 1, 0, 0, net.Address(0), nullptr, 0, win.Handle(), 1}},
         {"command 0", {0, 0, 0, 0, net.Address(0), nullptr, 0, win.Handle(), 2}},
@@ -467,17 +472,20 @@ TEST(LanEngine, InvalidRequestsAreRefusedOnTheCallersThread)
         {"command 0x101", {0, 0x101, 0, 0, net.Address(0), nullptr, 0, win.Handle(), 4}},
         {"null data with a length", {0, 1, 0, 0, net.Address(0), nullptr, 4, win.Handle(), 5}},
         {"1489 data bytes", {0, 1, 0, 0, net.Address(0), &byte, 1489, win.Handle(), 6}},
+        // 0.0.0.0 would reach this host, over either transport.
+        {"tcp to 0.0.0.0", {0, 1, 0, 0, 0, nullptr, 0, win.Handle(), 7}, KQP_ERROR_NO_ADDRESS},
+        {"udp to 0.0.0.0", {1, 1, 0, 0, 0, nullptr, 0, win.Handle(), 8}, KQP_ERROR_NO_ADDRESS},
     };
     for (const auto& c : cases) {
         const auto before = win.Count();
-        e.PostPacket(&c.p);
+        EXPECT_EQ(e.PostPacket(&c.p), c.code) << c.name;
         ASSERT_EQ(win.Count(), before + 1) << c.name << ": answered before the call returned";
         const auto n = win.Notes().back();
         EXPECT_EQ(n.msg, static_cast<std::uint32_t>(WM_KQP_ERROR)) << c.name;
-        EXPECT_EQ(n.error, static_cast<std::uintptr_t>(EINVAL)) << c.name;
+        EXPECT_EQ(n.error, static_cast<std::uintptr_t>(c.code)) << c.name;
         EXPECT_EQ(n.tag, c.p.tag) << c.name;
     }
-    e.PostPacket(nullptr);
+    EXPECT_EQ(e.PostPacket(nullptr), KQP_ERROR_BAD_REQUEST);
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(net.ReceivedBy(0).empty());
 }
@@ -490,6 +498,7 @@ TEST(LanEngine, NotStartedOrReleasedAnswersAtOnceWithAnError)
     Request{KQP_TRANSPORT_TCP, 1, net.Address(0), win.Handle(), 4}.PostTo(e);
     ASSERT_EQ(win.Count(), 1u);
     EXPECT_EQ(win.Notes()[0].msg, static_cast<std::uint32_t>(WM_KQP_ERROR));
+    EXPECT_EQ(win.Notes()[0].error, static_cast<std::uintptr_t>(KQP_ERROR_NOT_STARTED));
     EXPECT_EQ(win.Notes()[0].tag, 4u);
 
     ASSERT_TRUE(e.Startup(0));
@@ -501,6 +510,7 @@ TEST(LanEngine, NotStartedOrReleasedAnswersAtOnceWithAnError)
     Request{KQP_TRANSPORT_TCP, 1, net.Address(0), win.Handle(), 6}.PostTo(e);
     ASSERT_EQ(win.Count(), 3u);
     EXPECT_EQ(win.Notes()[2].msg, static_cast<std::uint32_t>(WM_KQP_ERROR));
+    EXPECT_EQ(win.Notes()[2].error, static_cast<std::uintptr_t>(KQP_ERROR_NOT_STARTED));
 
     ASSERT_TRUE(e.Startup(0)) << "starts again after a release";
     Request{KQP_TRANSPORT_TCP, 1, net.Address(0), win.Handle(), 7}.PostTo(e);

@@ -19,11 +19,12 @@ TEST(LanExports, LifecycleWithTheEnvironmentPointingAtTheSimulator)
     Recorder win;
 
     KQP_Packet early{KQP_TRANSPORT_TCP, 1, 0, 0, net.Address(0), nullptr, 0, win.Handle(), 11};
-    EXPECT_EQ(KQP_PostPacket(&early), 0);
+    EXPECT_EQ(KQP_PostPacket(&early), KQP_ERROR_NOT_STARTED);
     ASSERT_EQ(win.Count(), 1u) << "answered before the call returned";
     EXPECT_EQ(win.Notes()[0].msg, static_cast<std::uint32_t>(WM_KQP_ERROR));
-    EXPECT_EQ(win.Notes()[0].error, 0u) << "no call has failed yet";
+    EXPECT_EQ(win.Notes()[0].error, static_cast<std::uintptr_t>(KQP_ERROR_NOT_STARTED));
     EXPECT_EQ(win.Notes()[0].tag, 11u);
+    EXPECT_EQ(KQP_PostPacket(nullptr), KQP_ERROR_BAD_REQUEST);
 
     char local[INET_ADDRSTRLEN];
     char bcast[INET_ADDRSTRLEN];
@@ -58,9 +59,11 @@ TEST(LanExports, LifecycleWithTheEnvironmentPointingAtTheSimulator)
     EXPECT_EQ(KQP_Release(), 0);
     EXPECT_EQ(KQP_Release(), 0);
     const auto count = win.Count();
-    KQP_PostPacket(&tcp);
+    EXPECT_EQ(KQP_PostPacket(&tcp), KQP_ERROR_NOT_STARTED);
     ASSERT_EQ(win.Count(), count + 1);
     EXPECT_EQ(win.Notes().back().msg, static_cast<std::uint32_t>(WM_KQP_ERROR));
+    EXPECT_EQ(win.Notes().back().error, static_cast<std::uintptr_t>(KQP_ERROR_NOT_STARTED))
+        << "the same code as before any start, not a stale one";
 }
 
 // A window on another thread is still reading a reply when the library is
@@ -115,4 +118,42 @@ TEST(LanExports, ReleaseWhileAReplyIsBeingReadLeavesItIntact)
     EXPECT_EQ(reply.command, 5u);
     EXPECT_EQ(reply.status, 0);
     EXPECT_EQ(seen, (std::vector<std::uint8_t>{'V', '1', '.', '0', '0'}));
+}
+
+// A C callback's context may be freed once KQP_UnregisterCallback returns: a
+// call running on lanpost's thread has ended by then, and none follows.
+TEST(LanExports, UnregisteringACallbackWaitsForTheCallInProgress)
+{
+    EthernetSim net(1);
+    testsupport::PointLanpostAt(net, "0.05");
+    struct Context {
+        std::atomic<int> calls{0};
+        std::atomic<bool> finished{false};
+        std::promise<void> entered;
+    } context;
+    const KQP_HWND handle = KQP_RegisterCallback(
+        [](void* c, uint32_t, uintptr_t, uint32_t) {
+            auto* ctx = static_cast<Context*>(c);
+            if (ctx->calls++ == 0) {
+                ctx->entered.set_value();
+                std::this_thread::sleep_for(200ms);
+                ctx->finished = true;
+            }
+        },
+        &context);
+    ASSERT_NE(handle, 0u);
+    ASSERT_EQ(KQP_Startup(0), 1);
+
+    KQP_Packet version{KQP_TRANSPORT_UDP, 5, 0, 0, net.Address(0), nullptr, 0, handle, 1};
+    ASSERT_EQ(KQP_PostPacket(&version), 0);
+    ASSERT_EQ(context.entered.get_future().wait_for(5s), std::future_status::ready);
+    KQP_UnregisterCallback(handle);
+    EXPECT_TRUE(context.finished) << "returned while the callback was still running";
+
+    version.tag = 2;
+    ASSERT_EQ(KQP_PostPacket(&version), 0);
+    ASSERT_TRUE(net.WaitForFrames(0, 2, 5s));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(KQP_Release(), 0);
+    EXPECT_EQ(context.calls, 1) << "called after it was unregistered";
 }

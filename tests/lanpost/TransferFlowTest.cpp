@@ -11,6 +11,8 @@
 #include <ctime>
 #include <future>
 
+#include <sys/stat.h>
+
 using namespace lanpost_test;
 using lanpost::Engine;
 using sim::EthernetSim;
@@ -223,6 +225,10 @@ TEST(LanTransfers, StaleAcknowledgementIsIgnored)
 TEST(LanTransfers, UnusableFilesAreRefusedWithoutSending)
 {
     TempDir dir;
+    const std::string fifo = dir.Write("fifo", {}) + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.Write("folder", {}) + ".d";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     struct Case {
         const char* name;
         std::uint32_t command;
@@ -233,8 +239,12 @@ TEST(LanTransfers, UnusableFilesAreRefusedWithoutSending)
         {"missing image", 8, dir.Write("x", {}) + ".missing", ENOENT},
         {"image shorter than its head", 8, dir.Write("a", Pattern(199)), EINVAL},
         {"image without a block", 8, dir.Write("b", Pattern(200)), EINVAL},
-        {"firmware shorter than its head", 11, dir.Write("c", Pattern(19)), EINVAL},
-        {"firmware without a block", 11, dir.Write("d", FirmwareFile(20, 1)), EINVAL},
+        {"firmware shorter than its head", 11, dir.Write("c", Pattern(19)), ENOEXEC},
+        {"firmware without a block", 11, dir.Write("d", FirmwareFile(20, 1)), ENOEXEC},
+        {"firmware without its \"KQ\" head", 11, dir.Write("e", Pattern(3000)), ENOEXEC},
+        {"firmware that is a FIFO", 11, fifo, ENODEV},
+        {"image that is a FIFO", 8, fifo, ENODEV},
+        {"firmware that is a folder", 11, folder, EISDIR},
     };
     EthernetSim net(1);
     Recorder win;

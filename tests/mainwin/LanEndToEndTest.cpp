@@ -6,6 +6,13 @@
 #include "EthernetSim.h"
 #include "LanpostEnvironment.h"
 
+#include "send/TFileSendForm.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <chrono>
 #include <cstdlib>
 
 class MainOverLan : public MainFixture {
@@ -88,5 +95,86 @@ TEST_F(MainOverLan, ClearWithoutFixedAddressGoesToTheBroadcastTarget)
     EXPECT_TRUE(got.front().broadcast);
     EXPECT_FALSE(got.front().tcp);
     EXPECT_EQ(got.front().frame.command, 18);
+    form->close();
+}
+
+// A controller that refuses the connection: lanpost notes the refusal and
+// tries again until the request's time is up. The status line shows the one
+// final result, not the refusal before it.
+TEST_F(MainOverLan, ARefusedConnectionReportsOnceOnTheStatusLine)
+{
+    const NCARDTYPE* ethernet = ModelWithFlags(CardCommEthernet, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(ethernet);
+    CopyLanguages();
+    auto form = Make(RealLan());
+    NFile* f = form->Control().OpenFile(Project(QStringLiteral("refused.kq3"), ethernet->id));
+    ASSERT_TRUE(f);
+    form->Control().SelectFile(0);
+    f->document->ethernet.mode = 1;
+    f->document->ethernet.hostAddr = QStringLiteral("127.0.0.254");  // nothing listens there
+    const QString timeOut = form->Language().GetParam(QStringLiteral("SendTimeOut"));
+    QStringList shown;
+    form->adjustTimeClick();
+    ASSERT_TRUE(RunUntil([&] {
+        const QString now = form->ReportText();
+        if (shown.isEmpty() || shown.back() != now)
+            shown << now;
+        return now.contains(timeOut);
+    })) << shown.join(QLatin1Char('\n')).toStdString();
+    const QString error = form->Language().GetParam(QStringLiteral("Error")) + QLatin1Char(':');
+    for (const QString& line : shown)
+        EXPECT_FALSE(line.contains(error)) << line.toStdString();
+    form->close();
+}
+
+// A send whose window is closed while lanpost still transfers the image goes
+// on in the status bar: the bar's range is the transfer's block count, it
+// follows the acknowledged blocks, and it empties when the transfer ends.
+TEST_F(MainOverLan, ASendGoesOnInTheStatusBarAfterItsWindowCloses)
+{
+    const std::uint32_t fixedAddressModel = 14;
+    auto form = Make(RealLan());
+    form->CreateWindows();
+    if (!form->windows.send)
+        GTEST_SKIP() << "built without the send dialogs";
+    net->SetResponder(0, [](const sim::Received& request, int index, sim::EthernetSim& sim) {
+        std::vector<sim::Output> out = sim.DefaultReply(request, index);
+        for (sim::Output& o : out)
+            o.delay = std::chrono::milliseconds(40);
+        return out;
+    });
+    const QString path = Project(QStringLiteral("big.kq3"), fixedAddressModel);
+    {
+        auto doc = NkqFile::Open(path);
+        ASSERT_TRUE(doc);
+        doc->width = 512;
+        doc->height = 128;
+        doc->ethernet.mode = 1;
+        doc->ethernet.hostAddr = QString::fromStdString(net->AddressText(0));
+        ASSERT_TRUE(doc->AddProgram()->AddRegion(RegionText));
+        ASSERT_TRUE(doc->Save());
+    }
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    form->Control().SelectFile(0);
+
+    std::int32_t blocks = 0;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = dynamic_cast<TFileSendForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        // Closed once lanpost has announced the transfer and a block was taken.
+        RunUntil([&] { return dialog->Session().Maximum() > 2 && dialog->Session().Position() >= 1; }, 20000);
+        blocks = dialog->Session().Maximum();
+        dialog->reject();
+    });
+    form->Action(QStringLiteral("sendProj"))->trigger();
+    ASSERT_GT(blocks, 2) << "the image takes several blocks";
+    auto* bar = form->findChild<QProgressBar*>(QStringLiteral("progressPanel"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->maximum(), blocks);
+    EXPECT_GE(bar->value(), 1);
+    ASSERT_TRUE(RunUntil([&] { return bar->value() >= 2; }, 20000)) << "later blocks show in the status bar";
+    EXPECT_EQ(bar->maximum(), blocks);
+    ASSERT_TRUE(RunUntil([&] { return !form->Progress().running; }, 30000));
+    EXPECT_EQ(bar->value(), 0) << "the bar empties when the transfer has ended";
     form->close();
 }

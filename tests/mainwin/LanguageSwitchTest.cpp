@@ -5,6 +5,7 @@
 
 #include "preview/TNPreviewForm.h"
 #include "ui/DateTimeFields.h"
+#include "ui/Mnemonics.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -18,7 +19,7 @@ namespace {
 
 QString Caption(const RecordingForm& form, const char* action)
 {
-    return form.Action(QLatin1String(action))->text();
+    return ui::WithoutMnemonic(form.Action(QLatin1String(action))->text());
 }
 
 // The text of the file dialog's "Look in:" label (Qt's own dialog, not the

@@ -10,6 +10,7 @@
 #include "NStream.h"
 
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
@@ -44,6 +45,14 @@ TEST_F(MainFixture, PersianMirrorsTheInterfaceButNotThePanels)
         EXPECT_EQ(form->layoutDirection(), c.interface) << c.language;
         EXPECT_EQ(form->ParamsFrame() ? form->ParamsFrame()->layoutDirection() : c.interface, c.interface);
         EXPECT_TRUE(screen->window->panel->isLeftToRight()) << c.language;
+        // The tree sits at the start of the reading direction, beside the screens.
+        QCoreApplication::processEvents();
+        const int treeX = form->treeView->mapTo(form.get(), QPoint()).x();
+        const int screensX = form->mdiArea->mapTo(form.get(), QPoint()).x();
+        if (c.interface == Qt::RightToLeft)
+            EXPECT_GT(treeX, screensX) << c.language;
+        else
+            EXPECT_LT(treeX, screensX) << c.language;
         // The move and page buttons act on that picture: the left arrow stays
         // on the left of the right arrow, "previous page" before "next page".
         QCoreApplication::processEvents(); // the tool bar lays its buttons out again

@@ -3,12 +3,16 @@
 
 #include "app/TSysSettingForm.h"
 
+#include "NCommBox.h"
+
 #include "pipeline/NCreateDataThread.h"
+#include "ui/Mnemonics.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QPointer>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QMenu>
@@ -37,10 +41,12 @@ TEST_F(MainFixture, StartupWiresLanpostStatusAndLanguageMenu)
     EXPECT_EQ(form->Setting().language, int(NLanguage::English));
     EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("language2"))->isChecked());
     EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("language0"))->isVisible());
-    EXPECT_EQ(form->Action(QStringLiteral("fNew"))->text(), form->Language().GetParam(QStringLiteral("mNew")));
+    // The captions as the language file has them, with a mnemonic added.
+    EXPECT_EQ(ui::WithoutMnemonic(form->Action(QStringLiteral("fNew"))->text()),
+              form->Language().GetParam(QStringLiteral("mNew")));
     EXPECT_FALSE(form->Action(QStringLiteral("fNew"))->text().isEmpty());
     // The visible characters; invisible direction marks keep ".kqs" together.
-    EXPECT_EQ(form->Action(QStringLiteral("fExportKQS"))->text().remove(QChar(0x200E)),
+    EXPECT_EQ(ui::WithoutMnemonic(form->Action(QStringLiteral("fExportKQS"))->text()).remove(QChar(0x200E)),
               form->Language().GetParam(QStringLiteral("Export")) + QStringLiteral(" .kqs"));
     EXPECT_EQ(form->AdvertInterval(), 2000);
 }
@@ -403,7 +409,8 @@ TEST_F(MainFixture, LanguageChangeAppliesOnceAndRefreshesTheFrame)
     EXPECT_EQ(form->Setting().language, int(NLanguage::Spanish));
     EXPECT_EQ(refreshes, 1);
     EXPECT_NE(form->Action(QStringLiteral("fNew"))->text(), english);
-    EXPECT_EQ(form->Action(QStringLiteral("fNew"))->text(), form->Language().GetParam(QStringLiteral("mNew")));
+    EXPECT_EQ(ui::WithoutMnemonic(form->Action(QStringLiteral("fNew"))->text()),
+              form->Language().GetParam(QStringLiteral("mNew")));
     EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("language7"))->isChecked());
     EXPECT_FALSE(form->findChild<QAction*>(QStringLiteral("language2"))->isChecked());
 }
@@ -530,4 +537,34 @@ TEST_F(MainFixture, PreviewCompilesTheCurrentProgramIntoAStandAloneBlock)
     NStream expected;
     ASSERT_TRUE(p->document->CreateData(expected, 0));
     EXPECT_EQ(block, expected.Bytes());
+}
+
+TEST_F(MainFixture, ALongSerialPortNameIsShortenedAndThePortStateAlwaysShows)
+{
+    const NCARDTYPE* serial = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(serial);
+    auto form = Make();
+    form->resize(1280, 800);
+    form->show();
+    form->Control().OpenFile(Project(QStringLiteral("port.kq3"), serial->id));
+    form->Control().SelectFile(0);
+    auto* label = form->findChild<QLabel*>(QStringLiteral("commText"));
+    ASSERT_TRUE(label);
+    const QString closed = form->GetParam(QStringLiteral("PortClosed"));
+    for (const QString& port : {QStringLiteral("/dev/ttyS0"),
+                                QStringLiteral("/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_"
+                                               "D-if00-port0")}) {
+        SCOPED_TRACE(port.toStdString());
+        form->CommBox().SetPort(port);
+        form->UpdateCommStatus();
+        QApplication::processEvents();
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("  ") + closed)) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->text().toStdString();
+        if (label->text().startsWith(port))
+            EXPECT_TRUE(label->toolTip().isEmpty());
+        else
+            EXPECT_TRUE(label->toolTip().startsWith(port)) << "the whole name is the hint";
+    }
+    form->close();
 }

@@ -55,7 +55,8 @@ QString Unreachable(const QMdiArea& area, const QMdiSubWindow& sub, bool justOpe
 TEST_F(MainFixture, ScreenWindowsOpenInsideTheWorkArea)
 {
     auto form = Make();
-    form->resize(900, 620);
+    // Room for the tool bar with its English captions above the work area.
+    form->resize(900, 680);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     auto* area = form->findChild<QMdiArea*>(QStringLiteral("mdiArea"));

@@ -54,19 +54,22 @@ TEST(StartupProjectsTest, ChoosesWhatToOpen)
         QStringList atExit;
         QStringList open;
         bool offerNew;
+        QStringList notProject;
     } cases[] = {
         // Only arguments with the extension in any letter case; no new screen.
-        {{QStringLiteral("/x/S.KQ3"), QStringLiteral("/x/notes.txt")}, lastExit, {QStringLiteral("/x/S.KQ3")}, false},
+        {{QStringLiteral("/x/S.KQ3"), QStringLiteral("/x/notes.txt")}, lastExit, {QStringLiteral("/x/S.KQ3")}, false,
+         {QStringLiteral("/x/notes.txt")}},
         // Arguments that are all skipped still suppress the reopening.
-        {{QStringLiteral("readme.txt")}, lastExit, {}, false},
-        {{QStringLiteral("kq3")}, {}, {}, false},
-        {{}, lastExit, lastExit, false},
-        {{}, {}, {}, true},
+        {{QStringLiteral("readme.txt")}, lastExit, {}, false, {QStringLiteral("readme.txt")}},
+        {{QStringLiteral("kq3")}, {}, {}, false, {QStringLiteral("kq3")}},
+        {{}, lastExit, lastExit, false, {}},
+        {{}, {}, {}, true, {}},
     };
     for (const Case& c : cases) {
         const StartupProjects plan = PlanStartupProjects(c.args, c.atExit);
         EXPECT_EQ(plan.open, c.open) << c.args.join(' ').toStdString();
         EXPECT_EQ(plan.offerNew, c.offerNew) << c.args.join(' ').toStdString();
+        EXPECT_EQ(plan.notProject, c.notProject) << c.args.join(' ').toStdString();
     }
 }
 

@@ -108,3 +108,89 @@ TEST_F(MainFixture, MainWindowOpensWhereAndAsTheUserLeftIt)
         form->close();
     }
 }
+
+// Values that convert but lie outside what the settings windows allow are
+// brought into range, each named once at start, and written back corrected.
+TEST_F(MainFixture, OutOfRangeSettingsAreCorrectedAndEachIsNamed)
+{
+    CopyLanguages();
+    const QString config = Paths().configFile;
+    WriteAll(config, "<root><system TextScanRange=\"-2147483648\" PicScanRange=\"2147483647\" Baudrate=\"-1\" "
+                     "PacketSize=\"512\" PreviewPos=\"7\"/>"
+                     "<NewFile module=\"99\" width=\"-5\" height=\"100000\" color=\"9\" scanMode=\"-3\" use138=\"2\"/></root>");
+    auto form = Make();
+    form->windows.screenWizard = [](NFile&) { return false; };
+    form->OpenStartupProjects({});
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(form->GetParam(QStringLiteral("SettingsValuesCorrected")))) << messages[0].toStdString();
+    const NSetting& s = form->Setting();
+    const struct {
+        const char* named;
+        std::int32_t value;
+        std::int32_t expected;
+    } cases[] = {
+        {"TextScanRange=\"-2147483648\"", s.TextScanRange, 1},
+        {"PicScanRange=\"2147483647\"", s.PicScanRange, 255},
+        {"Baudrate=\"-1\"", s.Baudrate, 57600},
+        {"PreviewPos=\"7\"", s.PreviewPos, 1},
+        {"module=\"99\"", s.module, 11},
+        {"width=\"-5\"", s.width, 1},
+        {"height=\"100000\"", s.height, std::int32_t(FindCardType(11)->maxHeight)},
+        {"color=\"9\"", s.color, 1},
+        {"scanMode=\"-3\"", s.scanMode, 0},
+        {"use138=\"2\"", s.use138, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value, c.expected) << c.named;
+        EXPECT_TRUE(messages[0].contains(QLatin1String(c.named))) << c.named << " in " << messages[0].toStdString();
+    }
+    EXPECT_EQ(s.PacketSize, 512);
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("PacketSize"))) << "a value in range is not named";
+    form->close();
+    form.reset();
+    EXPECT_TRUE(ReadAll(config).contains("TextScanRange=\"1\"")) << "written back corrected";
+}
+
+// A settings file that cannot be opened (a directory in its place) is not
+// said to be kept as config.xml.bad, is left as it is, and the exit says
+// that the settings of the run were not saved.
+TEST_F(MainFixture, SettingsFileThatCannotBeOpenedIsLeftAndTheExitSaysSettingsWereNotSaved)
+{
+    CopyLanguages();
+    const QString config = Paths().configFile;
+    ASSERT_TRUE(QDir().mkpath(config));
+    auto form = Make();
+    form->windows.screenWizard = [](NFile&) { return false; };
+    form->OpenStartupProjects({});
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(form->GetParam(QStringLiteral("SettingsFileLeftAsIs")))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("config.xml.bad")));
+    EXPECT_TRUE(messages[0].contains(config));
+    EXPECT_FALSE(QFileInfo::exists(config + QStringLiteral(".bad")));
+    const QString notSaved = form->GetParam(QStringLiteral("SettingsNotSavedFileKept"));
+    form->close();
+    ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[1].startsWith(notSaved)) << messages[1].toStdString();
+    form.reset();
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_TRUE(QFileInfo(config).isDir());
+}
+
+// Settings that cannot be written at exit are not lost in silence.
+TEST_F(MainFixture, SettingsThatCannotBeSavedAtExitAreSaid)
+{
+    CopyLanguages();
+    auto form = Make();
+    form->windows.screenWizard = [](NFile&) { return false; };
+    form->OpenStartupProjects({});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    // Something takes config.xml's place while the program runs.
+    ASSERT_TRUE(QDir().mkpath(Paths().configFile));
+    const QString notSaved = form->GetParam(QStringLiteral("SettingsNotSaved"));
+    form->close();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(notSaved)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(Paths().configFile)) << messages[0].toStdString();
+    form.reset();
+    EXPECT_EQ(messages.size(), 1);
+}

@@ -3,6 +3,7 @@
 #include "app/ControllerCommands.h"
 #include "app/ReadBack.h"
 #include "app/StatusPanels.h"
+#include "TransferProgress.h"
 
 #include "NCardType.h"
 #include "NkqFile.h"
@@ -150,7 +151,7 @@ TEST(ReportLineTest, AlwaysGreenWithTimeAndEscapedText)
 
 TEST(ProgressTest, SerialAndEthernetConventions)
 {
-    ProgressState p;
+    TransferProgress p;
     p.CommProgress(-40);
     EXPECT_EQ(p.maximum, 40);
     EXPECT_EQ(p.position, 0);

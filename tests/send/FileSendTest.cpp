@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 using namespace sendtest;
 
@@ -167,6 +170,44 @@ TEST(FileSend, SecondSerialSendWhileADownloadRunsIsRefused)
             EXPECT_EQ(l, busy);
         }
     EXPECT_FALSE(HasLine(second.Session(), Green("InitializeSuccess")));
+}
+
+// The controller takes every packet but never answers the last one: the
+// dialog says the send timed out, and its bar does not claim the image
+// arrived whole.
+TEST(FileSend, ASerialSendThatFailsAtItsLastPacketShowsNoFullBar)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto settings = SettingsIn(dir);
+    SerialLink link;
+    ASSERT_TRUE(link.sim.Ok());
+    ASSERT_TRUE(link.box.SetActive(true));
+    auto packets = std::make_shared<std::atomic<int>>(0);
+    link.sim.SetHook([packets](const SimRequest& r) -> std::optional<SimReply> {
+        if (r.command == 15)
+            packets->store(r.index);
+        if (r.command == 11 && r.index == packets->load()) {
+            SimReply silent;
+            silent.silent = true;
+            return silent;
+        }
+        return std::nullopt;
+    });
+    CompiledScreen screen(kSerialModel);
+    NCreateDataThread thread;
+    TFileSendForm form(&screen.doc, screen.Compiler(), *settings, English(), &link.box, thread, nullptr,
+                       [](const KQP_Packet&) {});
+    form.show();
+    const auto& s = form.Session();
+    const Line timeOut{QStringLiteral("FF0000"), English().GetParam(QStringLiteral("SendTimeOut"))};
+    ASSERT_TRUE(RunUntil([&] { return HasLine(s, timeOut); }, 20000)) << s.Html().toStdString();
+    const auto* bar = form.findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(packets->load(), 0);
+    EXPECT_EQ(bar->maximum(), packets->load());
+    EXPECT_LT(bar->value(), bar->maximum()) << "a failed send is not shown as complete";
+    EXPECT_FALSE(HasLine(s, Orange("FileSendComplete")));
 }
 
 TEST(FileSend, EthernetModelSendsThroughLanpostByUdpOrTcp)

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace sendtest;
 using sending::MultiSendRow;
 using sending::MultiSendScreen;
@@ -158,6 +160,7 @@ TEST(MultiSendSession, RowsFollowTheirOwnAnswersAndClearKeepsRunningJobs)
     session.LanMessage(Reply(0, 15, 0, 2, storage));   // job 0 complete: orange
     session.LanMessage(Reply(1, 8, 0, 5, storage));    // job 1 announced: maximum 5
     session.LanMessage(Reply(1, 10, 0, 3, storage));   // and at block 3
+    session.LanMessage({77, WM_KQP_ERROR, ECONNREFUSED, 1});   // lanpost reconnects and goes on
     session.LanMessage(Reply(9, 15, 0, 2, storage));   // no such job: shown nowhere
 
     auto row = [&](std::int32_t job) -> const MultiSendRow& {
@@ -168,9 +171,9 @@ TEST(MultiSendSession, RowsFollowTheirOwnAnswersAndClearKeepsRunningJobs)
     };
     EXPECT_EQ(row(0).feedbackColor, clReportOrange);
     EXPECT_TRUE(row(0).finished);
-    EXPECT_EQ(row(1).feedback, English().GetParam(QStringLiteral("InitializeSuccess")));
-    EXPECT_EQ(row(1).maximum, 5);
-    EXPECT_EQ(row(1).position, 3);
+    EXPECT_EQ(row(1).feedbackColor, clReportRed);
+    EXPECT_EQ(row(1).progress.maximum, 5);
+    EXPECT_EQ(row(1).progress.position, 3);
     EXPECT_FALSE(row(1).finished);
     EXPECT_EQ(row(2).feedback, QStringLiteral("c : overlap"));
     EXPECT_EQ(row(2).feedbackColor, clReportRed);
@@ -182,6 +185,11 @@ TEST(MultiSendSession, RowsFollowTheirOwnAnswersAndClearKeepsRunningJobs)
     EXPECT_EQ(session.Rows().front().jobIndex, 1);
     session.LanMessage({77, WM_KQP_ERROR, 111, 0});   // the cleared job's late error goes nowhere
     EXPECT_EQ(session.Rows().size(), 1u);
+    session.LanMessage(Reply(1, 8, KQP_STATUS_NO_ANSWER, 0, storage));   // lanpost gives up: the job ends
+    EXPECT_TRUE(row(1).finished);
+    EXPECT_EQ(row(1).progress.position, 0) << "a failed transfer shows no full or partial bar";
+    session.Clear();
+    EXPECT_TRUE(session.Rows().empty());
 }
 
 TEST(MultiSendSession, CaptionsAreReappliedOnlyAfterALanguageChange)
@@ -235,8 +243,8 @@ TEST(MultiSendForm, ThreeScreensReachThreeSimulatedControllers)
     ASSERT_TRUE(RunUntil(allFinished, 60000));
     for (const auto& row : session.Rows()) {
         EXPECT_EQ(row.feedback, English().GetParam(QStringLiteral("FileSendComplete"))) << row.jobIndex;
-        EXPECT_EQ(row.position, row.maximum);
-        EXPECT_GT(row.maximum, 0);
+        EXPECT_EQ(row.progress.position, row.progress.maximum);
+        EXPECT_GT(row.progress.maximum, 0);
         EXPECT_EQ(row.address, QString::fromStdString(net.AddressText(row.jobIndex)));
     }
     for (int i = 0; i < 3; ++i) {

@@ -12,6 +12,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -229,12 +230,22 @@ TEST(UsbExport, FailuresAreNeverReportedAsSuccess)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeSystem sys;
-        Put(sys.Media("stick") + QLatin1Char('/') + QLatin1String(c.blocked) + QStringLiteral("/x"), "x");
+        const QString root = sys.Media("stick") + QLatin1Char('/');
+        Put(root + QLatin1String(c.blocked) + QStringLiteral("/x"), "x");
+        // The set an earlier export left: a failure must leave it whole, never
+        // the new image beside the old clock.
+        if (!QFileInfo(root + QStringLiteral("default.kqs")).isDir())
+            Put(root + QStringLiteral("default.kqs"), "an older image");
+        const QStringList before = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         sending::ExportFileSession session(image, sys.Services());
         session.exportTime = c.exportTime;
         const ExportResult result = session.Export();
         EXPECT_EQ(result.kind, ExportResult::Failed);
         EXPECT_TRUE(result.text.startsWith(error)) << result.text.toStdString();
+        if (!QFileInfo(root + QStringLiteral("default.kqs")).isDir())
+            EXPECT_EQ(Get(root + QStringLiteral("default.kqs")), QByteArray("an older image"));
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before)
+            << "nothing half-written is left on the disk";
     }
 }
 

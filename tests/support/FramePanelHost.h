@@ -37,7 +37,7 @@ public:
     }
     void AddScreenWindow(TG_NWindow* window) override { window->show(); }
     bool RunScreenWizard(NFile&) override { return true; }
-    bool RenderPreview(NRegion&, NStream&) override
+    bool RenderPreview(NRegion&, NStream&, QString&) override
     {
         ++renders;
         return false;

@@ -406,6 +406,8 @@ void TNCommSettingForm::CommReport(const QString& text, TColor color)
         detectionTag_ = 0;
     }
     if (effect.detectionFailed) {
+        if (box_)
+            Baudrate->setText(QString::number(box_->GetBaudrate()));
         Detection->setText(Text("Detect"));
         detectionTag_ = 0;
     }

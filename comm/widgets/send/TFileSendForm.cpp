@@ -107,7 +107,7 @@ void TFileSendForm::done(int result)
 void TFileSendForm::Refresh()
 {
     Feedback->setText(session_->Html());
-    progress->setMaximum(std::max(session_->Maximum(), 0));
+    progress->setMaximum(std::max(session_->Maximum(), 1));
     progress->setValue(session_->Position());
     // The newest line stays in view once the label has been laid out again.
     QTimer::singleShot(0, this, [this] {

@@ -38,6 +38,12 @@ public:
     // False when the build thread refused the request (it is shutting down).
     bool BuildRequested() const { return buildRequested_; }
     const sending::FileSendSession& Session() const { return *session_; }
+    // Where an Ethernet transfer still running when the window closes shows
+    // its progress from then on (the main window's status bar).
+    void ContinueProgressIn(std::function<void(std::int32_t maximum, std::int32_t position)> sink)
+    {
+        session_->SetContinueProgress(std::move(sink));
+    }
 
     // The window procedure: lanpost's notifications and the build answers.
     platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);

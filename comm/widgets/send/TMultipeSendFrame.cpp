@@ -42,8 +42,8 @@ void TMultipeSendFrame::Show(const sending::MultiSendRow& row)
     lbFileName->setText(row.shownName);
     lbFileName->setToolTip(row.hint);
     lbIPAddress->setText(row.address);
-    progress->setMaximum(std::max(row.maximum, 0));
-    progress->setValue(row.position);
+    progress->setMaximum(std::max(row.progress.maximum, 1));
+    progress->setValue(row.progress.position);
     lbFeedback->setText(row.feedback);
     lbFeedback->setStyleSheet(QStringLiteral("color: ") + sending::HtmlColour(row.feedbackColor) + QLatin1Char(';'));
 }

@@ -7,6 +7,7 @@
 #include "NkqFile.h"
 
 #include "ui/DirectionMarks.h"
+#include "ui/TabOrder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -120,6 +121,9 @@ TScreenSettingForm::TScreenSettingForm(NkqFile& screen, const NSetting& settings
     logic_->SetLeftToRightRun(&ui::LeftToRightRun);
     logic_->SetImageDir(settings.exeDir.isEmpty() ? QString() : settings.exeDir + QStringLiteral("Images/"));
     Build();
+    // The window opens with the keyboard on its pages, not on Read back: an
+    // Enter pressed out of habit must not ask the controller for anything.
+    PageControl1->setFocus();
     Connect();
     logic_->onChanged = [this] { Refresh(); };
     Refresh();
@@ -249,7 +253,8 @@ void TScreenSettingForm::Build()
     // Page 2: advanced settings.
     TabSheet2 = Named<QWidget>("TabSheet2", PageControl1);
     sAdvancedUseDefault = Named<QCheckBox>("sAdvancedUseDefault", TabSheet2);
-    sAdvancedUseDefault->setStyleSheet(QStringLiteral("color: green"));
+    // Green while usable; disabled, it greys out like every other caption.
+    sAdvancedUseDefault->setStyleSheet(QStringLiteral("QCheckBox:enabled { color: green; }"));
     sDataMirror = ListBox("sDataMirror", TabSheet2);
     sFrequency = ListBox("sFrequency", TabSheet2);
     sDataMirrorLabel = NamedLabel("sDataMirrorLabel", TabSheet2);
@@ -262,7 +267,7 @@ void TScreenSettingForm::Build()
     sOptimize->setRange(0, ScreenWizard::kMaxOptimize);
     sOptimize->setTickPosition(QSlider::TicksBelow);
     sOptimizeLabel = NamedLabel("sOptimizeLabel", TabSheet2);
-    sOptimizeLabel->setStyleSheet(QStringLiteral("color: green"));
+    sOptimizeLabel->setStyleSheet(QStringLiteral("QLabel:enabled { color: green; }"));
     sSpeedLabel = NamedLabel("sSpeedLabel", TabSheet2);
     sLuminanceLabel = NamedLabel("sLuminanceLabel", TabSheet2);
     sEquilibriumLabel = NamedLabel("sEquilibriumLabel", TabSheet2);
@@ -312,6 +317,7 @@ void TScreenSettingForm::Build()
     layout->addWidget(top);
     layout->addWidget(PageControl1, 1);
     resize(560, 420);
+    ui::FollowLayoutTabOrder(this);
 }
 
 void TScreenSettingForm::Connect()

@@ -490,7 +490,7 @@ TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
              p->magic_length = 16;   // needs 2 x 3 x 2 bytes; the library gives 2 per plane
          },
          QStringLiteral("Frame : ") + text("BorderDataSizeWrong").arg(4).arg(3).arg(16).arg(12)},
-        {"region too large to draw",
+        {"screen larger than its model shows",
          [&](NkqFile& doc, CompileServices& s) {
              doc.width = 1u << 30;
              doc.height = 1u << 20;
@@ -498,7 +498,7 @@ TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
              r.content.Assign(richtext::FromPlainText(QStringLiteral("x"), QStringLiteral("Arial"), 12, 0xFF0000));
              s.renderer = &realRenderer;
          },
-         text("RegionTooLargeToDraw").arg(1 << 30).arg(1 << 20)},
+         text("ScreenSizeOutOfRange") + QStringLiteral(" : 1073741824 x 1048576 (LC-11: 1536 x 64)")},
         {"region outside the screen",
          [](NkqFile& doc, CompileServices&) {
              NkqProgram* p = doc.AddProgram();
@@ -518,6 +518,20 @@ TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
         EXPECT_FALSE(pipeline::CompileScreen(doc, out, error, s));
         EXPECT_EQ(error, c.expected);
     }
+    // A program compiled on its own (the preview) still names a region too
+    // large to draw.
+    NkqFile doc;
+    doc.width = 1u << 30;
+    doc.height = 1u << 20;
+    NkqProgram& program = *doc.AddProgram();
+    NkqRegion& huge = AddRegion(program, RegionText, "huge", 0, 0, 1 << 30, 1 << 20);
+    huge.content.Assign(richtext::FromPlainText(QStringLiteral("x"), QStringLiteral("Arial"), 12, 0xFF0000));
+    CompileServices s = services;
+    s.language = &spanish;
+    s.renderer = &realRenderer;
+    QString error;
+    EXPECT_FALSE(pipeline::CompileProgram(program, s, error));
+    EXPECT_EQ(error, text("RegionTooLargeToDraw").arg(1 << 30).arg(1 << 20));
 }
 
 } // namespace

@@ -1,16 +1,20 @@
 #include "render/NDispData.h"
 #include "richtext/RichContent.h"
 
+#include "FileRead.h"
 #include "FrameView.h"
+#include "HostileFiles.h"
 #include "TestFiles.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 using display::NDispData;
@@ -193,6 +197,61 @@ TEST(RenderItem, UnreadableFileRaisesAnErrorNamingIt)
         }
         EXPECT_EQ(d.OutStream().Size(), 0);
     }
+}
+
+// A phone photo of 6000 x 6000 pixels is more than Qt decodes whole by
+// default; the LEDs need only the region's size of it.
+TEST(RenderItem, BigPhotoIsDecodedAtTheSizeItIsShown)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage photo(6000, 6000, QImage::Format_RGB32);
+        photo.fill(QColor(255, 0, 0));
+        ASSERT_TRUE(photo.save(path, "JPG", 50));
+    }
+    NDispData d;
+    const RenderRegion region{0, 0, 16, 8, 0, 0, false};
+    ASSERT_EQ(d.RenderItem(region, RenderItemSpec{path, 0, 0}), 1) << d.LastError().toStdString();
+    const FrameView v{d.OutStream().Bytes(), 16, 8, false};
+    for (int x = 0; x < 16; ++x)
+        EXPECT_TRUE(v.Lit(0, x, 4)) << x;
+}
+
+// Hostile files as pictures and pages of a hypertext region: each refused
+// at once, naming the file.
+TEST(RenderItem, HostileFilesAreRefusedAtOnceNamingThem)
+{
+    QTemporaryDir dir;
+    const RenderRegion region{0, 0, 16, 16, 0, 0, false};
+    for (const auto& [extension, kind] : {std::pair{".png", fileread::Kind::Picture}, {".hf", fileread::Kind::Page}})
+        for (const std::string& hostile : testsupport::HostileKinds()) {
+            SCOPED_TRACE(hostile + extension);
+            const QString path = dir.filePath(QString::fromStdString(hostile) + QLatin1String(extension));
+            const std::string name = QFile::encodeName(path).toStdString();
+            testsupport::MakeHostileFile(hostile, name, std::uint64_t(fileread::Limit(kind)) + 1);
+            testsupport::FifoWatchdog watchdog({name}, std::chrono::seconds(3));
+            QElapsedTimer clock;
+            clock.start();
+            NDispData d;
+            QString told;
+            try {
+                const int frames = d.RenderItem(region, RenderItemSpec{path, 0, 0});
+                if (frames < 0)
+                    told = d.LastError();
+            } catch (const display::RenderError& e) {
+                told = QString::fromUtf8(e.what());
+            }
+            EXPECT_LT(clock.elapsed(), 2000);
+            EXPECT_FALSE(watchdog.Fired());
+            EXPECT_TRUE(told.contains(path)) << told.toStdString();
+            // Something is there: never reported as missing.
+            if (hostile == "fifo" || hostile == "devzero")
+                EXPECT_TRUE(told.contains(QStringLiteral("not a regular file"))) << told.toStdString();
+            std::error_code ec;
+            std::filesystem::remove_all(name, ec);
+            std::filesystem::remove(name + ".other", ec);
+        }
 }
 
 TEST(RenderItem, ItemEffectAndAlignmentSteerThePage)

@@ -39,6 +39,8 @@ public:
     int renders = 0;
     // Pages handed to the next renders (empty: nothing rendered).
     QByteArray pages;
+    // The fault the next renders report (empty: none).
+    QString renderFault;
     NSetting settings;
 
     void ShowBalloon(const QString& text) override { balloons << text; }
@@ -52,9 +54,10 @@ public:
     }
     void AddScreenWindow(TG_NWindow* window) override { window->show(); }
     bool RunScreenWizard(NFile&) override { return wizardAnswer; }
-    bool RenderPreview(NRegion&, NStream& out) override
+    bool RenderPreview(NRegion&, NStream& out, QString& fault) override
     {
         ++renders;
+        fault = renderFault;
         if (pages.isEmpty())
             return false;
         out.Assign(pages);

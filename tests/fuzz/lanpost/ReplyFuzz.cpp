@@ -43,9 +43,9 @@ struct Heads {
     void Offer(std::span<const std::uint8_t> frame)
     {
         KQP_Reply r{};
-        if (MatchReply(plain, frame, r))
+        if (MatchReply(plain, plain.address, frame, r))
             Require(r.command == 5 && (r.length == 0) == (r.data == nullptr));
-        if (MatchReply(search, frame, r)) {
+        if (MatchReply(search, search.address, frame, r)) {
             RememberSearchAnswer(search, r);
             Require(search.data.size() <= KQP_MAX_DATA && search.data.size() % 6 == 0);
         }
@@ -56,7 +56,7 @@ struct Heads {
     static void Step(std::optional<Transfer>& t, PacketNode& step, std::span<const std::uint8_t> frame)
     {
         KQP_Reply r{};
-        if (!t || !MatchReply(step, frame, r))
+        if (!t || !MatchReply(step, step.address, frame, r))
             return;
         const auto out = t->Acknowledge(static_cast<std::uint8_t>(r.command), r.status, r.word2);
         if (out.ended) {

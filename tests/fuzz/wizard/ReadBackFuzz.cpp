@@ -113,7 +113,7 @@ void DeliverEthernet(ScreenWizard& w, std::span<const std::uint8_t> frame)
     lanpost::PacketNode request;
     request.command = 4;
     KQP_Reply reply{};
-    if (!lanpost::MatchReply(request, frame, reply))
+    if (!lanpost::MatchReply(request, request.address, frame, reply))
         return;
     w.HandleMessage({0, WM_KQP_REPLY, platform::WPARAM(&reply), 0});
 }

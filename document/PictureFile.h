@@ -1,0 +1,58 @@
+// Reading a picture file for the LEDs or for a page: the bytes come through
+// the one file reader, the decoding from memory. A picture too large to be
+// decoded whole in the usual memory bound is decoded at the size it will be
+// shown, so a big photo still works; only a picture that truly cannot be
+// decoded is refused, with the reason.
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class PictureFile {
+public:
+    // The most memory one decoded picture may take, in bytes.
+    static constexpr qint64 kMaxDecodedBytes = 512LL * 1024 * 1024;
+
+    // `shownAt`, when valid, is the size the picture is drawn at: a picture
+    // beyond the usual bound is decoded at that size instead of its own.
+    explicit PictureFile(const QString& path, QSize shownAt = {});
+    // A picture already in memory (pasted, or embedded in a page); `name`
+    // names it in messages.
+    PictureFile(const QByteArray& bytes, const QString& name, QSize shownAt = {});
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    // The first picture (the first frame of an animation), or a null image
+    // with Error() telling why.
+    QImage First();
+    // The next frame of an animation; null after the last one.
+    QImage Next();
+
+    // "<file>: <reason>" once something failed, else empty.
+    const QString& Error() const { return error_; }
+    // The reason alone.
+    const QString& Reason() const { return reason_; }
+    // The picture's own size (before any scaling); invalid when unknown.
+    QSize SourceSize() const { return sourceSize_; }
+
+    // A picture of `size` that can be decoded whole; else false with the reason.
+    static bool FitsWhole(QSize size, QString* reason = nullptr);
+
+private:
+    void Open(QSize shownAt);
+    void Fail(const QString& reason);
+
+    QString name_;
+    QByteArray bytes_;
+    QBuffer buffer_;
+    std::unique_ptr<QImageReader> reader_;
+    QSize sourceSize_;
+    QString error_;
+    QString reason_;
+};

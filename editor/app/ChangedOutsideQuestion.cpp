@@ -1,0 +1,38 @@
+#include "ChangedOutsideQuestion.h"
+
+#include "MessageBoxTitle.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+NEditorHost::OutsideChange AskChangedOutside(QWidget* parent, const QString& title, const QString& path, bool closing,
+                                             const std::function<QString(const QString& key)>& text)
+{
+    using Choice = NEditorHost::OutsideChange;
+    QMessageBox box(QMessageBox::Warning, title, text(QStringLiteral("ProjectChangedOutside")).arg(path),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("changedOutsideQuestion"));
+    const auto add = [&](const char* name, const QString& key, QMessageBox::ButtonRole role) {
+        QPushButton* b = box.addButton(text(key), role);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    QPushButton* overwrite = add("overwrite", QStringLiteral("ProjectOverwrite"), QMessageBox::AcceptRole);
+    QPushButton* saveAs = add("saveAs", QStringLiteral("mSaveAs"), QMessageBox::ActionRole);
+    QPushButton* discard =
+        closing ? add("discard", QStringLiteral("ProjectDiscardChanges"), QMessageBox::DestructiveRole) : nullptr;
+    QPushButton* keep = add("keep", QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Nothing is lost by a hasty Enter or Escape.
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(keep);
+    KeepTitleRoom(box);
+    box.exec();
+    const auto* clicked = box.clickedButton();
+    if (clicked == overwrite)
+        return Choice::Overwrite;
+    if (clicked == saveAs)
+        return Choice::SaveAs;
+    if (discard && clicked == discard)
+        return Choice::Discard;
+    return Choice::Keep;
+}

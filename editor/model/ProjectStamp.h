@@ -1,0 +1,31 @@
+// What a screen's project file held when the screen last read or wrote it.
+// It tells the screen's own edits (the document would now write other bytes)
+// from changes made outside the program (the file on disk holds other bytes):
+// a second copy of the program, a text editor, a backup restored.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class NkqFile;
+
+class ProjectStamp {
+public:
+    // After `document` was read from the file at `path` (or made new: no
+    // file there yet, and the document counts as edited until written).
+    void Read(const NkqFile& document, const QString& path, bool newScreen);
+    // After the document's bytes were written to its project file.
+    void Written(const NkqFile& document);
+
+    // True when saving would write other bytes than the file held.
+    bool Edited(const NkqFile& document) const;
+    // True when the file at `path` is gone or holds other bytes than this
+    // screen last read or wrote (a file that appeared where none was counts).
+    bool ChangedOutside(const QString& path) const;
+
+private:
+    std::optional<QByteArray> document_; // hash of the document's bytes
+    std::optional<QByteArray> file_;     // hash of the file's bytes; none: no file
+};

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Tries Tavrel without a controller: builds the program and the simulated
+# controllers of tests/sim, starts one serial controller on a pseudo-terminal
+# and three Ethernet controllers on loopback (127.x.y.1-3), prints what to type
+# into Tavrel, and starts Tavrel pointed at them. The simulators stop when
+# Tavrel ends. Nothing leaves 127.0.0.0/8.
+#
+# The trial runs as a portable install in build-try/bin: its settings and
+# projects stay there and your own folders are not touched.
+#   bash scripts/try-sim.sh [arguments for Tavrel, e.g. a .kq3 file]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build-try -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=OFF >/dev/null
+cmake --build build-try -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target Tavrel sim_serial_runner sim_ethernet_runner language_files
+
+logs=$(mktemp -d)
+build-try/bin/sim_serial_runner 86400 57600 >"$logs/serial" 2>&1 &
+serial_pid=$!
+build-try/bin/sim_ethernet_runner 3 86400 >"$logs/ethernet" 2>&1 &
+ethernet_pid=$!
+trap 'kill "$serial_pid" "$ethernet_pid" 2>/dev/null || true; rm -rf "$logs"' EXIT
+
+for _ in $(seq 100); do
+    grep -q '^serial port:' "$logs/serial" && grep -q '^export LANPOST_LOCAL_UDP_PORT' "$logs/ethernet" && break
+    sleep 0.1
+done
+port=$(sed -n 's/^serial port: //p' "$logs/serial")
+[ -n "$port" ] || { cat "$logs/serial" >&2; echo "the serial simulator did not start" >&2; exit 1; }
+# Points lanpost's broadcasts and connections at the simulators.
+eval "$(grep '^export ' "$logs/ethernet")"
+
+cat <<TEXT
+
+Simulated controllers are running.
+
+Serial controller (57600 bit/s):
+  Settings > Communication: type the port  $port  and choose 57600.
+  Any model with a serial line talks to it.
+
+Ethernet controllers (lanpost is pointed at loopback by these variables,
+already set for the Tavrel started below; use them to start it yourself):
+$(grep '^export ' "$logs/ethernet" | sed 's/^/  /')
+$(grep '^# controller' "$logs/ethernet" | sed 's/^# /  /')
+  In the screen wizard choose a model with Ethernet and give one of these
+  addresses, or find them with Operations > IP management.
+
+Settings and projects of this trial stay in build-try/bin (portable).
+Close Tavrel to stop the simulators.
+
+TEXT
+TAVREL_PORTABLE=1 build-try/bin/Tavrel "$@"

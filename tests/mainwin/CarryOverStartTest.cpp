@@ -1,0 +1,52 @@
+// A start from a folder where an earlier version kept the user's files beside
+// the program: they are copied to the user's folders, the start says where,
+// and the projects of the last exit open from their new place.
+#include "MainFixture.h"
+
+#include "TestFiles.h"
+
+#include <QDir>
+
+using testsupport::ReadAll;
+using testsupport::WriteAll;
+
+TEST_F(MainFixture, FilesLeftBesideTheProgramAreCarriedOverAndTheProjectsOpenFromTheirNewPlace)
+{
+    CopyLanguages();
+    // Paths() is the program folder of an earlier version; the new places
+    // are the XDG folders inside the test's own directory.
+    AppPathRoots roots;
+    roots.programDir = dir.path();
+    roots.configHome = dir.filePath(QStringLiteral("xdg/config"));
+    roots.dataHome = dir.filePath(QStringLiteral("xdg/data"));
+    roots.cacheHome = dir.filePath(QStringLiteral("xdg/cache"));
+    const AppPaths xdg = AppPaths::Resolve(roots);
+    ASSERT_FALSE(xdg.besideProgram);
+
+    const QString oldProject = Project(QStringLiteral("hall.kq3"));
+    {
+        NSetting old(Paths(), QLocale(QLocale::English));
+        old.AddFile(oldProject);
+    }
+    const QByteArray oldConfig = ReadAll(Paths().configFile);
+
+    MainFormEnv env = Env();
+    env.paths = xdg;
+    auto form = Make(std::move(env));
+    form->windows.screenWizard = [](NFile&) { return false; };
+    form->OpenStartupProjects({});
+
+    const QString newProject = xdg.projDir + QStringLiteral("hall.kq3");
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(form->GetParam(QStringLiteral("FilesCarriedOver")))) << messages[0].toStdString();
+    for (const QString& path : {Paths().configFile, xdg.configFile, oldProject, newProject})
+        EXPECT_TRUE(messages[0].contains(path)) << path.toStdString() << " in " << messages[0].toStdString();
+    ASSERT_EQ(form->Control().GetFileCount(), 1);
+    const NkqFile& opened = *form->Control().files[0]->document;
+    EXPECT_EQ(opened.dir + opened.fileName, newProject);
+    form->close();
+    form.reset();
+    // The earlier files stay as they were.
+    EXPECT_EQ(ReadAll(Paths().configFile), oldConfig);
+    EXPECT_TRUE(QFileInfo(oldProject).isFile());
+}

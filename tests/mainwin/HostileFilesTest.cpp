@@ -1,0 +1,146 @@
+// Files put where the program reads one, as a hostile or unlucky user would:
+// a FIFO, a folder, a link to /dev/zero, a link loop, a file beyond the size
+// of its kind, random bytes, an empty file. Each door of the main window
+// answers at once and says what it refused, naming the file.
+#include "MainFixture.h"
+
+#include "app/AdvertFile.h"
+#include "widgets/NPanel.h"
+
+#include "FileRead.h"
+#include "HostileFiles.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <filesystem>
+
+namespace {
+
+// Removes what MakeHostileFile made at `path`.
+void RemoveHostile(const QString& path)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ec);
+    std::filesystem::remove(QFile::encodeName(path + QStringLiteral(".other")).toStdString(), ec);
+}
+
+class HostileDoors : public MainFixture {
+protected:
+    // Runs `door` on each hostile kind made at `path` (beyond `kind`'s size
+    // limit for the oversize one); `door` answers what the user was told.
+    // Every answer must come at once, and must name the file unless the
+    // kind is in `accepted`.
+    void ThroughEveryKind(const QString& path, fileread::Kind kind, const std::function<QString()>& door,
+                          const QStringList& accepted = {})
+    {
+        for (const std::string& hostile : testsupport::HostileKinds()) {
+            SCOPED_TRACE(hostile);
+            messages.clear();
+            testsupport::MakeHostileFile(hostile, QFile::encodeName(path).toStdString(),
+                                         std::uint64_t(fileread::Limit(kind)) + 1);
+            testsupport::FifoWatchdog watchdog({QFile::encodeName(path).toStdString()}, std::chrono::seconds(3));
+            QElapsedTimer clock;
+            clock.start();
+            const QString told = door();
+            EXPECT_LT(clock.elapsed(), 2000) << "the door waited on the file";
+            EXPECT_FALSE(watchdog.Fired()) << "a read waited on the FIFO";
+            if (!accepted.contains(QString::fromStdString(hostile))) {
+                EXPECT_TRUE(told.contains(path)) << "told: " << told.toStdString();
+            }
+            RemoveHostile(path);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(HostileDoors, SettingsFileAtStart)
+{
+    CopyLanguages();
+    const QString config = Paths().configFile;
+    ThroughEveryKind(config, fileread::Kind::Settings, [&] {
+        auto form = Make();
+        form->windows.screenWizard = [](NFile&) { return false; };
+        form->OpenStartupProjects({});
+        form->close();
+        form.reset();
+        QFile::remove(config + QStringLiteral(".bad"));
+        return messages.join(QLatin1Char('\n'));
+    });
+}
+
+TEST_F(HostileDoors, AdvertFileAtStart)
+{
+    const QString advert = Paths().advertFile;
+    // Random bytes and an empty file are text without advert lines.
+    ThroughEveryKind(
+        advert, fileread::Kind::Advert,
+        [&] {
+            auto form = Make();
+            form->close();
+            form.reset();
+            QString error;
+            EXPECT_FALSE(AdvertFile::Load(advert, &error) && !error.isEmpty());
+            return error;
+        },
+        {QStringLiteral("random"), QStringLiteral("empty")});
+}
+
+TEST_F(HostileDoors, ProjectOnTheCommandLineAndInTheOpenWindow)
+{
+    QDir().mkpath(Paths().projDir);
+    const QString project = Paths().projDir + QStringLiteral("hall.kq3");
+    for (const bool fromOpenWindow : {false, true}) {
+        SCOPED_TRACE(fromOpenWindow ? "Open window" : "command line");
+        ThroughEveryKind(project, fileread::Kind::Project, [&] {
+            auto form = Make();
+            form->windows.screenWizard = [](NFile&) { return false; };
+            if (fromOpenWindow) {
+                form->prompts.openFile = [&](const QString&, const QString&) { return project; };
+                form->Action(QStringLiteral("fOpen"))->trigger();
+            } else {
+                form->OpenStartupProjects({project});
+            }
+            EXPECT_EQ(form->Control().GetFileCount(), 0);
+            EXPECT_EQ(messages.size(), 1);
+            form->close();
+            form.reset();
+            return messages.join(QLatin1Char('\n'));
+        });
+    }
+}
+
+// The LED panel of a hypertext region shows the picture, and when the
+// picture can no longer be read, says so instead of the old picture.
+TEST_F(HostileDoors, LedPanelSaysWhenARegionCannotBeShown)
+{
+    CopyLanguages();
+    auto form = Make();
+    form->show();
+    ASSERT_TRUE(form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1)));
+    form->Control().AddRegion(RegionHypertext);
+    NRegion* region = form->Control().GetCurrentRegion();
+    ASSERT_TRUE(region);
+    const QString picture = dir.filePath(QStringLiteral("item.png"));
+    {
+        QImage red(16, 16, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(picture, "PNG"));
+    }
+    region->document->AddItem(picture, 1);
+    region->document->itemIndex = 0;
+    region->RefreshPreview();
+    ASSERT_EQ(region->panel->pageCount, 1);
+    ASSERT_TRUE(region->panel->Fault().isEmpty());
+
+    QFile::remove(picture);
+    ThroughEveryKind(picture, fileread::Kind::Picture, [&] {
+        region->RefreshPreview();
+        EXPECT_EQ(region->panel->pageCount, 0) << "an old picture is still shown";
+        EXPECT_TRUE(region->panel->Fault().startsWith(form->GetParam(QStringLiteral("RegionCannotBeShown"))));
+        return region->panel->Fault();
+    });
+}

@@ -1,0 +1,231 @@
+// A screen takes only a model and size a controller could have: a read-back
+// answer that is not such a head (over the serial line or Ethernet, from the
+// simulated controllers) leaves the screen as it is and says so in red, and
+// a project file with a size its model does not allow is reported as it
+// opens and never built into a display image.
+#include "MainFixture.h"
+
+#include "EthernetSim.h"
+#include "LanpostEnvironment.h"
+#include "SerialControllerSim.h"
+
+#include <QRandomGenerator>
+
+#include <cstdlib>
+
+namespace {
+
+QByteArray Head(int model, int width, int height, int color = 0)
+{
+    QByteArray head(200, '\0');
+    head[0] = 'H';
+    head[1] = 'S';
+    head[2] = char(model);
+    head[18] = char(width >> 8);
+    head[19] = char(width);
+    head[20] = char(height >> 8);
+    head[21] = char(height);
+    head[22] = char(color);
+    return head;
+}
+
+QByteArray RandomBytes(int size)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator rng(1488);
+    for (char& b : bytes)
+        b = char(rng.bounded(256));
+    bytes[0] = 'Z'; // never "HS" by chance
+    return bytes;
+}
+
+struct Answer {
+    const char* name;
+    QByteArray data;
+    bool applied;
+};
+
+// The serial-only model 11 is what the good heads make of the screen.
+std::vector<Answer> Answers()
+{
+    QByteArray notHs = Head(11, 64, 16);
+    notHs[1] = 'X';
+    return {
+        {"sound head", Head(11, 64, 16, 1), true},
+        {"model 99, 65535 x 0", Head(99, 65535, 0), false},
+        {"model without a row (9)", Head(9, 64, 16), false},
+        {"wider than the model", Head(11, 1537, 16), false},
+        {"taller than the model", Head(11, 64, 65), false},
+        {"width 0", Head(11, 0, 16), false},
+        {"height 0", Head(11, 64, 0), false},
+        {"1488 random bytes", RandomBytes(1488), false},
+        {"200 bytes without HS", notHs, false},
+    };
+}
+
+struct ScreenState {
+    std::uint32_t type, width, height;
+    std::uint8_t color;
+    bool operator==(const ScreenState&) const = default;
+};
+
+ScreenState StateOf(const NkqFile& d) { return {d.type, d.width, d.height, d.color}; }
+
+} // namespace
+
+class ScreenSizeGuard : public MainFixture {
+protected:
+    // Reads back once for each answer (`setAnswer` makes the controller give
+    // it) and checks the screen and the report line.
+    void ReadBackEach(RecordingForm& form, NFile& screen, const std::function<void(const QByteArray&)>& setAnswer)
+    {
+        const QString success = form.GetParam(QStringLiteral("ParametersReadbackSuccess"));
+        const QString unusable = form.GetParam(QStringLiteral("ReadBackHeadUnusable"));
+        ASSERT_FALSE(unusable.isEmpty());
+        const ScreenState start = StateOf(*screen.document);
+        for (const Answer& a : Answers()) {
+            SCOPED_TRACE(a.name);
+            screen.document->type = start.type;
+            screen.document->color = start.color;
+            screen.document->height = start.height;
+            screen.document->width = start.width;
+            screen.Refresh();
+            setAnswer(a.data);
+            form.ShowStatus(QStringLiteral("waiting"));
+            form.sParamReadClick();
+            ASSERT_TRUE(RunUntil([&] { return !form.ReportText().contains(QStringLiteral("waiting")); }));
+            const QString line = form.ReportText();
+            if (a.applied) {
+                EXPECT_EQ(StateOf(*screen.document), (ScreenState{11, 64, 16, 1}));
+                EXPECT_TRUE(line.contains(QStringLiteral("#008000")) && line.contains(success)) << line.toStdString();
+            } else {
+                EXPECT_EQ(StateOf(*screen.document), start) << "the screen is unchanged";
+                EXPECT_TRUE(line.contains(QStringLiteral("#FF0000")) && line.contains(unusable.toHtmlEscaped()))
+                    << line.toStdString();
+                EXPECT_FALSE(line.contains(success)) << "no success is reported";
+            }
+        }
+    }
+};
+
+TEST_F(ScreenSizeGuard, SerialReadBackAppliesOnlyAHeadAControllerCouldSend)
+{
+    CopyLanguages();
+    SerialControllerSim sim;
+    ASSERT_TRUE(sim.Ok());
+    NFile* screen = nullptr;
+    auto form = MakeOnSerialPort(sim.SlavePath(), &screen);
+    ASSERT_TRUE(screen);
+    ReadBackEach(*form, *screen, [&](const QByteArray& data) { sim.SetParameterHead(data); });
+    form->close();
+}
+
+class ScreenSizeGuardOverLan : public ScreenSizeGuard {
+protected:
+    void SetUp() override
+    {
+        net = std::make_unique<sim::EthernetSim>(1);
+        testsupport::PointLanpostAt(*net, "0.26");
+    }
+    void TearDown() override
+    {
+        ::setenv("LANPOST_BROADCAST_ADDR", "127.0.0.1", 1);
+        ::unsetenv("LANPOST_LOCAL_ADDR");
+        ::unsetenv("LANPOST_CONTROLLER_PORT");
+        ::unsetenv("LANPOST_LOCAL_UDP_PORT");
+        ::unsetenv("LANPOST_TIME_SCALE");
+        net.reset();
+    }
+    std::unique_ptr<sim::EthernetSim> net;
+};
+
+TEST_F(ScreenSizeGuardOverLan, EthernetReadBackAppliesOnlyAHeadAControllerCouldSend)
+{
+    CopyLanguages();
+    const NCARDTYPE* ethernet = ModelWithFlags(CardCommEthernet, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(ethernet);
+    auto answer = std::make_shared<QByteArray>();
+    net->SetResponder(0, [answer](const sim::Received& request, int, sim::EthernetSim&) {
+        const std::vector<std::uint8_t> bytes(answer->begin(), answer->end());
+        return std::vector<sim::Output>{{sim::EthernetSim::Reply(request, 0, bytes), {}}};
+    });
+    MainFormEnv env = Env();
+    env.lanStartup = &KQP_Startup;
+    env.lanPost = &KQP_PostPacket;
+    env.lanRelease = &KQP_Release;
+    auto form = Make(std::move(env));
+    NFile* screen = form->Control().OpenFile(Project(QStringLiteral("lan.kq3"), ethernet->id));
+    ASSERT_TRUE(screen);
+    form->Control().SelectFile(0);
+    screen->document->ethernet.mode = 1;
+    screen->document->ethernet.hostAddr = QString::fromStdString(net->AddressText(0));
+    ReadBackEach(*form, *screen, [&](const QByteArray& data) { *answer = data; });
+    form->close();
+}
+
+// Sizes edited into a project file by hand: told as the project opens, and
+// File > Export writes no image.
+TEST_F(ScreenSizeGuard, ProjectWithSizeItsModelDoesNotAllowIsReportedAndNeverBuilt)
+{
+    CopyLanguages();
+    struct Edit {
+        const char* name;
+        QByteArray from, to;
+        bool allowed;
+    };
+    const Edit edits[] = {
+        {"as made", {}, {}, true},
+        {"width 4294967295", "width=\"128\"", "width=\"4294967295\"", false},
+        {"width 65535", "width=\"128\"", "width=\"65535\"", false},
+        {"height 0", "height=\"32\"", "height=\"0\"", false},
+        {"model 99", "type=\"11\"", "type=\"99\"", false},
+        {"largest the model allows", "width=\"128\"", "width=\"1536\"", true},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        messages.clear();
+        const QString path = Project(QStringLiteral("hand.kq3"), 11, 1);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray xml = f.readAll();
+            if (!e.from.isEmpty()) {
+                ASSERT_TRUE(xml.contains(e.from));
+                xml.replace(e.from, e.to);
+            }
+            f.resize(0);
+            f.seek(0);
+            f.write(xml);
+        }
+        auto form = Make();
+        ASSERT_TRUE(form->Control().OpenFile(path));
+        form->Control().SelectFile(0);
+        if (e.allowed) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(form->GetParam(QStringLiteral("ScreenSizeOutOfRange"))));
+        }
+
+        saveAnswer = dir.filePath(QStringLiteral("hand.kqs"));
+        QFile::remove(saveAnswer);
+        form->balloons.clear();
+        form->fExportKQSClick();
+        EXPECT_EQ(QFile::exists(saveAnswer), e.allowed);
+        if (!e.allowed) {
+            ASSERT_EQ(form->balloons.size(), 1);
+            EXPECT_TRUE(form->balloons[0].contains(form->GetParam(QStringLiteral("ScreenSizeOutOfRange"))))
+                << form->balloons[0].toStdString();
+        }
+        // The writer itself refuses, whoever calls it.
+        NStream image;
+        ImageError why = ImageError::None;
+        EXPECT_EQ(form->Control().GetFile(0)->document->CreateData(image, &why), e.allowed);
+        EXPECT_EQ(why, e.allowed ? ImageError::None : ImageError::ScreenSizeOutOfRange);
+        if (!e.allowed) {
+            EXPECT_EQ(image.Size(), 0);
+        }
+        form.reset();
+    }
+}

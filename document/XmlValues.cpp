@@ -202,10 +202,14 @@ void AttributeReader::ReadBool(const char* name, bool& out)
     }
 }
 
-void AttributeReader::ReadText(const char* name, QString& out)
+void AttributeReader::ReadText(const char* name, QString& out, qsizetype maxLength)
 {
-    if (const auto v = Value(name))
-        out = *v;
+    if (const auto v = Value(name)) {
+        if (v->size() <= maxLength)
+            out = *v;
+        else
+            Fail(name, *v, QStringLiteral("a text of at most %1 characters").arg(maxLength).toLatin1().constData());
+    }
 }
 
 } // namespace xmlvalues

@@ -46,7 +46,11 @@ public:
     // The low byte taken as a signed number, sign-extended into `out`.
     void ReadS8(const char* name, std::uint32_t& out);
     void ReadBool(const char* name, bool& out);
-    void ReadText(const char* name, QString& out);
+    // Names the program makes are short and no field edits them; a longer
+    // one (a hostile file) would cost every paint of the tree dearly.
+    static constexpr qsizetype kMaxName = 255;
+    // Text of at most maxLength characters; a longer one fails.
+    void ReadText(const char* name, QString& out, qsizetype maxLength = kMaxName);
 
     bool ok() const { return ok_; }
     // Every attribute that was present but did not convert, as name="value",

@@ -28,7 +28,10 @@ for f in "${targets[@]}"; do
   [ -d "tests/fuzz/seeds/${name#fuzz_}" ] && seeds+=("tests/fuzz/seeds/${name#fuzz_}")
   echo "-- $name (${secs}s)"
   log="build-fuzz/artifacts/$name.log"
-  if "$f" -max_total_time="$secs" -rss_limit_mb=2048 -print_final_stats=1 \
+  # A slow or swelling input is a failure: each input gets 2 s and far less
+  # memory than a user's machine has, and inputs may be as long as the
+  # hostile files that once froze the program.
+  if "$f" -max_total_time="$secs" -timeout=2 -rss_limit_mb=768 -max_len=262144 -print_final_stats=1 \
        -artifact_prefix="build-fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     runs="$(awk '/^stat::number_of_executed_units:/ { print $2 }' "$log")"
     echo "   ok: ${runs:-?} runs, corpus $(find "$corpus" -type f | wc -l) inputs"

@@ -336,7 +336,12 @@ public:
             Fail(QStringLiteral("unsupported version \"%1\"").arg(r_.attributes().value(QLatin1String("version"))));
         } else {
             freshBlock_ = true;
+            // One edit: a cursor outside an edit block lays its paragraph
+            // out again after every insertion, which made long paragraphs of
+            // many runs cost the square of their length.
+            cursor_.beginEditBlock();
             Content(kRoot);
+            cursor_.endEditBlock();
         }
         if (!error_.isEmpty() || r_.hasError()) {
             if (error)
@@ -512,9 +517,10 @@ private:
     void Table()
     {
         // Tables nest through cells; a bound keeps a hostile file from
-        // exhausting the stack.
+        // exhausting the stack. A table beyond it is left out, the rest read.
         if (tableDepth_ >= kMaxTableDepth) {
-            Fail(QStringLiteral("tables nested too deeply"));
+            ++cuts_.deepTables;
+            r_.skipCurrentElement();
             return;
         }
         ++tableDepth_;
@@ -527,10 +533,22 @@ private:
         const QXmlStreamAttributes a = r_.attributes();
         const int rows = IntAttr(a, QLatin1String("rows"), 0);
         const int cols = IntAttr(a, QLatin1String("cols"), 0);
-        if (rows < 1 || cols < 1 || rows > 10000 || cols > 1000 || qint64(rows) * cols > 100000) {
+        if (rows < 1 || cols < 1) {
             Fail(QStringLiteral("bad table size"));
             return;
         }
+        // Laying a table out costs more than in proportion to its cells:
+        // all tables of a content share one budget.
+        if (qint64(rows) * cols > kMaxCells - cellsUsed_) {
+            ++cuts_.bigTables;
+            if (qint64(rows) * cols > qint64(cuts_.largestRows) * cuts_.largestCols) {
+                cuts_.largestRows = rows;
+                cuts_.largestCols = cols;
+            }
+            r_.skipCurrentElement();
+            return;
+        }
+        cellsUsed_ += rows * cols;
         QTextTableFormat tf;
         // insertTable starts from a format carrying Qt's own defaults; keep
         // only what the file says.
@@ -653,12 +671,31 @@ private:
     QTextCursor cursor_;
     bool freshBlock_ = true;
     bool afterFrame_ = false;  // the fresh block opens a cell or follows a table
-    static constexpr int kMaxTableDepth = 16;
     int tableDepth_ = 0;
+    int cellsUsed_ = 0;
+    ReadCuts cuts_;
     QString error_;
+
+public:
+    const ReadCuts& Cuts() const { return cuts_; }
 };
 
 }  // namespace
+
+int CellCount(const QTextDocument& doc)
+{
+    int cells = 0;
+    std::vector<const QTextFrame*> frames{doc.rootFrame()};
+    while (!frames.empty()) {
+        const QTextFrame* f = frames.back();
+        frames.pop_back();
+        if (const auto* table = qobject_cast<const QTextTable*>(f))
+            cells += table->rows() * table->columns();
+        for (const QTextFrame* child : f->childFrames())
+            frames.push_back(child);
+    }
+    return cells;
+}
 
 bool IsRichContent(const QByteArray& bytes)
 {
@@ -673,11 +710,14 @@ bool IsRichContent(const QByteArray& bytes)
     return false;
 }
 
-bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error)
+bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadCuts* cuts)
 {
     doc.clear();
     Reader reader(bytes, doc);
-    return reader.Run(error);
+    const bool ok = reader.Run(error);
+    if (cuts)
+        *cuts = ok ? reader.Cuts() : ReadCuts{};
+    return ok;
 }
 
 QByteArray PngBytes(const QImage& image)
@@ -698,7 +738,7 @@ QByteArray Write(const QTextDocument& doc)
     return out;
 }
 
-void KeepStoredFormat(QTextDocument& doc)
+ReadCuts KeepStoredFormat(QTextDocument& doc)
 {
     // List markers become text, so that the items stay told apart. The
     // markers are taken first: taking an item out of its list renumbers the
@@ -752,7 +792,9 @@ void KeepStoredFormat(QTextDocument& doc)
     }
     c.endEditBlock();
     const QByteArray bytes = Write(doc);
-    Read(bytes, doc);
+    ReadCuts cuts;
+    Read(bytes, doc, nullptr, &cuts);
+    return cuts;
 }
 
 QByteArray FromPlainText(const QString& text, const QString& family, int pixelSize, unsigned rgb)

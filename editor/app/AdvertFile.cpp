@@ -2,6 +2,11 @@
 
 #include "FileRead.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+
 #include <cerrno>
 
 std::optional<AdvertFile> AdvertFile::Load(const QString& path, QString* error)
@@ -60,10 +65,51 @@ int AdvertFile::ReadInteger(const QString& section, const QString& key, int fall
     return fallback;
 }
 
+qsizetype AdvertFile::AdvertLineCount() const
+{
+    qsizetype count = 0;
+    for (const Section& s : sections_)
+        if (s.name.compare(QLatin1String("Advert"), Qt::CaseInsensitive) == 0)
+            count += s.lines.size();
+    return count;
+}
+
 QString AdvertFile::LineAt(unsigned index) const
 {
-    const QStringList lines = SectionLines(QStringLiteral("Advert"));
-    if (lines.isEmpty())
+    // Walks the sections instead of gathering their lines: this runs at
+    // every tick, and the file may hold many lines.
+    const qsizetype count = AdvertLineCount();
+    if (count == 0)
         return {};
-    return lines[qsizetype(index % unsigned(lines.size()))].mid(4);
+    qsizetype at = qsizetype(index % std::size_t(count));
+    for (const Section& s : sections_) {
+        if (s.name.compare(QLatin1String("Advert"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (at < s.lines.size())
+            return s.lines[at].mid(4);
+        at -= s.lines.size();
+    }
+    return {};
+}
+
+int AdvertFile::Interval() const
+{
+    const int value = ReadInteger(QStringLiteral("SPEED"), QStringLiteral("SPEED"), kDefaultInterval);
+    return value <= 0 ? value : std::max(value, kMinInterval);
+}
+
+QString AdvertFile::Shown(const QString& line)
+{
+    return QChar(0x2068) + line.left(kMaxShown) + QChar(0x2069);
+}
+
+QString AdvertFile::Stamp(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return QStringLiteral("%1/%2/%3")
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.metadataChangeTime().toMSecsSinceEpoch());
 }

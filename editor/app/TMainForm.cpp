@@ -252,6 +252,7 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     dataThread_ = std::make_unique<NCreateDataThread>();
 
     // 9-10. The advert lines.
+    advertStamp_ = AdvertFile::Stamp(setting_->paths.advertFile);
     if (QString refused; !(advertIni_ = AdvertFile::Load(setting_->paths.advertFile, &refused)) && !refused.isEmpty())
         qWarning("%s", qPrintable(refused));
     const int interval = advertIni_ ? advertIni_->Interval() : AdvertFile::kDefaultInterval;
@@ -831,9 +832,11 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
     QStringList skipped;
     for (const QString& a : plan.notProject)
         skipped << GetParam(QStringLiteral("StartupNotProject")).arg(a);
+    // A name that is there but cannot be read (a folder, a FIFO, a link
+    // loop) is reported by the opening itself, with the reader's reason.
     if (!arguments.isEmpty())
         for (const QString& path : plan.open)
-            if (!QFileInfo(path).isFile())
+            if (const QFileInfo info(path); !info.exists() && !info.isSymLink())
                 skipped << GetParam(QStringLiteral("StartupFileMissing")).arg(path);
     if (!skipped.isEmpty())
         ReportError(skipped.join(QLatin1Char('\n')));
@@ -1455,13 +1458,17 @@ void TMainForm::AdvertTick()
 {
     if (shutDown_ || !advertIni_)
         return;
-    // The file is read at every tick, so edits show without a restart; a
-    // file that has gone keeps the lines read last.
-    if (std::optional<AdvertFile> fresh = AdvertFile::Load(setting_->paths.advertFile))
-        advertIni_ = std::move(fresh);
-    if (advertIni_->SectionLines(QStringLiteral("Advert")).isEmpty())
+    // The file is read again when it has changed, so edits show without a
+    // restart; a file that has gone keeps the lines read last.
+    const QString stamp = AdvertFile::Stamp(setting_->paths.advertFile);
+    if (stamp != advertStamp_) {
+        advertStamp_ = stamp;
+        if (std::optional<AdvertFile> fresh = AdvertFile::Load(setting_->paths.advertFile))
+            advertIni_ = std::move(fresh);
+    }
+    if (advertIni_->AdvertLineCount() == 0)
         return;
-    advertLabel_->setText(advertIni_->LineAt(advertIndex));
+    advertLabel_->setText(AdvertFile::Shown(advertIni_->LineAt(advertIndex)));
     ++advertIndex;
 }
 

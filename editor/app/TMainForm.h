@@ -276,6 +276,7 @@ private:
     std::unique_ptr<NCommBox> commBox_;
     std::unique_ptr<NCreateDataThread> dataThread_;
     std::optional<AdvertFile> advertIni_;
+    QString advertStamp_; // the Advert file's state when it was read
     std::unique_ptr<platform::QtWindow> window_;
     std::unique_ptr<ControllerCommands> controller_;
 

@@ -3,6 +3,7 @@
 #include "pageeditor/TableOps.h"
 #include "richtext/FileReport.h"
 #include "richtext/RichEdit.h"
+#include "richtext/RichReports.h"
 #include "richtext/SingleLine.h"
 #include "table/TNTableForm.h"
 
@@ -72,6 +73,8 @@ TNhfEditorForm::TNhfEditorForm(QWidget* owner, NFileEdit& record, PageEditorEnv 
     inChange_ = true; // loading is not an edit
     keeper_.Load(bytes, *rve->document(), env_.texts.GetParam(QStringLiteral("OlderContentFormat")));
     inChange_ = false;
+    if (const QString cuts = richtools::CutReport(keeper_.Cuts(), 0, env_.texts); !cuts.isEmpty())
+        openReport_ = richtools::FileReport(record.fileName, cuts);
     Finish(record.valign, record.singleLine != 0);
 }
 
@@ -83,6 +86,7 @@ TNhfEditorForm::TNhfEditorForm(QWidget* owner, NStreamEdit& record, PageEditorEn
     inChange_ = true; // loading is not an edit
     keeper_.Load(bytes, *rve->document(), env_.texts.GetParam(QStringLiteral("OlderContentFormat")));
     inChange_ = false;
+    openReport_ = richtools::CutReport(keeper_.Cuts(), 0, env_.texts);
     Finish(record.valign, record.singleLine != 0);
 }
 
@@ -213,8 +217,14 @@ void TNhfEditorForm::Build()
         }
     });
     rve->onFilesDropped = [this](const QStringList& paths) {
+        // One message for the whole drop, however many files fail.
+        QStringList reports;
+        auto report = std::exchange(tools->onImportError, [&reports](const QString& text) { reports << text; });
         for (const QString& p : paths)
             tools->ImportFile(p);
+        tools->onImportError = std::move(report);
+        if (!reports.isEmpty())
+            ShowFileReport(richtools::ReportSummary(reports, env_.texts));
     };
     tools->onImportError = [this](const QString& text) { ShowFileReport(text); };
     tools->onValign = [this](int v) {
@@ -375,6 +385,8 @@ void TNhfEditorForm::OpenPage(const QString& path)
         richtools::MergeToSingleLine(*rve->document());
     inChange_ = false;
     tools->Loaded();
+    if (const QString cuts = richtools::CutReport(keeper_.Cuts(), 0, env_.texts); !cuts.isEmpty())
+        ShowFileReport(richtools::FileReport(path, cuts));
 }
 
 void TNhfEditorForm::TableCommand(int tag)

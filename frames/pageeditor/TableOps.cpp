@@ -1,5 +1,7 @@
 #include "pageeditor/TableOps.h"
 
+#include "richtext/RichContent.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QTextCursor>
@@ -54,10 +56,20 @@ CellRect Selection(const QTextCursor& cursor, const QTextTable& table)
     return r;
 }
 
+// True when `cells` more cells keep the table's content within the cell
+// budget that all its tables share (beyond it a table would not open again).
+bool HasRoomFor(const QTextTable& table, qint64 cells)
+{
+    return richtext::CellCount(*table.document()) + cells <= richtext::kMaxCells;
+}
+
 void SplitCell(QTextTable& table, int row, int col, int parts, bool vertical)
 {
     const QTextTableCell cell = table.cellAt(row, col);
     if (!cell.isValid() || parts < 1 || parts > kMaxParts)
+        return;
+    const int have = vertical ? cell.rowSpan() : cell.columnSpan();
+    if (parts > have && !HasRoomFor(table, qint64(parts - have) * (vertical ? table.columns() : table.rows())))
         return;
     row = cell.row();
     col = cell.column();
@@ -120,10 +132,22 @@ void Apply(QTextCursor& cursor, int tag, int number)
     const CellRect sel = Selection(cursor, *table);
     cursor.beginEditBlock();
     switch (tag) {
-    case InsertTop: table->insertRows(sel.row, 1); break;
-    case InsertBottom: table->insertRows(sel.row + sel.rows, 1); break;
-    case InsertLeft: table->insertColumns(sel.col, 1); break;
-    case InsertRight: table->insertColumns(sel.col + sel.cols, 1); break;
+    case InsertTop:
+        if (HasRoomFor(*table, table->columns()))
+            table->insertRows(sel.row, 1);
+        break;
+    case InsertBottom:
+        if (HasRoomFor(*table, table->columns()))
+            table->insertRows(sel.row + sel.rows, 1);
+        break;
+    case InsertLeft:
+        if (HasRoomFor(*table, table->rows()))
+            table->insertColumns(sel.col, 1);
+        break;
+    case InsertRight:
+        if (HasRoomFor(*table, table->rows()))
+            table->insertColumns(sel.col + sel.cols, 1);
+        break;
     case DeleteRow:
         if (sel.rows >= table->rows())
             RemoveTable(*table);

@@ -12,11 +12,15 @@
 #define TAVREL_HAS_BORDER_EDITOR 1
 #endif
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImageReader>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QBuffer>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -307,9 +311,20 @@ void TNProgParams::Unbind(const void* object)
 
 void TNProgParams::LoadCustomImage()
 {
+    // The picture is shown in a small place of the frame: a larger one is
+    // decoded at the size it is shown at, so that it neither stretches the
+    // frame off the screen nor takes the memory of its full size.
+    static constexpr QSize kPlace(256, 64);
     QImage picture;
-    if (doc && doc->magicBorder.Size() > 0)
-        picture.loadFromData(doc->magicBorder.Bytes());
+    if (doc && doc->magicBorder.Size() > 0) {
+        QByteArray bytes = doc->magicBorder.Bytes();
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > kPlace.width() || size.height() > kPlace.height()))
+            reader.setScaledSize(size.scaled(kPlace, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        picture = reader.read();
+    }
     custom_image->setPixmap(QPixmap::fromImage(picture));
 }
 

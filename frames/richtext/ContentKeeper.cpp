@@ -11,9 +11,10 @@ void ContentKeeper::Load(const QByteArray& bytes, QTextDocument& doc, const QStr
     doc.setUndoRedoEnabled(false);
     foreign_ = false;
     kept_.clear();
+    cuts_ = {};
     if (bytes.isEmpty()) {
         doc.clear();
-    } else if (!richtext::Read(bytes, doc)) {
+    } else if (!richtext::Read(bytes, doc, nullptr, &cuts_)) {
         foreign_ = true;
         kept_ = bytes;
         doc.clear();

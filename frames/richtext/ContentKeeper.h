@@ -4,6 +4,8 @@
 // has edited it and agreed to replace it.
 #pragma once
 
+#include "richtext/RichContent.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,6 +24,8 @@ public:
     QByteArray Save(const QTextDocument& doc) const;
 
     bool IsForeign() const { return foreign_; }
+    // What the last Load left out to stay within the reader's bounds.
+    const richtext::ReadCuts& Cuts() const { return cuts_; }
     const QByteArray& KeptBytes() const { return kept_; }
     // The user agreed to replace the kept content with the document.
     void Release() { foreign_ = false; kept_.clear(); }
@@ -29,6 +33,7 @@ public:
 private:
     bool foreign_ = false;
     QByteArray kept_;
+    richtext::ReadCuts cuts_;
 };
 
 }  // namespace richtools

@@ -1,8 +1,10 @@
 #include "RichClipboard.h"
 
 #include "RichPictures.h"
+#include "RichReports.h"
 
 #include "richtext/RichContent.h"
+#include "richtext/SealedDocument.h"
 
 #include <QImage>
 #include <QMimeData>
@@ -13,6 +15,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace richtools {
@@ -37,6 +40,7 @@ std::unique_ptr<QTextDocument> SelectionDocument(const QTextCursor& cursor)
 QString HtmlWithEmbeddedPictures(QTextDocument& doc)
 {
     QTextCursor c(&doc);
+    c.beginEditBlock();
     for (const auto& [pos, old] : PicturesOf(doc)) {
         QTextImageFormat f = old;
         f.setName(QStringLiteral("data:image/png;base64,") +
@@ -45,6 +49,7 @@ QString HtmlWithEmbeddedPictures(QTextDocument& doc)
         c.setPosition(pos + 1, QTextCursor::KeepAnchor);
         c.setCharFormat(f);
     }
+    c.endEditBlock();
     return doc.toHtml();
 }
 
@@ -64,6 +69,9 @@ QImage LonePicture(const QTextDocument& doc)
 void LayOver(QTextDocument& piece, const QTextCharFormat& base)
 {
     QTextCursor c(&piece);
+    // One edit: outside an edit block every move of the cursor lays its
+    // paragraph out again.
+    c.beginEditBlock();
     for (QTextBlock b = piece.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -78,26 +86,12 @@ void LayOver(QTextDocument& piece, const QTextCharFormat& base)
         c.setPosition(b.position());
         c.setBlockCharFormat(bf);
     }
+    c.endEditBlock();
 }
 
 bool HasTextOrPicture(const QTextDocument& doc)
 {
     return !doc.toPlainText().trimmed().isEmpty();
-}
-
-// The data of a data URL ("data:[type][;base64],payload"); empty for any
-// other name.
-QByteArray DataUrlPayload(const QString& name)
-{
-    if (!name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
-        return {};
-    const qsizetype comma = name.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return {};
-    const QString meta = name.mid(5, comma - 5);
-    const QByteArray payload = name.mid(comma + 1).toLatin1();
-    return meta.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive) ? QByteArray::fromBase64(payload)
-                                                                        : QByteArray::fromPercentEncoding(payload);
 }
 
 // Gives every picture of HTML from another program its data: embedded
@@ -106,7 +100,7 @@ QByteArray DataUrlPayload(const QString& name)
 void ResolveHtmlPictures(QTextDocument& piece)
 {
     for (const auto& [pos, f] : PicturesOf(piece))
-        piece.addResource(QTextDocument::ImageResource, QUrl(f.name()), DataUrlPayload(f.name()));
+        piece.addResource(QTextDocument::ImageResource, QUrl(f.name()), richtext::DataUrlPayload(f.name()));
 }
 
 // The selection on the clipboard. The rich forms are made when asked for:
@@ -173,36 +167,67 @@ bool CanInsertRich(const QMimeData& mime)
     return mime.hasFormat(QString::fromLatin1(kRichMimeType)) || mime.hasHtml() || HasPicture(mime);
 }
 
-bool InsertRich(QTextEdit& edit, const QMimeData& mime, QString* refusal)
+qsizetype PasteRoom(const QTextEdit& edit)
 {
+    const QTextCursor cursor = edit.textCursor();
+    const qsizetype kept = edit.document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+    return std::max<qsizetype>(0, kMaxContentCharacters - kept);
+}
+
+PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts)
+{
+    PasteOutcome out;
+    const qsizetype room = PasteRoom(edit);
+    // Source beyond this is refused before it is parsed: reading it would
+    // cost more than a moment, and what it holds could not fit.
+    const qsizetype sourceLimit = 16 * kMaxContentCharacters;
+    const auto refuse = [&](qsizetype offered) {
+        out.report = PasteTooLargeReport(offered, room, texts);
+        return out;
+    };
+    const auto offeredText = [&](qsizetype source) { return mime.hasText() ? mime.text().size() : source; };
+
     QTextCursor cursor = edit.textCursor();
     const QTextCharFormat typing = TypingFormat(edit);
-    QTextDocument piece;
+    // Nothing the content names (pictures, style sheets) is read from files
+    // or fetched: only what it embeds comes in.
+    richtext::SealedDocument piece;
     bool have = false;
-    if (mime.hasFormat(QString::fromLatin1(kRichMimeType))) {
-        have = richtext::Read(mime.data(QString::fromLatin1(kRichMimeType)), piece);
+    const QString richType = QString::fromLatin1(kRichMimeType);
+    if (mime.hasFormat(richType)) {
+        const QByteArray bytes = mime.data(richType);
+        if (bytes.size() > sourceLimit)
+            return refuse(offeredText(bytes.size()));
+        have = richtext::Read(bytes, piece);
     }
     if (!have && mime.hasHtml()) {
-        // Nothing the HTML names (pictures, style sheets) is read from files
-        // or fetched: only what it embeds comes in.
-        piece.setResourceProvider([](const QUrl&) { return QVariant(QByteArray()); });
-        piece.setHtml(mime.html());
+        const QString html = mime.html();
+        if (html.size() > sourceLimit)
+            return refuse(offeredText(html.size()));
+        piece.setHtml(html);
         ResolveHtmlPictures(piece);
         LayOver(piece, typing);
         have = HasTextOrPicture(piece);
     }
-    bool done = false;
+    if (have && piece.characterCount() - 1 > room)
+        return refuse(piece.characterCount() - 1);
+    richtext::ReadCuts cuts;
     cursor.beginEditBlock();
     if (have) {
-        done = InsertDocument(cursor, piece);
+        out.inserted = InsertDocument(cursor, piece, &cuts);
     }
-    if (!done && HasPicture(mime)) {
-        done = InsertImage(cursor, MimePicture(mime, refusal), typing);
+    if (!out.inserted && HasPicture(mime)) {
+        QString why;
+        out.inserted = InsertImage(cursor, MimePicture(mime, &why), typing);
+        if (!out.inserted)
+            out.report = why;
     }
     cursor.endEditBlock();
-    if (done)
+    if (out.inserted) {
         edit.setTextCursor(cursor);
-    return done;
+        out.report = CutReport(cuts, 0, texts);
+    }
+    return out;
 }
 
 }  // namespace richtools

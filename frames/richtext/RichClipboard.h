@@ -6,6 +6,8 @@
 // format typed at the caret), then an image as a picture, then plain text.
 #pragma once
 
+#include "RichColors.h"
+
 #include <QString>
 
 class QMimeData;
@@ -24,9 +26,20 @@ QMimeData* MimeFromSelection(const QTextCursor& cursor);
 // True when Insert would take something from mime other than plain text.
 bool CanInsertRich(const QMimeData& mime);
 
+// How many characters a paste may bring into the editor's content, its
+// selection being replaced.
+qsizetype PasteRoom(const QTextEdit& edit);
+
+struct PasteOutcome {
+    bool inserted = false;
+    QString report; // why nothing, or not all, was inserted; empty otherwise
+};
+
 // Inserts mime at the editor's caret (replacing its selection) as one edit.
-// False when mime holds nothing but plain text, which the caller inserts,
-// or when its picture cannot be had: `refusal` (when given) then says why.
-bool InsertRich(QTextEdit& edit, const QMimeData& mime, QString* refusal = nullptr);
+// Not inserted, without a report, when mime holds nothing but plain text
+// (or rich content that gave nothing), which the caller inserts. A paste
+// that does not fit in PasteRoom is refused with a report, and so is a
+// picture that cannot be had (the report says why).
+PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts);
 
 }  // namespace richtools

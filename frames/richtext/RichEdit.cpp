@@ -1,6 +1,7 @@
 #include "RichEdit.h"
 
 #include "RichClipboard.h"
+#include "RichReports.h"
 
 #include "richtext/RichContent.h"
 
@@ -106,17 +107,24 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
 {
     if (!source || isReadOnly())
         return;
-    QString refusal;
-    if (richtools::InsertRich(*this, *source, &refusal)) {
+    richtools::PasteOutcome outcome = richtools::InsertRich(*this, *source, texts);
+    if (outcome.inserted) {
         ensureCursorVisible();
-    } else if (!refusal.isEmpty()) {
-        if (onPasteRefused)
-            onPasteRefused(refusal);
-    } else if (source->hasText()) {
+    } else if (outcome.report.isEmpty() && source->hasText()) {
         // Only the text: rich content that gave nothing to insert (HTML
         // naming pictures that cannot be had) is not let in another way.
-        QMimeData text;
-        text.setText(source->text());
-        QTextEdit::insertFromMimeData(&text);
+        const QString text = source->text();
+        const qsizetype room = richtools::PasteRoom(*this);
+        if (text.size() > room) {
+            outcome.report = richtools::PasteTooLargeReport(text.size(), room, texts);
+        } else {
+            QMimeData plain;
+            plain.setText(text);
+            QTextEdit::insertFromMimeData(&plain);
+        }
+    } else if (outcome.report.isEmpty()) {
+        outcome.report = richtools::PasteUnusableReport(source->formats(), texts);
     }
+    if (!outcome.report.isEmpty() && onReport)
+        onReport(outcome.report);
 }

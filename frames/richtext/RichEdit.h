@@ -6,6 +6,8 @@
 // colour shows in the colour the panel lights it in.
 #pragma once
 
+#include "RichColors.h"
+
 #include <QStringList>
 #include <QTextEdit>
 
@@ -24,10 +26,12 @@ public:
     // When set, local files dropped on the editor go here, in the order given,
     // and the editor's own drop handling does not run.
     std::function<void(const QStringList& paths)> onFilesDropped;
-    // A paste whose picture cannot be had, and why.
-    std::function<void(const QString& reason)> onPasteRefused;
     // Pop-up menu of the editor (none: the standard one).
     QMenu* editMenu = nullptr;
+    // Interface texts of the editor's messages, and where they go: a paste
+    // refused, or cut to fit its bounds, says why here.
+    richtools::Texts texts;
+    std::function<void(const QString& text)> onReport;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

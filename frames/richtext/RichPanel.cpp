@@ -1,6 +1,7 @@
 #include "richtext/RichPanel.h"
 
 #include "richtext/RichEdit.h"
+#include "richtext/RichReports.h"
 
 #include "NStream.h"
 
@@ -32,6 +33,8 @@ void RichPanel::LoadContent(const NStream& content, const QString& placeholder)
 {
     keeper.Load(content.Bytes(), *rve->document(), placeholder);
     tools->Loaded();
+    if (const QString cuts = richtools::CutReport(keeper.Cuts(), 0, rve->texts); !cuts.isEmpty() && tools->onImportError)
+        tools->onImportError(cuts);
 }
 
 void RichPanel::SaveContent(NStream& content) const

@@ -87,7 +87,7 @@ bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat
     return true;
 }
 
-bool InsertDocument(QTextCursor& cursor, QTextDocument& piece)
+bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCuts* cuts)
 {
     // Pictures whose data cannot be read are dropped; reducing the piece to
     // the stored format then holds the others' data as stored bytes.
@@ -97,19 +97,24 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece)
             if (PictureImage(piece, f.name()).isNull())
                 unreadable.push_back(pos);
         QTextCursor c(&piece);
+        c.beginEditBlock();
         for (auto it = unreadable.rbegin(); it != unreadable.rend(); ++it) {
             c.setPosition(*it);
             c.setPosition(*it + 1, QTextCursor::KeepAnchor);
             c.removeSelectedText();
         }
+        c.endEditBlock();
     }
-    richtext::KeepStoredFormat(piece);
+    const richtext::ReadCuts cut = richtext::KeepStoredFormat(piece);
+    if (cuts)
+        *cuts = cut;
     if (piece.isEmpty())
         return false;
 
     QTextDocument* doc = cursor.document();
     QSet<QString> used = UsedNames(*doc);
     QTextCursor c(&piece);
+    c.beginEditBlock();
     for (const auto& [pos, old] : PicturesOf(piece)) {
         const QVariant data = piece.resource(QTextDocument::ImageResource, QUrl(old.name()));
         QTextImageFormat f = old;
@@ -120,6 +125,7 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece)
         c.setPosition(pos + 1, QTextCursor::KeepAnchor);
         c.setCharFormat(f);
     }
+    c.endEditBlock();
     cursor.beginEditBlock();
     cursor.insertFragment(QTextDocumentFragment(&piece));
     cursor.endEditBlock();

@@ -4,6 +4,8 @@
 // content show the same.
 #pragma once
 
+#include "richtext/RichContent.h"
+
 #include <QString>
 #include <QTextCharFormat>
 
@@ -49,7 +51,8 @@ QImage MimePicture(const QMimeData& mime, QString* reason = nullptr);
 // Inserts `piece` at the cursor as one edit. The piece is first reduced to
 // what the stored format keeps; its pictures that have no readable data are
 // dropped, the others are renamed to names free in the cursor's document and
-// keep their data. False (nothing inserted) when nothing is left.
-bool InsertDocument(QTextCursor& cursor, QTextDocument& piece);
+// keep their data. False (nothing inserted) when nothing is left. cuts, when
+// given, receives what the reduction had to leave out.
+bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCuts* cuts = nullptr);
 
 }  // namespace richtools

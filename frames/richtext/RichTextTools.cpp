@@ -2,11 +2,14 @@
 
 #include "FileReport.h"
 #include "PictureFile.h"
+#include "RichClipboard.h"
 #include "RichEdit.h"
 #include "RichPictures.h"
+#include "RichReports.h"
 #include "RtfText.h"
 
 #include "richtext/RichContent.h"
+#include "richtext/SealedDocument.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -102,13 +105,12 @@ QString DecodeText(const QByteArray& bytes)
 
 RichTextTools::RichTextTools(Member m, RichEdit* editor, QWidget* bar) : member(m), rve(editor)
 {
+    rve->onReport = [this](const QString& text) {
+        if (onImportError)
+            onImportError(text);
+    };
     BuildControls(bar);
     Reset();
-    // Told where a file that cannot be imported is told.
-    rve->onPasteRefused = [this](const QString& reason) {
-        if (onImportError)
-            onImportError(reason);
-    };
 }
 
 int RichTextTools::ColorCount() const { return member == Member::TextFrame ? 4 : 3; }
@@ -336,6 +338,7 @@ void RichTextTools::BuildControls(QWidget* bar)
 
 void RichTextTools::ApplyTexts(const richtools::Texts& texts)
 {
+    rve->texts = texts;
     const int color = member == Member::PageEditor ? EditColor->currentIndex() : 0;
     richtools::FillColorList(*EditColor, ColorCount(), texts, color);
     if (BackColor)
@@ -572,14 +575,19 @@ bool RichTextTools::InsertPicture(const QString& path)
 
 bool RichTextTools::InsertRich(const QString& path, const QByteArray& bytes)
 {
-    QTextDocument page;
+    richtext::SealedDocument page;
     QString reason;
     if (!richtext::Read(bytes, page, &reason)) {
         ReportImportError(path, reason);
         return false;
     }
+    if (!Fits(path, page.characterCount() - 1))
+        return false;
     QTextCursor cursor = rve->textCursor();
-    if (!richtools::InsertDocument(cursor, page))
+    richtext::ReadCuts cuts;
+    const bool inserted = richtools::InsertDocument(cursor, page, &cuts);
+    ReportCuts(path, richtools::CutReport(cuts, 0, rve->texts));
+    if (!inserted)
         return false;
     rve->setTextCursor(cursor);
     return true;
@@ -609,16 +617,36 @@ bool RichTextTools::ImportFile(const QString& path)
             ReportImportError(path, richtools::NotRtfReason());
             return false;
         }
-        if (!richtools::InsertRtf(cursor, *bytes, richtools::TypingFormat(*rve)))
+        if (!Fits(path, richtools::RtfPlainText(*bytes).size()))
+            return false;
+        int cutGroups = 0;
+        const bool inserted = richtools::InsertRtf(cursor, *bytes, richtools::TypingFormat(*rve), &cutGroups);
+        ReportCuts(path, richtools::CutReport({}, cutGroups, rve->texts));
+        if (!inserted)
             return false;
         rve->setTextCursor(cursor);
         return true;
     }
     const QString text = DecodeText(*bytes);
-    if (text.isEmpty())
+    if (text.isEmpty() || !Fits(path, text.size()))
         return false;
     cursor.insertText(text);
     return true;
+}
+
+bool RichTextTools::Fits(const QString& path, qsizetype characters)
+{
+    const qsizetype room = richtools::PasteRoom(*rve);
+    if (characters <= room)
+        return true;
+    ReportImportError(path, richtools::InsertTooLargeReason(characters, room, rve->texts));
+    return false;
+}
+
+void RichTextTools::ReportCuts(const QString& path, const QString& cuts)
+{
+    if (!cuts.isEmpty())
+        ReportImportError(path, cuts);
 }
 
 void RichTextTools::ReportImportError(const QString& path, const QString& reason)

@@ -120,4 +120,9 @@ private:
     bool InsertPicture(const QString& path);
     bool InsertRich(const QString& path, const QByteArray& bytes);
     void ReportImportError(const QString& path, const QString& reason);
+    // True when `characters` more fit in the content; else reports the file
+    // as too large.
+    bool Fits(const QString& path, qsizetype characters);
+    // Reports what an import left out to stay within bounds; nothing when empty.
+    void ReportCuts(const QString& path, const QString& cuts);
 };

@@ -37,7 +37,7 @@ struct Group {
 
 // Nesting is bounded so that hostile input cannot grow the group stack
 // without end; sizes and colour indexes are bounded likewise.
-constexpr size_t kMaxDepth = 1000;
+constexpr size_t kMaxDepth = kMaxRtfDepth;
 constexpr int kMaxHalfPoints = 2 * 1638;
 constexpr size_t kMaxColors = 4096;
 
@@ -52,8 +52,11 @@ public:
         for (qsizetype i = 0; i < n; ++i) {
             const char c = rtf_[i];
             if (c == '{') {
-                if (groups_.size() >= kMaxDepth)
-                    break;
+                if (groups_.size() >= kMaxDepth) {
+                    i = SkipGroup(i);
+                    ++cutGroups_;
+                    continue;
+                }
                 groups_.push_back(groups_.back());
                 groups_.back().colorTable = false;
             } else if (c == '}') {
@@ -76,7 +79,28 @@ public:
         return std::move(runs_);
     }
 
+    // Groups left out for nesting deeper than kMaxDepth.
+    int CutGroups() const { return cutGroups_; }
+
 private:
+    // The index of the brace that closes the group opened at rtf_[open], or
+    // the last index when it is never closed.
+    qsizetype SkipGroup(qsizetype open) const
+    {
+        int depth = 0;
+        const qsizetype n = rtf_.size();
+        for (qsizetype i = open; i < n; ++i) {
+            const char c = rtf_[i];
+            if (c == '\\')
+                ++i; // an escaped brace does not count
+            else if (c == '{')
+                ++depth;
+            else if (c == '}' && --depth == 0)
+                return i;
+        }
+        return n - 1;
+    }
+
     void Put(const QString& text)
     {
         const Group& g = groups_.back();
@@ -207,6 +231,7 @@ private:
     int red_ = 0, green_ = 0, blue_ = 0;
     bool entrySet_ = false;
     int skipChars_ = 0; // fallback characters still to drop after a \u
+    int cutGroups_ = 0;
 };
 
 }  // namespace
@@ -215,11 +240,16 @@ bool IsRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf"); }
 
 QString NotRtfReason() { return QStringLiteral("not an RTF file"); }
 
-std::vector<RtfRun> ReadRtf(const QByteArray& rtf)
+std::vector<RtfRun> ReadRtf(const QByteArray& rtf, int* cutGroups)
 {
+    if (cutGroups)
+        *cutGroups = 0;
     if (!IsRtf(rtf))
         return {};
-    std::vector<RtfRun> runs = Reader(rtf).Run();
+    Reader reader(rtf);
+    std::vector<RtfRun> runs = reader.Run();
+    if (cutGroups)
+        *cutGroups = reader.CutGroups();
     // Trailing paragraph marks would only add empty lines.
     while (!runs.empty()) {
         QString& t = runs.back().text;
@@ -240,13 +270,16 @@ QString RtfPlainText(const QByteArray& rtf)
     return out;
 }
 
-bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat& base)
+bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat& base, int* cutGroups)
 {
-    const std::vector<RtfRun> runs = ReadRtf(rtf);
+    const std::vector<RtfRun> runs = ReadRtf(rtf, cutGroups);
     if (runs.empty())
         return false;
     QTextDocument piece;
     QTextCursor at(&piece);
+    // One edit: outside an edit block every insertion lays the paragraph
+    // out again.
+    at.beginEditBlock();
     for (const RtfRun& run : runs) {
         QTextCharFormat f = base;
         if (run.format.bold)
@@ -263,6 +296,7 @@ bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat
             f.setForeground(run.format.color);
         at.insertText(run.text, f);
     }
+    at.endEditBlock();
     return InsertDocument(cursor, piece);
 }
 

@@ -34,14 +34,19 @@ bool IsRtf(const QByteArray& bytes);
 // Why bytes that are not RTF are refused.
 QString NotRtfReason();
 
-// The runs of an RTF file; empty when the bytes are not RTF.
-std::vector<RtfRun> ReadRtf(const QByteArray& rtf);
+// Groups nest at most this deep; a deeper group is left out with its text.
+inline constexpr int kMaxRtfDepth = 1000;
+
+// The runs of an RTF file; empty when the bytes are not RTF. cutGroups, when
+// given, receives the number of groups left out for nesting too deeply.
+std::vector<RtfRun> ReadRtf(const QByteArray& rtf, int* cutGroups = nullptr);
 
 // Text with "\n" between paragraphs; empty when the bytes are not RTF.
 QString RtfPlainText(const QByteArray& rtf);
 
 // Inserts the runs at the cursor as one edit, each in `base` with the run's
 // formats laid over it. False (nothing inserted) when there is no text.
-bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat& base);
+// cutGroups as for ReadRtf.
+bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat& base, int* cutGroups = nullptr);
 
 }  // namespace richtools

@@ -1,5 +1,7 @@
 #include "table/TNTableForm.h"
 
+#include "richtext/RichContent.h"
+
 #include "richtext/RichPictures.h"
 
 #include <QCheckBox>
@@ -94,8 +96,13 @@ QTextTable* TNTableForm::InsertTable()
     if (!editor_)
         return nullptr;
     // A table has at least one row and one column.
-    const int rows = Bounded(tableRow, 1, kMaxRows);
-    const int cols = Bounded(tableColumn, 1, kMaxColumns);
+    // All tables of a content share one cell budget: a table beyond what is
+    // left of it would not open again, so it gets fewer rows.
+    const int room = richtext::kMaxCells - richtext::CellCount(*editor_->document());
+    if (room < 1)
+        return nullptr;
+    const int cols = std::min(Bounded(tableColumn, 1, kMaxColumns), room);
+    const int rows = std::min(Bounded(tableRow, 1, kMaxRows), room / cols);
     const int border = Bounded(tableBorder, 0, kMaxBorder);
     QTextTableFormat f;
     f.setBorder(border);

@@ -350,6 +350,11 @@ TEST(ProjectFile, MalformedFilesAreRefusedWithFileAndLine)
         {"bad ethernet mode", "<kqfile><screen><ethernet mode=\"tcp\"/></screen></kqfile>", "mode"},
         {"bad base64 content", "<kqfile><screen><program><region><Content>@@@@</Content></region></program></screen></kqfile>", "Content"},
         {"bad base64 border", "<kqfile><screen><program><magic_border>QUJD=</magic_border></program></screen></kqfile>", "magic_border"},
+        {"long program name", "<kqfile><screen><program name=\"" + QByteArray(256, 'n') + "\"/></screen></kqfile>",
+         "at most 255 characters"},
+        {"long region name",
+         "<kqfile><screen><program><region name=\"" + QByteArray(5'000'000, 'r') + "\"/></program></screen></kqfile>",
+         "at most 255 characters"},
         // Nesting this deep would take the DOM builder minutes.
         {"nested too deep", QByteArray("<a>").repeated(100000) + "<screen/>" + QByteArray("</a>").repeated(100000), "nested"},
     };

@@ -4,7 +4,9 @@
 
 #include "program/TNProgParams.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -210,6 +212,24 @@ TEST_F(ProgramFrameTest, CustomPatternEditorTakesThePicturesSize)
     EXPECT_EQ(doc->magicBorder.Bytes(), customPicture);
     EXPECT_EQ(doc->BorderWidth, 4);
     EXPECT_EQ(doc->magic_length, 16);
+}
+
+// A custom border picture far larger than a border is shown scaled into its
+// place: the frame keeps a size that fits the screen.
+TEST_F(ProgramFrameTest, ALargeCustomBorderPictureIsShownScaledToItsPlace)
+{
+    Open();
+    QImage big(4096, 4096, QImage::Format_RGB32);
+    big.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(big.save(&buffer, "PNG"));
+    ShowOther([&](NkqProgram& d) { d.magicBorder.Assign(png); });
+    const QPixmap shown = frame->findChild<QLabel*>(QStringLiteral("custom_image"))->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), 256);
+    EXPECT_LE(shown.height(), 64);
 }
 
 TEST_F(ProgramFrameTest, BorderChangesRedrawTheProgramsRegions)

@@ -428,6 +428,10 @@ TEST_F(PageEditorTest, DeletingRowsAndColumns)
         {tableops::DeleteColumn, 2, 1, false, 0, 0},
         {tableops::InsertTop, 2, 2, false, 3, 2},
         {tableops::InsertRight, 2, 2, false, 2, 3},
+        // A table at the content's cell budget grows no further: it would
+        // not open again.
+        {tableops::InsertBottom, richtext::kMaxCells / 50, 50, false, richtext::kMaxCells / 50, 50},
+        {tableops::InsertLeft, richtext::kMaxCells / 50, 50, false, richtext::kMaxCells / 50, 50},
     };
     for (const Case& c : cases) {
         NStream stream;
@@ -528,6 +532,8 @@ TEST(TableForm, InsertsTheTableItDescribes)
         {"2", "2", "1", 0, true, 2, 2, QColor(255, 0, 0)},
         {"3", "4", "2", 2, false, 3, 4, QColor(255, 153, 0)},
         {"0", "", "0", 1, true, 1, 1, QColor(0, 128, 0)}, // at least one row and column
+        // No more cells than a content holds: the table opens again.
+        {"1000", "100", "1", 0, true, richtext::kMaxCells / 100, 100, QColor(255, 0, 0)},
     };
     for (const Case& c : cases) {
         QTextEdit edit;
@@ -762,4 +768,116 @@ TEST_F(PageEditorTest, InsertedOrPastedPictureTooLargeSaysWhy)
     ASSERT_EQ(pasted.size(), 1);
     EXPECT_TRUE(pasted[0].contains(QStringLiteral("20000 x 20000"))) << pasted[0].toStdString();
     EXPECT_TRUE(form.rve->toPlainText().isEmpty());
+
+// Pages and files whose size or shape once froze the editor for seconds or
+// minutes open in a moment; what lies beyond the reader's bounds is left out
+// and named in one message, the rest opens.
+TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
+{
+    QByteArray runs;
+    {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        c.beginEditBlock();
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        for (int i = 0; i < 20000; ++i)
+            c.insertText(QStringLiteral("run of text %1 ").arg(i), i % 2 ? QTextCharFormat() : bold);
+        c.endEditBlock();
+        runs = richtext::Write(doc);
+    }
+    ASSERT_GT(runs.size(), 580 * 1024);
+    QByteArray rtf("{\\rtf1\\ansi ");
+    while (rtf.size() < 90 * 1024)
+        rtf += "\\b bold text \\b0 plain text ";
+    rtf += "}";
+    QByteArray deepRtf("{\\rtf1\\ansi before ");
+    for (int i = 0; i < 1200; ++i)
+        deepRtf += "{deep ";
+    for (int i = 0; i < 1200; ++i)
+        deepRtf += "}";
+    deepRtf += " after}";
+    WriteAll(dir.filePath(QStringLiteral("table.hf")),
+             "<tavrel-rich version=\"1\"><p><r>outside</r></p><table rows=\"100\" cols=\"1000\"/></tavrel-rich>");
+    WriteAll(dir.filePath(QStringLiteral("runs.hf")), runs);
+    WriteAll(dir.filePath(QStringLiteral("runs.rtf")), rtf);
+    WriteAll(dir.filePath(QStringLiteral("deep.rtf")), deepRtf);
+    const QByteArray words = QByteArray("many words ").repeated(30000);
+    WriteAll(dir.filePath(QStringLiteral("big.rtf")), "{\\rtf1\\ansi " + words + "}");
+    WriteAll(dir.filePath(QStringLiteral("big.txt")), words);
+
+    enum Command { OpenAtStart, OpenButton, InsertRtf, InsertText };
+    const struct Case {
+        Command command;
+        const char* file;
+        const char* text;   // text the editor must show
+        const char* report; // what the message names; none expected when empty
+    } cases[] = {
+        {OpenAtStart, "table.hf", "outside", "CutLargeTables"},
+        {OpenButton, "table.hf", "outside", "CutLargeTables"},
+        {OpenAtStart, "runs.hf", "run of text 19999", ""},
+        {InsertRtf, "runs.rtf", "bold text plain text", ""},
+        {InsertRtf, "deep.rtf", "after", "CutDeepRtfGroups"},
+        // More text than a content holds is refused, naming the file.
+        {InsertRtf, "big.rtf", "", "InsertTooLarge"},
+        {InsertText, "big.txt", "", "InsertTooLarge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        NFileEdit record{path, 0, 0};
+        NStream stream;
+        NStreamEdit streamRecord{&stream, 0, 0};
+        chosen = path;
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<TNhfEditorForm> form;
+        const QStringList messages = MessagesDuring([&] {
+            form = c.command == OpenAtStart ? std::make_unique<TNhfEditorForm>(nullptr, record, Env())
+                                            : std::make_unique<TNhfEditorForm>(nullptr, streamRecord, Env());
+            if (c.command == OpenButton)
+                form->openBtn->click();
+            else if (c.command == InsertRtf)
+                form->insertRTF->trigger();
+            else if (c.command == InsertText)
+                form->insertText->trigger();
+            form->show();
+            QTest::qWait(50);
+        });
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_TRUE(form->rve->toPlainText().contains(QLatin1String(c.text)));
+        if (!*c.text)
+            EXPECT_TRUE(form->rve->toPlainText().isEmpty());
+        if (*c.report) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(QLatin1String(c.report))) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        }
+        form->hide();
+    }
+}
+
+// Dropping many files that cannot be read gives one message, not one box
+// per file.
+TEST_F(PageEditorTest, ADropOfManyFailingFilesIsReportedOnce)
+{
+    NStream stream;
+    NStreamEdit record{&stream, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    QList<QUrl> urls;
+    for (int i = 0; i < 200; ++i)
+        urls << QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone%1.txt").arg(i)));
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QStringList messages = MessagesDuring([&] {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.rve->viewport(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.rve->viewport(), &drop);
+    });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("gone0.txt")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("MoreReports")));
 }

@@ -91,6 +91,7 @@ TEST_F(HostileDoors, AdvertFileAtStart)
 
 TEST_F(HostileDoors, ProjectOnTheCommandLineAndInTheOpenWindow)
 {
+    CopyLanguages();
     QDir().mkpath(Paths().projDir);
     const QString project = Paths().projDir + QStringLiteral("hall.kq3");
     for (const bool fromOpenWindow : {false, true}) {
@@ -105,7 +106,7 @@ TEST_F(HostileDoors, ProjectOnTheCommandLineAndInTheOpenWindow)
                 form->OpenStartupProjects({project});
             }
             EXPECT_EQ(form->Control().GetFileCount(), 0);
-            EXPECT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char(10)).toStdString();
             form->close();
             form.reset();
             return messages.join(QLatin1Char('\n'));

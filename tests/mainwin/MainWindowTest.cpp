@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QCoreApplication>
 #include <QLabel>
@@ -76,7 +78,7 @@ TEST_F(MainFixture, AdvertLinesRotateAndZeroIntervalStops)
         QStringList shown;
         for (int i = 0; i < 3; ++i) {
             form->AdvertTick();
-            shown << form->AdvertText();
+            shown << form->AdvertText().remove(QChar(0x2068)).remove(QChar(0x2069));
         }
         EXPECT_EQ(shown, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("first")}));
         // An edited file shows at the next tick.
@@ -84,7 +86,7 @@ TEST_F(MainFixture, AdvertLinesRotateAndZeroIntervalStops)
         f.write("[Advert]\nk01=changed\n");
         f.close();
         form->AdvertTick();
-        EXPECT_EQ(form->AdvertText(), QStringLiteral("changed"));
+        EXPECT_EQ(form->AdvertText().remove(QChar(0x2068)).remove(QChar(0x2069)), QStringLiteral("changed"));
     }
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("[SPEED]\nSPEED=0\n");
@@ -93,6 +95,32 @@ TEST_F(MainFixture, AdvertLinesRotateAndZeroIntervalStops)
     EXPECT_EQ(form->AdvertInterval(), 0) << "interval 0 means the rotation is off";
     form->AdvertTick();
     EXPECT_TRUE(form->AdvertText().isEmpty()) << "no section Advert shows nothing";
+}
+
+// The Advert file costs nothing between its changes: it is read once (and
+// again when it changes, not at every tick), rotates no faster than a person
+// reads, and its text cannot turn the status bar's direction nor show bytes
+// that are not text as anything but replacement characters.
+TEST_F(MainFixture, AdvertIsReadOnceRotatesAtAReadablePaceAndShowsIsolated)
+{
+    QFile f(Paths().advertFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[SPEED]\nSPEED=1\n[Advert]\nk01=\xE2\x80\xAEreversed\nk02=bad \xFF\xC0 bytes\n");
+    for (int i = 0; i < 400000; ++i)
+        f.write("k99=a line of the advert that is read only once\n");
+    f.close();
+    auto form = Make();
+    EXPECT_EQ(form->AdvertInterval(), 500);
+    form->AdvertTick();
+    const QString first = form->AdvertText();
+    EXPECT_EQ(first, QString(QChar(0x2068)) + QChar(0x202E) + QStringLiteral("reversed") + QChar(0x2069));
+    form->AdvertTick();
+    EXPECT_EQ(form->AdvertText(), QChar(0x2068) + QStringLiteral("bad \uFFFD\uFFFD bytes") + QChar(0x2069));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 20; ++i)
+        form->AdvertTick();
+    EXPECT_LT(clock.elapsed(), 400) << "the unchanged file is not read again";
 }
 
 TEST_F(MainFixture, StartupOpensArgumentsOrLastProjectsOrOffersNewScreen)

@@ -101,6 +101,8 @@ TEST(AdvertFileTest, IntervalAndMissingSections)
         {"[Advert]\nabc=x\n", 2000},
         {"[speed]\nspeed=0\n", 0},
         {"[SPEED]\nSPEED=fast\n", 2000},
+        {"[SPEED]\nSPEED=1\n", AdvertFile::kMinInterval},
+        {"[SPEED]\nSPEED=-5\n", -5},
         {"", 2000},
     };
     for (const Case& c : cases)

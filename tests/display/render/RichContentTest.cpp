@@ -4,12 +4,15 @@
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QElapsedTimer>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -174,21 +177,12 @@ TEST(RichContent, RejectsForeignAndDamagedBytes)
         QByteArray("<?xml version=\"1.0\"?><html><p>x</p></html>"),
         QByteArray("<tavrel-rich version=\"9\"><p/></tavrel-rich>"),
         good.left(good.size() / 2),
-        QByteArray("<tavrel-rich version=\"1\"><table rows=\"100000\" cols=\"1000\"/></tavrel-rich>"),
+        QByteArray("<tavrel-rich version=\"1\"><table rows=\"0\" cols=\"3\"/></tavrel-rich>"),
         QByteArray("<tavrel-rich version=\"1\"><table rows=\"2\" cols=\"2\"><cell row=\"1\" col=\"1\" colspan=\"2\"/></table></tavrel-rich>"),
         QByteArray("<tavrel-rich version=\"1\"><p><r color=\"not a colour\">x</r></p></tavrel-rich>"),
         QByteArray(),
     };
-    // Tables nested beyond any page's need (the reader recurses per level).
-    QByteArray deep("<tavrel-rich version=\"1\"><p/>");
-    for (int i = 0; i < 40; ++i)
-        deep += "<table rows=\"1\" cols=\"1\"><cell row=\"0\" col=\"0\"><p/>";
-    for (int i = 0; i < 40; ++i)
-        deep += "</cell></table><p/>";
-    deep += "</tavrel-rich>";
-    QList<QByteArray> all(std::begin(cases), std::end(cases));
-    all.append(deep);
-    for (const QByteArray& bytes : all) {
+    for (const QByteArray& bytes : cases) {
         QTextDocument target;
         target.setPlainText(QStringLiteral("old"));
         QString error;
@@ -198,6 +192,60 @@ TEST(RichContent, RejectsForeignAndDamagedBytes)
     }
     EXPECT_FALSE(richtext::IsRichContent(cases[0]));
     EXPECT_FALSE(richtext::IsRichContent(cases[1]));
+}
+
+// Tables beyond the bounds (nested too deeply, or more cells than all tables
+// of a content may hold together) are left out and counted; the text around
+// them opens, and reading stays quick whatever the file asks for.
+TEST(RichContent, TablesBeyondTheBoundsAreLeftOutAndTheRestOpens)
+{
+    const auto table = [](int rows, int cols) {
+        return QByteArray("<table rows=\"") + QByteArray::number(rows) + "\" cols=\"" + QByteArray::number(cols) +
+               "\"><cell row=\"0\" col=\"0\"><p><r>in</r></p></cell></table>";
+    };
+    QByteArray deep;
+    for (int i = 0; i < 40; ++i)
+        deep += "<table rows=\"1\" cols=\"1\"><cell row=\"0\" col=\"0\"><p/>";
+    for (int i = 0; i < 40; ++i)
+        deep += "</cell></table><p/>";
+    QByteArray manyLarge;
+    for (int i = 0; i < 200; ++i)
+        manyLarge += table(10000, 10);
+    const struct Case {
+        const char* name;
+        QByteArray body;
+        int deepTables;
+        int bigTables;
+        int tablesKept;
+    } cases[] = {
+        {"one table of 100 x 1000 cells", table(100, 1000), 0, 1, 0},
+        {"200 tables of 10000 x 10 cells", manyLarge, 0, 200, 0},
+        {"tables within the budget, the next one beyond", table(40, 25) + table(40, 25) + table(1, 1), 0, 1, 2},
+        {"tables nested 40 deep", deep, 1, 0, richtext::kMaxTableDepth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = "<tavrel-rich version=\"1\"><p><r>before</r></p>" + c.body +
+                                 "<p><r>after</r></p></tavrel-rich>";
+        QTextDocument doc;
+        QString error;
+        richtext::ReadCuts cuts;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(richtext::Read(bytes, doc, &error, &cuts)) << error.toStdString();
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(cuts.deepTables, c.deepTables);
+        EXPECT_EQ(cuts.bigTables, c.bigTables);
+        EXPECT_TRUE(doc.toPlainText().startsWith(QStringLiteral("before")));
+        EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("after")));
+        std::function<int(const QTextFrame&)> tables = [&](const QTextFrame& f) {
+            int n = qobject_cast<const QTextTable*>(&f) ? 1 : 0;
+            for (const QTextFrame* child : f.childFrames())
+                n += tables(*child);
+            return n;
+        };
+        EXPECT_EQ(tables(*doc.rootFrame()), c.tablesKept);
+    }
 }
 
 TEST(RichContent, PlainTextHelperMakesOneRunPerLine)

@@ -1,0 +1,30 @@
+// The messages of the rich editors when content is refused or cut to stay
+// within its bounds, in the interface language.
+#pragma once
+
+#include "RichColors.h"
+
+#include "richtext/RichContent.h"
+
+#include <QString>
+
+namespace richtools {
+
+// Limit on the characters of one content: more cannot be pasted into it.
+inline constexpr qsizetype kMaxContentCharacters = 200'000;
+
+// What a read left out; empty when nothing was. rtfGroups: RTF groups left
+// out for nesting too deeply.
+QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& texts);
+
+QString PasteTooLargeReport(qsizetype offered, qsizetype room, const Texts& texts);
+// Why a file whose text does not fit was not inserted.
+QString InsertTooLargeReason(qsizetype offered, qsizetype room, const Texts& texts);
+
+// kinds: the clipboard's formats, none of which the editor can use.
+QString PasteUnusableReport(const QStringList& kinds, const Texts& texts);
+
+// Several reports as one message: the first few in full, then how many more.
+QString ReportSummary(const QStringList& reports, const Texts& texts);
+
+}  // namespace richtools

@@ -39,6 +39,20 @@ QString NLanguage::FileName(NLangType type)
     return QString::fromLatin1(kFileNames[static_cast<std::size_t>(type)]);
 }
 
+QLocale NLanguage::Locale(NLangType type)
+{
+    switch (type) {
+    case SimplifiedChinese: return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    case TraditionalChinese: return QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
+    case Japanese: return QLocale(QLocale::Japanese, QLocale::Japan);
+    case Russian: return QLocale(QLocale::Russian, QLocale::Russia);
+    case Turkish: return QLocale(QLocale::Turkish, QLocale::Turkey);
+    case Persian: return QLocale(QLocale::Persian, QLocale::Iran);
+    case Spanish: return QLocale(QLocale::Spanish, QLocale::Spain);
+    default: return QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+}
+
 QString NLanguage::FilePath(const QString& languageDir, NLangType type)
 {
     const QString name = FileName(type);

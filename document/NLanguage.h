@@ -5,6 +5,7 @@
 
 #include "NLanguageReader.h"
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -97,6 +98,9 @@ public:
 
     // "SimplifiedChinese.dll" ... "Spanish.dll"; empty outside 0..7.
     static QString FileName(NLangType type);
+    // The locale whose month names, digits and Qt translations go with the
+    // language; English (United States) outside 0..7.
+    static QLocale Locale(NLangType type);
     // The file's full path in `languageDir`; empty outside 0..7.
     static QString FilePath(const QString& languageDir, NLangType type);
 

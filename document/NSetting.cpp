@@ -130,6 +130,14 @@ void NSetting::ReadElement(const QDomElement& e)
         r.ReadS32("OEPola", OEPola);
         r.ReadS32("scanMode", scanMode);
         r.ReadS32("use138", use138);
+    } else if (tag == QLatin1String("MainWindow")) {
+        std::int32_t left = 0, top = 0, w = 0, h = 0;
+        r.ReadS32("left", left);
+        r.ReadS32("top", top);
+        r.ReadS32("width", w);
+        r.ReadS32("height", h);
+        r.ReadBool("maximized", windowMaximized);
+        windowRect = QRect(left, top, w, h);
     } else if (tag == QLatin1String("OpenFile")) {
         const QString text = e.text();
         if (!text.isEmpty())
@@ -212,6 +220,15 @@ QByteArray NSetting::ToXml() const
         num("scanMode", scanMode);
         num("use138", use138);
         xml.writeEndElement();
+        if (windowRect.isValid()) {
+            xml.writeStartElement(QStringLiteral("MainWindow"));
+            num("left", windowRect.left());
+            num("top", windowRect.top());
+            num("width", windowRect.width());
+            num("height", windowRect.height());
+            xml.writeAttribute(QStringLiteral("maximized"), xmlvalues::BoolText(windowMaximized));
+            xml.writeEndElement();
+        }
         for (const QString& file : openFiles) {
             xml.writeStartElement(QStringLiteral("OpenFile"));
             xmlvalues::WriteText(xml, file);

@@ -7,6 +7,7 @@
 
 #include <QDomElement>
 #include <QLocale>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,11 @@ public:
     std::int32_t OEPola = 1;
     std::int32_t scanMode = 6;
     std::int32_t use138 = 1;
+
+    // The main window as the user left it: its place and size when not
+    // maximised (empty: none stored yet) and whether it was maximised.
+    QRect windowRect;
+    bool windowMaximized = false;
 
     AppPaths paths;
     QLocale locale;

@@ -6,7 +6,6 @@
 #include "app/TavrelApplication.h"
 
 #include <QMessageBox>
-#include <QScreen>
 
 #include <exception>
 
@@ -24,9 +23,7 @@ int main(int argc, char** argv)
     try {
         TMainForm form;
         form.CreateWindows();
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            form.move(screen->availableGeometry().center() - form.rect().center());
-        form.show();
+        form.ShowAtStoredPlace();
         form.OpenStartupProjects(app.arguments().mid(1));
         app.exec();
     } catch (const std::exception& e) {

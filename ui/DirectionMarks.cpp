@@ -4,6 +4,8 @@ namespace ui {
 
 namespace {
 constexpr QChar kLeftToRightMark(0x200E);
+constexpr QChar kFirstStrongIsolate(0x2068);
+constexpr QChar kPopDirectionalIsolate(0x2069);
 }  // namespace
 
 QString LeftToRightRun(const QString& run)
@@ -14,6 +16,11 @@ QString LeftToRightRun(const QString& run)
 QString JoinLeftToRight(const QString& text, const QString& run)
 {
     return text + QLatin1Char(' ') + LeftToRightRun(run);
+}
+
+QString IsolatedName(const QString& name)
+{
+    return kFirstStrongIsolate + name + kPopDirectionalIsolate;
 }
 
 }  // namespace ui

@@ -15,4 +15,10 @@ QString LeftToRightRun(const QString& run);
 // `text`, a space and `run` kept left to right.
 QString JoinLeftToRight(const QString& text, const QString& run);
 
+// A name (of a file, screen, program or region) shown in a text or a window
+// of either direction: isolated in the direction of its first letter, so
+// that it reads the same in every interface ("Scr <b> صفحه.kq3" left to
+// right, "برنامه 0" right to left).
+QString IsolatedName(const QString& name);
+
 }  // namespace ui

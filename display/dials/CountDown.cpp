@@ -81,21 +81,25 @@ CountLayout LayOutCount(const AttributeReader& attr, std::uint32_t now)
     const int unitBits = attr(QStringLiteral("Unit"));
     const int lang = attr(QStringLiteral("dispLang"));
     const CellMetrics m = MetricsOfSize(attr(QStringLiteral("FontSize")));
-    const std::uint32_t v = out.seconds;
+    // The smallest shown unit is rounded up, on the whole span: a rounded-up
+    // unit that reaches its limit carries into the larger ones ("21 Hour 00
+    // Min", never "20 Hour 60 Min"). 64 bits, so the top of the range does
+    // not wrap.
+    std::uint64_t smallest = 0;
+    for (const UnitKind& k : kUnits)
+        if (unitBits & k.bit)
+            smallest = k.seconds;
+    std::uint64_t v = out.seconds;
+    if (smallest)
+        v = (v + smallest - 1) / smallest * smallest;
 
-    std::uint32_t larger = 0;  // seconds of the next larger shown unit; 0: none yet
-    for (std::size_t i = 0; i < kUnits.size(); ++i) {
-        const UnitKind& k = kUnits[i];
+    std::uint64_t larger = 0;  // seconds of the next larger shown unit; 0: none yet
+    for (const UnitKind& k : kUnits) {
         if (!(unitBits & k.bit))
             continue;
-        bool smallerShown = false;
-        for (std::size_t j = i + 1; j < kUnits.size(); ++j)
-            smallerShown = smallerShown || (unitBits & kUnits[j].bit);
         CountUnit u;
         u.bit = k.bit;
-        u.value = (larger ? v % larger : v) / k.seconds;
-        if (v % k.seconds != 0 && !smallerShown)
-            ++u.value;
+        u.value = std::uint32_t((larger ? v % larger : v) / k.seconds);
         u.text = QStringLiteral("%1").arg(u.value, k.minDigits, 10, QLatin1Char('0'));
         u.digits = DigitCount(u.value, k.minDigits);
         if (lang == 2) {

@@ -5,6 +5,7 @@
 #include "richtext/RichContent.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -21,6 +22,52 @@ constexpr CellMetrics kMetrics[3] = {{6, 12, 12}, {8, 16, 16}, {10, 20, 20}};
 std::int32_t ToInt32(std::uint32_t v)
 {
     return std::int32_t(std::min<std::uint32_t>(v, std::uint32_t(std::numeric_limits<std::int32_t>::max())));
+}
+
+// The writing system of a text's first letter, for choosing a font that has
+// its letters.
+QFontDatabase::WritingSystem WritingSystemOf(const QString& text)
+{
+    for (const QChar c : text) {
+        switch (c.script()) {
+        case QChar::Script_Arabic: return QFontDatabase::Arabic;
+        case QChar::Script_Han: return QFontDatabase::SimplifiedChinese;
+        case QChar::Script_Cyrillic: return QFontDatabase::Cyrillic;
+        case QChar::Script_Latin: return QFontDatabase::Latin;
+        default: break;
+        }
+    }
+    return QFontDatabase::Any;
+}
+
+// A font for `text` at the line height whose run is at most `width` wide.
+// Of the installed families that have the text's script (as fontconfig
+// lists them), the one that draws the text narrowest; a text still too wide
+// is narrowed, never shrunk below the line height, which would leave it a
+// few unreadable rows high.
+QFont RunFont(const QString& text, int lineHeight, int width)
+{
+    QFont font;
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setPixelSize(lineHeight);
+    int narrowest = std::numeric_limits<int>::max();
+    for (const QString& family : QFontDatabase::families(WritingSystemOf(text))) {
+        QFont candidate = font;
+        candidate.setFamilies({family});
+        const QFontMetrics metrics(candidate);
+        bool covers = true;
+        for (const QChar c : text)
+            covers = covers && (c.isSpace() || c.category() == QChar::Other_Format || metrics.inFont(c));
+        const int advance = metrics.horizontalAdvance(text);
+        if (covers && advance < narrowest) {
+            narrowest = advance;
+            font = candidate;
+        }
+    }
+    for (int stretch = 100; stretch > 1 && QFontMetrics(font).horizontalAdvance(text) > width; --stretch)
+        font.setStretch(stretch);
+    return font;
 }
 
 }  // namespace
@@ -113,14 +160,7 @@ void DrawRunText(QImage& canvas, const QString& text, int x, int y, int width, i
     if (canvas.isNull() || text.isEmpty() || width <= 0)
         return;
     const CellMetrics m = MetricsOfSize(size);
-    QFont font(QStringLiteral("SimSun"));
-    font.setStyleStrategy(QFont::NoAntialias);
-    // The run has a fixed width: take the largest font that fits it.
-    for (int px = m.L; px >= 4; --px) {
-        font.setPixelSize(px);
-        if (QFontMetrics(font).horizontalAdvance(text) <= width)
-            break;
-    }
+    const QFont font = RunFont(text, m.L, width);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setFont(font);

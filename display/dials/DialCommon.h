@@ -58,7 +58,8 @@ QFont CellFont(int size);
 // at x (top of the cells at y), without antialiasing.
 void DrawCellText(QImage& canvas, const QString& text, int x, int y, int size, QColor colour);
 // Draws text as one run (for scripts whose letters join) centred in the box
-// x..x + width - 1, in the largest font size up to the line height that fits.
+// x..x + width - 1, at the line height, in an installed font that has the
+// text's letters, narrowed where the run would be wider than the box.
 void DrawRunText(QImage& canvas, const QString& text, int x, int y, int width, int size, QColor colour);
 
 // Wall-clock seconds since 1970-01-01 00:00 of the moment's own local time,

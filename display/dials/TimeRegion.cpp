@@ -280,15 +280,21 @@ QImage DrawTime(const AttributeReader& attr, const QDateTime& now)
     return canvas;
 }
 
+QImage ShownInRegion(const QImage& drawing, int width, int height)
+{
+    if (drawing.isNull() || width <= 0 || height <= 0)
+        return {};
+    const int w = std::min(drawing.width(), width), h = std::min(drawing.height(), height);
+    return drawing.copy((drawing.width() - w) / 2, (drawing.height() - h) / 2, w, h);
+}
+
 QImage CentreInRegion(const QImage& drawing, int width, int height)
 {
     QImage out = BlackImage(width, height);
-    if (out.isNull() || drawing.isNull())
+    const QImage shown = ShownInRegion(drawing, width, height);
+    if (out.isNull() || shown.isNull())
         return out;
-    // Smaller: offset into the region; larger: offset into the drawing.
-    const int x = drawing.width() < width ? (width - drawing.width()) / 2 : -((drawing.width() - width) / 2);
-    const int y = drawing.height() < height ? (height - drawing.height()) / 2 : -((drawing.height() - height) / 2);
-    BlitClipped(out, drawing, x, y);
+    BlitClipped(out, shown, (width - shown.width()) / 2, (height - shown.height()) / 2);
     return out;
 }
 

@@ -23,6 +23,10 @@ int TimeWidth(const AttributeReader& attr, TimePart part, const QDateTime& now);
 // The drawing at its natural size (r x s); null when nothing is shown.
 QImage DrawTime(const AttributeReader& attr, const QDateTime& now);
 
+// The part of a drawing that a region of width x height LEDs shows: all of
+// it when it fits, else its middle, cut equally on both sides.
+QImage ShownInRegion(const QImage& drawing, int width, int height);
+
 // Centres a drawing in a black width x height image: a smaller drawing is
 // placed in the middle, a larger one is cut equally on both sides.
 QImage CentreInRegion(const QImage& drawing, int width, int height);

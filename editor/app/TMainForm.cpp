@@ -44,6 +44,7 @@
 #include "platform/qt/QtWindow.h"
 #include "render/NDispData.h"
 #include "ui/DirectionMarks.h"
+#include "ui/InterfaceLocale.h"
 #include "ui/Mnemonics.h"
 #include "ui/TabOrder.h"
 
@@ -71,6 +72,7 @@
 #include <QPointer>
 #include <QFontMetrics>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSerialPort>
@@ -82,6 +84,8 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
+
+#include <cstdlib>
 
 namespace {
 
@@ -106,6 +110,12 @@ const char* const kLanguageNames[NLanguage::kLanguageCount] = {
 class TreeEditDelegate : public QStyledItemDelegate {
 public:
     TreeEditDelegate(TMainForm* form, QStandardItemModel* model) : QStyledItemDelegate(form), form_(form), model_(model) {}
+    // Names read the same in either interface direction; the node keeps
+    // the name itself, which is what an in-place edit starts from.
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return ui::IsolatedName(QStyledItemDelegate::displayText(value, locale));
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -221,6 +231,10 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
         new TreeEditDelegate(this, qobject_cast<QStandardItemModel*>(treeView->model())));
     connect(treeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { treeViewChange(index); });
+    // A row's highlight reaches over its indentation, which right to left
+    // lies outside the part the view repaints for the row: repaint it all.
+    connect(treeView->selectionModel(), &QItemSelectionModel::selectionChanged, treeView->viewport(),
+            [viewport = treeView->viewport()] { viewport->update(); });
 
     // 6-7. The serial engine with the main window's callbacks.
     VaComm = new QSerialPort(this);
@@ -309,6 +323,20 @@ std::vector<NkqFile*> TMainForm::OpenScreens() const
 }
 
 platform::HWND TMainForm::Handle() const { return window_ ? window_->Handle() : 0; }
+
+void TMainForm::ShowAtStoredPlace()
+{
+    const QRect stored = setting_->windowRect;
+    if (stored.isValid() && QGuiApplication::screenAt(stored.center())) {
+        setGeometry(stored);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    if (setting_->windowMaximized)
+        showMaximized();
+    else
+        show();
+}
 
 void TMainForm::CreateWindows()
 {
@@ -698,7 +726,7 @@ bool TMainForm::RunScreenWizard(NFile& file)
         return windows.screenWizard(file);
     // Until the screen wizard is there: the size and colours of the screen.
     QDialog dlg(this);
-    dlg.setWindowTitle(file.document->fileName);
+    dlg.setWindowTitle(ui::IsolatedName(file.document->fileName));
     auto* form = new QFormLayout(&dlg);
     auto* width = new QSpinBox(&dlg);
     width->setRange(16, 4096);
@@ -872,6 +900,11 @@ void TMainForm::Shutdown()
     // the pattern library and the texts freed below; it is stopped (an
     // unfinished build abandoned) first.
     dataThread_.reset();
+    // Where the window is, for the next start.
+    if (isVisible() && setting_) {
+        setting_->windowMaximized = isMaximized();
+        setting_->windowRect = normalGeometry();
+    }
     // The model saves every screen not saved by the close event and notes it
     // in the open-project list.
     control_.reset();
@@ -884,7 +917,7 @@ void TMainForm::Shutdown()
     dispData_.reset();
     // The serial engine reads the settings and texts: it goes before them.
     commBox_.reset();
-    // config.xml with the list just filled; a failure is said, since the
+    // config.xml with the list and the window's place just filled; a failure is said, since the
     // settings of this run are lost with it.
     QString why;
     switch (setting_->SaveAtExit(&why)) {
@@ -1191,6 +1224,7 @@ void TMainForm::LanguageClick(int tag)
     // (its file could not be used at start): the shown one counts here.
     if (tag < 0 || tag >= NLanguage::kLanguageCount || tag == language_->Type())
         return;
+    const NLanguage before = *language_;
     const auto type = NLanguage::NLangType(tag);
     try {
         if (!language_->ReplaceLanguage(type)) {
@@ -1207,6 +1241,13 @@ void TMainForm::LanguageClick(int tag)
     }
     languageItems_[size_t(tag)]->setChecked(true);
     setting_->language = tag;
+    // The last report was written in the old language, and so were the
+    // names the program gave to programs and regions.
+    reportLabel_->clear();
+    if (control_)
+        for (const auto& f : control_->files)
+            for (const auto& p : f->programs)
+                p->FollowLanguage(before);
     ApplyLanguage();
     if (onFrameRefresh)
         onFrameRefresh();
@@ -1216,6 +1257,9 @@ void TMainForm::LanguageClick(int tag)
 
 void TMainForm::ApplyLanguage()
 {
+    // Qt's own windows and texts (dialog buttons, file dialogs, calendars)
+    // follow; every open window is told that the language changed.
+    ui::UseInterfaceLocale(NLanguage::Locale(LanguageOf(*setting_)));
     const auto t = [this](const char* key) { return GetParam(QLatin1String(key)); };
     const std::pair<const char*, const char*> captions[] = {
         {"fNew", "mNew"}, {"fOpen", "mOpen"}, {"fSave", "mSave"}, {"pfSave", "Save"}, {"fSaveAs", "mSaveAs"},
@@ -1248,6 +1292,7 @@ void TMainForm::ApplyLanguage()
     // (pictures of the panels keep left to right themselves).
     QGuiApplication::setLayoutDirection(setting_->language == NLanguage::Persian ? Qt::RightToLeft
                                                                                 : Qt::LeftToRight);
+    FitToolBarCaptions();
     // Captions change the bars' widths; keep them in one row in their order.
     removeToolBar(addiBar_);
     removeToolBar(previewBar_);
@@ -1256,6 +1301,44 @@ void TMainForm::ApplyLanguage()
     addiBar_->show();
     previewBar_->show();
     UpdateCommStatus();
+}
+
+void TMainForm::FitToolBarCaptions()
+{
+    const QToolBar* bars[] = {addBar_, addiBar_, previewBar_};
+    const auto barsWidth = [&bars] {
+        int sum = 0;
+        for (const QToolBar* bar : bars)
+            sum += bar->sizeHint().width();
+        return sum;
+    };
+    for (const QToolBar* bar : bars)
+        for (QAction* a : bar->actions())
+            a->setIconText(QString()); // the caption itself, on one line
+    if (barsWidth() <= width())
+        return;
+    for (const QToolBar* bar : bars)
+        for (QAction* a : bar->actions()) {
+            QString caption = a->iconText();
+            // Broken at the space nearest the middle.
+            int best = -1;
+            for (int i = 0; i < caption.size(); ++i)
+                if (caption[i] == QLatin1Char(' ') && (best < 0 || std::abs(2 * i - int(caption.size())) <
+                                                                        std::abs(2 * best - int(caption.size()))))
+                    best = i;
+            if (best > 0) {
+                caption[best] = QLatin1Char('\n');
+                a->setIconText(caption);
+            }
+        }
+    // Single words too long still: the window widens to the bars, as far as
+    // the screen allows.
+    const int need = barsWidth() + 2 * style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, this) + 8;
+    if (need > width() && !isMaximized() && !isFullScreen()) {
+        const QScreen* shownOn = screen();
+        const int room = shownOn ? shownOn->availableGeometry().width() - (frameGeometry().width() - width()) : need;
+        resize(std::min(need, room), height());
+    }
 }
 
 void TMainForm::UpdateCommStatus()

@@ -126,6 +126,9 @@ public:
 
     // Creates the windows that live as long as the program (called once,
     // right after the main window).
+    // Shows the window where the user left it (maximised again when it was),
+    // or centred on the screen the first time and when that place is gone.
+    void ShowAtStoredPlace();
     void CreateWindows();
     // Opens the projects of the command line or of the last exit, or offers
     // a new screen (FormShow).
@@ -193,6 +196,9 @@ public:
     void TakeOverProgress(std::int32_t maximum, std::int32_t position);
     void TransferEnded(bool completed);
     void UpdateCommStatus();
+    // Tool-bar captions of several words go on two lines when the bars would
+    // not fit the window on one.
+    void FitToolBarCaptions();
     void ApplyLanguage();
     void AdvertTick();
     QString ReportText() const;

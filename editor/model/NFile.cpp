@@ -10,6 +10,7 @@
 #include "NSetting.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
+#include "ui/DirectionMarks.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -68,7 +69,7 @@ void NFile::Build(bool withPrograms)
     TreeUpdateGuard guard(control->host);
     // A zoom outside 1..3 (a hand-edited or older file) would draw no grid.
     document->preview = std::clamp<std::uint32_t>(document->preview, 1, 3);
-    window = CreateScreenWindow(document->fileName);
+    window = CreateScreenWindow(ui::IsolatedName(document->fileName));
     control->host.AddScreenWindow(window);
     window->SetScreen(int(document->preview), int(document->width), int(document->height));
     window->OnZoom = [this](int z) { SetZoom(z); };
@@ -141,7 +142,7 @@ bool NFile::Rename(const QString& newName)
     }
     stamp_.Written(*document);
     if (window)
-        window->setWindowTitle(newName);
+        window->setWindowTitle(ui::IsolatedName(newName));
     if (node)
         node->setText(newName);
     return true;

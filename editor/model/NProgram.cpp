@@ -8,6 +8,7 @@
 #include "widgets/PicturePanel.h"
 #include "widgets/TG_NWindow.h"
 
+#include "NLanguage.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
@@ -24,6 +25,19 @@ NProgram::NProgram(NFile* f) : file(f)
     treenodes::SelectNode(file->control->treeView, node);
     ShowFrame();
     currentRegion = -1;
+}
+
+void NProgram::FollowLanguage(const NLanguage& before)
+{
+    const QString name = treenodes::NameInLanguage(document->name, before.GetParam("program"),
+                                                   file->control->host.GetParam("program"));
+    if (name != document->name) {
+        document->name = name;
+        if (node)
+            node->setText(name);
+    }
+    for (const auto& r : regions)
+        r->FollowLanguage(before);
 }
 
 NProgram::NProgram(NFile* f, NkqProgram* doc) : file(f), document(doc)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class NFile;
+class NLanguage;
 class NRegion;
 class NkqProgram;
 class NStream;
@@ -46,6 +47,9 @@ public:
     void AddRegion(std::uint32_t type);
     void ShowFrame();
     void SelectRegion(int k);
+    // Its own name and its regions' names follow the language, as
+    // NRegion::FollowLanguage.
+    void FollowLanguage(const NLanguage& before);
     void MoveUp();
     void MoveDown();
     void MoveRegionLeft();

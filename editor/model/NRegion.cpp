@@ -8,6 +8,7 @@
 #include "widgets/PicturePanel.h"
 #include "widgets/TG_NWindow.h"
 
+#include "NLanguage.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
@@ -28,7 +29,8 @@ int ImageOfKind(std::uint32_t type)
 }
 
 // Language text naming a region kind (keys are literal for the text scan).
-QString KindName(const NEditorHost& host, std::uint32_t type)
+template <typename Texts>
+QString KindName(const Texts& host, std::uint32_t type)
 {
     switch (type) {
     case RegionText: return host.GetParam("text");
@@ -90,6 +92,17 @@ NRegion::NRegion(NProgram* p, NkqRegion* doc) : program(p), document(doc)
     node = treenodes::AddNode(control.treeView, program->node, document->name, ImageOfKind(document->Type),
                               program->GetRegionCount());
     panel = std::make_unique<NPanel>(this, program->canvas.get());
+}
+
+void NRegion::FollowLanguage(const NLanguage& before)
+{
+    const QString name = treenodes::NameInLanguage(document->name, KindName(before, document->Type),
+                                                   KindName(program->file->control->host, document->Type));
+    if (name == document->name)
+        return;
+    document->name = name;
+    if (node)
+        node->setText(name);
 }
 
 NRegion::~NRegion()

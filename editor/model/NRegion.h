@@ -11,6 +11,7 @@
 #include <memory>
 
 class NPanel;
+class NLanguage;
 class NProgram;
 class NkqRegion;
 class QStandardItem;
@@ -49,6 +50,10 @@ public:
     void ShowFrame();
     bool IsCurrent() const;
     void RefreshPreview();
+    // A name the program gave (its word for the kind and a number, in the
+    // language of `before`) takes the word of the present language; a name
+    // the user gave stays.
+    void FollowLanguage(const NLanguage& before);
     bool IsTwoColor() const;
     int GetZoom() const;
     int GetFontSizeCount() const;

@@ -3,6 +3,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <algorithm>
 #include <vector>
 
 namespace treenodes {
@@ -25,6 +26,16 @@ void CollectExpanded(const QTreeView& view, QStandardItem* node, std::vector<QSt
             CollectExpanded(view, child, out);
 }
 } // namespace
+
+QString NameInLanguage(const QString& name, const QString& before, const QString& now)
+{
+    if (before.isEmpty() || now.isEmpty() || !name.startsWith(before + QLatin1Char(' ')))
+        return name;
+    const QString number = name.mid(before.size() + 1);
+    if (number.isEmpty() || !std::all_of(number.begin(), number.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return name;
+    return now + QLatin1Char(' ') + number;
+}
 
 void SetImageProvider(QIcon (*provider)(int)) { g_images = provider; }
 

@@ -26,6 +26,10 @@ void SelectNode(QTreeView* view, QStandardItem* node);
 // current node and the moved nodes stay open or closed.
 void MoveBefore(QTreeView* view, QStandardItem* node, QStandardItem* before);
 
+// `name` with `before` replaced by `now` when it is a name the program gave:
+// `before`, a space and a number ("Program 3"); any other name unchanged.
+QString NameInLanguage(const QString& name, const QString& before, const QString& now);
+
 // The icon shown for an image index; the main window installs its list.
 void SetImageProvider(QIcon (*provider)(int imageIndex));
 

@@ -256,6 +256,9 @@ void TNTimeParams::RefreshPreview()
             previewBitmap = dials::DrawTime([region](const QString& name) { return region->GetAttribute(name); },
                                             dials::SystemClock());
         }
+        // What the region's LEDs show: a drawing taller or wider than the
+        // region is cut as it is there.
+        previewBitmap = dials::ShownInRegion(previewBitmap, int(doc->RegionW), int(doc->RegionH));
     }
     previewImage->setPixmap(QPixmap::fromImage(previewBitmap));
     previewImage->resize(previewBitmap.size());

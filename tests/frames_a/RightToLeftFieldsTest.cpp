@@ -64,3 +64,55 @@ TEST_F(RightToLeftFields, FrameTimeFieldsStoreTheTimeTheyShow)
         c.frame->hide();
     }
 }
+
+namespace {
+
+// One click into a section and digits typed: the section takes them.
+void TypeIntoFrameTimeFields(NControl& control, NParamsFrameSet& set)
+{
+    NFile* screen = control.GetCurrentFile();
+    NkqFile* sdoc = screen->document.get();
+    TNScreenParams* sframe = set.ScreenFrame();
+    control.AddProgram();
+    NkqProgram* pdoc = control.GetCurrentProgram()->document;
+    TNProgParams* pframe = set.ProgramFrame();
+    ASSERT_TRUE(sframe && pframe);
+    const struct {
+        const char* name;
+        QWidget* frame;
+        QTimeEdit* field;
+        std::function<void()> enable;
+        std::function<std::uint32_t()> stored;
+    } fields[] = {
+        {"power on", sframe, sframe->powerOnTime, [&] { sframe->useTiming->setChecked(true); },
+         [&] { return sdoc->startTime; }},
+        {"program start", pframe, pframe->startTime, [&] { pframe->useSpecifedTime->setChecked(true); },
+         [&] { return pdoc->timeStart; }},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        f.frame->show();
+        f.enable();
+        ASSERT_TRUE(f.field->isEnabled());
+        testsupport::ClickSectionAndType(*f.field, 0, QStringLiteral("07"));
+        testsupport::ClickSectionAndType(*f.field, 1, QStringLiteral("45"));
+        testsupport::ClickSectionAndType(*f.field, 2, QStringLiteral("03"));
+        EXPECT_EQ(f.field->text(), QStringLiteral("07:45:03"));
+        EXPECT_EQ(f.stored(), 7u * 3600 + 45 * 60 + 3);
+        f.frame->hide();
+    }
+}
+
+}  // namespace
+
+TEST_F(FramesTest, TimeFieldSectionUnderTheClickTakesTypedDigits)
+{
+    NewScreen(128, 32, 11);
+    TypeIntoFrameTimeFields(*control, *set);
+}
+
+TEST_F(RightToLeftFields, TimeFieldSectionUnderTheClickTakesTypedDigits)
+{
+    NewScreen(128, 32, 11);
+    TypeIntoFrameTimeFields(*control, *set);
+}

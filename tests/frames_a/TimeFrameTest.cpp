@@ -4,6 +4,8 @@
 
 #include "time/TNTimeParams.h"
 
+#include "dials/TimeRegion.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -179,4 +181,29 @@ TEST_F(TimeFrameTest, PreviewComesFromTheTimeRendererByDefault)
     EXPECT_FALSE(frame->previewBitmap.isNull());
     EXPECT_LT(frame->previewBitmap.width(), wide);
     EXPECT_EQ(frame->previewImage->size(), frame->previewBitmap.size());
+}
+
+// Two lines of the middle size, 4 rows apart, are taller than 32 rows: a
+// region of 32 rows shows the middle 32 on its LEDs, and the frame's own
+// preview shows the same rows, not the whole drawing.
+TEST_F(TimeFrameTest, PreviewShowsWhatTheRegionsLedsShow)
+{
+    set->Environment().drawTime = nullptr;
+    Open();
+    frame->useMultiLine->setChecked(true);
+    frame->unitSize->setCurrentIndex(1);
+    frame->showTime->setChecked(false); // no seconds ticking between the drawings
+    region->document->SetAttribute(QStringLiteral("space"), 4);
+    ASSERT_EQ(region->document->RegionH, 32u);
+    const NkqRegion* doc = region->document;
+    const QImage whole = dials::DrawTime([doc](const QString& name) { return doc->GetAttribute(name); },
+                                         dials::SystemClock());
+    ASSERT_GT(whole.height(), 32);
+    // The picture the region's LEDs are made from.
+    const QImage leds = dials::CentreInRegion(whole, 128, 32);
+
+    frame->RefreshPreview();
+    ASSERT_EQ(frame->previewBitmap.size(), QSize(whole.width(), 32));
+    EXPECT_EQ(frame->previewBitmap, leds.copy((128 - whole.width()) / 2, 0, whole.width(), 32));
+    EXPECT_EQ(frame->previewImage->size(), QSize(whole.width(), 32));
 }

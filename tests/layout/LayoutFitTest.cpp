@@ -32,6 +32,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -396,4 +397,30 @@ TEST_F(LayoutFit, FileFiltersShowTheirPatternOnce)
         EXPECT_EQ(inParentheses.remove(QLatin1Char(' ')), QStringLiteral("(%1)").arg(QLatin1String(pattern)));
     }
     form->close();
+}
+
+// As the program starts (953 pixels wide, or wider where the captions need
+// it), the tool bars show every command with its whole caption, in the
+// languages with the longest captions too; none is pushed into the bar's
+// overflow menu, and the window stays on the screen.
+TEST_F(LayoutFit, ToolBarsShowEveryCommandAsTheProgramStarts)
+{
+    for (const Language& language : {kLanguages[0], kLanguages[1], Language{NLanguage::Persian, "Persian"}}) {
+        SCOPED_TRACE(language.name);
+        auto form = Start(language.type);
+        EXPECT_GE(form->width(), 953);
+        EXPECT_LE(form->frameGeometry().width(), Available().width());
+        const QList<QToolBar*> bars = form->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(bars.size(), 3);
+        for (QToolBar* bar : bars)
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const QWidget* button = bar->widgetForAction(action);
+                ASSERT_TRUE(button);
+                EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+                EXPECT_GE(button->width(), button->sizeHint().width()) << action->text().toStdString();
+            }
+        form->close();
+    }
 }

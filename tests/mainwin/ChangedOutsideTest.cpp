@@ -6,6 +6,7 @@
 #include "MainFixture.h"
 
 #include "widgets/TG_NWindow.h"
+#include "ui/DirectionMarks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -203,7 +204,7 @@ TEST_F(ChangedOutside, OnlyEditsAreWrittenAndNeverOverAnotherChangeWithoutAsking
                 EXPECT_EQ(screen->GetProgramCount(), c.edited ? 3 : 1);
                 EXPECT_EQ(screen->node->text(), QStringLiteral("shared.kq3"));
                 ASSERT_TRUE(screen->window);
-                EXPECT_EQ(screen->window->windowTitle(), QStringLiteral("shared.kq3"));
+                EXPECT_EQ(screen->window->windowTitle(), ui::IsolatedName(QStringLiteral("shared.kq3")));
                 EXPECT_EQ(screen->IsModified(), c.file != Expect::Ours);
             }
 

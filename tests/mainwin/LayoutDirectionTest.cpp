@@ -11,6 +11,8 @@
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QScreen>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -62,4 +64,46 @@ TEST_F(MainFixture, PersianMirrorsTheInterfaceButNotThePanels)
         EXPECT_TRUE(editor->isLeftToRight()) << c.language;
         EXPECT_NE(editor->document()->defaultTextOption().textDirection(), Qt::RightToLeft) << c.language;
     }
+}
+
+// The tree paints what it holds: after the language turns the interface
+// right to left, moving the highlight to another node leaves no trace of it
+// on the node it left (what is on screen equals a fresh painting).
+TEST_F(MainFixture, TreeLeavesNoStaleHighlightRightToLeft)
+{
+    CopyLanguages();
+    auto form = Make();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1)));
+    form->Control().AddRegion(RegionText);
+    form->Control().AddRegion(RegionTemperature);
+    form->LanguageClick(NLanguage::Persian);
+    QTreeView* tree = form->treeView;
+    tree->expandAll();
+    const QModelIndex program = tree->model()->index(0, 0, tree->model()->index(0, 0));
+    const QModelIndex first = tree->model()->index(0, 0, program);
+    const QModelIndex second = tree->model()->index(1, 0, program);
+    ASSERT_TRUE(first.isValid() && second.isValid());
+
+    tree->setCurrentIndex(second);
+    QTest::qWait(50);
+    tree->setCurrentIndex(first);
+    QTest::qWait(50);
+    QWidget* viewport = tree->viewport();
+    const QImage onScreen = form->screen()
+                                ->grabWindow(form->winId(), viewport->mapTo(form.get(), QPoint()).x(),
+                                             viewport->mapTo(form.get(), QPoint()).y(), viewport->width(),
+                                             viewport->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onScreen.size(), fresh.size());
+    if (!qEnvironmentVariableIsEmpty("TAVREL_KEEP_PICTURES")) {
+        onScreen.save(QStringLiteral("/tmp/tree_onscreen.png"));
+        fresh.save(QStringLiteral("/tmp/tree_fresh.png"));
+    }
+    EXPECT_EQ(onScreen, fresh);
+    form->LanguageClick(NLanguage::English);
+    form->close();
 }

@@ -5,9 +5,13 @@
 
 #include "NCommBox.h"
 #include "SerialControllerSim.h"
+#include "widgets/TG_NWindow.h"
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QStandardItem>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 #include <QTextLayout>
 
 namespace {
@@ -71,6 +75,52 @@ TEST_F(MainFixture, PersianExportCaptionShowsTheExtensionAsWritten)
     EXPECT_LT(VisualX(caption, dot), VisualX(caption, dot + 1)) << "the dot before the letters";
     EXPECT_LT(VisualX(caption, dot + 1), VisualX(caption, dot + 3));
     EXPECT_LT(VisualX(caption, dot + 3), VisualX(caption, 0)) << "the extension left of the word";
+    form->LanguageClick(NLanguage::English);
+    form->close();
+}
+
+// A screen's file name in the tree and in its window's title reads as it is
+// written, also where it mixes Latin and Persian letters, quotes and signs.
+TEST_F(MainFixture, PersianShowsFileNamesInTheirWrittenOrder)
+{
+    CopyLanguages();
+    auto form = Make();
+    form->LanguageClick(NLanguage::Persian);
+    const QString name = QString::fromUtf8("Scr \"a\" & <b> صفحه ۲.kq3");
+    NFile* screen = form->Control().OpenFile(Project(name));
+    ASSERT_TRUE(screen && screen->node && screen->window);
+    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(form->treeView->itemDelegate());
+    ASSERT_TRUE(delegate);
+
+    const struct {
+        const char* where;
+        QString shown;
+    } places[] = {
+        {"tree", delegate->displayText(screen->node->text(), QLocale(QLocale::Persian))},
+        {"window title", screen->window->windowTitle()},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.where);
+        const QString& s = p.shown;
+        // Left to right as written: "Scr", then "<b>", then the Persian
+        // word, then "kq3".
+        const int scr = s.indexOf(QLatin1Char('S'));
+        const int tag = s.indexOf(QLatin1Char('<'));
+        const int word = s.indexOf(QChar(0x0635));
+        const int ext = s.indexOf(QStringLiteral("kq3"));
+        ASSERT_TRUE(scr >= 0 && tag >= 0 && word >= 0 && ext >= 0) << s.toStdString();
+        EXPECT_LT(VisualX(s, scr), VisualX(s, tag));
+        EXPECT_LT(VisualX(s, tag), VisualX(s, word));
+        EXPECT_LT(VisualX(s, word), VisualX(s, ext));
+        EXPECT_LT(VisualX(s, ext), VisualX(s, ext + 1));
+    }
+    // A name that starts with a Persian word reads right to left: its
+    // number to the left of the word.
+    form->Control().AddProgram();
+    NProgram* program = form->Control().GetCurrentProgram();
+    ASSERT_TRUE(program && form->treeViewEdited(program->node, QString::fromUtf8("برنامه 5")));
+    const QString shown = delegate->displayText(program->node->text(), QLocale(QLocale::Persian));
+    EXPECT_LT(VisualX(shown, shown.indexOf(QLatin1Char('5'))), VisualX(shown, shown.indexOf(QChar(0x0628))));
     form->LanguageClick(NLanguage::English);
     form->close();
 }

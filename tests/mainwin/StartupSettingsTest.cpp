@@ -75,6 +75,40 @@ TEST_F(MainFixture, SettingsThatDoNotConvertAreReportedOnceAndKept)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
+// The main window opens as the user left it: maximised again when it was,
+// and back at its own place and size once no longer maximised.
+TEST_F(MainFixture, MainWindowOpensWhereAndAsTheUserLeftIt)
+{
+    const struct {
+        const char* what;
+        QRect place;
+        bool maximized;
+    } cases[] = {
+        {"maximised", QRect(40, 30, 700, 500), true},
+        {"at its own place", QRect(60, 50, 640, 480), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto form = Make();
+            form->ShowAtStoredPlace();
+            form->setGeometry(c.place);
+            if (c.maximized)
+                form->showMaximized();
+            QCoreApplication::processEvents();
+            form->close();
+        }
+        auto form = Make();
+        form->ShowAtStoredPlace();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->isMaximized(), c.maximized);
+        form->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->geometry(), c.place);
+        form->close();
+    }
+}
+
 // Values that convert but lie outside what the settings windows allow are
 // brought into range, each named once at start, and written back corrected.
 TEST_F(MainFixture, OutOfRangeSettingsAreCorrectedAndEachIsNamed)

@@ -255,9 +255,21 @@ void TNPreviewForm::LayoutWindow(QSize bitmap)
     scroll_->setGeometry(0, 0, size.width(), size.height());
 }
 
-void TNPreviewForm::showEvent(QShowEvent* event)
+void TNPreviewForm::ApplyLanguage()
 {
     setWindowTitle(language_ ? language_->GetParam(QStringLiteral("Preview")) : QStringLiteral("Preview"));
+}
+
+void TNPreviewForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ApplyLanguage();
+    QDialog::changeEvent(event);
+}
+
+void TNPreviewForm::showEvent(QShowEvent* event)
+{
+    ApplyLanguage();
     QPoint topLeft = pos();
     if (parentWidget()) {
         const QRect owner = parentWidget()->window()->frameGeometry();

@@ -49,6 +49,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A language switched while the window is open shows at once.
+    void changeEvent(QEvent* event) override;
+    void ApplyLanguage();
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 

@@ -60,6 +60,44 @@ TEST(LayOutCount, UnitsValuesAndBoxWidth)
     }
 }
 
+// The smallest shown unit is rounded up; when that makes it reach its limit
+// it carries into the next larger shown unit instead of showing "60 Min".
+TEST(LayOutCount, RoundedUpUnitCarriesIntoTheLargerOne)
+{
+    const std::uint32_t T = 2'000'000'000;
+    constexpr std::uint32_t day = 86400, hour = 3600, min = 60;
+    const struct {
+        const char* what;
+        int unitBits;
+        std::uint32_t left;
+        QStringList texts;
+    } cases[] = {
+        {"hours and minutes at 20:59:30", 6, 20 * hour + 59 * min + 30, {"21", "00"}},
+        {"hours and minutes on a whole minute", 6, 20 * hour + 59 * min, {"20", "59"}},
+        {"hours and minutes at 20:58:30", 6, 20 * hour + 58 * min + 30, {"20", "59"}},
+        {"days and hours at 2 days 23:10", 12, 2 * day + 23 * hour + 10 * min, {"003", "00"}},
+        {"days and minutes, no hours, carrying", 10, 2 * day + 23 * hour + 59 * min + 1, {"003", "00"}},
+        {"days and minutes, no hours, minutes take the rest of the day", 10, 2 * day + 5 * hour + 10 * min + 30,
+         {"002", "311"}},
+        {"days, hours and minutes carry through two units", 14, 23 * hour + 59 * min + 1, {"001", "00", "00"}},
+        {"hours and seconds: seconds are exact", 5, 20 * hour + 3599, {"20", "3599"}},
+        {"minutes alone have nothing to carry into", 2, 59 * min + 30, {"60"}},
+    };
+    for (const auto& c : cases) {
+        const auto layout = dials::LayOutCount(Attrs({{"TargetTime", int(T)}, {"Unit", c.unitBits}}), T - c.left);
+        QStringList texts;
+        for (const auto& u : layout.units)
+            texts << u.text;
+        EXPECT_EQ(texts, c.texts) << c.what;
+    }
+
+    // Counting up to the end of the clock's range: rounding up must not wrap.
+    const auto top = dials::LayOutCount(Attrs({{"TargetTime", 0}, {"Unit", 12}, {"CountMode", 1}}), 4294967295u);
+    ASSERT_EQ(top.units.size(), 2u);
+    EXPECT_EQ(top.units[0].text, QStringLiteral("49710"));
+    EXPECT_EQ(top.units[1].text, QStringLiteral("07"));
+}
+
 TEST(LayOutCount, UnitGlyphsByLanguage)
 {
     const struct {

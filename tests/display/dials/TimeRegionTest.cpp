@@ -224,3 +224,46 @@ TEST(CellText, EveryLetterFitsItsCell)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows from the first to the last that have a lit LED.
+int LitRowSpan(const QImage& img)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (dialtest::Lit(img, x, y)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+}  // namespace
+
+// The Persian day names take a fixed number of LEDs, fewer than the letters
+// need at the line height: they are narrowed, not shrunk until unreadable.
+// The days of each size keep on average two thirds of the line's height
+// (some names have no tall letter), each lights LEDs in its run.
+TEST(DrawTime, PersianDayNamesKeepALegibleHeight)
+{
+    for (int size = 0; size < 3; ++size) {
+        SCOPED_TRACE(size);
+        const int lineHeight = dials::MetricsOfSize(size).L;
+        int spans = 0;
+        for (int d = 0; d < 7; ++d) {
+            SCOPED_TRACE(d);
+            const QDateTime day = Wednesday().addDays(d);
+            const auto attr = Attrs({{"showWeek", 1}, {"weekStyle", 4}, {"size", size}});
+            const QImage drawing = dials::DrawTime(attr, day);
+            ASSERT_EQ(drawing.width(), dials::TimeWidth(attr, TimePart::Week, day));
+            EXPECT_GT(LitRowSpan(drawing), lineHeight / 3);
+            EXPECT_GT(dialtest::LitCount(drawing), drawing.width());
+            spans += LitRowSpan(drawing);
+        }
+        EXPECT_GE(spans, 7 * lineHeight * 2 / 3);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "model/TreeNodes.h"
+#include "ui/DirectionMarks.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,7 +226,7 @@ TEST_F(EditorTest, RenameAndSaveAs)
     for (const auto& c : cases)
         EXPECT_EQ(f->Rename(c.name), c.ok) << c.name.toStdString();
     EXPECT_EQ(f->document->fileName, "shop.kq3");
-    EXPECT_EQ(f->window->windowTitle(), "shop.kq3");
+    EXPECT_EQ(f->window->windowTitle(), ui::IsolatedName("shop.kq3"));
     EXPECT_EQ(f->node->text(), "shop.kq3");
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("escape.kq3")));
 

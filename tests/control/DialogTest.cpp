@@ -633,6 +633,41 @@ TEST_F(ControlDialogs, CommSettingsOpensATypedDeviceAndKeepsShowingIt)
     dlg.close();
 }
 
+// Typing another name while a port is open closes it, as choosing one from
+// the list does: the window never shows one name while another is in use.
+TEST_F(ControlDialogs, TypingAnotherPortClosesTheOpenOne)
+{
+    settings->CommPort = sim->SlavePath();
+    box->SetPort(sim->SlavePath());
+    ASSERT_TRUE(box->SetActive(true));
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return QStringList{sim->SlavePath()}; });
+    dlg.show();
+    ASSERT_EQ(dlg.CommActive->text(), Text("Close"));
+    dlg.CommPort->setFocus();
+    QTest::keyClick(dlg.CommPort, Qt::Key_End);
+    QTest::keyClick(dlg.CommPort, Qt::Key_Backspace);
+    QTest::keyClicks(dlg.CommPort, QStringLiteral("9"));
+    EXPECT_FALSE(box->GetActive());
+    EXPECT_EQ(dlg.CommActive->text(), Text("Open"));
+    EXPECT_EQ(dlg.CommActiveTag(), 0);
+
+    // Typing the name in use back does not reopen it behind the user's back.
+    QTest::keyClick(dlg.CommPort, Qt::Key_Backspace);
+    QTest::keyClicks(dlg.CommPort, sim->SlavePath().right(1));
+    EXPECT_FALSE(box->GetActive());
+    dlg.CommActive->click();
+    EXPECT_TRUE(box->GetActive());
+    EXPECT_EQ(box->GetPort(), sim->SlavePath());
+
+    // Search and showing again refill the box without closing the port.
+    dlg.SearchPort->click();
+    dlg.close();
+    dlg.show();
+    EXPECT_TRUE(box->GetActive());
+    EXPECT_EQ(dlg.CommActive->text(), Text("Close"));
+    dlg.close();
+}
+
 // The port named by hand in the settings and opened at start-up is the one
 // the window shows, whatever the listing holds.
 TEST_F(ControlDialogs, CommSettingsShowsThePortInUse)

@@ -155,6 +155,11 @@ TNCommSettingForm::TNCommSettingForm(NSetting& settings, NLanguage& language, NC
     connect(SearchPort, &QPushButton::clicked, this, [this] { SearchPortClick(); });
     connect(CommActive, &QPushButton::clicked, this, [this] { CommActiveClick(); });
     connect(CommPort, &QComboBox::activated, this, [this] { CommPortChange(); });
+    // A name typed over the open port's is another port chosen as well.
+    connect(CommPort->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) {
+        if (box_ && typed.trimmed() != box_->GetPort())
+            CommPortChange();
+    });
     connect(Detection, &QPushButton::clicked, this, [this] { DetectionClick(); });
     connect(alterBaudrate, &QPushButton::clicked, this, [this] { alterBaudrateClick(); });
     connect(BaudrateSetting, &QPushButton::clicked, this, [this] { BaudrateSettingClick(); });

@@ -1289,9 +1289,11 @@ void TMainForm::ApplyLanguage()
     for (QMenu* popup : {fileMenu_, progMenu_, regionMenu_})
         ui::MarkMnemonics(popup);
     // Persian reads right to left: the whole interface mirrors with it
-    // (pictures of the panels keep left to right themselves).
-    QGuiApplication::setLayoutDirection(setting_->language == NLanguage::Persian ? Qt::RightToLeft
-                                                                                : Qt::LeftToRight);
+    // (pictures of the panels keep left to right themselves). The texts
+    // shown decide: English shown in place of a missing Persian file is not
+    // mirrored.
+    QGuiApplication::setLayoutDirection(language_->Type() == NLanguage::Persian ? Qt::RightToLeft
+                                                                               : Qt::LeftToRight);
     FitToolBarCaptions();
     // Captions change the bars' widths; keep them in one row in their order.
     removeToolBar(addiBar_);

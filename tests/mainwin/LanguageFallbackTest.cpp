@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QDir>
 
 #include <sys/stat.h>
@@ -103,5 +104,32 @@ TEST_F(MainFixture, ChoosingALanguageWhoseFileIsMissingSaysSoAndWorksOnceTheFile
     form->LanguageClick(NLanguage::Russian);
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(ActionText(*form, "fNew").remove(QLatin1Char('&')), QStringLiteral("Новый экран"));
+    form->close();
+}
+
+// The layout follows the texts shown: Persian stored but its file missing
+// gives English texts read left to right, not English laid out mirrored.
+TEST_F(MainFixture, EnglishShownInPlaceOfPersianIsLaidOutLeftToRight)
+{
+    CopyLanguages();
+    const QString persian = NLanguage::FilePath(Paths().languageDir, NLanguage::Persian);
+    const QString kept = dir.filePath(QStringLiteral("Iran.dll"));
+    ASSERT_TRUE(QFile::rename(persian, kept));
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.language = NLanguage::Persian;
+    }
+    auto form = Make();
+    form->windows.screenWizard = [](NFile&) { return false; };
+    form->OpenStartupProjects({});
+    EXPECT_EQ(ActionText(*form, "fNew").remove(QLatin1Char('&')), QStringLiteral("New screen"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(form->layoutDirection(), Qt::LeftToRight);
+
+    ASSERT_TRUE(QFile::rename(kept, persian));
+    form->LanguageClick(NLanguage::Persian);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    form->LanguageClick(NLanguage::English);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
     form->close();
 }

@@ -315,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(ControllerWindows, EnterInField, ::testing::ValuesIn(kW
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 // The port box takes a typed device name; Enter after typing one keeps it
-// as typed and neither opens it, closes the open port nor lists again.
+// as typed and neither opens it nor lists again (typing another name has
+// already closed the open port, as choosing one from the list does).
 TEST(EnterInPortBox, KeepsTheTypedNameAndTouchesNoPort)
 {
     Windows w;
@@ -339,6 +340,12 @@ TEST(EnterInPortBox, KeepsTheTypedNameAndTouchesNoPort)
     form.CommPort->setFocus();
     QTest::keyClick(form.CommPort, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(form.CommPort, typed);
+    // Typing another name has closed the open port, as choosing one does;
+    // Enter then changes nothing about the port.
+    const bool activeBefore = w.box->GetActive();
+    const QString portBefore = w.box->GetPort();
+    const QString captionBefore = form.CommActive->text();
+    EXPECT_FALSE(activeBefore);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         testsupport::RunFor(30);
@@ -348,9 +355,10 @@ TEST(EnterInPortBox, KeepsTheTypedNameAndTouchesNoPort)
     EXPECT_EQ(form.CommPort->currentText(), typed);
     EXPECT_EQ(form.CommPort->count(), 1) << "typing adds no item";
     EXPECT_EQ(w.portListings, listings);
-    EXPECT_TRUE(w.box->GetActive());
-    EXPECT_EQ(w.box->GetPort(), w.sim.SlavePath());
-    EXPECT_EQ(form.CommActive->text(), w.language->GetParam(QStringLiteral("Close")));
+    EXPECT_EQ(w.box->GetActive(), activeBefore);
+    EXPECT_EQ(w.box->GetPort(), portBefore);
+    EXPECT_EQ(w.box->GetPort(), w.sim.SlavePath()) << "the typed name is not opened by Enter";
+    EXPECT_EQ(form.CommActive->text(), captionBefore);
     EXPECT_TRUE(w.sim.Requests().empty());
     form.hide();
 }

@@ -159,6 +159,8 @@ ExportResult ExportFileSession::Export()
         Staged s{root + QLatin1Char('.') + QLatin1String(name) + QStringLiteral(".part"), root + QLatin1String(name)};
         if (!CopyThroughScratch(bytes, s.temp, error)) {
             QFile::remove(s.temp);
+            // The user knows the file by its own name, not the hidden one.
+            error->replace(s.temp, s.target);
             return false;
         }
         staged.push_back(std::move(s));

@@ -1406,7 +1406,8 @@ void TMainForm::CommReport(const QString& text, TColor color)
         ReportReadBack(text, commBox_->GetRecvData());
         return;
     }
-    ShowReport(text);
+    // A failure is never shown in the colour of success.
+    ShowReport(text, color == clReportRed);
     if (color == clReportGreen && commBox_)
         ApplyReadBack(commBox_->GetRecvData());
 }
@@ -1419,7 +1420,7 @@ void TMainForm::LanReport(const QString& text, TColor color, NStream* data)
     if (color == clReportGreen && data)
         ReportReadBack(text, data->Bytes());
     else
-        ShowReport(text);
+        ShowReport(text, color == clReportRed);
 }
 
 void TMainForm::CommProgress(std::int32_t value)

@@ -394,9 +394,14 @@ TEST_F(MainFixture, ReportsAndReadBackOnTheStatusBar)
     form->CommReport(QStringLiteral("TimeSettingSuccess"), clReportGreen);
     EXPECT_EQ(f->document->ToXml(), before) << "a reply without a head changes nothing";
     EXPECT_TRUE(form->ReportText().contains(QStringLiteral("#008000")));
+    // A failure is not shown in the colour of success, from either link.
     form->CommReport(QStringLiteral("failed"), clReportRed);
-    EXPECT_TRUE(form->ReportText().startsWith(QStringLiteral("<FONT color=\"#008000\"> >>> ")));
+    EXPECT_TRUE(form->ReportText().startsWith(QStringLiteral("<FONT color=\"#FF0000\"> >>> ")));
     EXPECT_TRUE(form->ReportText().endsWith(QStringLiteral(" : failed</FONT>")));
+    form->LanReport(QStringLiteral("no answer"), clReportRed, nullptr);
+    EXPECT_TRUE(form->ReportText().startsWith(QStringLiteral("<FONT color=\"#FF0000\"> >>> ")));
+    form->CommReport(QStringLiteral("orange"), clReportOrange);
+    EXPECT_TRUE(form->ReportText().startsWith(QStringLiteral("<FONT color=\"#008000\"> >>> ")));
 
     QByteArray head(200, '\0');
     head[0] = 'H';

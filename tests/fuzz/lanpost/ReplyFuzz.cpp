@@ -35,7 +35,11 @@ struct Heads {
         req.command = 8;
         image.emplace(std::get<Transfer>(Transfer::FromBytes(req, std::vector<std::uint8_t>(200 + 3500, 1))));
         req.command = 11;
-        firmware.emplace(std::get<Transfer>(Transfer::FromBytes(req, std::vector<std::uint8_t>(20 + 2500, 2))));
+        // A firmware file starts with its magic, or it is refused.
+        std::vector<std::uint8_t> firmwareFile(20 + 2500, 2);
+        firmwareFile[0] = 'K';
+        firmwareFile[1] = 'Q';
+        firmware.emplace(std::get<Transfer>(Transfer::FromBytes(req, firmwareFile)));
         imageStep = image->PhasePacket(0);
         firmwareStep = firmware->PhasePacket(0);
     }

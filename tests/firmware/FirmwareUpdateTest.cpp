@@ -2,6 +2,7 @@
 // transfer over the serial simulator (pseudo-terminal) and over lanpost to
 // the Ethernet simulator on loopback.
 #include "TestSupport.h"
+#include "TimeBudget.h"
 #include "HostileFiles.h"
 #include "TestFiles.h"
 
@@ -410,7 +411,7 @@ TEST_F(FirmwareDialog, OnlyFirmwareReachesAControllerOnEitherPath)
             QElapsedTimer clock;
             clock.start();
             form.updateFirmware->click();
-            EXPECT_LT(clock.elapsed(), 1000) << "the window waited on the file";
+            EXPECT_LT(clock.elapsed(), testsupport::Budget(1000)) << "the window waited on the file";
             FirmwareUpdate& u = form.Logic();
             if (!c.refusal.isEmpty()) {
                 ASSERT_EQ(u.Lines().size(), 1u);

@@ -1,6 +1,7 @@
 // The page editor on page files and content streams, its table commands, and
 // the insert-table dialog.
 #include "pageeditor/TNhfEditorForm.h"
+#include "TimeBudget.h"
 #include "pageeditor/TableOps.h"
 #include "richtext/RichEdit.h"
 #include "table/TNTableForm.h"
@@ -729,7 +730,7 @@ TEST_F(PageEditorTest, HostileFilesAreRefusedAtOnceThroughEveryDoor)
                 case EditorOnFile: break;
                 }
             });
-            EXPECT_LT(clock.elapsed(), 2000) << "the editor waited on the file";
+            EXPECT_LT(clock.elapsed(), testsupport::Budget(2000)) << "the editor waited on the file";
             EXPECT_FALSE(watchdog.Fired()) << "a read waited on the FIFO";
             if (hostile != "random" && hostile != "empty") {
                 EXPECT_EQ(messages.size(), 1);
@@ -845,7 +846,7 @@ TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
             form->show();
             QTest::qWait(50);
         });
-        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_LT(clock.elapsed(), testsupport::Budget(2500));
         EXPECT_TRUE(form->rve->toPlainText().contains(QLatin1String(c.text)));
         if (!*c.text)
             EXPECT_TRUE(form->rve->toPlainText().isEmpty());

@@ -4,6 +4,7 @@
 // with a message, nesting beyond the reader's bounds is cut with a message,
 // and a paste of many runs takes a moment, not seconds.
 #include "FramesFixture.h"
+#include "TimeBudget.h"
 
 #include "richtext/RichEdit.h"
 #include "richtext/RichPanel.h"
@@ -180,7 +181,7 @@ TEST_F(RichPasteBounds, PastedHtmlOpensNothingOutsideItself)
         const qint64 ms = Paste(mime);
         if (watch)
             EXPECT_FALSE(watch->Stop()) << "the FIFO was opened";
-        EXPECT_LT(ms, 1000);
+        EXPECT_LT(ms, testsupport::Budget(1000));
         const auto stored = Stored();
         EXPECT_EQ(stored->toPlainText(), QStringLiteral("start pasted"));
         EXPECT_FALSE(AnyTextIn(*stored, green)) << "the style sheet's colour came in";
@@ -244,7 +245,7 @@ TEST_F(RichPasteBounds, PasteBeyondTheRegionsRoomIsRefusedWithTheFigures)
         SCOPED_TRACE(c.name);
         messages.clear();
         const qint64 ms = Paste(c.mime());
-        EXPECT_LT(ms, 2000);
+        EXPECT_LT(ms, testsupport::Budget(2000));
         EXPECT_EQ(StoredText(), QStringLiteral("start "));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QString::number(c.offered))) << messages[0].toStdString();
@@ -292,13 +293,13 @@ TEST_F(RichPasteBounds, PasteOfManyRunsTakesAMoment)
     auto* mime = new QMimeData;
     mime->setHtml(html);
     const qint64 ms = Paste(mime);
-    EXPECT_LT(ms, 2500);
+    EXPECT_LT(ms, testsupport::Budget(2500));
     EXPECT_TRUE(StoredText().contains(QStringLiteral("bold 4999 italic")));
     QElapsedTimer clock;
     clock.start();
     control.reset();
     set.reset();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), testsupport::Budget(1000));
 }
 
 // A region whose content asks for 200 tables of 10,000 x 10 cells (a file of
@@ -317,7 +318,7 @@ TEST_F(RichPasteBounds, ARegionBeyondTheCellBudgetShowsTheRestAndSaysSo)
     clock.start();
     control->SelectRegion(0, 0, 0);
     Pump();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), testsupport::Budget(2000));
     EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("kept text"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("10000 x 10"))) << messages[0].toStdString();

@@ -1,6 +1,7 @@
 // The text and hypertext frames: effects and their rules, speed and dwell
 // limits, single-line content, the page editor round trip, and the file list.
 #include "FramesFixture.h"
+#include "TimeBudget.h"
 
 #include "family/EffectPanel.h"
 #include "family/FrameWidgets.h"
@@ -613,7 +614,7 @@ TEST_F(HypertextTest, FilesThatCannotBeUsedAreRefusedWhenAdded)
             f->AddPictureClicked();
         else
             f->AddHypertextClicked();
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LT(clock.elapsed(), testsupport::Budget(2000));
         EXPECT_FALSE(watchdog.Fired());
         EXPECT_EQ(Lines(), before);
         EXPECT_EQ(region->document->GetItemCount(), 1);

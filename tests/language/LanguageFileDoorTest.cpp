@@ -1,6 +1,7 @@
 // Hostile files in place of a language file: the loader answers at once,
 // and what it reads it reads only from a regular file of a sane size.
 #include "NLanguage.h"
+#include "TimeBudget.h"
 #include "NLanguageReader.h"
 
 #include "FileRead.h"
@@ -33,7 +34,7 @@ TEST(LanguageFileDoor, HostileFilesAreRefusedAtOnce)
         } catch (const NLanguageError& error) {
             told = QString::fromUtf8(error.what());
         }
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LT(clock.elapsed(), testsupport::Budget(2000));
         EXPECT_FALSE(watchdog.Fired()) << "the loader waited on the FIFO";
         EXPECT_FALSE(loaded);
         // What is a file but no language file is refused naming it.

@@ -3,6 +3,7 @@
 // of its kind, random bytes, an empty file. Each door of the main window
 // answers at once and says what it refused, naming the file.
 #include "MainFixture.h"
+#include "TimeBudget.h"
 
 #include "app/AdvertFile.h"
 #include "widgets/NPanel.h"
@@ -45,7 +46,7 @@ protected:
             QElapsedTimer clock;
             clock.start();
             const QString told = door();
-            EXPECT_LT(clock.elapsed(), 2000) << "the door waited on the file";
+            EXPECT_LT(clock.elapsed(), testsupport::Budget(2000)) << "the door waited on the file";
             EXPECT_FALSE(watchdog.Fired()) << "a read waited on the FIFO";
             if (!accepted.contains(QString::fromStdString(hostile))) {
                 EXPECT_TRUE(told.contains(path)) << "told: " << told.toStdString();

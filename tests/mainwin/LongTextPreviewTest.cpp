@@ -3,6 +3,7 @@
 // opens, the panel then shows the text's pages, and a panel whose text
 // changed meanwhile shows the newer pages only.
 #include "MainFixture.h"
+#include "TimeBudget.h"
 
 #include "render/NDispData.h"
 #include "richtext/RichContent.h"
@@ -27,15 +28,6 @@ QByteArray Content(const QString& text)
 {
     return richtext::FromPlainText(text, QStringLiteral("DejaVu Sans"), 16, 0xFF0000);
 }
-
-// The longest the window may go without answering. Sanitized debug builds
-// run several times slower; the synchronous render stalled for seconds, far
-// beyond either.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr qint64 kStallBudgetMs = 400;
-#else
-constexpr qint64 kStallBudgetMs = 100;
-#endif
 
 }  // namespace
 
@@ -77,7 +69,7 @@ TEST_F(MainFixture, ALongScrollingTextOpensWithoutStallingTheWindow)
     NPanel* panel = file->GetProgram(0)->GetRegion(0)->panel.get();
     ASSERT_TRUE(RunUntil([&] { return panel->pageCount > 0; }, 20000));
     longest = std::max(longest, clock.elapsed() - last);
-    EXPECT_LT(longest, kStallBudgetMs) << "the event loop stalled";
+    EXPECT_LT(longest, testsupport::Budget(100)) << "the event loop stalled";
     EXPECT_EQ(panel->pageCount, 1001) << "the strip of the whole text, up to its cap";
 }
 

@@ -1,5 +1,6 @@
 // The main window as a whole: start-up, shut-down, commands and status bar.
 #include "MainFixture.h"
+#include "TimeBudget.h"
 
 #include "app/TSysSettingForm.h"
 
@@ -122,7 +123,7 @@ TEST_F(MainFixture, AdvertIsReadOnceRotatesAtAReadablePaceAndShowsIsolated)
     clock.start();
     for (int i = 0; i < 100; ++i)
         form->AdvertTick();
-    EXPECT_LT(clock.elapsed(), 400) << "the unchanged file is not read again";
+    EXPECT_LT(clock.elapsed(), testsupport::Budget(400)) << "the unchanged file is not read again";
 }
 
 TEST_F(MainFixture, StartupOpensArgumentsOrLastProjectsOrOffersNewScreen)

@@ -1,4 +1,5 @@
 #include "render/NDispData.h"
+#include "TimeBudget.h"
 #include "richtext/RichContent.h"
 
 #include "FileRead.h"
@@ -242,7 +243,7 @@ TEST(RenderItem, HostileFilesAreRefusedAtOnceNamingThem)
             } catch (const display::RenderError& e) {
                 told = QString::fromUtf8(e.what());
             }
-            EXPECT_LT(clock.elapsed(), 2000);
+            EXPECT_LT(clock.elapsed(), testsupport::Budget(2000));
             EXPECT_FALSE(watchdog.Fired());
             EXPECT_TRUE(told.contains(path)) << told.toStdString();
             // Something is there: never reported as missing.

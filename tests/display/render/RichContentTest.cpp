@@ -1,4 +1,5 @@
 #include "richtext/RichContent.h"
+#include "TimeBudget.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -233,7 +234,7 @@ TEST(RichContent, TablesBeyondTheBoundsAreLeftOutAndTheRestOpens)
         QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(richtext::Read(bytes, doc, &error, &cuts)) << error.toStdString();
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.elapsed(), testsupport::Budget(1000));
         EXPECT_EQ(cuts.deepTables, c.deepTables);
         EXPECT_EQ(cuts.bigTables, c.bigTables);
         EXPECT_TRUE(doc.toPlainText().startsWith(QStringLiteral("before")));

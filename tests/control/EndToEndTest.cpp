@@ -4,6 +4,7 @@
 #include "ControlFixture.h"
 
 #include "EthernetSim.h"
+#include "LanpostEnvironment.h"
 #include "NCardType.h"
 #include "control/TLumiSettingForm.h"
 #include "control/TSearchform.h"
@@ -24,29 +25,13 @@
 #include <cstdlib>
 #include <set>
 
-namespace {
-
-std::string Dotted(std::uint32_t networkOrder)
-{
-    char text[INET_ADDRSTRLEN];
-    in_addr a{networkOrder};
-    ::inet_ntop(AF_INET, &a, text, sizeof text);
-    return text;
-}
-
-} // namespace
-
 class ControlOverLan : public ControlFixture {
 protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
         net = std::make_unique<sim::EthernetSim>(3);
-        ::setenv("LANPOST_BROADCAST_ADDR", Dotted(net->BroadcastAddress()).c_str(), 1);
-        ::setenv("LANPOST_LOCAL_ADDR", Dotted(net->ClientAddress()).c_str(), 1);
-        ::setenv("LANPOST_CONTROLLER_PORT", std::to_string(net->Port()).c_str(), 1);
-        ::setenv("LANPOST_LOCAL_UDP_PORT", "0", 1);
-        ::setenv("LANPOST_TIME_SCALE", "0.25", 1);
+        testsupport::PointLanpostAt(*net, "0.25");
         fallback = std::make_unique<platform::QtWindow>(&context, [](platform::UINT, platform::WPARAM, platform::LPARAM) {
             return platform::LRESULT(0);
         });
@@ -57,10 +42,7 @@ protected:
     void TearDown() override
     {
         KQP_Release();
-        ::setenv("LANPOST_BROADCAST_ADDR", "127.0.0.1", 1);
-        ::unsetenv("LANPOST_LOCAL_ADDR");
-        ::unsetenv("LANPOST_CONTROLLER_PORT");
-        ::unsetenv("LANPOST_TIME_SCALE");
+        testsupport::ResetLanpostEnvironment();
         fallback.reset();
         net.reset();
         ControlFixture::TearDown();

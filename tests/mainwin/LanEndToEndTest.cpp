@@ -25,11 +25,7 @@ protected:
 
     void TearDown() override
     {
-        ::setenv("LANPOST_BROADCAST_ADDR", "127.0.0.1", 1);
-        ::unsetenv("LANPOST_LOCAL_ADDR");
-        ::unsetenv("LANPOST_CONTROLLER_PORT");
-        ::unsetenv("LANPOST_LOCAL_UDP_PORT");
-        ::unsetenv("LANPOST_TIME_SCALE");
+        testsupport::ResetLanpostEnvironment();
         net.reset();
     }
 

@@ -33,4 +33,15 @@ inline void PointLanpostAt(const sim::EthernetSim& net, const char* timeScale)
     ::setenv("LANPOST_TIME_SCALE", timeScale, 1);
 }
 
+// Undoes PointLanpostAt for the tests that follow; the broadcast target stays
+// on loopback, so no later start-up can broadcast beyond this machine.
+inline void ResetLanpostEnvironment()
+{
+    ::setenv("LANPOST_BROADCAST_ADDR", "127.0.0.1", 1);
+    ::unsetenv("LANPOST_LOCAL_ADDR");
+    ::unsetenv("LANPOST_CONTROLLER_PORT");
+    ::unsetenv("LANPOST_LOCAL_UDP_PORT");
+    ::unsetenv("LANPOST_TIME_SCALE");
+}
+
 }  // namespace testsupport

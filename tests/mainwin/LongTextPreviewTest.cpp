@@ -3,6 +3,7 @@
 // opens, the panel then shows the text's pages, and a panel whose text
 // changed meanwhile shows the newer pages only.
 #include "MainFixture.h"
+#include "WordText.h"
 #include "TimeBudget.h"
 
 #include "render/NDispData.h"
@@ -15,14 +16,7 @@
 
 namespace {
 
-QString Words(int chars, const QString& word = QStringLiteral("Word"))
-{
-    QString text;
-    for (int i = 0; text.size() < chars; ++i)
-        text += word + QString::number(i) + QLatin1Char(' ');
-    text.truncate(chars);
-    return text;
-}
+using testsupport::Words;
 
 QByteArray Content(const QString& text)
 {

@@ -2,6 +2,7 @@
 // they were when every tile and page drew and shaped the whole text (the
 // hashes were taken from that renderer), and the cost follows the length.
 #include "render/NDispData.h"
+#include "WordText.h"
 #include "richtext/RichContent.h"
 
 #include <QCryptographicHash>
@@ -20,14 +21,7 @@ using display::RenderRegion;
 
 namespace {
 
-QString Words(int chars, const QString& word = QStringLiteral("Word"))
-{
-    QString text;
-    for (int i = 0; text.size() < chars; ++i)
-        text += word + QString::number(i) + QLatin1Char(' ');
-    text.truncate(chars);
-    return text;
-}
+using testsupport::Words;
 
 QByteArray Plain(const QString& s, int px = 16, unsigned rgb = 0xFF0000)
 {

@@ -135,6 +135,13 @@ bool ExportFileSession::CopyThroughScratch(const QByteArray& bytes, const QStrin
     return WriteDurably(target, copy.readAll(), error);
 }
 
+bool ExportFileSession::Rename(const QString& from, const QString& to) const
+{
+    if (services_.rename)
+        return services_.rename(from, to);
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 ExportResult ExportFileSession::Export()
 {
     if (selected_ < 0 || selected_ >= Count())
@@ -181,7 +188,6 @@ ExportResult ExportFileSession::Export()
         discard();
         return Failure(error);
     }
-    const QString timePath = root + QLatin1String(kTimeFileName);
     if (exportTime) {
         const auto bytes = TimeFileBytes(adjustTime);
         if (!stage(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), kTimeFileName,
@@ -189,32 +195,59 @@ ExportResult ExportFileSession::Export()
             discard();
             return Failure(error);
         }
-    } else if (QFileInfo::exists(timePath) || QFileInfo(timePath).isSymLink()) {
-        // A time file left from an earlier export would set the clock again.
-        QFile stale(timePath);
-        if (!stale.remove()) {
-            discard();
-            return Failure(timePath + QStringLiteral(" (") + stale.errorString() + QStringLiteral(")"));
-        }
     }
-    for (std::size_t i = 0; i < staged.size(); ++i) {
-        const QByteArray from = QFile::encodeName(staged[i].temp);
-        const QByteArray to = QFile::encodeName(staged[i].target);
-        if (::rename(from.constData(), to.constData()) != 0) {
-            const QString why = QString::fromLocal8Bit(std::strerror(errno));
-            staged.erase(staged.begin(), staged.begin() + std::ptrdiff_t(i));
-            discard();
-            return Failure(staged.front().target + QStringLiteral(" (") + why + QStringLiteral(")"));
-        }
+
+    // The files of the earlier export step aside under hidden names, the new
+    // ones take their places, and only then are the old ones removed. A time
+    // file left from an earlier export steps aside too when no clock is sent:
+    // it would set the clock again. When any rename fails, the old set is put
+    // back whole.
+    struct Moved {
+        QString from;
+        QString to;
+    };
+    std::vector<Moved> asideOld;
+    std::vector<QString> placedNew;
+    const auto rollBack = [&](const QString& detail) {
+        bool whole = true;
+        for (auto it = placedNew.rbegin(); it != placedNew.rend(); ++it)
+            whole = QFile::remove(*it) && whole;
+        for (auto it = asideOld.rbegin(); it != asideOld.rend(); ++it)
+            whole = Rename(it->to, it->from) && whole;
+        discard();
+        return Failure(detail, whole ? QStringLiteral("ExportOldSetKept") : QStringLiteral("ExportSetBroken"));
+    };
+    for (const char* name : {kImageFileName, kTimeFileName}) {
+        const QString target = root + QLatin1String(name);
+        const QFileInfo info(target);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        const QString aside = root + QLatin1Char('.') + QLatin1String(name) + QStringLiteral(".old");
+        if (!Rename(target, aside))
+            return rollBack(target + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
+                            QStringLiteral(")"));
+        asideOld.push_back({target, aside});
     }
+    for (const Staged& s : staged) {
+        if (!Rename(s.temp, s.target))
+            return rollBack(s.target + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
+                            QStringLiteral(")"));
+        placedNew.push_back(s.target);
+    }
+    staged.clear();
+    for (const Moved& m : asideOld)
+        QFile::remove(m.to);
     if (!SyncPath(root, O_RDONLY | O_DIRECTORY))
         return Failure(root + QStringLiteral(" (fsync)"));
     return {ExportResult::Exported, GetParam(QStringLiteral("ExportSuccess")), GetParam(QStringLiteral("Export"))};
 }
 
-ExportResult ExportFileSession::Failure(const QString& detail) const
+ExportResult ExportFileSession::Failure(const QString& detail, const QString& diskHoldsKey) const
 {
-    return {ExportResult::Failed, GetParam(QStringLiteral("Error")) + QStringLiteral(":") + detail, {}};
+    QString text = GetParam(QStringLiteral("Error")) + QStringLiteral(":") + detail;
+    if (!diskHoldsKey.isEmpty())
+        text += QLatin1Char('\n') + GetParam(diskHoldsKey);
+    return {ExportResult::Failed, text, {}};
 }
 
 QString ExportFileSession::GetParam(const QString& key) const

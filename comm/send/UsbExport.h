@@ -42,6 +42,9 @@ struct ExportServices {
     MountSource mounts;                   // empty: SystemMounts
     QString sysfsRoot = QStringLiteral("/sys");
     std::function<QDateTime()> now;       // empty: the local clock
+    // Renames `from` to `to`, replacing a file there; false with errno set
+    // on failure. Empty: rename(2). Tests put a disk pulled out mid-export here.
+    std::function<bool(const QString& from, const QString& to)> rename;
 };
 
 struct ExportResult {
@@ -85,8 +88,11 @@ public:
 
 private:
     QString GetParam(const QString& key) const;
-    ExportResult Failure(const QString& detail) const;
+    // "Error:<detail>", then, when given, the sentence that says which set
+    // of files the disk holds now.
+    ExportResult Failure(const QString& detail, const QString& diskHoldsKey = {}) const;
     bool CopyThroughScratch(const QByteArray& bytes, const QString& target, QString* error) const;
+    bool Rename(const QString& from, const QString& to) const;
 
     const NStream& image_;
     ExportServices services_;

@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+
 using namespace sendtest;
 using sending::ExportResult;
 using sending::MountedVolume;
@@ -246,6 +249,59 @@ TEST(UsbExport, FailuresAreNeverReportedAsSuccess)
             EXPECT_EQ(Get(root + QStringLiteral("default.kqs")), QByteArray("an older image"));
         EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before)
             << "nothing half-written is left on the disk";
+    }
+}
+
+TEST(UsbExport, ARenameThatFailsLeavesTheWholeOldSetAndSaysSo)
+{
+    // The controller reads default.kqs and time.kqs as one set: a disk pulled
+    // out between the two renames must not leave the new image beside the old
+    // clock, nor the old image without its clock.
+    const NStream image = TestImage();
+    struct Case {
+        const char* name;
+        bool exportTime;
+        const char* failsOnto;   // the first rename onto this name fails
+        bool pulledOut;          // and every rename after it fails too
+        const char* said;        // the sentence about what the disk holds
+    } cases[] = {
+        {"the time file cannot take its place", true, "time.kqs", false, "ExportOldSetKept"},
+        {"the image cannot take its place", true, "default.kqs", false, "ExportOldSetKept"},
+        {"clock off, the image cannot take its place", false, "default.kqs", false, "ExportOldSetKept"},
+        {"disk pulled out after the image took its place", true, "time.kqs", true, "ExportSetBroken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem sys;
+        const QString root = sys.Media("stick") + QLatin1Char('/');
+        Put(root + QStringLiteral("default.kqs"), "an older image");
+        Put(root + QStringLiteral("time.kqs"), "an older clock");
+        sending::ExportServices services = sys.Services();
+        bool failed = false;
+        services.rename = [&](const QString& from, const QString& to) {
+            if (failed && c.pulledOut)
+                return false;
+            if (!failed && QFileInfo(to).fileName() == QLatin1String(c.failsOnto) &&
+                QFileInfo(from).fileName().endsWith(QLatin1String(".part"))) {
+                failed = true;
+                errno = EIO;
+                return false;
+            }
+            return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+        };
+        sending::ExportFileSession session(image, services);
+        session.exportTime = c.exportTime;
+        const ExportResult result = session.Export();
+        ASSERT_TRUE(failed) << "the failure was injected";
+        EXPECT_EQ(result.kind, ExportResult::Failed);
+        EXPECT_TRUE(result.text.contains(English().GetParam(QLatin1String(c.said)))) << result.text.toStdString();
+        if (!c.pulledOut) {
+            EXPECT_EQ(Get(root + QStringLiteral("default.kqs")), QByteArray("an older image"));
+            EXPECT_EQ(Get(root + QStringLiteral("time.kqs")), QByteArray("an older clock"));
+            EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{"default.kqs", "time.kqs"}))
+                << "nothing half-written is left on the disk";
+        }
     }
 }
 

@@ -18,7 +18,23 @@ void IpManagement::FormShow()
         for (NkqFile* file : screens_())
             if (file && IsFixedEthernetScreen(*file, flagsOf_))
                 associatedList << file->fileName;
-    associatedIndex = 0;
+    // Rows found earlier stay, linked to the screens as they are now (a screen
+    // may have been closed, renamed or given another address meanwhile), and
+    // the link box shows the link of the selected row: a second change of a
+    // linked controller moves its screen along as the first did.
+    for (DeviceRow& row : rows) {
+        row.caption.clear();
+        UpdateAssociation(row);
+    }
+    associatedIndex = LinkOfSelected();
+}
+
+int IpManagement::LinkOfSelected() const
+{
+    if (selected < 0 || selected >= int(rows.size()))
+        return 0;
+    const QString& caption = rows[std::size_t(selected)].caption;
+    return caption.isEmpty() ? -1 : int(associatedList.indexOf(caption));
 }
 
 void IpManagement::Scan()
@@ -102,7 +118,7 @@ void IpManagement::SelectRow(int row)
     editNetMask = r.mask;
     editGateWay = r.gateway;
     editMacAddr = r.mac;
-    associatedIndex = r.caption.isEmpty() ? -1 : int(associatedList.indexOf(r.caption));
+    associatedIndex = LinkOfSelected();
 }
 
 void IpManagement::SetReSetting(bool checked)

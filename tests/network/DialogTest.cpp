@@ -210,6 +210,17 @@ TEST_F(DialogTest, IpManagementWindowFromScanToSetting)
     form.hide();
     form.show();
     EXPECT_EQ(form.listView->topLevelItemCount(), 1) << "rows stay between showings";
+    EXPECT_EQ(form.AssociatedList->currentIndex(), 1) << "the link box shows the link of the selected row";
+
+    // A second change of the same controller: the linked screen follows again,
+    // so the next command goes to the address the controller now has.
+    form.IPAddrReSetting->click();
+    form.editIPAddr->setText(QStringLiteral("10.0.0.102"));
+    form.btnSetting->click();
+    ASSERT_EQ(log.posted.size(), 3u);
+    Reply(form.LanHandle(), 14, 0);
+    EXPECT_EQ(form.listView->topLevelItem(0)->text(2), "10.0.0.102");
+    EXPECT_EQ(screens[0]->ethernet.hostAddr, "10.0.0.102") << "the linked screen follows the second change too";
 }
 
 TEST_F(DialogTest, EthernetSettingsWindowPagesAndChange)
@@ -278,6 +289,9 @@ TEST_F(DialogTest, IpManagementRecaptionsAtEveryShowingEthernetSettingsOnceOnly)
     ip.show();
     const QString englishIp = ip.windowTitle();
     const QString englishEth = eth.windowTitle();
+    ip.Logic().SetPoster([](const KQP_Packet&) {});
+    ip.btnScan->click();
+    ASSERT_FALSE(ip.Feedback->text().isEmpty());
     ip.hide();
     ASSERT_TRUE(language.ReplaceLanguage(NLanguage::Spanish));
     ASSERT_NE(language.GetParam(QStringLiteral("mIPManagmentTools")), englishIp);
@@ -286,6 +300,7 @@ TEST_F(DialogTest, IpManagementRecaptionsAtEveryShowingEthernetSettingsOnceOnly)
     EXPECT_EQ(ip.windowTitle(), language.GetParam(QStringLiteral("mIPManagmentTools")));
     EXPECT_EQ(ip.btnScan->text(), language.GetParam(QStringLiteral("Scanning")));
     EXPECT_EQ(ip.AssociatedList->itemText(0), "--- " + language.GetParam(QStringLiteral("DontChange")) + " ---");
+    EXPECT_TRUE(ip.Feedback->text().isEmpty()) << "no report line left in the previous language";
     EXPECT_EQ(eth.windowTitle(), englishEth);
 }
 

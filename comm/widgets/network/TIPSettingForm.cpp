@@ -144,6 +144,10 @@ void TIPSettingForm::FormShow()
     ApplyLanguage();
     ReadControls();
     logic_.FormShow();
+    // The last report line was written in the language of an earlier showing.
+    if (shownLanguage_ && *shownLanguage_ != int(language_.Type()))
+        logic_.feedback = {};
+    shownLanguage_ = int(language_.Type());
     ShowState();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class NLanguage;
 class NStream;
 class QCheckBox;
@@ -65,6 +67,7 @@ private:
     void ShowState();
 
     NLanguage& language_;
+    std::optional<int> shownLanguage_;   // the language of the last showing
     network::IpManagement logic_;
     network::LanWindow lan_;
 };

@@ -128,13 +128,24 @@ void WireWindows(TMainForm& form)
     auto* test = new TTestForm(f->Language(), &f->CommBox(), current, f);
     w.screenTest = [test] { test->exec(); };
     new TSearchform(&f->CommBox(), f, {}, [f] { f->UpdateCommStatus(); });
-    w.lumiSetting = [f, current] {
-        TLumiSettingForm dialog(f->Language(), &f->CommBox(), current, f);
+    // Both windows start from the current screen's schedule and store what
+    // they send into it: what was typed into the screen's frame reaches the
+    // screen first, and the frame shows the new schedule afterwards.
+    const auto scheduleWindow = [f](auto& dialog) {
+        NControl& control = f->Control();
+        if (control.frames)
+            control.frames->CommitPendingEdits();
         dialog.exec();
+        if (NFile* file = control.GetCurrentFile(); file && control.frames)
+            control.frames->ReloadScreen(*file);
     };
-    w.timingSetting = [f, current] {
+    w.lumiSetting = [f, current, scheduleWindow] {
+        TLumiSettingForm dialog(f->Language(), &f->CommBox(), current, f);
+        scheduleWindow(dialog);
+    };
+    w.timingSetting = [f, current, scheduleWindow] {
         TTimingForm dialog(f->Language(), &f->CommBox(), current, f);
-        dialog.exec();
+        scheduleWindow(dialog);
     };
 #endif
 

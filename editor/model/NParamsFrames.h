@@ -27,4 +27,7 @@ public:
     // confirmed (an edit still being typed in), through the same setters as
     // confirming it would.
     virtual void CommitPendingEdits() {}
+    // Shows the screen's values again when its frame is the one shown: a
+    // window outside the frame (brightness, timed switching) changed them.
+    virtual void ReloadScreen(NFile& file) { (void)file; }
 };

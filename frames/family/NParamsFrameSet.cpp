@@ -132,6 +132,14 @@ QWidget* NParamsFrameSet::ShowScreen([[maybe_unused]] NFile& file)
     return Remember(nullptr);
 }
 
+void NParamsFrameSet::ReloadScreen([[maybe_unused]] NFile& file)
+{
+#ifdef TAVREL_HAS_SCREEN_FRAME
+    if (TNScreenParams* frame = ScreenFrame(); frame && last_ == frame && frame->shown == &file)
+        frame->SetScreen(&file);
+#endif
+}
+
 QWidget* NParamsFrameSet::ShowProgram([[maybe_unused]] NProgram& program)
 {
     CommitPendingEdits();

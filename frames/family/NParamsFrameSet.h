@@ -41,6 +41,7 @@ public:
     NParamsFrameSet& operator=(const NParamsFrameSet&) = delete;
 
     QWidget* ShowScreen(NFile& file) override;
+    void ReloadScreen(NFile& file) override;
     QWidget* ShowProgram(NProgram& program) override;
     QWidget* ShowRegion(NRegion& region) override;
     void ApplyLanguage() override;

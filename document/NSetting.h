@@ -104,7 +104,12 @@ public:
     // Writes config.xml atomically.
     bool Save(QString* error = nullptr) const;
 
-    void AddFile(const QString& path) { openFiles.append(path); }
+    // Adds a project to reopen at the next start, once.
+    void AddFile(const QString& path)
+    {
+        if (!openFiles.contains(path))
+            openFiles.append(path);
+    }
     void ItemClear() { openFiles.clear(); }
     int GetItemCount() const { return int(openFiles.size()); }
     QString IndexOf(int index) const { return openFiles.value(index); }

@@ -840,17 +840,32 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
         skipped << GetParam(QStringLiteral("StartupNotProject")).arg(a);
     // A name that is there but cannot be read (a folder, a FIFO, a link
     // loop) is reported by the opening itself, with the reader's reason.
-    if (!arguments.isEmpty())
-        for (const QString& path : plan.open)
-            if (const QFileInfo info(path); !info.exists() && !info.isSymLink())
+    // Projects left open at the last exit that are not there now (moved,
+    // deleted, on a disk not mounted) are named together and stay in the
+    // list, so that one on a disk mounted later opens again.
+    QStringList awaited;
+    for (const QString& path : plan.open)
+        if (const QFileInfo info(path); !info.exists() && !info.isSymLink()) {
+            if (arguments.isEmpty())
+                awaited << path;
+            else
                 skipped << GetParam(QStringLiteral("StartupFileMissing")).arg(path);
+        }
+    if (!awaited.isEmpty()) {
+        skipped << GetParam(QStringLiteral("ReopenProjectsNotThere"));
+        for (const QString& path : awaited)
+            skipped << ui::IsolatedName(path);
+    }
     if (!skipped.isEmpty())
         ReportError(skipped.join(QLatin1Char('\n')));
     for (const QString& path : plan.open)
-        control_->OpenFile(path);
+        if (!awaited.contains(path))
+            control_->OpenFile(path);
     if (plan.offerNew)
         control_->NewFile();
     setting_->ItemClear();
+    for (const QString& path : awaited)
+        setting_->AddFile(path);
     advertLabel_->setFixedWidth(400);
 }
 

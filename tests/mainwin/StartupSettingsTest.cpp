@@ -194,3 +194,47 @@ TEST_F(MainFixture, SettingsThatCannotBeSavedAtExitAreSaid)
     form.reset();
     EXPECT_EQ(messages.size(), 1);
 }
+
+// A project to reopen that is not there at start (moved, deleted, on a disk
+// not mounted now) is named in one message and stays in the list, so that it
+// opens again once it is back.
+TEST_F(MainFixture, ProjectsToReopenThatAreNotThereAreNamedAndKept)
+{
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    CopyLanguages();
+    const QString here = Project(QStringLiteral("here.kq3"));
+    const QString onDisk = dir.filePath(QStringLiteral("usb/away.kq3"));
+    const QString deleted = dir.filePath(QStringLiteral("gone.kq3"));
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.openFiles = {onDisk, here, deleted};
+    }
+    {
+        auto form = Make();
+        form->OpenStartupProjects({});
+        EXPECT_EQ(form->Control().GetFileCount(), 1);
+        ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(messages[0].contains(onDisk) && messages[0].contains(deleted)) << messages[0].toStdString();
+        EXPECT_FALSE(messages[0].contains(here));
+        form->close();
+    }
+    EXPECT_EQ(sorted(OpenFilesInConfig()), sorted({onDisk, here, deleted})) << "nothing dropped";
+
+    // The disk is back: its project opens, the one deleted is still named.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(onDisk).absolutePath()));
+    ASSERT_TRUE(QFile::copy(here, onDisk));
+    messages.clear();
+    {
+        auto form = Make();
+        form->OpenStartupProjects({});
+        EXPECT_EQ(form->Control().GetFileCount(), 2);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(deleted));
+        EXPECT_FALSE(messages[0].contains(onDisk));
+        form->close();
+    }
+    EXPECT_EQ(sorted(OpenFilesInConfig()), sorted({onDisk, here, deleted}));
+}

@@ -43,9 +43,12 @@ void CopyOne(const QString& from, const QString& to, CarryOverResult& result)
 QString CarryOverResult::NewPlaceOf(const QString& path) const
 {
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    for (const auto& [from, to] : copied)
-        if (QDir::cleanPath(from) == clean)
-            return to;
+    // A project not copied because the new place held one of that name is
+    // the one there too: the original beside the program is never edited.
+    for (const auto* moved : {&copied, &alreadyThere})
+        for (const auto& [from, to] : *moved)
+            if (QDir::cleanPath(from) == clean)
+                return to;
     return path;
 }
 

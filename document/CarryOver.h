@@ -19,8 +19,9 @@ struct CarryOverResult {
     QStringList failed;                              // "path: reason"
 
     bool Empty() const { return copied.empty() && alreadyThere.empty() && failed.empty(); }
-    // Where a project listed in config.xml went (the path unchanged when it
-    // was not copied).
+    // Where a project listed in config.xml lives now: its copy, or the file of
+    // that name the new place already held (the path unchanged when it was
+    // not carried over).
     QString NewPlaceOf(const QString& path) const;
 };
 

@@ -50,3 +50,45 @@ TEST_F(MainFixture, FilesLeftBesideTheProgramAreCarriedOverAndTheProjectsOpenFro
     EXPECT_EQ(ReadAll(Paths().configFile), oldConfig);
     EXPECT_TRUE(QFileInfo(oldProject).isFile());
 }
+
+// The user's folder already holds a project of the same name: the original
+// beside the program is not copied, and it is the one in the user's folder
+// that opens and that saving writes; the original stays as it was.
+TEST_F(MainFixture, AProjectNotCarriedOverBecauseTheNewPlaceHadOneOpensFromTheNewPlace)
+{
+    CopyLanguages();
+    AppPathRoots roots;
+    roots.programDir = dir.path();
+    roots.configHome = dir.filePath(QStringLiteral("xdg/config"));
+    roots.dataHome = dir.filePath(QStringLiteral("xdg/data"));
+    roots.cacheHome = dir.filePath(QStringLiteral("xdg/cache"));
+    const AppPaths xdg = AppPaths::Resolve(roots);
+
+    const QString oldProject = Project(QStringLiteral("hall.kq3"));
+    {
+        NSetting old(Paths(), QLocale(QLocale::English));
+        old.AddFile(oldProject);
+    }
+    const QByteArray original = ReadAll(oldProject);
+    const QString newProject = xdg.projDir + QStringLiteral("hall.kq3");
+    {
+        NkqFile mine;
+        mine.type = 11;
+        mine.AddProgram();
+        QDir().mkpath(xdg.projDir);
+        ASSERT_TRUE(mine.SaveToFile(newProject));
+    }
+
+    MainFormEnv env = Env();
+    env.paths = xdg;
+    auto form = Make(std::move(env));
+    form->windows.screenWizard = [](NFile&) { return false; };
+    form->OpenStartupProjects({});
+    ASSERT_EQ(form->Control().GetFileCount(), 1);
+    NFile& opened = *form->Control().files[0];
+    EXPECT_EQ(opened.document->dir + opened.document->fileName, newProject);
+    opened.AddProgram();
+    form->close();
+    form.reset();
+    EXPECT_EQ(ReadAll(oldProject), original) << "the original beside the program is never written";
+}

@@ -229,7 +229,8 @@ TEST(CarryOver, CopiesAnEarlierVersionsFilesOnceWithoutOverwritingOrDeleting)
         EXPECT_EQ(ReadFile(path), bytes) << path.toStdString();
     EXPECT_FALSE(QFileInfo::exists(p.projDir + QStringLiteral("notes.txt")));
     EXPECT_EQ(first.NewPlaceOf(bin + QStringLiteral("ProjFile/a.kq3")), p.projDir + QStringLiteral("a.kq3"));
-    EXPECT_EQ(first.NewPlaceOf(bin + QStringLiteral("ProjFile/b.kq3")), bin + QStringLiteral("ProjFile/b.kq3"));
+    // b was not copied because the new place had one: that one is b now.
+    EXPECT_EQ(first.NewPlaceOf(bin + QStringLiteral("ProjFile/b.kq3")), p.projDir + QStringLiteral("b.kq3"));
 
     // Once: a project the user deletes from the new place does not come back.
     QFile::remove(p.projDir + QStringLiteral("a.kq3"));

@@ -2,6 +2,7 @@
 
 #include "BaudRate.h"
 #include "NCardType.h"
+#include "SettingsMerge.h"
 #include "FileRead.h"
 #include "WholeFile.h"
 #include "XmlValues.h"
@@ -19,6 +20,14 @@ using xmlvalues::AttributeReader;
 NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(appPaths), locale(userLocale)
 {
     UseDefaultParams();
+    Load();
+    // What this instance read: at exit only what it changed since is written
+    // over what another instance may have written meanwhile.
+    baseXml_ = ToXml();
+}
+
+void NSetting::Load()
+{
     fileread::Result read = fileread::Read(paths.configFile, fileread::Kind::Settings);
     if (read.code == ENOENT)
         return;
@@ -28,6 +37,7 @@ NSetting::NSetting(const AppPaths& appPaths, const QLocale& userLocale) : paths(
         loadError = read.error;
         return;
     }
+    diskAtLoad_ = read.bytes;
     const QByteArray text = std::move(read.bytes);
     QString why;
     if (LoadFromXml(text, &why)) {
@@ -51,7 +61,7 @@ NSetting::NSetting() : NSetting(AppPaths::FromSystem()) {}
 NSetting::~NSetting()
 {
     if (!keepConfigFile_ && !savedAtExit_)
-        Save();
+        SaveChanges();
 }
 
 NSetting::ExitSave NSetting::SaveAtExit(QString* error)
@@ -62,7 +72,38 @@ NSetting::ExitSave NSetting::SaveAtExit(QString* error)
             *error = loadError;
         return ExitSave::FileKept;
     }
-    return Save(error) ? ExitSave::Saved : ExitSave::Failed;
+    return SaveChanges(error) ? ExitSave::Saved : ExitSave::Failed;
+}
+
+bool NSetting::SaveChanges(QString* error)
+{
+    QByteArray ours = ToXml();
+    fileread::Result now = fileread::Read(paths.configFile, fileread::Kind::Settings);
+    // A file read whole whose values all stood is left as it is when this
+    // instance changed nothing: another instance may have written it since.
+    const bool readClean = now.code != ENOENT && !diskAtLoad_.isEmpty() && loadError.isEmpty() &&
+                           correctedValues.isEmpty();
+    if (readClean && ours == baseXml_)
+        return true;
+    if (now.Ok() && !diskAtLoad_.isEmpty() && now.bytes != diskAtLoad_) {
+        // Changed on disk since it was read: keep those changes wherever this
+        // instance did not change the same value.
+        const QByteArray merged = MergeSettingsXml(baseXml_, ours, now.bytes);
+        const QStringList files = openFiles;
+        openFiles.clear();
+        if (merged.isEmpty() || !LoadFromXml(merged))
+            openFiles = files;
+        ours = ToXml();
+    }
+    QString why;
+    if (!WriteWholeFile(paths.configFile, ours, &why)) {
+        if (error)
+            *error = paths.configFile + QStringLiteral(": ") + why;
+        return false;
+    }
+    diskAtLoad_ = ours;
+    baseXml_ = ours;
+    return true;
 }
 
 void NSetting::UseDefaultParams()

@@ -90,7 +90,9 @@ public:
     enum class ExitSave { Saved, Failed, FileKept };
     // Writes config.xml once at exit: Failed (with the reason in `error`),
     // or FileKept when a file that could not be read was left untouched (the
-    // settings of the run are then not saved either).
+    // settings of the run are then not saved either). Only what this
+    // instance changed is written: a value another instance changed on disk
+    // meanwhile stays, unless this one changed the same value.
     ExitSave SaveAtExit(QString* error = nullptr);
 
     void UseDefaultParams();
@@ -125,7 +127,15 @@ public:
 
 private:
     void ReadElement(const QDomElement& e);
+    void Load();
+    // Writes config.xml when this instance changed a value since reading it
+    // (or there is none), merged with what changed on disk meanwhile.
+    bool SaveChanges(QString* error = nullptr);
     bool keepConfigFile_ = false;
+    // config.xml as read at start (empty: there was none, or it could not be
+    // read) and the settings as they were after reading it.
+    QByteArray diskAtLoad_;
+    QByteArray baseXml_;
     bool savedAtExit_ = false;
     // Brings values a hand-edited file may hold back into the range the
     // settings windows allow, listing each in correctedValues.

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
@@ -66,6 +69,64 @@ TEST(Settings, SaveAndLoadKeepEveryValueAndTheOpenFilesInOrder)
     EXPECT_EQ(s.ToXml(), first);
     s.ItemClear();
     EXPECT_EQ(s.GetItemCount(), 0);
+}
+
+// Two instances on one home, each with its settings read at its start: the
+// one that exits later writes only what it changed, over what the other wrote.
+TEST(Settings, TheLaterExitKeepsWhatTheEarlierOneChanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NSetting&)> first, second;   // what each instance changes before it exits
+        std::function<void(const NSetting&)> check;     // config.xml read afterwards
+    } cases[] = {
+        {"the later one changed nothing", [](NSetting& a) { a.language = 4; }, [](NSetting&) {},
+         [](const NSetting& r) { EXPECT_EQ(r.language, 4); }},
+        {"each changed another value", [](NSetting& a) { a.language = 4; },
+         [](NSetting& b) { b.Baudrate = 9600; },
+         [](const NSetting& r) {
+             EXPECT_EQ(r.language, 4);
+             EXPECT_EQ(r.Baudrate, 9600);
+         }},
+        {"both changed the same value: the later one counts", [](NSetting& a) { a.width = 64; },
+         [](NSetting& b) { b.width = 256; }, [](const NSetting& r) { EXPECT_EQ(r.width, 256); }},
+        {"the projects of the earlier one stay when the later one's are as read",
+         [](NSetting& a) { a.AddFile(QStringLiteral("/p/new.kq3")); },
+         [](NSetting& b) {
+             const QStringList same = b.openFiles;
+             b.ItemClear();
+             for (const QString& f : same)
+                 b.AddFile(f);
+         },
+         [](const NSetting& r) {
+             EXPECT_EQ(r.openFiles, (QStringList{QStringLiteral("/p/old.kq3"), QStringLiteral("/p/new.kq3")}));
+         }},
+        {"the later one's own list of projects counts", [](NSetting& a) { a.AddFile(QStringLiteral("/p/a.kq3")); },
+         [](NSetting& b) {
+             b.ItemClear();
+             b.AddFile(QStringLiteral("/p/b.kq3"));
+         },
+         [](const NSetting& r) { EXPECT_EQ(r.openFiles, QStringList{QStringLiteral("/p/b.kq3")}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        const AppPaths paths = AppPaths::ForProgramDir(tmp.path());
+        {
+            NSetting start(paths, kEnglish);
+            start.AddFile(QStringLiteral("/p/old.kq3"));
+        }
+        auto a = std::make_unique<NSetting>(paths, kEnglish);
+        auto b = std::make_unique<NSetting>(paths, kEnglish);
+        c.first(*a);
+        EXPECT_EQ(a->SaveAtExit(), NSetting::ExitSave::Saved);
+        a.reset();
+        c.second(*b);
+        EXPECT_EQ(b->SaveAtExit(), NSetting::ExitSave::Saved);
+        b.reset();
+        const NSetting reread(paths, kEnglish);
+        c.check(reread);
+    }
 }
 
 TEST(Settings, PartialAndOddFiles)

@@ -238,3 +238,25 @@ TEST_F(MainFixture, ProjectsToReopenThatAreNotThereAreNamedAndKept)
     }
     EXPECT_EQ(sorted(OpenFilesInConfig()), sorted({onDisk, here, deleted}));
 }
+
+// Two windows on one home: the language chosen in the one that exits first
+// is still chosen after the other, untouched, exits too.
+TEST_F(MainFixture, AnUntouchedSecondInstanceDoesNotRevertTheLanguage)
+{
+    CopyLanguages();
+    Project(QStringLiteral("shared.kq3"));
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.openFiles = {Paths().projDir + QStringLiteral("shared.kq3")};
+    }
+    auto first = Make();
+    auto second = Make();
+    first->OpenStartupProjects({});
+    second->OpenStartupProjects({});
+    first->LanguageClick(NLanguage::Russian);
+    first->close();
+    first.reset();
+    second->close();
+    second.reset();
+    EXPECT_EQ(NSetting(Paths(), QLocale(QLocale::English)).language, int(NLanguage::Russian));
+}

@@ -106,7 +106,7 @@ void NCreateDataThread::Resume()
 {
     if (thread_.joinable())
         return;
-    thread_ = std::jthread([this](std::stop_token stop) {
+    thread_ = display::WorkerThread([this](std::stop_token stop) {
         queue_->AdoptCurrentThread();
         Execute(stop);
     });

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/Messages.h"
+#include "render/WorkerThread.h"
 
 #include <QString>
 
@@ -93,5 +94,6 @@ private:
     std::unordered_map<CreateDataParams*, std::unique_ptr<CreateDataParams>> inbox_;
     // The request being compiled.
     CreateDataParams* current_ = nullptr;
-    std::jthread thread_;
+    // A thread Qt knows: the builds lay out rich text, which starts Qt timers.
+    display::WorkerThread thread_;
 };

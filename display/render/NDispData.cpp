@@ -1,5 +1,6 @@
 #include "render/NDispData.h"
 
+#include "render/ItemFiles.h"
 #include "render/JoinParagraphs.h"
 #include "render/RichPages.h"
 #include "richtext/RichContent.h"
@@ -409,11 +410,10 @@ int NDispData::RenderItem(const RenderRegion& region, const RenderItemSpec& item
     r.dispEffect = item.dispEffect;
     SetRegion(r);
 
-    const QString ext = info.suffix().toLower();
-    static const QStringList pictures{"jpg", "jpeg", "gif", "png", "bmp"};
-    if (pictures.contains(ext))
+    const ItemKind kind = ItemKindOf(item.path);
+    if (kind == ItemKind::Picture)
         return RenderPicture(item.path);
-    if (ext == QLatin1String("hf")) {
+    if (kind == ItemKind::Page) {
         const fileread::Result read = fileread::Read(item.path, fileread::Kind::Page);
         if (!read.Ok())
             throw RenderError(QStringLiteral("Cannot read page file \"%1\": %2").arg(item.path, read.reason).toStdString());
@@ -422,6 +422,7 @@ int NDispData::RenderItem(const RenderRegion& region, const RenderItemSpec& item
             throw RenderError(QStringLiteral("Page file \"%1\" is not a rich page").arg(item.path).toStdString());
         return RenderText(bytes, nullptr);
     }
+    lastError_ = ItemKindRefusal(item.path);
     return 0;
 }
 

@@ -154,16 +154,17 @@ public:
     // read. Returns the frame count.
     int RenderPicture(const QString& path, const QImage* bitmap = nullptr);
 
-    // Renders one hypertext item by its file's extension (case-insensitive):
-    // .jpg .jpeg .gif .png .bmp pictures, .hf rich pages. Takes the region's
-    // rectangle and colours, and the item's effect and alignment.
-    // Returns the frame count; 0 (outStream cleared) for an unrecognised
-    // extension; -1 (outStream cleared, LastError() names the file) when the
-    // file does not exist. Throws RenderError naming the file when it exists
+    // Renders one hypertext item by its file's kind (ItemKindOf): pictures
+    // and .hf rich pages. Takes the region's rectangle and colours, and the
+    // item's effect and alignment. Returns the frame count; 0 (outStream
+    // cleared, LastError() says why) for a file of a kind no item takes; -1
+    // (outStream cleared, LastError() names the file) when the file does not
+    // exist. Throws RenderError naming the file when it exists
     // but cannot be read.
     int RenderItem(const RenderRegion& region, const RenderItemSpec& item);
 
-    // Message of the last RenderItem that returned -1.
+    // Message of the last RenderItem that returned -1, or 0 for a file of a
+    // kind no item takes.
     QString LastError() const { return lastError_; }
 
     // Vertical offset of content of height endAt in a box of height box.

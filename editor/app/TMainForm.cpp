@@ -778,7 +778,9 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out, QString& fault)
             if (!item)
                 return false; // keeps what the panel shows
             frames = dispData_->RenderItem(r, display::RenderItemSpec{item->text, item->dispEffect, item->valign});
-            if (frames < 0)
+            // A missing file, or one of a kind no item takes: said in the
+            // panel rather than the previous item's picture left standing.
+            if (frames <= 0)
                 fault = dispData_->LastError();
             break;
         }

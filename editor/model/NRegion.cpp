@@ -237,7 +237,10 @@ void NRegion::ShowFrame()
 
 bool NRegion::IsCurrent() const
 {
-    return program->currentRegion >= 0 && program->IndexOfRegion(this) == program->currentRegion;
+    // Every program keeps a current region; only the one of the program
+    // shown is the screen window's.
+    return program->IsCurrent() && program->currentRegion >= 0 &&
+           program->IndexOfRegion(this) == program->currentRegion;
 }
 
 void NRegion::RefreshPreview()

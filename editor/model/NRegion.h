@@ -48,6 +48,7 @@ public:
     bool FitToScreen();
     bool Contains(std::int64_t x, std::int64_t y) const;
     void ShowFrame();
+    // The current region of the program the screen window shows.
     bool IsCurrent() const;
     void RefreshPreview();
     // A name the program gave (its word for the kind and a number, in the

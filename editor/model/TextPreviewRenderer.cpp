@@ -19,7 +19,7 @@ constexpr qsizetype kLaterFromBytes = 1024;
 TextPreviewRenderer::TextPreviewRenderer(QObject* parent)
     : QObject(parent), deliver_(std::make_shared<platform::QtExecutor>(this))
 {
-    worker_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    worker_ = display::WorkerThread([this](std::stop_token stop) { Run(stop); });
 }
 
 TextPreviewRenderer::~TextPreviewRenderer()

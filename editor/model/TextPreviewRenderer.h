@@ -8,6 +8,7 @@
 
 #include "platform/qt/QtWindow.h"
 #include "render/NDispData.h"
+#include "render/WorkerThread.h"
 
 #include <QObject>
 #include <QPointer>
@@ -76,5 +77,7 @@ private:
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<Job> queue_;
-    std::jthread worker_;   // last: stops before the queue goes
+    // Last: stops before the queue goes. A thread Qt knows, for the text
+    // layout starts Qt timers.
+    display::WorkerThread worker_;
 };

@@ -129,10 +129,7 @@ void NPanel::NextPage()
 
 void NPanel::DrawPage(int n)
 {
-    // The counter belongs to the current region: other panels redrawing
-    // (after a zoom change, say) must not overwrite it.
-    if (region && region->IsCurrent())
-        ReportPage(n);
+    ReportPage(n);
     const PageShape& shape = pagesShape_;
     const qint64 size = SizeOf(shape);
     if (n < 0 || size <= 0 || (qint64(n) + 1) * size > pages.size())
@@ -144,7 +141,11 @@ void NPanel::DrawPage(int n)
 
 void NPanel::ReportPage(int n) const
 {
-    if (TG_NWindow* w = region ? region->program->file->window.data() : nullptr)
+    // The counter belongs to the current region: other panels redrawing
+    // (after a zoom change, or a fault, say) must not overwrite it.
+    if (!region || !region->IsCurrent())
+        return;
+    if (TG_NWindow* w = region->program->file->window.data())
         platform::PostMessage(w->Handle(), WM_PAGE_CHANGED, platform::WPARAM(pageCount), platform::LPARAM(n));
 }
 

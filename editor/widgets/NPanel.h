@@ -44,7 +44,8 @@ public:
     void PrevPage();
     void NextPage();
     void DrawPage(int n);
-    // Posts the page counter message to the screen window.
+    // Posts the page counter message to the screen window, when the region
+    // is the current one of the program shown.
     void ReportPage(int n) const;
     int GetZoom() const;
     int GetLedX() const;

@@ -9,6 +9,7 @@
 #include "NSetting.h"
 #include "NkqRegion.h"
 #include "PictureFile.h"
+#include "render/ItemFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -210,6 +211,17 @@ QString TNHypertextParams::ChooseFile(const QString& filter)
 
 bool TNHypertextParams::CanUse(const QString& path, int type, QString& reason) const
 {
+    // The renderer shows an item by its file's kind; a file of another kind
+    // would be left out of the display image without a word.
+    const display::ItemKind kind = display::ItemKindOf(path);
+    if (type == kPicture && kind != display::ItemKind::Picture) {
+        reason = GetParam("PictureKindNotShown").arg(display::PictureItemPatterns());
+        return false;
+    }
+    if (type != kPicture && kind != display::ItemKind::Page) {
+        reason = GetParam("PageKindNotShown");
+        return false;
+    }
     if (type != kPicture)
         return richtools::CanRead(path, reason, fileread::Kind::Page);
     // Decoded as the LEDs will show it, so a photo too big to decode whole
@@ -245,7 +257,7 @@ void TNHypertextParams::AddItem(const QString& path, int type)
 void TNHypertextParams::AddPictureClicked()
 {
     if (doc)
-        AddItem(ChooseFile(GetParam("Picture") + QStringLiteral(" (*.jpg *.jpeg *.gif *.png *.bmp)")), kPicture);
+        AddItem(ChooseFile(GetParam("Picture") + QStringLiteral(" (%1)").arg(display::PictureItemPatterns())), kPicture);
 }
 
 void TNHypertextParams::AddHypertextClicked()

@@ -22,6 +22,21 @@ QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& te
     return lines.join(QLatin1Char('\n'));
 }
 
+QString RtfCutReport(const RtfCuts& cuts, const Texts& texts)
+{
+    QStringList lines;
+    if (const QString deep = CutReport({}, cuts.deepGroups, texts); !deep.isEmpty())
+        lines << deep;
+    // One and many read differently in most of the languages.
+    if (cuts.pictures > 0)
+        lines << texts.GetParam(cuts.pictures == 1 ? QStringLiteral("RtfPictureLeftOut") : QStringLiteral("RtfPicturesLeftOut"))
+                     .arg(cuts.pictures);
+    if (cuts.tables > 0)
+        lines << texts.GetParam(cuts.tables == 1 ? QStringLiteral("RtfTableAsText") : QStringLiteral("RtfTablesAsText"))
+                     .arg(cuts.tables);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString PasteTooLargeReport(qsizetype offered, qsizetype room, const Texts& texts)
 {
     return texts.GetParam(QStringLiteral("PasteTooLarge")).arg(offered).arg(room);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "RichColors.h"
+#include "RtfText.h"
 
 #include "richtext/RichContent.h"
 
@@ -16,6 +17,9 @@ inline constexpr qsizetype kMaxContentCharacters = 200'000;
 // What a read left out; empty when nothing was. rtfGroups: RTF groups left
 // out for nesting too deeply.
 QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& texts);
+
+// What the reader of an RTF file left out; empty when nothing was.
+QString RtfCutReport(const RtfCuts& cuts, const Texts& texts);
 
 QString PasteTooLargeReport(qsizetype offered, qsizetype room, const Texts& texts);
 // Why a file whose text does not fit was not inserted.

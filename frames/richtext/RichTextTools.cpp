@@ -7,9 +7,11 @@
 #include "RichPictures.h"
 #include "RichReports.h"
 #include "RtfText.h"
+#include "TextFileDecoding.h"
 
 #include "richtext/RichContent.h"
 #include "richtext/SealedDocument.h"
+#include "render/ItemFiles.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -24,7 +26,6 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -88,18 +89,6 @@ void ChangeSelection(QTextEdit& edit, Change change)
 }
 
 QString Extension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
-
-QString DecodeText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLocal8Bit(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.remove(QLatin1Char('\r'));
-    return text;
-}
 
 }  // namespace
 
@@ -596,11 +585,13 @@ bool RichTextTools::InsertRich(const QString& path, const QByteArray& bytes)
 bool RichTextTools::ImportFile(const QString& path)
 {
     const QString ext = Extension(path);
-    if (ext == QLatin1String("gif") || ext == QLatin1String("bmp") || ext == QLatin1String("png") ||
-        ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+    if (display::ItemKindOf(path) == display::ItemKind::Picture)
         return InsertPicture(path);
-    if (ext != QLatin1String("txt") && ext != QLatin1String("rtf") && ext != QLatin1String("hf"))
+    if (ext != QLatin1String("txt") && ext != QLatin1String("rtf") && ext != QLatin1String("hf")) {
+        ReportImportError(path, rve->texts.GetParam(QStringLiteral("FileKindNotInserted"))
+                                    .arg(display::PictureItemPatterns()));
         return false;
+    }
     QString reason;
     const std::optional<QByteArray> bytes = richtools::ReadWholeFile(path, reason);
     if (!bytes) {
@@ -619,18 +610,22 @@ bool RichTextTools::ImportFile(const QString& path)
         }
         if (!Fits(path, richtools::RtfPlainText(*bytes).size()))
             return false;
-        int cutGroups = 0;
-        const bool inserted = richtools::InsertRtf(cursor, *bytes, richtools::TypingFormat(*rve), &cutGroups);
-        ReportCuts(path, richtools::CutReport({}, cutGroups, rve->texts));
+        richtools::RtfCuts cuts;
+        const bool inserted = richtools::InsertRtf(cursor, *bytes, richtools::TypingFormat(*rve), &cuts);
+        ReportCuts(path, richtools::RtfCutReport(cuts, rve->texts));
         if (!inserted)
             return false;
         rve->setTextCursor(cursor);
         return true;
     }
-    const QString text = DecodeText(*bytes);
-    if (text.isEmpty() || !Fits(path, text.size()))
+    const richtools::DecodedText decoded = richtools::DecodeTextFile(*bytes);
+    if (!decoded.valid) {
+        ReportImportError(path, rve->texts.GetParam(QStringLiteral("TextNotValid")).arg(decoded.encoding));
         return false;
-    cursor.insertText(text);
+    }
+    if (decoded.text.isEmpty() || !Fits(path, decoded.text.size()))
+        return false;
+    cursor.insertText(decoded.text);
     return true;
 }
 

@@ -100,9 +100,11 @@ public:
     void ShowValign(int valign);
     int Valign() const;
     // Inserts a file at the caret by its extension: pictures, ".txt", ".rtf"
-    // and our ".hf" pages; anything else inserts nothing. False when nothing
-    // was inserted; a file that cannot be read or is refused by its reader
-    // is reported through onImportError, an empty one is not.
+    // and our ".hf" pages. False when nothing was inserted; a file of
+    // another kind, one that cannot be read, or one refused by its reader
+    // (a text that is not valid in its encoding) is reported through
+    // onImportError, an empty one is not. What an RTF file gives that its
+    // reader leaves out (pictures, the layout of tables) is reported too.
     bool ImportFile(const QString& path);
     // Colour list entries in the current language; hints of the spacing and
     // picture tools; edit menu texts.

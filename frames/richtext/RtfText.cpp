@@ -17,7 +17,7 @@ namespace {
 // Groups whose content is never text.
 bool IsSkippedDestination(const QByteArray& word)
 {
-    static const char* const kSkipped[] = {"fonttbl", "stylesheet", "info", "pict", "fldinst",
+    static const char* const kSkipped[] = {"fonttbl", "stylesheet", "info", "fldinst",
                                             "header", "footer", "headerl", "headerr", "footerl", "footerr",
                                             "object", "listtable", "listoverridetable", "rsidtbl",
                                             "generator", "themedata", "colorschememapping", "latentstyles",
@@ -30,6 +30,8 @@ bool IsSkippedDestination(const QByteArray& word)
 
 struct Group {
     bool skip = false;
+    bool alternate = false; // a picture's fallback copy for older readers
+    bool inTable = false;   // the paragraph belongs to a table's cell
     bool colorTable = false;
     int unicodeSkip = 1; // characters that stand in for each \u
     RtfRun::Format format;
@@ -54,7 +56,7 @@ public:
             if (c == '{') {
                 if (groups_.size() >= kMaxDepth) {
                     i = SkipGroup(i);
-                    ++cutGroups_;
+                    ++cuts_.deepGroups;
                     continue;
                 }
                 groups_.push_back(groups_.back());
@@ -79,8 +81,9 @@ public:
         return std::move(runs_);
     }
 
-    // Groups left out for nesting deeper than kMaxDepth.
-    int CutGroups() const { return cutGroups_; }
+    // What was left out: groups nesting deeper than kMaxDepth, pictures,
+    // the layout of tables.
+    const RtfCuts& Cuts() const { return cuts_; }
 
 private:
     // The index of the brace that closes the group opened at rtf_[open], or
@@ -182,6 +185,13 @@ private:
         const bool on = !hasParam || param != 0;
         if (word == "colortbl") {
             g.colorTable = true;
+        } else if (word == "pict") {
+            if (!g.alternate)
+                ++cuts_.pictures;
+            g.skip = true;
+        } else if (word == "nonshppict") {
+            g.alternate = true;
+            g.skip = true;
         } else if (IsSkippedDestination(word)) {
             g.skip = true;
         } else if (g.colorTable) {
@@ -189,6 +199,19 @@ private:
             if (word == "red") red_ = v, entrySet_ = true;
             else if (word == "green") green_ = v, entrySet_ = true;
             else if (word == "blue") blue_ = v, entrySet_ = true;
+        } else if (word == "trowd") {
+            // A row definition: the first after text outside a table starts
+            // a table, whose cells are read as text between tabs.
+            if (!tableOpen_ && !g.skip)
+                ++cuts_.tables;
+            tableOpen_ = true;
+        } else if (word == "intbl") {
+            g.inTable = true;
+        } else if (word == "pard") {
+            g.inTable = false;
+        } else if (word == "par" && !g.inTable && !g.skip) {
+            tableOpen_ = false;
+            Literal(QLatin1Char('\n'));
         } else if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
             Literal(QLatin1Char('\n'));
         } else if (word == "tab" || word == "cell") {
@@ -231,7 +254,8 @@ private:
     int red_ = 0, green_ = 0, blue_ = 0;
     bool entrySet_ = false;
     int skipChars_ = 0; // fallback characters still to drop after a \u
-    int cutGroups_ = 0;
+    bool tableOpen_ = false;
+    RtfCuts cuts_;
 };
 
 }  // namespace
@@ -240,16 +264,16 @@ bool IsRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf"); }
 
 QString NotRtfReason() { return QStringLiteral("not an RTF file"); }
 
-std::vector<RtfRun> ReadRtf(const QByteArray& rtf, int* cutGroups)
+std::vector<RtfRun> ReadRtf(const QByteArray& rtf, RtfCuts* cuts)
 {
-    if (cutGroups)
-        *cutGroups = 0;
+    if (cuts)
+        *cuts = RtfCuts{};
     if (!IsRtf(rtf))
         return {};
     Reader reader(rtf);
     std::vector<RtfRun> runs = reader.Run();
-    if (cutGroups)
-        *cutGroups = reader.CutGroups();
+    if (cuts)
+        *cuts = reader.Cuts();
     // Trailing paragraph marks would only add empty lines.
     while (!runs.empty()) {
         QString& t = runs.back().text;
@@ -270,9 +294,9 @@ QString RtfPlainText(const QByteArray& rtf)
     return out;
 }
 
-bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat& base, int* cutGroups)
+bool InsertRtf(QTextCursor& cursor, const QByteArray& rtf, const QTextCharFormat& base, RtfCuts* cuts)
 {
-    const std::vector<RtfRun> runs = ReadRtf(rtf, cutGroups);
+    const std::vector<RtfRun> runs = ReadRtf(rtf, cuts);
     if (runs.empty())
         return false;
     QTextDocument piece;

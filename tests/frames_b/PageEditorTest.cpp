@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,6 +323,8 @@ TEST_F(PageEditorTest, FilesThatCannotBeReadAreReported)
     WriteAll(dir.filePath(QStringLiteral("plain.rtf")), "plain text, not RTF");
     WriteAll(dir.filePath(QStringLiteral("damaged.hf")), "<tavrel-rich version=\"1\"><p><r>cut");
     WriteAll(dir.filePath(QStringLiteral("ok.txt")), "[ok]");
+    WriteAll(dir.filePath(QStringLiteral("minutes.docx")), "PK\x03\x04");
+    WriteAll(dir.filePath(QStringLiteral("photo.tif")), "II*\0");
     QTextDocument scratch;
     QString damaged;
     ASSERT_FALSE(richtext::Read(ReadAll(dir.filePath(QStringLiteral("damaged.hf"))), scratch, &damaged));
@@ -343,6 +347,9 @@ TEST_F(PageEditorTest, FilesThatCannotBeReadAreReported)
         {Open, "folder.hf", isDir},
         {Drop, "gone.txt", gone},
         {Drop, "folder.hf", isDir},
+        // Files of kinds the editor does not insert are named too.
+        {Drop, "minutes.docx", QStringLiteral("FileKindNotInserted")},
+        {Drop, "photo.tif", QStringLiteral("FileKindNotInserted")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -383,6 +390,87 @@ TEST_F(PageEditorTest, FilesThatCannotBeReadAreReported)
         ASSERT_TRUE(richtext::Read(ReadAll(page), back));
         EXPECT_TRUE(back.toPlainText().contains(kept));
     }
+}
+
+// A text file comes in as the text it holds: its byte-order mark names the
+// encoding, UTF-8 without one; bytes that are no text in that encoding (a
+// file in an 8-bit code page, UTF-16 without a mark) are refused with the
+// encoding named, instead of boxes or replacement characters in the page.
+TEST_F(PageEditorTest, InsertedTextFilesAreReadInTheirEncodingOrRefused)
+{
+    const QString words = QStringLiteral("Привет, 你好, سلام 🙂\nline two");
+    const auto encoded = [&](QStringConverter::Encoding e, const QByteArray& mark) {
+        QStringEncoder encoder(e);
+        return mark + QByteArray(encoder.encode(words));
+    };
+    const QByteArray utf16le = encoded(QStringConverter::Utf16LE, "\xFF\xFE");
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;         // inserted; none when refused
+        const char* encoding; // named in the refusal
+    } cases[] = {
+        {"UTF-8", encoded(QStringConverter::Utf8, ""), words, nullptr},
+        {"UTF-8 with a mark", encoded(QStringConverter::Utf8, "\xEF\xBB\xBF"), words, nullptr},
+        {"UTF-16LE", utf16le, words, nullptr},
+        {"UTF-16BE", encoded(QStringConverter::Utf16BE, "\xFE\xFF"), words, nullptr},
+        {"UTF-32LE", encoded(QStringConverter::Utf32LE, QByteArray("\xFF\xFE\0\0", 4)), words, nullptr},
+        {"UTF-32BE", encoded(QStringConverter::Utf32BE, QByteArray("\0\0\xFE\xFF", 4)), words, nullptr},
+        {"Windows line ends", "one\r\ntwo\r\n", QStringLiteral("one\ntwo\n"), nullptr},
+        // "Привет" in Windows-1251, as older sign software saves it.
+        {"Windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", QString(), "UTF-8"},
+        {"UTF-16 without a mark", encoded(QStringConverter::Utf16LE, ""), QString(), "UTF-8"},
+        {"UTF-8 mark, then Latin-1", "\xEF\xBB\xBF" "caf\xE9", QString(), "UTF-8"},
+        {"UTF-16 cut in a character", utf16le.chopped(1), QString(), "UTF-16LE"},
+        {"UTF-16 with half a surrogate pair", QByteArray("\xFF\xFEo\0\x3D\xD8k\0", 8), QString(), "UTF-16LE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("inserted.txt"));
+        WriteAll(path, c.bytes);
+        NStream stream;
+        NStreamEdit record{&stream, 0, 0};
+        PageEditorEnv env = Env();
+        env.texts.lookup = [](const QString& key) { return key + QStringLiteral(" %1"); };
+        TNhfEditorForm form(nullptr, record, env);
+        chosen = path;
+        const QStringList messages = MessagesDuring([&] { form.insertText->trigger(); });
+        EXPECT_EQ(form.rve->toPlainText(), c.text);
+        if (!c.encoding) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        EXPECT_EQ(messages.size(), 1);
+        if (messages.size() != 1)
+            continue;
+        EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("TextNotValid"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QLatin1String(c.encoding))) << messages[0].toStdString();
+    }
+}
+
+// An RTF file saved by an office suite: its text and the cells of its table
+// come in; the user is told that the picture was left out (once, although
+// the file holds it twice) and that the table came as text.
+TEST_F(PageEditorTest, InsertedRtfSaysWhatItLeftOut)
+{
+    const QString path = QString::fromLocal8Bit(qgetenv("TAVREL_SOURCE_DIR"));
+    const QString file = (path.isEmpty() ? QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT) : path) +
+                         QStringLiteral("/tests/frames_b/files/timetable-office.rtf");
+    ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    NStream stream;
+    NStreamEdit record{&stream, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    chosen = file;
+    const QStringList messages = MessagesDuring([&] { form.insertRTF->trigger(); });
+    const QString text = form.rve->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Route\tTime"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("12\t08:15"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("PNG:  end"))) << text.toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(file))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("RtfPictureLeftOut"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("RtfTableAsText"))) << messages[0].toStdString();
 }
 
 // A page whose file cannot be read is reported once the editor shows.

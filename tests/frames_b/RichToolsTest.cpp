@@ -261,7 +261,7 @@ TEST(RichTools, ImportsByExtension)
         bool reported; // the import error was raised once
     } cases[] = {
         {"pic.PNG", true, QString(QChar::ObjectReplacementCharacter), false},
-        {"pic.tif", false, QString(), false},
+        {"pic.tif", false, QString(), true}, // no kind that can be inserted
         {"a.txt", true, QStringLiteral("line one\nline two"), false},
         {"b.rtf", true, QStringLiteral("Café\nnaïve"), false},
         {"c.hf", true, QStringLiteral("page"), false},
@@ -417,6 +417,41 @@ TEST(RtfText, ExtractsTheTextOnly)
     };
     for (const Case& c : cases)
         EXPECT_EQ(richtools::RtfPlainText(QByteArray(c.rtf)), QString::fromUtf8(c.text)) << c.rtf;
+}
+
+// What the reader leaves out is counted so that the user can be told: each
+// picture once (office suites add a fallback copy for older readers), each
+// table once however many rows it has and however often a row is defined.
+TEST(RtfText, CountsThePicturesAndTablesItLeavesOut)
+{
+    const QByteArray row = "\\trowd\\cellx100\\cellx200\\pard\\intbl a\\cell b\\cell\\row";
+    // A row defined again after its cells, as some word processors write it.
+    const QByteArray redefined = "\\trowd\\cellx100\\pard\\intbl a\\cell\\pard\\intbl{\\trowd\\cellx100\\row}";
+    const QByteArray picture = "{\\*\\shppict{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict\\wmetafile8 0100}}";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        int pictures, tables;
+    } cases[] = {
+        {"text only", "plain\\par", 0, 0},
+        {"a picture with its fallback", "PNG: " + picture + "\\par", 1, 0},
+        {"a bare picture", "{\\pict\\dibitmap0 00}", 1, 0},
+        {"two pictures", picture + "x" + picture, 2, 0},
+        {"one table of three rows", "\\pard before\\par " + row + row + row + "\\pard after\\par", 0, 1},
+        {"rows defined twice", redefined + redefined + "\\pard after\\par", 0, 1},
+        {"two tables", row + "\\pard between\\par " + row, 0, 2},
+        {"a picture in a cell", "\\trowd\\cellx100\\pard\\intbl " + picture + "\\cell\\row", 1, 1},
+        {"a picture in the header", "{\\header " + picture + "}text", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        richtools::RtfCuts cuts;
+        cuts.pictures = cuts.tables = -1;
+        richtools::ReadRtf("{\\rtf1\\ansi " + c.body + "}", &cuts);
+        EXPECT_EQ(cuts.pictures, c.pictures);
+        EXPECT_EQ(cuts.tables, c.tables);
+        EXPECT_EQ(cuts.deepGroups, 0);
+    }
 }
 
 TEST(RtfText, ImportKeepsTheFormatsAPanelShows)

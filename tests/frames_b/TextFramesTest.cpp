@@ -578,11 +578,30 @@ TEST_F(HypertextTest, FilesThatCannotBeUsedAreRefusedWhenAdded)
         std::string name;
         bool picture;
         QString path;
+        QString says; // a part of the reason, when the test names one
     };
     std::vector<Case> cases;
+    // Pictures Qt decodes but the LEDs do not show, and a page that is no
+    // page file: the compiler would leave them out of the display image.
+    const QString kindNotShown = language->GetParam(QStringLiteral("PictureKindNotShown"));
+    const QString pageNotShown = language->GetParam(QStringLiteral("PageKindNotShown"));
+    ASSERT_FALSE(kindNotShown.isEmpty());
+    ASSERT_FALSE(pageNotShown.isEmpty());
+    for (const char* format : {"TIFF", "WEBP"}) {
+        const QString path = tmp.filePath(QStringLiteral("photo.") + QString::fromLatin1(format).toLower());
+        QImage photo(8, 8, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        if (!photo.save(path, format)) {
+            ASSERT_TRUE(photo.save(path, "PNG")); // without the plug-in: a picture under that name
+        }
+        cases.push_back({format, true, path, kindNotShown.arg(QStringLiteral("*.jpg *.jpeg *.gif *.png *.bmp"))});
+    }
+    const QString notes = tmp.filePath(QStringLiteral("notes.txt"));
+    WriteAll(notes, "a text file");
+    cases.push_back({"text file", false, notes, pageNotShown});
     const QString text = tmp.filePath(QStringLiteral("notes.png"));
     WriteAll(text, "a text file, renamed");
-    cases.push_back({"text renamed .png", true, text});
+    cases.push_back({"text renamed .png", true, text, {}});
     const QString cut = tmp.filePath(QStringLiteral("cut.png"));
     {
         QByteArray png;
@@ -591,7 +610,7 @@ TEST_F(HypertextTest, FilesThatCannotBeUsedAreRefusedWhenAdded)
         QImage(64, 64, QImage::Format_RGB32).save(&buffer, "PNG");
         WriteAll(cut, png.left(png.size() / 2));
     }
-    cases.push_back({"picture cut in half", true, cut});
+    cases.push_back({"picture cut in half", true, cut, {}});
     for (const bool picture : {true, false})
         for (const std::string& kind : testsupport::HostileKinds()) {
             if (kind == "random" || (!picture && kind == "empty"))
@@ -600,7 +619,7 @@ TEST_F(HypertextTest, FilesThatCannotBeUsedAreRefusedWhenAdded)
             testsupport::MakeHostileFile(
                 kind, QFile::encodeName(path).toStdString(),
                 std::uint64_t(fileread::Limit(picture ? fileread::Kind::Picture : fileread::Kind::Page)) + 1);
-            cases.push_back({kind, picture, path});
+            cases.push_back({kind, picture, path, {}});
         }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + (c.picture ? " as a picture" : " as a page"));
@@ -622,6 +641,7 @@ TEST_F(HypertextTest, FilesThatCannotBeUsedAreRefusedWhenAdded)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].startsWith(cannotAdd)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(c.path)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include "send/TExportFileForm.h"
 
+#include "richtext/RichContent.h"
+#include "widgets/NPanel.h"
+#include "widgets/TG_NWindow.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +15,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -91,4 +97,62 @@ TEST_F(MainFixture, DiskExportIntoAChosenFolderWritesTheExportedImageAndTheClock
     EXPECT_EQ(ReadAll(target.filePath(QStringLiteral("default.kqs"))), exported);
     EXPECT_EQ(ReadAll(target.filePath(QStringLiteral("time.kqs"))), QByteArray("KQ\x4F\xAE\x18\x80", 6));
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files), (QStringList{"default.kqs", "time.kqs"}));
+}
+
+// The export window opened and closed leaves the screen window's page counter
+// on the current region, although the export compiles every program and the
+// window, shown again, redraws.
+TEST_F(MainFixture, TheExportWindowLeavesTheCounterOnTheCurrentRegion)
+{
+    CopyLanguages();
+    const NCARDTYPE* disk = ModelWithFlags(CardCommDisk, CardCommDisk);
+    ASSERT_TRUE(disk);
+    NkqFile doc;
+    doc.type = disk->id;
+    doc.width = 64;
+    doc.height = 16;
+    NkqRegion* text = doc.AddProgram()->AddRegion(RegionText);
+    text->SetRegionW(64);
+    text->SetRegionH(16);
+    QString words;
+    for (int i = 0; i < 40; ++i)
+        words += QStringLiteral("line %1\n").arg(i);
+    text->content.Assign(richtext::FromPlainText(words, QStringLiteral("DejaVu Sans"), 12, 0xFF0000));
+    NkqRegion* pages = doc.AddProgram()->AddRegion(RegionHypertext);
+    pages->SetRegionW(64);
+    pages->SetRegionH(16);
+    QDir().mkpath(Paths().projDir);
+    const QString picture = Paths().projDir + QStringLiteral("red.png");
+    {
+        QImage red(64, 16, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(picture, "PNG"));
+    }
+    pages->AddItem(picture, 1);
+    const QString path = Paths().projDir + QStringLiteral("two.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    auto form = Make();
+    form->CreateWindows();
+    form->show();
+    NFile* file = form->Control().OpenFile(path);
+    ASSERT_TRUE(file);
+    NPanel* textPanel = file->GetProgram(0)->GetRegion(0)->panel.get();
+    form->Control().SelectRegion(0, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return textPanel->pageCount > 1; }));
+    form->Control().SelectRegion(0, 1, 0);
+    const auto counter = [&] { return file->window->PagePanel->text(); };
+    ASSERT_TRUE(RunUntil([&] { return counter().contains(QStringLiteral("1/1")); })) << counter().toStdString();
+
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* window = dynamic_cast<TExportFileForm*>(QApplication::activeModalWidget()))
+            window->reject();
+    });
+    user.start(20);
+    form->exportFileClick();  // returns when the export window has closed
+    user.stop();
+    file->window->activateWindow();
+    QTest::qWait(200);
+    EXPECT_TRUE(counter().contains(QStringLiteral("1/1"))) << counter().toStdString();
 }

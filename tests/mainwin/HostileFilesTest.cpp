@@ -146,3 +146,37 @@ TEST_F(HostileDoors, LedPanelSaysWhenARegionCannotBeShown)
         return region->panel->Fault();
     });
 }
+
+// A project from before pictures were checked by kind may hold an item the
+// LEDs do not show (a TIFF, say). Selecting it says so in the panel instead
+// of leaving the previous item's picture there.
+TEST_F(HostileDoors, LedPanelSaysWhenAnItemIsOfAKindTheLedsDoNotShow)
+{
+    CopyLanguages();
+    auto form = Make();
+    form->show();
+    ASSERT_TRUE(form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1)));
+    form->Control().AddRegion(RegionHypertext);
+    NRegion* region = form->Control().GetCurrentRegion();
+    ASSERT_TRUE(region);
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString png = dir.filePath(QStringLiteral("item.png"));
+    ASSERT_TRUE(red.save(png, "PNG"));
+    region->document->AddItem(png, 1);
+    for (const char* name : {"scan.tif", "photo.webp"}) {
+        SCOPED_TRACE(name);
+        const QString other = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(red.save(other, "PNG")); // a picture Qt reads whatever its name
+        region->document->AddItem(other, 1);
+        region->document->itemIndex = 0;
+        region->RefreshPreview();
+        ASSERT_EQ(region->panel->pageCount, 1);
+
+        region->document->itemIndex = region->document->GetItemCount() - 1;
+        region->RefreshPreview();
+        EXPECT_EQ(region->panel->pageCount, 0) << "the previous item's picture is still shown";
+        EXPECT_TRUE(region->panel->Fault().startsWith(form->GetParam(QStringLiteral("RegionCannotBeShown"))));
+        EXPECT_TRUE(region->panel->Fault().contains(other)) << region->panel->Fault().toStdString();
+    }
+}

@@ -3,6 +3,7 @@
 // opens, the panel then shows the text's pages, and a panel whose text
 // changed meanwhile shows the newer pages only.
 #include "MainFixture.h"
+#include "QtWarnings.h"
 #include "WordText.h"
 #include "TimeBudget.h"
 
@@ -65,6 +66,37 @@ TEST_F(MainFixture, ALongScrollingTextOpensWithoutStallingTheWindow)
     longest = std::max(longest, clock.elapsed() - last);
     EXPECT_LT(longest, testsupport::Budget(100)) << "the event loop stalled";
     EXPECT_EQ(panel->pageCount, 1001) << "the strip of the whole text, up to its cap";
+}
+
+// Qt lays out a long text of many paragraphs in steps on a timer; the
+// worker that draws it must be a thread Qt can keep timers for, or every
+// text printed warnings while the project opened.
+TEST_F(MainFixture, AProjectWithLongTextsOpensWithoutQtTimerWarnings)
+{
+    CopyLanguages();
+    NkqFile doc;
+    doc.type = 11;
+    doc.width = 256;
+    doc.height = 32;
+    NkqRegion* r = doc.AddProgram()->AddRegion(RegionText);
+    r->SetRegionW(240);
+    r->SetRegionH(32);
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += Words(60) + QLatin1Char('\n');
+    r->content.Assign(Content(text));
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("paragraphs.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    testsupport::QtWarnings warnings;
+    auto form = Make();
+    form->show();
+    NFile* file = form->Control().OpenFile(path);
+    ASSERT_TRUE(file);
+    NPanel* panel = file->GetProgram(0)->GetRegion(0)->panel.get();
+    ASSERT_TRUE(RunUntil([&] { return panel->pageCount > 0; }, 20000));
+    EXPECT_EQ(warnings.Containing(QStringLiteral("QBasicTimer")).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(MainFixture, APanelShowsThePagesOfItsNewestText)

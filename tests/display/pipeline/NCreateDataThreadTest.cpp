@@ -1,6 +1,11 @@
 #include "display/pipeline/NCreateDataThread.h"
 
+#include "display/render/NDispData.h"
+#include "display/richtext/RichContent.h"
 #include "document/NStream.h"
+
+#include "QtWarnings.h"
+#include "WordText.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +133,45 @@ TEST(NCreateDataThread, AnswersRequestsInOrderWithTheirIndexes)
         EXPECT_EQ(a.record->stream->Position(), 0);
         EXPECT_EQ(Content(*a.record->stream), expected[i]);
     }
+}
+
+// A build that lays out a long text, as a project with a long text region does.
+class LongTextScreen : public IScreenCompiler {
+public:
+    bool CompileImage(NStream& stream, QString& error, std::stop_token) override
+    {
+        // Many paragraphs: Qt lays out the first thousand characters' worth
+        // at once and the rest later, on a timer.
+        QString text;
+        for (int i = 0; i < 400; ++i)
+            text += testsupport::Words(40) + QLatin1Char('\n');
+        const QByteArray content = richtext::FromPlainText(text, QStringLiteral("DejaVu Sans"), 12, 0xFF0000);
+        display::NDispData disp;
+        const display::RenderRegion region{0, 0, 128, 32, 0, 0, false};
+        if (disp.RenderText(content, &region) <= 0) {
+            error = QStringLiteral("nothing rendered");
+            return false;
+        }
+        stream.Write(QByteArray("HS"));
+        return true;
+    }
+};
+
+TEST(NCreateDataThread, LaysOutLongTextsWithoutQtTimerWarnings)
+{
+    // Qt's text layout starts timers; on a thread Qt did not start each one
+    // printed a warning and was never registered.
+    testsupport::QtWarnings warnings;
+    {
+        NCreateDataThread thread;
+        Requester requester;
+        LongTextScreen screen;
+        ASSERT_TRUE(thread.Post(requester.Request(screen, 1)));
+        ASSERT_TRUE(requester.WaitForAnswers(1));
+        ASSERT_TRUE(requester.answers[0].record);
+        EXPECT_TRUE(requester.answers[0].record->error.isEmpty()) << requester.answers[0].record->error.toStdString();
+    }
+    EXPECT_EQ(warnings.Containing(QStringLiteral("QBasicTimer")).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST(NCreateDataThread, FailuresAndExceptionsAnswerFailedWithTheirText)

@@ -286,6 +286,39 @@ TEST_F(EditorTest, CounterIsClearedWhenAProgramIsShownWithoutItsRegion)
     EXPECT_TRUE(f->window->PagePanel->text().contains("/3")) << f->window->PagePanel->text().toStdString();
 }
 
+// Every program keeps its own current region; only the one of the program
+// shown may set the counter, whatever redraws the others (a zoom change, a
+// render that fails, the screen window shown again after a dialog).
+TEST_F(EditorTest, CounterIgnoresTheCurrentRegionOfAProgramNotShown)
+{
+    NFile* f = NewScreen(64, 16);
+    control->AddProgram();
+    control->AddRegion(RegionText);
+    control->AddProgram();
+    control->AddRegion(RegionText);
+    NRegion* hidden = f->GetProgram(0)->regions[0].get();
+    NRegion* shown = f->GetProgram(1)->regions[0].get();
+    hidden->SetWidth(16); // 32-byte pages
+    shown->SetWidth(32);  // 64-byte pages
+    host->pages = QByteArray(4 * 64, '\0');
+    control->SelectRegion(0, 0, 0);
+    control->SelectRegion(0, 1, 0);
+    Pump();
+    ASSERT_TRUE(f->window->PagePanel->text().contains("1/4")) << f->window->PagePanel->text().toStdString();
+
+    const std::pair<const char*, std::function<void()>> redraws[] = {
+        {"pages of the hidden program", [&] { hidden->RefreshPreview(); }},
+        {"zoom change", [&] { f->SetZoom(2); }},
+        {"fault in the hidden program", [&] { hidden->panel->ShowFault(QStringLiteral("cannot be shown")); }},
+    };
+    for (const auto& [name, redraw] : redraws) {
+        SCOPED_TRACE(name);
+        redraw();
+        Pump();
+        EXPECT_TRUE(f->window->PagePanel->text().contains("1/4")) << f->window->PagePanel->text().toStdString();
+    }
+}
+
 TEST_F(EditorTest, PagesKeepTheirSizeWhenTheRegionChangesBeforeARender)
 {
     // Until a region is rendered again after its rectangle changed, its

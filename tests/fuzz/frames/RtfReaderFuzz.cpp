@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the RTF import: it must neither crash nor hang,
-// and inserting it into a document must add exactly the text it read.
+// and inserting it into a document must add exactly the text it read; what it
+// says it left out must be there to leave out.
 #include "RtfText.h"
 
 #include <QGuiApplication>
@@ -23,8 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString plain = richtools::RtfPlainText(rtf);
     QTextDocument doc;
     QTextCursor cursor(&doc);
-    const bool inserted = richtools::InsertRtf(cursor, rtf, QTextCharFormat());
+    richtools::RtfCuts cuts;
+    const bool inserted = richtools::InsertRtf(cursor, rtf, QTextCharFormat(), &cuts);
     if (inserted != !plain.isEmpty() && inserted)
         std::abort();  // inserted text where the reader found none
+    // Each picture or table counted stands on a control word of its own.
+    if (cuts.pictures < 0 || cuts.tables < 0 || cuts.deepGroups < 0 || cuts.pictures > rtf.count("\\pict") ||
+        cuts.tables > rtf.count("\\trowd"))
+        std::abort();
     return 0;
 }

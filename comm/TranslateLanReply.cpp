@@ -96,6 +96,28 @@ bool LanErrorIsRetried(std::uintptr_t code)
     }
 }
 
+bool LanNotificationEndsRequest(const platform::Message& msg)
+{
+    if (msg.msg == WM_KQP_ERROR)
+        return !LanErrorIsRetried(msg.wParam);
+    if (msg.msg != WM_KQP_REPLY || msg.wParam == 0)
+        return false;
+    const auto* reply = reinterpret_cast<const KQP_Reply*>(msg.wParam);
+    if (reply->status != KQP_STATUS_OK)
+        // The firmware announcement is repeated after "wait for initialization".
+        return !(reply->command == 11 && reply->status == KQP_STATUS_WAIT_FOR_INITIALIZATION);
+    switch (reply->command) {
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 17: return false;
+    default: return true;
+    }
+}
+
 void SetLanReplyTexts(std::function<QString(const QString& key)> getParam)
 {
     std::lock_guard lk(g_mutex);

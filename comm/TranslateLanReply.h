@@ -32,6 +32,10 @@ using TLanProgressEvent = std::function<void(std::int32_t value, std::int32_t fl
 // answers "no answer"): the request has not ended yet.
 bool LanErrorIsRetried(std::uintptr_t code);
 
+// Whether a notification is the last lanpost sends for its request: not a
+// retried error, a search's controller, nor a step of a transfer that goes on.
+bool LanNotificationEndsRequest(const platform::Message& msg);
+
 void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onReport,
                        const TLanProgressEvent& onProgress);
 

@@ -23,6 +23,7 @@
 #include "NCommBox.h"
 #include "SerialCommand.h"
 #include "TranslateLanReply.h"
+#include "send/PendingImages.h"
 
 #include "ImageError.h"
 #include "NCardType.h"
@@ -933,6 +934,9 @@ void TMainForm::Shutdown()
     SetLanReplyTexts({});
     language_.reset();
     env_.lanRelease();
+    // lanpost dropped the requests still queued, and with them the end of
+    // their image files.
+    sending::PendingImages::Shared().RemoveAll();
 }
 
 // ---- commands
@@ -1485,6 +1489,8 @@ platform::LRESULT TMainForm::WndProc(platform::UINT msg, platform::WPARAM wParam
 {
     if (shutDown_)
         return 0;
+    // A send whose window has closed ends here: its image file goes.
+    sending::PendingImages::Shared().Notified(platform::Message{Handle(), msg, wParam, lParam});
     // The status line shows a request's final result only, not each
     // attempt lanpost makes before it.
     if (msg == WM_KQP_ERROR && LanErrorIsRetried(wParam))

@@ -35,14 +35,14 @@ cat <<TEXT
 Simulated controllers are running.
 
 Serial controller (57600 bit/s), for a screen of a model with a serial line
-(such as LC-01; File > New screen, or Settings > Screen parameters):
+(such as LC-11; File > New screen asks the access code 582):
   Settings > Communication (F6), page Basic: type  $port  in Port and
   press Open. Baud rate must read 57600 (the default); if it does not,
   press Detect. Then Operations > Send to screen (F9), or Settings >
   Read back (F8).
 
-Ethernet controllers, for a screen of a model with Ethernet (LC-03 or
-LC-14). lanpost is pointed at loopback by these variables, already set for
+Ethernet controllers, for a screen of a model with Ethernet (LC-14, or
+LC-03 among the 2nd generation). lanpost is pointed at loopback by these variables, already set for
 the Tavrel started below (use them to start it yourself):
 $(grep '^export ' "$logs/ethernet" | sed 's/^/  /')
 $(grep '^# controller' "$logs/ethernet" | sed 's/^# /  /')

@@ -8,6 +8,7 @@
 
 #include "platform/Messages.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -40,7 +41,8 @@ void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onRe
                        const TLanProgressEvent& onProgress);
 
 // Where report texts come from (the main window's language); without one the
-// key itself is shown. Set once on the UI thread.
-void SetLanReplyTexts(std::function<QString(const QString& key)> getParam);
+// key itself is shown. `locale` gives the language's locale for dates (the
+// system's without one). Set once on the UI thread.
+void SetLanReplyTexts(std::function<QString(const QString& key)> getParam, std::function<QLocale()> locale = {});
 // A text of that language (the key itself without one).
 QString LanReplyText(const char* key);

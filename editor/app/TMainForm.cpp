@@ -270,7 +270,8 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     window_ = std::make_unique<platform::QtWindow>(
         this, [this](platform::UINT msg, platform::WPARAM w, platform::LPARAM l) { return WndProc(msg, w, l); });
     NLanguage* texts = language_.get();
-    SetLanReplyTexts([texts](const QString& key) { return texts->GetParam(key); });
+    SetLanReplyTexts([texts](const QString& key) { return texts->GetParam(key); },
+                     [texts] { return NLanguage::Locale(texts->Type()); });
     controller_ = std::make_unique<ControllerCommands>(
         ControllerCommands::Link{
             [this] { commBox_->GetParameters(); },

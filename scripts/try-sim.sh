@@ -42,8 +42,9 @@ Serial controller (57600 bit/s), for a screen of a model with a serial line
   Read back (F8).
 
 Ethernet controllers, for a screen of a model with Ethernet (LC-14, or
-LC-03 among the 2nd generation). lanpost is pointed at loopback by these variables, already set for
-the Tavrel started below (use them to start it yourself):
+LC-03 among the 2nd generation). lanpost is pointed at loopback by these
+variables, already set for the Tavrel started below (use them to start it
+yourself):
 $(grep '^export ' "$logs/ethernet" | sed 's/^/  /')
 $(grep '^# controller' "$logs/ethernet" | sed 's/^# /  /')
   Settings > Communication (F6): choose Fixed IP address and press Setup;

@@ -634,15 +634,20 @@ void TMainForm::BuildStatusBar()
     progressBar_->setFixedWidth(165);
     progressBar_->setTextVisible(false);
 
+    // Widths follow the window: the report takes what is left and is the
+    // first to shorten (its text is cut at its edge, never drawn over its
+    // neighbours); the advertisement shortens next, down to nothing.
     reportLabel_ = new QLabel(bar);
     reportLabel_->setObjectName(QStringLiteral("reportPanel"));
     reportLabel_->setTextFormat(Qt::RichText);
-    reportLabel_->setMinimumWidth(400);
+    reportLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    reportLabel_->setMinimumWidth(1);
 
     advertLabel_ = new QLabel(bar);
     advertLabel_->setObjectName(QStringLiteral("advertPanel"));
     advertLabel_->setTextFormat(Qt::PlainText);
-    advertLabel_->setFixedWidth(576);
+    advertLabel_->setMinimumWidth(1);
+    advertLabel_->setMaximumWidth(576);
 
     bar->addPermanentWidget(commPanel_);
     bar->addPermanentWidget(progressBar_);
@@ -853,7 +858,7 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
     if (plan.offerNew)
         control_->NewFile();
     setting_->ItemClear();
-    advertLabel_->setFixedWidth(400);
+    advertLabel_->setMaximumWidth(400);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -1367,7 +1372,9 @@ void TMainForm::UpdateCommStatus()
     if (status->elidable > 0) {
         const QFontMetrics metrics(commText_->font());
         const QString rest = shown.mid(status->elidable);
-        const int room = std::max(kCommTextWidth - metrics.horizontalAdvance(rest), metrics.averageCharWidth() * 4);
+        // The name has its room whatever the length of the state after it
+        // (which is long in some languages).
+        const int room = kCommTextWidth;
         shown = metrics.elidedText(shown.left(status->elidable), Qt::ElideMiddle, room) + rest;
     }
     if (shown != commText_->text())

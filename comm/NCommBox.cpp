@@ -1,5 +1,7 @@
 #include "NCommBox.h"
 
+#include "ManufactureDate.h"
+
 #include "BaudRate.h"
 #include "NLanguage.h"
 #include "NSetting.h"
@@ -155,10 +157,13 @@ void NCommBox::RefuseBusy()
 
 void NCommBox::UseLanguage(const NLanguage* language)
 {
-    if (language)
+    if (language) {
         getParam_ = [language](const QString& key) { return language->GetParam(key); };
-    else
+        locale_ = [language] { return NLanguage::Locale(language->Type()); };
+    } else {
         getParam_ = nullptr;
+        locale_ = nullptr;
+    }
 }
 
 void NCommBox::UseSettings(const NSetting* settings)
@@ -708,8 +713,7 @@ void NCommBox::HandleReply(const SerialReply& reply)
             std::uint32_t secs = 0;
             for (int i = 0; i < 4 && i < d.size(); ++i)
                 secs = (secs << 8) | std::uint8_t(d[i]);
-            const QDate date = QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).date();
-            green(GetParam("MFRDate") + QStringLiteral(" : ") + QLocale().toString(date, QLocale::ShortFormat));
+            green(ManufactureDateLine(GetParam("MFRDate"), secs, locale_ ? locale_() : QLocale()));
         } else {
             red(QStringLiteral("Error ( get MFR date )"));
         }

@@ -26,8 +26,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QSerialPort>
+#include <QLocale>
 #include <QString>
 #include <QTimer>
 
@@ -181,6 +183,7 @@ private:
     QTimer replyTimer_;
     QString makerMarker_ = kDefaultMakerMarker;
     std::function<QString(const QString&)> getParam_;
+    std::function<QLocale()> locale_;  // the language's, for dates; the system's without one
     std::function<int()> packetData_;
 
     std::mutex requestMutex_;

@@ -1,5 +1,7 @@
 #include "TranslateLanReply.h"
 
+#include "ManufactureDate.h"
+
 #include "NStream.h"
 #include "lanpost/lanpost.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 std::mutex g_mutex;
 std::function<QString(const QString&)> g_getParam;
+std::function<QLocale()> g_locale;
 // The progress maximum announced to each (window, tag), so that an end
 // acknowledgement naming the block after the last one cannot run past it.
 std::map<std::pair<platform::HWND, platform::LPARAM>, std::int32_t> g_maximum;
@@ -66,13 +69,22 @@ void ForgetMaximum(const platform::Message& msg)
     g_maximum.erase(std::make_pair(msg.hwnd, msg.lParam));
 }
 
-QString MfrDateText(const std::uint8_t* data, std::uint32_t length)
+std::uint32_t MfrSeconds(const std::uint8_t* data, std::uint32_t length)
 {
     std::uint32_t secs = 0;
     for (std::uint32_t i = 0; i < 4 && i < length; ++i)
         secs = (secs << 8) | data[i];
-    const QDate date = QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).date();
-    return QLocale().toString(date, QLocale::ShortFormat);
+    return secs;
+}
+
+QLocale TextsLocale()
+{
+    std::function<QLocale()> locale;
+    {
+        std::lock_guard lk(g_mutex);
+        locale = g_locale;
+    }
+    return locale ? locale() : QLocale();
 }
 
 } // namespace
@@ -96,10 +108,33 @@ bool LanErrorIsRetried(std::uintptr_t code)
     }
 }
 
-void SetLanReplyTexts(std::function<QString(const QString& key)> getParam)
+bool LanNotificationEndsRequest(const platform::Message& msg)
+{
+    if (msg.msg == WM_KQP_ERROR)
+        return !LanErrorIsRetried(msg.wParam);
+    if (msg.msg != WM_KQP_REPLY || msg.wParam == 0)
+        return false;
+    const auto* reply = reinterpret_cast<const KQP_Reply*>(msg.wParam);
+    if (reply->status != KQP_STATUS_OK)
+        // The firmware announcement is repeated after "wait for initialization".
+        return !(reply->command == 11 && reply->status == KQP_STATUS_WAIT_FOR_INITIALIZATION);
+    switch (reply->command) {
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 17: return false;
+    default: return true;
+    }
+}
+
+void SetLanReplyTexts(std::function<QString(const QString& key)> getParam, std::function<QLocale()> locale)
 {
     std::lock_guard lk(g_mutex);
     g_getParam = std::move(getParam);
+    g_locale = std::move(locale);
 }
 
 void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onReport,
@@ -189,7 +224,7 @@ void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onRe
         report(GetParam("FirmwareVersion") + QStringLiteral(" : ") + QString::fromLatin1(data), clReportGreen);
         break;
     case 7:
-        report(GetParam("MFRDate") + QStringLiteral(" : ") + MfrDateText(bytes, length), clReportGreen);
+        report(ManufactureDateLine(GetParam("MFRDate"), MfrSeconds(bytes, length), TextsLocale()), clReportGreen);
         break;
     case 8: report(GetParam("InitializeSuccess"), clReportGreen); break;
     case 9:

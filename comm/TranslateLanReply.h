@@ -8,6 +8,7 @@
 
 #include "platform/Messages.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -32,11 +33,16 @@ using TLanProgressEvent = std::function<void(std::int32_t value, std::int32_t fl
 // answers "no answer"): the request has not ended yet.
 bool LanErrorIsRetried(std::uintptr_t code);
 
+// Whether a notification is the last lanpost sends for its request: not a
+// retried error, a search's controller, nor a step of a transfer that goes on.
+bool LanNotificationEndsRequest(const platform::Message& msg);
+
 void TranslateLanReply(const platform::Message& msg, const TLanReportEvent& onReport,
                        const TLanProgressEvent& onProgress);
 
 // Where report texts come from (the main window's language); without one the
-// key itself is shown. Set once on the UI thread.
-void SetLanReplyTexts(std::function<QString(const QString& key)> getParam);
+// key itself is shown. `locale` gives the language's locale for dates (the
+// system's without one). Set once on the UI thread.
+void SetLanReplyTexts(std::function<QString(const QString& key)> getParam, std::function<QLocale()> locale = {});
 // A text of that language (the key itself without one).
 QString LanReplyText(const char* key);

@@ -35,6 +35,44 @@
  * acknowledgements of a transfer carry a number lanpost checks: one naming any
  * block but the one in flight is ignored.
  *
+ * Which notification ends a request. Every request taken by KQP_PostPacket
+ * gets exactly one final notification, after which its tag is not used again
+ * (unless KQP_Release drops it first):
+ *   - a WM_KQP_REPLY ends its request, except
+ *       . command 17 (find controllers): each status-0 reply names one
+ *         controller; the search ends with a status-1 reply;
+ *       . commands 8 and 11 (transfers): lanpost reports each step (8, 9, 10
+ *         per block; 11, 12, 13 per block) with status 0, and 11 with status
+ *         9 before it announces again; the transfer ends with the reply to its
+ *         end frame (15 or 16) or with the first reply of any other non-zero
+ *         status (1 included: a step without an answer);
+ *   - a WM_KQP_ERROR ends its request, except a TCP connect or receive that
+ *     fails: the first failed connect of a request is reported (for example
+ *     ECONNREFUSED, 111), then lanpost connects again every second, and a
+ *     failed receive is reported before it connects again; the request then
+ *     still ends with its WM_KQP_REPLY, status 1 when its 9990 ms ran out.
+ *     A program that waits for "the answer" waits for that reply.
+ *
+ * When a refusal comes. KQP_PostPacket itself checks only what the packet
+ * says: KQP_ERROR_NOT_STARTED, KQP_ERROR_BAD_REQUEST for a malformed packet,
+ * KQP_ERROR_NO_ADDRESS. Everything else arrives later as a WM_KQP_ERROR after
+ * the call returned 0: KQP_ERROR_BUSY when the request is routed, and for
+ * commands 8 and 11 every error of the file (opening or reading it, ENOENT,
+ * EACCES, KQP_ERROR_NOT_A_FILE, EISDIR, KQP_ERROR_FILE_TOO_BIG,
+ * KQP_ERROR_NOT_FIRMWARE, and KQP_ERROR_BAD_REQUEST for an image too short for
+ * its head or giving no block) when the transfer starts. The file is read
+ * then, not when it is posted: keep it until its request has ended.
+ *
+ * Pace and concurrency. Posted requests wait in one queue and are routed to
+ * their controller's connection one at a time, at most one every 100 ms
+ * (scaled by LANPOST_TIME_SCALE): a program can plan on at most 10 requests
+ * started a second, however many it posts at once. Requests to one address
+ * and transport run one after another in the order posted. Up to 20 TCP
+ * connections (20 controllers) work at once, but only one UDP connection:
+ * while a UDP request (a broadcast included) is queued or in flight, a UDP
+ * request to another address is refused with KQP_ERROR_BUSY; post it from the
+ * handler of the first one's final notification, or use TCP.
+ *
  * Release. KQP_Release stops everything: requests still queued or in flight
  * are dropped without a notification; a notification being delivered to a
  * window that is not handling it is abandoned; a handler already running
@@ -81,7 +119,8 @@ typedef uintptr_t KQP_HWND;
                                                KQP_MAX_DATA bytes; NULL data with a length; an image too short
                                                for its head or giving no block */
 #define KQP_ERROR_NO_ADDRESS   EDESTADDRREQ /* address 0.0.0.0, which names no controller */
-#define KQP_ERROR_BUSY         EBUSY        /* every connection of the transport is busy (20 TCP, 1 UDP) */
+#define KQP_ERROR_BUSY         EBUSY        /* every connection of the transport is busy (20 TCP, 1 UDP); sent when
+                                               the request is routed, never returned by KQP_PostPacket */
 #define KQP_ERROR_FILE_TOO_BIG EFBIG        /* a file needing more than 65535 blocks */
 #define KQP_ERROR_NOT_FIRMWARE ENOEXEC      /* a command-11 file that is not firmware (no "KQ" head, or no body) */
 #define KQP_ERROR_NOT_A_FILE   ENODEV       /* a command 8 or 11 file that is a FIFO, device or socket (EISDIR: a folder) */
@@ -158,9 +197,11 @@ typedef void (*KQP_Callback)(void* context, uint32_t message, uintptr_t wParam, 
 LANPOST_API uint8_t KQP_Startup(KQP_HWND window);
 
 /* Copies and queues one request; never blocks on the network. Returns 0 when
- * the request was taken; otherwise a KQP_ERROR_* code, which has also been
- * sent as WM_KQP_ERROR to the request's window before the call returns
- * (except for a NULL packet, which has no window). */
+ * the request was taken; otherwise KQP_ERROR_NOT_STARTED, KQP_ERROR_BAD_REQUEST
+ * or KQP_ERROR_NO_ADDRESS, which has also been sent as WM_KQP_ERROR to the
+ * request's window before the call returns (except for a NULL packet, which
+ * has no window). A request taken may still be refused later (KQP_ERROR_BUSY,
+ * a file's error): see "When a refusal comes" above. */
 LANPOST_API int32_t KQP_PostPacket(const KQP_Packet* packet);
 
 /* Stops the dispatcher and every connection; returns 0. Notifications being

@@ -34,16 +34,24 @@ cat <<TEXT
 
 Simulated controllers are running.
 
-Serial controller (57600 bit/s):
-  Settings > Communication: type the port  $port  and choose 57600.
-  Any model with a serial line talks to it.
+Serial controller (57600 bit/s), for a screen of a model with a serial line
+(such as LC-11; File > New screen asks the access code 582):
+  Settings > Communication (F6), page Basic: type  $port  in Port and
+  press Open. Baud rate must read 57600 (the default); if it does not,
+  press Detect. Then Operations > Send to screen (F9), or Settings >
+  Read back (F8).
 
-Ethernet controllers (lanpost is pointed at loopback by these variables,
-already set for the Tavrel started below; use them to start it yourself):
+Ethernet controllers, for a screen of a model with Ethernet (LC-14, or
+LC-03 among the 2nd generation). lanpost is pointed at loopback by these
+variables, already set for the Tavrel started below (use them to start it
+yourself):
 $(grep '^export ' "$logs/ethernet" | sed 's/^/  /')
 $(grep '^# controller' "$logs/ethernet" | sed 's/^# /  /')
-  In the screen wizard choose a model with Ethernet and give one of these
-  addresses, or find them with Operations > IP management.
+  Settings > Communication (F6): choose Fixed IP address and press Setup;
+  on its Change page type one of these addresses as IP address and press
+  the button under the fields (its caption is 确定, "OK"). Then
+  Operations > Send to screen (F9), or Settings > Read back (F8).
+  Operations > IP management lists the controllers too.
 
 Settings and projects of this trial stay in build-try/bin (portable).
 Close Tavrel to stop the simulators.

@@ -10,10 +10,12 @@
 namespace ui {
 namespace {
 
-// Characters a user presses with one key on their keyboard layout.
+// Characters a user presses with one key on their keyboard layout. Modifier
+// letters (the kana prolonged sound mark "ー", the iteration mark "々")
+// belong to the letter before them and no key types them alone.
 bool Typable(QChar c)
 {
-    if (!c.isLetterOrNumber())
+    if (!c.isLetterOrNumber() || c.category() == QChar::Letter_Modifier)
         return false;
     switch (c.script()) {
     case QChar::Script_Han:
@@ -61,6 +63,23 @@ QString Marked(const QString& plain, qsizetype index)
 
 bool StartsWord(const QString& s, qsizetype i) { return i == 0 || !s[i - 1].isLetterOrNumber(); }
 
+// Scripts whose letters join their neighbours: an underlined letter inside a
+// word is drawn apart from them and the word falls to pieces, so only the
+// first letter of a word may be marked.
+bool Joins(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Arabic:
+    case QChar::Script_Syriac:
+    case QChar::Script_Nko:
+    case QChar::Script_Mongolian:
+    case QChar::Script_Mandaic:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QString WithoutMnemonic(const QString& caption)
@@ -104,7 +123,8 @@ QStringList WithMnemonics(const QStringList& captions)
         qsizetype chosen = -1;
         for (int pass = 0; pass < 2 && chosen < 0; ++pass)
             for (qsizetype i = 0; i < plain.size() && chosen < 0; ++i)
-                if (Typable(plain[i]) && (pass == 1 || StartsWord(plain, i)) && !used.count(Folded(plain[i])))
+                if (Typable(plain[i]) && (StartsWord(plain, i) || (pass == 1 && !Joins(plain[i]))) &&
+                    !used.count(Folded(plain[i])))
                     chosen = i;
         if (chosen < 0 && !plain.trimmed().isEmpty())
             continue;

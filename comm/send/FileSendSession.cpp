@@ -5,6 +5,7 @@
 #include "NStream.h"
 #include "ReportLines.h"
 #include "TranslateLanReply.h"
+#include "lanpost/lanpost.h"
 
 #include <algorithm>
 
@@ -33,6 +34,7 @@ void FileSendSession::Show()
 
 void FileSendSession::Close()
 {
+    StopWaiting();
     if (lanTransfer_ && progress_.running && services_.continueProgress) {
         services_.continueProgress(progress_.maximum, progress_.position);
         lanTransfer_ = false;
@@ -63,10 +65,16 @@ void FileSendSession::DataCreated(const NStream& image, std::int32_t jobIndex)
                                                         jobIndex, services_.tempDir, services_.postPacket,
                                                         services_.language);
         tempFile_ = outcome.path;
-        if (outcome.posted)
-            CommReport(GetParam(QStringLiteral("WaitingToBeSent")), clReportGreen);
-        else
+        if (outcome.posted) {
+            lanTag_ = outcome.tag;
+            // Until lanpost answers, the line says what the send waits for
+            // and follows an earlier transfer to the same controller.
+            waitingLine_ = lines_.size();
+            CommReport(WaitingText(), clReportGreen);
+            waitListener_ = PendingImages::Shared().Listen([this] { ShowWaiting(); });
+        } else {
             CommReport(outcome.error, clReportRed);
+        }
     }
 }
 
@@ -77,9 +85,44 @@ void FileSendSession::DataFailed(const QString& error)
 
 void FileSendSession::LanMessage(const platform::Message& msg)
 {
+    if ((msg.msg == WM_KQP_ERROR || msg.msg == WM_KQP_REPLY) && std::uint32_t(msg.lParam) == lanTag_)
+        StopWaiting();
     TranslateLanReply(
         msg, [this](const QString& text, TColor color, NStream* data) { LanReport(text, color, data); },
         [this](std::int32_t value, std::int32_t flag) { LanProgress(value, flag); });
+    PendingImages::Shared().Notified(msg);
+}
+
+QString FileSendSession::WaitingText() const
+{
+    const std::optional<PendingImage> ahead = PendingImages::Shared().Ahead(lanTag_);
+    if (!ahead)
+        return GetParam(QStringLiteral("WaitingToBeSent"));
+    QString text = GetParam(QStringLiteral("WaitingForEarlierTransfer"));
+    if (ahead->started)
+        text += QLatin1Char(' ') +
+                GetParam(QStringLiteral("EarlierTransferProgress")).arg(ahead->acknowledged).arg(ahead->blocks);
+    return text;
+}
+
+void FileSendSession::ShowWaiting()
+{
+    if (waitingLine_ < 0 || waitingLine_ >= lines_.size())
+        return;
+    const QString line = ReportLine(WaitingText(), clReportGreen);
+    if (line == lines_[waitingLine_])
+        return;
+    lines_[waitingLine_] = line;
+    Changed();
+}
+
+void FileSendSession::StopWaiting()
+{
+    waitingLine_ = -1;
+    if (waitListener_) {
+        PendingImages::Shared().Unlisten(waitListener_);
+        waitListener_ = 0;
+    }
 }
 
 void FileSendSession::CommReport(const QString& text, TColor color)

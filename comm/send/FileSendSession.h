@@ -80,6 +80,11 @@ public:
 private:
     QString GetParam(const QString& key) const;
     void Changed();
+    // "Waiting to send", or the earlier transfer to the same controller this
+    // send waits for, with its progress.
+    QString WaitingText() const;
+    void ShowWaiting();
+    void StopWaiting();
 
     SendTarget target_;
     SendServices services_;
@@ -91,6 +96,9 @@ private:
     // takes it over when the dialog closes first).
     bool lanTransfer_ = false;
     QString tempFile_;
+    std::uint32_t lanTag_ = 0;
+    qsizetype waitingLine_ = -1;  // the line ShowWaiting rewrites, while lanpost has not answered
+    int waitListener_ = 0;
 };
 
 } // namespace sending

@@ -51,13 +51,12 @@ KQP_Packet LanImageRequest::Packet() const
 
 LanSendOutcome PostImageOverLan(const QByteArray& image, const SendTarget& target, LanAddressing addressing,
                                 platform::HWND window, std::int32_t jobIndex, const QString& tempDir,
-                                const LanPostFn& post, const NLanguage* language)
+                                const LanPostFn& post, const NLanguage* language, PendingImages& pending)
 {
     LanSendOutcome outcome;
     LanImageRequest request;
     request.transport = target.ethernetMode == 0 ? KQP_TRANSPORT_UDP : KQP_TRANSPORT_TCP;
     request.window = window;
-    request.tag = std::uint32_t(jobIndex);
     const bool toHost = addressing == LanAddressing::AlwaysHost || request.transport == KQP_TRANSPORT_TCP;
     if (toHost) {
         const auto host = RequestHost(target.hostAddr, request.transport);
@@ -80,6 +79,8 @@ LanSendOutcome PostImageOverLan(const QByteArray& image, const SendTarget& targe
 
     request.data.assign(encoded.begin(), encoded.end());
     request.data.push_back(0);
+    request.tag = pending.Add(PendingImage{outcome.path, request.transport, request.address}, jobIndex);
+    outcome.tag = request.tag;
     (post ? post : DefaultLanPost())(request.Packet());
     outcome.posted = true;
     return outcome;

@@ -2,6 +2,7 @@
 // the scratch directory and the command-8 request that names it.
 #pragma once
 
+#include "PendingImages.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
 
@@ -64,14 +65,18 @@ struct LanSendOutcome {
     bool posted = false;
     QString error;   // the red report line's text when nothing was posted
     QString path;    // the temporary image file
+    std::uint32_t tag = 0;  // the request's tag (PendingImages)
 };
 
 // Writes `image` to the temporary file of (window, jobIndex) and posts the
-// command-8 request for it. Nothing is posted when the host address is not an
-// IPv4 address (it would otherwise turn into the broadcast address) or the
-// file cannot be written; `error` then says why.
+// command-8 request for it, kept in `pending` (which gives the request's tag,
+// jobIndex in its low 16 bits) until the request ends and the file is removed.
+// Nothing is posted when the host address is not an IPv4 address (it would
+// otherwise turn into the broadcast address) or the file cannot be written;
+// `error` then says why.
 LanSendOutcome PostImageOverLan(const QByteArray& image, const SendTarget& target, LanAddressing addressing,
                                 platform::HWND window, std::int32_t jobIndex, const QString& tempDir,
-                                const LanPostFn& post, const NLanguage* language);
+                                const LanPostFn& post, const NLanguage* language,
+                                PendingImages& pending = PendingImages::Shared());
 
 } // namespace sending

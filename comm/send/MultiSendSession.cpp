@@ -191,7 +191,7 @@ void MultiSendSession::LanMessage(const platform::Message& msg)
 {
     if (msg.msg != WM_KQP_ERROR && msg.msg != WM_KQP_REPLY)
         return;
-    const auto jobIndex = std::int32_t(std::uint32_t(msg.lParam));
+    const auto jobIndex = PendingImages::JobOf(msg.lParam);
     // A connection lanpost retries is reported but does not end the job: its
     // row stays (Clear keeps it) until the final answer comes.
     const bool retried = msg.msg == WM_KQP_ERROR && LanErrorIsRetried(msg.wParam);
@@ -200,6 +200,7 @@ void MultiSendSession::LanMessage(const platform::Message& msg)
             msg, [&row, retried](const QString& text, TColor color, NStream*) { row.Report(text, color, retried); },
             [&row](std::int32_t value, std::int32_t flag) { row.LanProgress(value, flag); });
     });
+    PendingImages::Shared().Notified(msg);
 }
 
 QString MultiSendSession::GetParam(const QString& key) const

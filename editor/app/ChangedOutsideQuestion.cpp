@@ -2,6 +2,7 @@
 
 #include "MessageBoxTitle.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,8 +10,10 @@ NEditorHost::OutsideChange AskChangedOutside(QWidget* parent, const QString& tit
                                              const std::function<QString(const QString& key)>& text)
 {
     using Choice = NEditorHost::OutsideChange;
-    QMessageBox box(QMessageBox::Warning, title, text(QStringLiteral("ProjectChangedOutside")).arg(path),
-                    QMessageBox::NoButton, parent);
+    // A file deleted outside is said to be removed, not changed.
+    const QString question = QFileInfo::exists(path) ? QStringLiteral("ProjectChangedOutside")
+                                                     : QStringLiteral("ProjectRemovedOutside");
+    QMessageBox box(QMessageBox::Warning, title, text(question).arg(path), QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("changedOutsideQuestion"));
     const auto add = [&](const char* name, const QString& key, QMessageBox::ButtonRole role) {
         QPushButton* b = box.addButton(text(key), role);

@@ -1,5 +1,5 @@
 // The question asked before a screen is written to a project file that was
-// changed outside the program since the screen read or wrote it.
+// changed (or removed) outside the program since the screen read or wrote it.
 #pragma once
 
 #include "model/NEditorHost.h"

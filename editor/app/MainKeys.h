@@ -49,7 +49,7 @@ private:
 // set where the commands are made.
 struct CommandKey {
     const char* action;
-    int key;
+    QKeyCombination key;
 };
 extern const CommandKey kCommandKeys[];
 extern const int kCommandKeyCount;

@@ -23,6 +23,7 @@
 #include "NCommBox.h"
 #include "SerialCommand.h"
 #include "TranslateLanReply.h"
+#include "send/PendingImages.h"
 
 #include "ImageError.h"
 #include "NCardType.h"
@@ -269,7 +270,8 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     window_ = std::make_unique<platform::QtWindow>(
         this, [this](platform::UINT msg, platform::WPARAM w, platform::LPARAM l) { return WndProc(msg, w, l); });
     NLanguage* texts = language_.get();
-    SetLanReplyTexts([texts](const QString& key) { return texts->GetParam(key); });
+    SetLanReplyTexts([texts](const QString& key) { return texts->GetParam(key); },
+                     [texts] { return NLanguage::Locale(texts->Type()); });
     controller_ = std::make_unique<ControllerCommands>(
         ControllerCommands::Link{
             [this] { commBox_->GetParameters(); },
@@ -632,15 +634,20 @@ void TMainForm::BuildStatusBar()
     progressBar_->setFixedWidth(165);
     progressBar_->setTextVisible(false);
 
+    // Widths follow the window: the report takes what is left and is the
+    // first to shorten (its text is cut at its edge, never drawn over its
+    // neighbours); the advertisement shortens next, down to nothing.
     reportLabel_ = new QLabel(bar);
     reportLabel_->setObjectName(QStringLiteral("reportPanel"));
     reportLabel_->setTextFormat(Qt::RichText);
-    reportLabel_->setMinimumWidth(400);
+    reportLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    reportLabel_->setMinimumWidth(1);
 
     advertLabel_ = new QLabel(bar);
     advertLabel_->setObjectName(QStringLiteral("advertPanel"));
     advertLabel_->setTextFormat(Qt::PlainText);
-    advertLabel_->setFixedWidth(576);
+    advertLabel_->setMinimumWidth(1);
+    advertLabel_->setMaximumWidth(576);
 
     bar->addPermanentWidget(commPanel_);
     bar->addPermanentWidget(progressBar_);
@@ -868,7 +875,7 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
     setting_->ItemClear();
     for (const QString& path : awaited)
         setting_->AddFile(path);
-    advertLabel_->setFixedWidth(400);
+    advertLabel_->setMaximumWidth(400);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -950,6 +957,9 @@ void TMainForm::Shutdown()
     SetLanReplyTexts({});
     language_.reset();
     env_.lanRelease();
+    // lanpost dropped the requests still queued, and with them the end of
+    // their image files.
+    sending::PendingImages::Shared().RemoveAll();
 }
 
 // ---- commands
@@ -1379,7 +1389,9 @@ void TMainForm::UpdateCommStatus()
     if (status->elidable > 0) {
         const QFontMetrics metrics(commText_->font());
         const QString rest = shown.mid(status->elidable);
-        const int room = std::max(kCommTextWidth - metrics.horizontalAdvance(rest), metrics.averageCharWidth() * 4);
+        // The name has its room whatever the length of the state after it
+        // (which is long in some languages).
+        const int room = kCommTextWidth;
         shown = metrics.elidedText(shown.left(status->elidable), Qt::ElideMiddle, room) + rest;
     }
     if (shown != commText_->text())
@@ -1502,6 +1514,8 @@ platform::LRESULT TMainForm::WndProc(platform::UINT msg, platform::WPARAM wParam
 {
     if (shutDown_)
         return 0;
+    // A send whose window has closed ends here: its image file goes.
+    sending::PendingImages::Shared().Notified(platform::Message{Handle(), msg, wParam, lParam});
     // The status line shows a request's final result only, not each
     // attempt lanpost makes before it.
     if (msg == WM_KQP_ERROR && LanErrorIsRetried(wParam))

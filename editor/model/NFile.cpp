@@ -124,8 +124,11 @@ bool NFile::Rename(const QString& newName)
         host.ReportError(host.GetParam("ScreenNotRenamed").arg(document->fileName, shown, reason));
         return false;
     };
-    // A name is a file name in the project's directory, never a path.
-    if (newName.isEmpty() || newName.contains(QLatin1Char('/')) || newName.contains(QLatin1Char('\\'))
+    // A name is a file name in the project's directory, never a path, and
+    // says something before its extension (blanks alone would show as ".kq3").
+    const QString extension = QStringLiteral(".kq3");
+    const QString stem = newName.endsWith(extension, Qt::CaseInsensitive) ? newName.chopped(extension.size()) : newName;
+    if (stem.trimmed().isEmpty() || newName.contains(QLatin1Char('/')) || newName.contains(QLatin1Char('\\'))
         || newName == QStringLiteral(".") || newName == QStringLiteral(".."))
         return refuse(host.GetParam("NameNotAFileName"));
     const QString target = document->dir + newName;

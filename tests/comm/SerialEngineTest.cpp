@@ -303,7 +303,8 @@ TEST_F(SerialEngine, CommandsCarryTheirDataAndReportSuccess)
     const std::vector<std::uint8_t> luminance{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
     const std::vector<std::uint8_t> timeSwitch{1, 0, 8, 30, 22, 15, 1};
     const QDateTime t(QDate(2012, 5, 12), QTime(10, 20, 30, 600));
-    const QString mfr = QStringLiteral("MFRDate : ") + QLocale().toString(QDate(2012, 5, 12), QLocale::ShortFormat);
+    const QString mfr = QStringLiteral("MFRDate : ") + QChar(0x2068) +
+                        QLocale().toString(QDate(2012, 5, 12), QLocale::ShortFormat) + QChar(0x2069);
 
     struct Case {
         const char* name;
@@ -691,5 +692,23 @@ TEST_F(SerialEngine, ReportsUseTheProgramsLanguage)
     box->GetParameters();
     ASSERT_TRUE(RunUntil([&] { return !reports.empty(); }));
     EXPECT_EQ(reports, std::vector<ReportLine>{Red(closed)});
+    box->UseLanguage(nullptr);
+}
+
+// The controller's date of manufacture in the program's language, read whole
+// in a right-to-left line.
+TEST_F(SerialEngine, ManufactureDateInTheProgramsLanguage)
+{
+    const QByteArray source = qgetenv("TAVREL_SOURCE_DIR");
+    if (source.isEmpty())
+        GTEST_SKIP() << "TAVREL_SOURCE_DIR not set";
+    ASSERT_TRUE(Open());
+    const NLanguage persian(NLanguage::Persian, QString::fromLocal8Bit(source) + QStringLiteral("/language"));
+    box->UseLanguage(&persian);
+    box->GetFirmwareVersion();  // then the date of manufacture
+    ASSERT_TRUE(RunUntil([&] { return reports.size() == 2; }));
+    const QString date = NLanguage::Locale(NLanguage::Persian).toString(QDate(2012, 5, 12), QLocale::ShortFormat);
+    EXPECT_EQ(reports[1].text, persian.GetParam(QStringLiteral("MFRDate")) + QStringLiteral(" : ") + QChar(0x2068) +
+                                   date + QChar(0x2069));
     box->UseLanguage(nullptr);
 }

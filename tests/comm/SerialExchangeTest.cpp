@@ -40,6 +40,7 @@ TEST_F(SerialExchange, LateReplyIsNotTakenForTheNextRequest)
         {"read-back unanswered", false, {Red(kTimeOut), Red(kTimeOut)}},
     };
     const QByteArray head(200, '\x5A');
+    sim->SetParameterHead(head);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reports.clear();

@@ -66,7 +66,8 @@ TEST(TranslateLanReply, SuccessfulRepliesByCommand)
 {
     const QByteArray head(200, 'h');
     const QByteArray device("devinfo-record");
-    const QString date = QLocale().toString(QDate(2012, 5, 12), QLocale::ShortFormat);
+    // Without a language's locale, the system's; kept whole in either direction.
+    const QString date = QChar(0x2068) + QLocale().toString(QDate(2012, 5, 12), QLocale::ShortFormat) + QChar(0x2069);
     struct Case {
         std::uint32_t command;
         QByteArray data;
@@ -101,6 +102,27 @@ TEST(TranslateLanReply, SuccessfulRepliesByCommand)
         rec.Reply(c.command, 0, 40, c.data, platform::HWND(1000 + c.command));
         EXPECT_EQ(rec.lines, c.lines);
         EXPECT_EQ(rec.progress, c.progress);
+    }
+}
+
+// The date of manufacture is written in the interface's language and read
+// whole after a label of either direction.
+TEST(TranslateLanReply, ManufactureDateInTheInterfacesLocale)
+{
+    const QByteArray may12th2012("\x4F\xAD\xA8\x00", 4);
+    for (const QLocale& locale : {QLocale(QLocale::Russian, QLocale::Russia), QLocale(QLocale::Persian, QLocale::Iran),
+                                  QLocale(QLocale::Japanese, QLocale::Japan)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        SetLanReplyTexts([](const QString& key) { return key == QStringLiteral("MFRDate") ? QStringLiteral("تاریخ ساخت")
+                                                                                           : key; },
+                         [locale] { return locale; });
+        Recorder rec;
+        rec.Reply(7, 0, 0, may12th2012);
+        SetLanReplyTexts({});
+        const QString date = locale.toString(QDate(2012, 5, 12), QLocale::ShortFormat);
+        ASSERT_NE(date, QLocale::c().toString(QDate(2012, 5, 12), QLocale::ShortFormat));
+        ASSERT_EQ(rec.lines.size(), 1u);
+        EXPECT_EQ(rec.lines[0].text, QStringLiteral("تاریخ ساخت : ") + QChar(0x2068) + date + QChar(0x2069));
     }
 }
 

@@ -4,7 +4,8 @@
 # starts the installed program (offscreen, lanpost on loopback) from an
 # unrelated folder with an empty home: it must come up with its language
 # files. Then again with the language files moved away, where it must say so
-# (which shows the first check can fail).
+# (which shows the first check can fail). Last, it removes the install as the
+# README says.
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -44,3 +45,12 @@ mv "$prefix/share/tavrel/language" "$prefix/share/tavrel/language.away"
 start "$work/second.log"
 grep -q 'Language file not used' "$work/second.log" || { cat "$work/second.log" >&2; fail "missing language files went unnoticed"; }
 echo "installed program started with its texts"
+
+# The README's removal lines leave no folder of Tavrel's own behind.
+mv "$prefix/share/tavrel/language.away" "$prefix/share/tavrel/language"
+xargs rm < "$build/install_manifest.txt"
+rmdir "$prefix/lib/tavrel" "$prefix/share/tavrel/language" "$prefix/share/tavrel"
+for d in lib/tavrel share/tavrel bin/Tavrel; do
+    [ ! -e "$prefix/$d" ] || fail "$d left after the removal"
+done
+echo "removed without a trace"

@@ -162,6 +162,10 @@ TEST_F(ChangedOutside, OnlyEditsAreWrittenAndNeverOverAnotherChangeWithoutAsking
                 ASSERT_TRUE(QFile::remove(path));
             }
 
+            // The question names what happened to the file.
+            const QString question = f->GetParam(c.disk == Disk::RemovedOutside ? QStringLiteral("ProjectRemovedOutside")
+                                                                                : QStringLiteral("ProjectChangedOutside"))
+                                         .arg(path);
             QuestionAnswerer answerer(QString::fromLatin1(c.answer ? c.answer : "keep"));
             switch (c.way) {
             case Way::Exit:
@@ -179,7 +183,7 @@ TEST_F(ChangedOutside, OnlyEditsAreWrittenAndNeverOverAnotherChangeWithoutAsking
 
             if (c.answer) {
                 ASSERT_EQ(answerer.texts.size(), 1) << "asked once";
-                EXPECT_TRUE(answerer.texts[0].contains(path)) << answerer.texts[0].toStdString();
+                EXPECT_EQ(answerer.texts[0], question);
                 EXPECT_EQ(answerer.icon, QMessageBox::Warning);
                 const bool closing = c.way != Way::Save;
                 EXPECT_EQ(answerer.offered[0].contains(QStringLiteral("discard")), closing)

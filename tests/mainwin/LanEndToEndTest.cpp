@@ -9,14 +9,58 @@
 #include "send/TFileSendForm.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
 
+namespace {
+
+// A text as a report line of the send window shows it.
+QString HtmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
+
+} // namespace
+
 class MainOverLan : public MainFixture {
 protected:
+    // The scratch images an Ethernet send leaves in temp/.
+    QStringList ScratchImages() const
+    {
+        return QDir(Paths().tempDir).entryList({QStringLiteral("*.hs")}, QDir::Files);
+    }
+
+    // A screen of `model` on controller 0 by its fixed address, with one text region.
+    QString FixedAddressProject(const QString& name, std::uint32_t model, std::uint32_t width = 128,
+                                std::uint32_t height = 32)
+    {
+        const QString path = Project(name, model);
+        auto doc = NkqFile::Open(path);
+        EXPECT_TRUE(doc);
+        if (!doc)
+            return path;
+        doc->width = width;
+        doc->height = height;
+        doc->ethernet.mode = 1;
+        doc->ethernet.hostAddr = QString::fromStdString(net->AddressText(0));
+        EXPECT_TRUE(doc->AddProgram()->AddRegion(RegionText));
+        EXPECT_TRUE(doc->Save());
+        return path;
+    }
+
+    // Each block answered after `delay`: a slow controller.
+    void SlowController(std::chrono::milliseconds delay)
+    {
+        net->SetResponder(0, [delay](const sim::Received& request, int index, sim::EthernetSim& sim) {
+            std::vector<sim::Output> out = sim.DefaultReply(request, index);
+            for (sim::Output& o : out)
+                o.delay = delay;
+            return out;
+        });
+    }
+
     void SetUp() override
     {
         net = std::make_unique<sim::EthernetSim>(2);
@@ -172,5 +216,131 @@ TEST_F(MainOverLan, ASendGoesOnInTheStatusBarAfterItsWindowCloses)
     EXPECT_EQ(bar->maximum(), blocks);
     ASSERT_TRUE(RunUntil([&] { return !form->Progress().running; }, 30000));
     EXPECT_EQ(bar->value(), 0) << "the bar empties when the transfer has ended";
+    EXPECT_EQ(ScratchImages(), QStringList()) << "the image file goes when its transfer has ended";
+    form->close();
+}
+
+// The trial without a controller: reading back from a controller that was
+// sent nothing yet gives a screen the program can use, and after a send the
+// read-back brings the screen just sent back into a screen changed meanwhile.
+TEST_F(MainOverLan, ReadBackGivesTheScreenTheSimulatorWasSent)
+{
+    const std::uint32_t ethernetModel = 14;
+    auto form = Make(RealLan());
+    form->CreateWindows();
+    if (!form->windows.send)
+        GTEST_SKIP() << "built without the send dialogs";
+    const QString path = Project(QStringLiteral("trial.kq3"), ethernetModel);
+    {
+        auto doc = NkqFile::Open(path);
+        ASSERT_TRUE(doc);
+        doc->ethernet.mode = 1;
+        doc->ethernet.hostAddr = QString::fromStdString(net->AddressText(0));
+        ASSERT_TRUE(doc->AddProgram()->AddRegion(RegionText));
+        ASSERT_TRUE(doc->Save());
+    }
+    NFile* f = form->Control().OpenFile(path);
+    ASSERT_TRUE(f);
+    form->Control().SelectFile(0);
+    const QString unusable = form->GetParam(QStringLiteral("ReadBackHeadUnusable"));
+    // Reads back until the screen shows `done` or the report says the answer was unusable.
+    const auto readBack = [&](const std::function<bool()>& done) {
+        form->sParamReadClick();
+        ASSERT_TRUE(RunUntil([&] { return done() || form->ReportText().contains(unusable); }));
+        EXPECT_FALSE(form->ReportText().contains(unusable)) << form->ReportText().toStdString();
+    };
+
+    readBack([&] { return f->document->type == sim::EthernetSim::kDefaultModel; });
+
+    f->document->type = ethernetModel;
+    f->document->color = 1;
+    f->document->SetHeight(32);
+    f->document->SetWidth(128);
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = dynamic_cast<TFileSendForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        const QString sent = HtmlEscaped(form->GetParam(QStringLiteral("FileSendComplete")));
+        EXPECT_TRUE(RunUntil([&] { return dialog->Session().Html().contains(sent); }, 20000))
+            << dialog->Session().Html().toStdString();
+        dialog->reject();
+    });
+    form->Action(QStringLiteral("sendProj"))->trigger();
+
+    f->document->color = 0;
+    f->document->SetHeight(16);
+    f->document->SetWidth(64);
+    EXPECT_EQ(ScratchImages(), QStringList()) << "the image file goes when its transfer has ended";
+    readBack([&] { return f->document->height == 32u; });
+    EXPECT_EQ(f->document->type, ethernetModel);
+    EXPECT_EQ(f->document->color, 1);
+    EXPECT_EQ(f->document->width, 128u);
+    EXPECT_EQ(f->document->height, 32u);
+    form->close();
+}
+
+// Two sends to one controller: the second waits in lanpost until the first,
+// whose window was closed, has ended. Its window says so and follows the first
+// transfer's blocks; then it is sent, and neither leaves its image behind.
+TEST_F(MainOverLan, ASecondSendSaysItWaitsForTheEarlierTransfer)
+{
+    CopyLanguages();
+    auto form = Make(RealLan());
+    form->CreateWindows();
+    if (!form->windows.send)
+        GTEST_SKIP() << "built without the send dialogs";
+    SlowController(std::chrono::milliseconds(120));
+    ASSERT_TRUE(form->Control().OpenFile(FixedAddressProject(QStringLiteral("slow.kq3"), 14, 512, 128)));
+    form->Control().SelectFile(0);
+    const QString waitingForEarlier = form->GetParam(QStringLiteral("WaitingForEarlierTransfer"));
+    const QString progressOfEarlier = form->GetParam(QStringLiteral("EarlierTransferProgress"));
+    ASSERT_NE(waitingForEarlier, QStringLiteral("WaitingForEarlierTransfer")) << "the language files are there";
+
+    // The first send's window closes once its transfer is under way.
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = dynamic_cast<TFileSendForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        RunUntil([&] { return dialog->Session().Maximum() > 2 && dialog->Session().Position() >= 1; }, 20000);
+        dialog->reject();
+    });
+    form->Action(QStringLiteral("sendProj"))->trigger();
+    ASSERT_TRUE(form->Progress().running);
+
+    QStringList shown;
+    bool secondSent = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = dynamic_cast<TFileSendForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        const auto& session = dialog->Session();
+        // Watches the waiting line follow the first transfer, then the second one run to its end.
+        secondSent = RunUntil([&] {
+            const QString now = session.Html();
+            if (shown.isEmpty() || shown.back() != now)
+                shown << now;
+            return session.Maximum() > 2 && session.Position() == session.Maximum() && !session.Lines().isEmpty() &&
+                   session.Html().contains(HtmlEscaped(form->GetParam(QStringLiteral("FileSendComplete"))));
+        }, 60000);
+        dialog->reject();
+    });
+    form->Action(QStringLiteral("sendProj"))->trigger();
+    ASSERT_TRUE(secondSent) << shown.join(QLatin1Char('\n')).toStdString();
+
+    // "Earlier transfer: %1 of %2 blocks." at two different block counts.
+    QStringList progressShown;
+    const QString progressPattern =
+        QRegularExpression::escape(HtmlEscaped(progressOfEarlier.arg(QStringLiteral("NONE"), QStringLiteral("NTWO"))))
+            .replace(QStringLiteral("NONE"), QStringLiteral("(\\d+)"))
+            .replace(QStringLiteral("NTWO"), QStringLiteral("\\d+"));
+    const QRegularExpression progressLine(progressPattern);
+    for (const QString& html : shown) {
+        const auto match = progressLine.match(html);
+        if (html.contains(HtmlEscaped(waitingForEarlier)) && match.hasMatch() &&
+            !progressShown.contains(match.captured(1)))
+            progressShown << match.captured(1);
+    }
+    EXPECT_GE(progressShown.size(), 2) << "the waiting line follows the earlier transfer: "
+                                       << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(shown.back().contains(HtmlEscaped(waitingForEarlier)))
+        << "once the earlier transfer ended, the line no longer says the send waits for it";
+    ASSERT_TRUE(RunUntil([&] { return ScratchImages().isEmpty(); }, 5000)) << ScratchImages().join(' ').toStdString();
     form->close();
 }

@@ -58,6 +58,9 @@ TEST_F(MainFixture, ScreenRenameRefusedSaysWhichFileAndWhy)
         {"100 KB pasted", [&](QLineEdit& e) { Paste(e, hundredK); }, nullptr, true, {}},
         {"name of another file", [](QLineEdit& e) { Type(e, QStringLiteral("taken")); }, "NameTaken", false, {}},
         {"path separator", [](QLineEdit& e) { Type(e, QStringLiteral("a/b")); }, "NameNotAFileName", false, {}},
+        {"only spaces", [](QLineEdit& e) { Type(e, QStringLiteral("   ")); }, "NameNotAFileName", false, {}},
+        {"only spaces before the extension", [](QLineEdit& e) { Type(e, QStringLiteral(" .kq3")); },
+         "NameNotAFileName", false, {}},
         {"file changed outside", [](QLineEdit& e) { Type(e, QStringLiteral("moved")); },
          "ProjectChangedOutsideSaveFirst", false,
          [&] {

@@ -5,6 +5,11 @@
 
 #include "SerialControllerSim.h"
 
+#include "send/TFileSendForm.h"
+
+#include <QApplication>
+#include <QTimer>
+
 TEST_F(MainFixture, SerialReadBackFillsTheCurrentScreen)
 {
     SerialControllerSim sim;
@@ -31,5 +36,55 @@ TEST_F(MainFixture, SerialReadBackFillsTheCurrentScreen)
     EXPECT_EQ(f->document->height, 16u);
     EXPECT_EQ(f->document->width, 64u);
     EXPECT_TRUE(lan->commands.empty()) << "a serial-only model sends nothing over Ethernet";
+    form->close();
+}
+
+// The trial without a controller, over the serial line: reading back from a
+// controller that was sent nothing yet gives a screen the program can use,
+// and after a send the read-back brings the screen just sent back into a
+// screen changed meanwhile.
+TEST_F(MainFixture, SerialReadBackGivesTheScreenTheSimulatorWasSent)
+{
+    SerialControllerSim sim;
+    ASSERT_TRUE(sim.Ok());
+    NFile* f = nullptr;
+    auto form = MakeOnSerialPort(sim.SlavePath(), &f);
+    ASSERT_TRUE(f);
+    form->CreateWindows();
+    if (!form->windows.send)
+        GTEST_SKIP() << "built without the send dialogs";
+    const QString unusable = form->GetParam(QStringLiteral("ReadBackHeadUnusable"));
+    const auto readBack = [&](const std::function<bool()>& done) {
+        form->sParamReadClick();
+        ASSERT_TRUE(RunUntil([&] { return done() || form->ReportText().contains(unusable); }));
+        EXPECT_FALSE(form->ReportText().contains(unusable)) << form->ReportText().toStdString();
+    };
+
+    readBack([&] { return f->document->type == SerialControllerSim::kDefaultModel; });
+
+    const std::uint32_t serialModel = f->document->type == 0 ? 5 : 0;  // a serial model other than the one shown
+    ASSERT_TRUE(FindCardType(serialModel) && (FindCardType(serialModel)->commFlags & CardCommSerial));
+    f->document->type = serialModel;
+    f->document->color = 1;
+    f->document->SetHeight(16);
+    f->document->SetWidth(96);
+    ASSERT_TRUE(f->document->AddProgram()->AddRegion(RegionText));
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = dynamic_cast<TFileSendForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        RunUntil([&] { return dialog->Session().Position() > 0 &&
+                              dialog->Session().Position() == dialog->Session().Maximum(); }, 30000);
+        dialog->reject();
+    });
+    form->Action(QStringLiteral("sendProj"))->trigger();
+    ASSERT_TRUE(RunUntil([&] { return !form->Progress().running; }, 20000));
+
+    f->document->color = 0;
+    f->document->SetHeight(32);
+    f->document->SetWidth(64);
+    readBack([&] { return f->document->height == 16u; });
+    EXPECT_EQ(f->document->type, serialModel);
+    EXPECT_EQ(f->document->color, 1);
+    EXPECT_EQ(f->document->width, 96u);
     form->close();
 }

@@ -248,12 +248,11 @@ TEST(FileSend, EthernetModelSendsThroughLanpostByUdpOrTcp)
         EXPECT_EQ(s.Maximum(), blocks);
         EXPECT_EQ(s.Position(), s.Maximum());
 
-        // The file lanpost read stays behind: scratch dir, handle, job 0.
+        // The file lanpost read (scratch dir, handle, job 0) went when the transfer ended.
         const QString temp = settings->tempDir + QString::number(form.Handle()) + QStringLiteral("_0.hs");
         EXPECT_EQ(s.TempFile(), temp);
-        QFile f(temp);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), image);
+        EXPECT_FALSE(QFile::exists(temp));
+        EXPECT_TRUE(TempFiles(*settings).isEmpty());
     }
 }
 

@@ -113,7 +113,8 @@ TEST(LanImageSend, RequestByModeAndAddressing)
         EXPECT_EQ(p.word1, 0) << c.name;
         EXPECT_EQ(p.word2, 0) << c.name;
         EXPECT_EQ(p.window, 70u) << c.name;
-        EXPECT_EQ(p.tag, 3u) << c.name;
+        EXPECT_EQ(sending::PendingImages::JobOf(p.tag), 3) << c.name;
+        EXPECT_EQ(p.tag, outcome.tag) << c.name;
         const QByteArray path = QFile::encodeName(temp + QStringLiteral("70_3.hs"));
         std::vector<std::uint8_t> expected(path.begin(), path.end());
         expected.push_back(0);

@@ -150,9 +150,9 @@ TEST(MultiSendSession, RowsFollowTheirOwnAnswersAndClearKeepsRunningJobs)
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0].address, ::inet_addr("127.0.0.5"));
     EXPECT_EQ(posted[0].transport, std::uint32_t(KQP_TRANSPORT_TCP));
-    EXPECT_EQ(posted[0].tag, 0u);
+    EXPECT_EQ(sending::PendingImages::JobOf(posted[0].tag), 0);
     EXPECT_EQ(posted[1].address, ::inet_addr("127.0.0.6"));
-    EXPECT_EQ(posted[1].tag, 1u);
+    EXPECT_EQ(sending::PendingImages::JobOf(posted[1].tag), 1);
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/temp/77_0.hs")));
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/temp/77_1.hs")));
 
@@ -250,10 +250,10 @@ TEST(MultiSendForm, ThreeScreensReachThreeSimulatedControllers)
     for (int i = 0; i < 3; ++i) {
         const QByteArray image = ReceivedImage(net, i);
         EXPECT_GE(image.size(), 200) << "controller " << i;
-        QFile temp(settings->tempDir + QString::number(form.Handle()) + QStringLiteral("_") + QString::number(i) +
-                   QStringLiteral(".hs"));
-        ASSERT_TRUE(temp.open(QIODevice::ReadOnly)) << temp.fileName().toStdString();
-        EXPECT_EQ(temp.readAll(), image) << "controller " << i;
+        // lanpost read the image file when the transfer started; it went when the transfer ended.
+        const QString temp = settings->tempDir + QString::number(form.Handle()) + QStringLiteral("_") +
+                             QString::number(i) + QStringLiteral(".hs");
+        EXPECT_FALSE(QFile::exists(temp)) << temp.toStdString();
         for (const sim::Received& r : net.ReceivedBy(i))
             EXPECT_TRUE(r.tcp);
     }

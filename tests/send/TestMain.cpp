@@ -3,10 +3,22 @@
 #include "SendFixture.h"
 
 #include "TranslateLanReply.h"
+#include "send/PendingImages.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Requests posted to recorders are never answered, so their image files stay
+// in the shared list of pending images; each test starts without them, as a
+// program starts without earlier transfers.
+class ForgetPendingImages : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { sending::PendingImages::Shared().RemoveAll(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,5 +29,6 @@ int main(int argc, char** argv)
     // lanpost's replies read in the program's language, as the main window sets it up.
     SetLanReplyTexts([](const QString& key) { return sendtest::English().GetParam(key); });
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetPendingImages);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "EthernetSim.h"
 
+#include "../ScreenHead.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -78,6 +80,10 @@ struct EthernetSim::Impl {
         int accepted = 0;
         std::vector<Received> received;
         Responder responder;
+        // The head of an image being received (command 9) and the head of
+        // the last image received whole (its end frame, command 15).
+        std::vector<std::uint8_t> incomingHead;
+        std::vector<std::uint8_t> screenHead;
     };
     struct Pending {
         int controller = 0;
@@ -149,6 +155,17 @@ struct EthernetSim::Impl {
         }
     }
 
+    // Follows an image transfer far enough to know the screen it carries.
+    static void KeepScreenHead(Controller& c, const SimFrame& f)
+    {
+        if (f.command == 8)
+            c.incomingHead.clear();
+        else if (f.command == 9 && f.data.size() == kScreenHeadSize)
+            c.incomingHead = f.data;
+        else if (f.command == 15 && !c.incomingHead.empty())
+            c.screenHead = std::exchange(c.incomingHead, {});
+    }
+
     // Records a request and asks the controller's responder; called without the lock.
     void Handle(int index, bool tcp, bool broadcast, std::uint64_t connId, const sockaddr_in& from, SimFrame frame)
     {
@@ -156,8 +173,10 @@ struct EthernetSim::Impl {
         Responder responder;
         {
             std::lock_guard lk(m);
-            controllers[index].received.push_back(r);
-            responder = controllers[index].responder;
+            auto& c = controllers[index];
+            c.received.push_back(r);
+            responder = c.responder;
+            KeepScreenHead(c, r.frame);
         }
         cv.notify_all();
         auto outs = responder ? responder(r, index, *self) : self->DefaultReply(r, index);
@@ -450,11 +469,15 @@ std::vector<Output> EthernetSim::DefaultReply(const Received& request, int index
     const auto& f = request.frame;
     std::vector<std::uint8_t> data;
     switch (f.command) {
-    case 4:  // screen parameters: a display image head
-        data.assign(200, 0);
-        data[0] = 'H';
-        data[1] = 'S';
+    case 4: {  // screen parameters: the head of the screen it shows
+        std::lock_guard lk(d->m);
+        data = d->controllers.at(index).screenHead;
+        if (data.empty()) {
+            const auto head = DefaultScreenHead(kDefaultModel);
+            data.assign(head.begin(), head.end());
+        }
         break;
+    }
     case 5: data = {'V', '1', '.', '0', '0'}; break;
     case 7: data = {0x50, 0x00, 0x00, 0x00}; break;
     case 17: {

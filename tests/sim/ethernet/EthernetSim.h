@@ -71,7 +71,12 @@ public:
     void DropTcpConnections(int index);
     int AcceptedConnections(int index) const;
 
-    // The answer of a healthy controller.
+    // The model of the head a controller that was sent no image yet answers
+    // a read-back with: one with Ethernet.
+    static constexpr std::uint8_t kDefaultModel = 3;
+
+    // The answer of a healthy controller. A read-back (command 4) gets the
+    // head of the last image received whole.
     std::vector<Output> DefaultReply(const Received& request, int index) const;
     static std::vector<std::uint8_t> Reply(const Received& request, std::uint16_t status,
                                            std::span<const std::uint8_t> data = {});

@@ -1,5 +1,7 @@
 #include "SerialControllerSim.h"
 
+#include "../ScreenHead.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -38,6 +40,12 @@ QByteArray Index(int n)
     QByteArray b;
     PutU16(b, std::uint16_t(n));
     return b;
+}
+
+QByteArray DefaultHead()
+{
+    const auto head = sim::DefaultScreenHead(SerialControllerSim::kDefaultModel);
+    return QByteArray(reinterpret_cast<const char*>(head.data()), qsizetype(head.size()));
 }
 
 } // namespace
@@ -314,7 +322,7 @@ SimReply SerialControllerSim::Answer(const SimRequest& req)
     SimReply r{req.command, 1, {}, false};
     switch (req.command) {
     case 4:
-        r.data = paramHead_.isEmpty() ? QByteArray(200, '\x5A') : paramHead_;
+        r.data = !paramHead_.isEmpty() ? paramHead_ : !screenHead_.isEmpty() ? screenHead_ : DefaultHead();
         break;
     case 15:
         imageCount_ = req.index;
@@ -331,8 +339,12 @@ SimReply SerialControllerSim::Answer(const SimRequest& req)
             ++imageNext_;
         }
         r.data = Index(req.index);
-        if (req.index == imageCount_)
+        if (req.index == imageCount_) {
             r.result = 171;
+            // The whole image arrived: the controller now shows its screen.
+            if (image_.size() >= qsizetype(sim::kScreenHeadSize))
+                screenHead_ = image_.left(qsizetype(sim::kScreenHeadSize));
+        }
         break;
     case 160:
         r.data = version_;

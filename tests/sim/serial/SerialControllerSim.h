@@ -42,6 +42,10 @@ public:
     // Replaces the normal answer to a request when it returns a value.
     using Hook = std::function<std::optional<SimReply>(const SimRequest&)>;
 
+    // The model of the head a controller that was sent no image yet answers
+    // a read-back with: one with a serial line.
+    static constexpr std::uint8_t kDefaultModel = 1;
+
     SerialControllerSim();
     ~SerialControllerSim();
     SerialControllerSim(const SerialControllerSim&) = delete;
@@ -71,6 +75,8 @@ public:
     void Vanish();  // closes the controller end now
     void SetVersion(QByteArray text);
     void SetMfrSeconds(std::uint32_t secs);
+    // A read-back (command 4) is answered with `head` when it is set, else
+    // with the head of the last image received whole.
     void SetParameterHead(QByteArray head);
 
     // ---- records
@@ -122,6 +128,7 @@ private:
     QByteArray version_ = "V3.00";
     std::uint32_t mfrSeconds_ = 1336780800;  // 2012-05-12
     QByteArray paramHead_;
+    QByteArray screenHead_;
 
     std::vector<SimRequest> requests_;
     QByteArray image_;

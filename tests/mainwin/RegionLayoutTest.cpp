@@ -387,3 +387,63 @@ TEST_F(RegionLayout, RegionsOutsideTheScreenAreFittedWhenOpened)
     ASSERT_TRUE(again->Control().OpenFile(path));
     EXPECT_TRUE(again->ReportText().isEmpty()) << again->ReportText().toStdString();
 }
+
+// The four geometry edits are applied together: a position typed before the
+// size that makes room for it is kept, however the typing ends.
+TEST_F(RegionLayout, PositionTypedBeforeTheSizeIsKept)
+{
+    struct Case {
+        const char* how;
+        std::function<void(RecordingForm&, NRegionFrame&)> finish;
+        std::array<const char*, 4> typed; // X, Y, W, H
+        LedRect stored;
+    };
+    const Case cases[] = {
+        {"Tab out of the group", [](RecordingForm&, NRegionFrame& f) { QTest::keyClick(f.EditH, Qt::Key_Tab); },
+         {"48", "16", "16", "16"}, {48, 16, 16, 16}},
+        {"Enter in the last edit", [](RecordingForm&, NRegionFrame& f) { QTest::keyClick(f.EditH, Qt::Key_Return); },
+         {"48", "16", "16", "16"}, {48, 16, 16, 16}},
+        {"a click on the region's panel",
+         [](RecordingForm& form, NRegionFrame&) {
+             QTest::mouseClick(form.Control().GetFile(0)->window, Qt::LeftButton);
+         },
+         {"48", "16", "16", "16"}, {48, 16, 16, 16}},
+        {"Ctrl+S", [](RecordingForm&, NRegionFrame& f) { QTest::keyClick(f.EditH, Qt::Key_S, Qt::ControlModifier); },
+         {"48", "16", "16", "16"}, {48, 16, 16, 16}},
+        {"too far right for the typed width: placed at the edge",
+         [](RecordingForm&, NRegionFrame& f) { QTest::keyClick(f.EditH, Qt::Key_Tab); },
+         {"120", "0", "16", "32"}, {112, 0, 16, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString path = Layout(QStringLiteral("typed.kq3"), {{0, 0, 128, 32}});
+        auto form = Make();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(form->Control().OpenFile(path));
+        form->Control().SelectRegion(0, 0, 0);
+        NRegionFrame* frame = Frames(*form).RegionFrame(RegionText);
+        ASSERT_TRUE(frame);
+        frame->EditX->setFocus();
+        frame->EditX->selectAll();
+        for (std::size_t i = 0; i < 4; ++i) {
+            frames::NumberEdit* edit = std::array{frame->EditX, frame->EditY, frame->EditW, frame->EditH}[i];
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed[i]));
+            if (i < 3)
+                QTest::keyClick(edit, Qt::Key_Tab);
+        }
+        c.finish(*form, *frame);
+        NProgram* p = form->Control().GetCurrentProgram();
+        EXPECT_EQ(RectsOf(*p).at(0), c.stored);
+        EXPECT_EQ(frame->EditX->text(), QString::number(c.stored.x));
+        EXPECT_EQ(frame->EditW->text(), QString::number(c.stored.w));
+        const NRegion& r = *p->regions.at(0);
+        const int z = r.GetZoom();
+        EXPECT_EQ(r.panel->geometry(), QRect(int(c.stored.x) * z, int(c.stored.y) * z, int(c.stored.w) * z,
+                                            int(c.stored.h) * z));
+        form->close();
+        EXPECT_EQ(Saved(path).at(0), c.stored);
+    }
+}

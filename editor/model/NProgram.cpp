@@ -253,7 +253,7 @@ editor::BorderSettings NProgram::GetBorderSettings() const
     return s;
 }
 
-void NProgram::CheckBorder(bool redraw)
+void NProgram::CheckBorder(bool redraw, QStringList* fitted)
 {
     editor::BorderSettings s = GetBorderSettings();
     if (editor::LimitBorderWidth(s, document->magicBorder, GetMaxBorderWidth(), file->control->borders)) {
@@ -263,7 +263,13 @@ void NProgram::CheckBorder(bool redraw)
     }
     if (redraw && IsCurrent())
         PaintBorder();
-    FitRegionsToScreen();
+    if (fitted) {
+        FitRegionsToScreen(fitted);
+        return;
+    }
+    QStringList changed;
+    FitRegionsToScreen(&changed);
+    file->control->ReportFitted(*file, changed);
 }
 
 void NProgram::FitRegionsToScreen(QStringList* changed)

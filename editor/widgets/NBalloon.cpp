@@ -43,6 +43,13 @@ void NBalloon::SetPosition(const QPoint& screenPos)
         Place();
 }
 
+void NBalloon::ClearPosition()
+{
+    position_.reset();
+    if (isVisible())
+        Place();
+}
+
 void NBalloon::Place()
 {
     const QScreen* screen = position_ ? QGuiApplication::screenAt(*position_) : nullptr;
@@ -67,5 +74,13 @@ void NBalloon::Place()
         topLeft = anchor_->mapToGlobal(QPoint(anchor_->width(), anchor_->height())) - QPoint(width() + 16, height() + 40);
     else
         return;
-    move(desktop.isEmpty() ? topLeft : ui::KeptInside(QRect(topLeft, size()), desktop));
+    // Inside the window where the user looks, when the balloon fits there.
+    QRect room = desktop;
+    if (anchor_) {
+        const QRect window(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
+        const QRect inside = desktop.isEmpty() ? window : window.intersected(desktop);
+        if (inside.width() >= width() && inside.height() >= height())
+            room = inside;
+    }
+    move(room.isEmpty() ? topLeft : ui::KeptInside(QRect(topLeft, size()), room));
 }

@@ -6,6 +6,7 @@
 #include "family/NParamsFrameSet.h"
 #include "family/NRegionFrame.h"
 #include "program/TNProgParams.h"
+#include "widgets/NBalloon.h"
 #include "widgets/NPanel.h"
 #include "widgets/TG_NWindow.h"
 #include "wizard/TScreenSettingForm.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,6 +113,12 @@ TEST_F(RegionLayout, BorderButtonsPullInOnlyTheEdgesAtTheScreenEdge)
     ASSERT_EQ(p->document->BorderWidth, 1);
     const std::vector<LedRect> framed{{1, 1, 25, 30}, {26, 1, 26, 30}, {52, 1, 26, 30}, {78, 1, 25, 30}, {103, 1, 24, 30}};
     EXPECT_EQ(RectsOf(*p), framed);
+    // The status line says which regions the border took its LEDs from.
+    EXPECT_TRUE(form->ReportText().contains(
+        QStringLiteral("tiles.kq3 : ")
+        + form->GetParam(QStringLiteral("RegionsFittedToScreen"))
+              .arg(QStringLiteral("tiles / r0, tiles / r1, tiles / r2, tiles / r3, tiles / r4"))))
+        << form->ReportText().toStdString();
     EXPECT_FALSE(p->HasOverlap());
     for (const auto& r : p->regions) {
         const int z = r->GetZoom();
@@ -157,11 +165,15 @@ TEST_F(RegionLayout, ScreenShrunkInTheWizardKeepsWhatFitsAndSaysWhenRegionsMeet)
         ASSERT_TRUE(answered);
     };
 
+    const QString movedWord = form->GetParam(QStringLiteral("RegionsFittedToScreen")).section(QLatin1Char('%'), 0, 0);
+    ASSERT_FALSE(movedWord.isEmpty());
+
     // Wider: nothing moves.
     finishWith(QStringLiteral("160"));
     ASSERT_EQ(p->file->document->width, 160u);
     EXPECT_EQ(RectsOf(*p), std::vector<LedRect>(kTiles.begin(), kTiles.end()));
     EXPECT_TRUE(form->balloons.isEmpty());
+    EXPECT_FALSE(form->ReportText().contains(movedWord));
 
     // Half as wide: the two left tiles stay, the third is cut at the edge,
     // the two beyond keep the least width at the edge and meet the third.
@@ -171,6 +183,11 @@ TEST_F(RegionLayout, ScreenShrunkInTheWizardKeepsWhatFitsAndSaysWhenRegionsMeet)
     EXPECT_EQ(RectsOf(*p), shrunk);
     EXPECT_EQ(form->balloons,
               QStringList{p->GetName() + QStringLiteral(" ") + form->GetParam(QStringLiteral("ContainOverlappingRegions"))});
+    // The status line names every region that was moved or cut.
+    EXPECT_TRUE(form->ReportText().contains(
+        QStringLiteral("tiles.kq3 : ")
+        + form->GetParam(QStringLiteral("RegionsFittedToScreen")).arg(QStringLiteral("tiles / r2, tiles / r3, tiles / r4"))))
+        << form->ReportText().toStdString();
     form->close();
     EXPECT_EQ(Saved(path), shrunk);
 }
@@ -446,4 +463,47 @@ TEST_F(RegionLayout, PositionTypedBeforeTheSizeIsKept)
         form->close();
         EXPECT_EQ(Saved(path).at(0), c.stored);
     }
+}
+
+// A balloon shows beside the widget that has the focus, inside the main
+// window, wherever the mouse pointer rests; with the focus in no widget of
+// the window, at the window's corner, still inside it.
+TEST_F(RegionLayout, BalloonsShowBesideTheFocusInsideTheWindow)
+{
+    const QString path = Layout(QStringLiteral("balloon.kq3"), {{0, 0, 32, 16}});
+    auto form = Make();
+    form->move(120, 90);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    form->Control().SelectRegion(0, 0, 0);
+    NRegionFrame* frame = Frames(*form).RegionFrame(RegionText);
+    QCursor::setPos(0, 0); // the pointer rests outside the window
+
+    struct Case {
+        const char* what;
+        QWidget* focus; // null: no widget of the window has the focus
+    };
+    const Case cases[] = {{"focus in the X edit", frame->EditX}, {"no focus", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.focus) {
+            c.focus->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        } else if (QWidget* w = QApplication::focusWidget()) {
+            w->clearFocus();
+        }
+        form->TMainForm::ShowBalloon(QStringLiteral("Program 1 contains overlapping regions"));
+        auto* balloon = form->findChild<NBalloon*>();
+        ASSERT_TRUE(balloon && balloon->isVisible());
+        const QRect window(form->mapToGlobal(QPoint(0, 0)), form->size());
+        EXPECT_TRUE(window.contains(balloon->geometry())) << balloon->geometry().x() << "," << balloon->geometry().y();
+        if (c.focus) {
+            const QPoint below = c.focus->mapToGlobal(QPoint(0, c.focus->height()));
+            EXPECT_LE(std::abs(balloon->y() - below.y()), 4);
+            EXPECT_LE(std::abs(balloon->x() - below.x()), 4);
+        }
+    }
+    form->close();
 }

@@ -267,9 +267,11 @@ void NProgram::CheckBorder(bool redraw, QStringList* fitted)
         FitRegionsToScreen(fitted);
         return;
     }
+    // Said where the user just changed the border, as an overlap it causes.
     QStringList changed;
     FitRegionsToScreen(&changed);
-    file->control->ReportFitted(*file, changed);
+    if (const QString text = file->control->FittedText(*file, changed); !text.isEmpty())
+        file->control->host.ShowBalloon(text);
 }
 
 void NProgram::FitRegionsToScreen(QStringList* changed)

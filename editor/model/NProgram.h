@@ -61,7 +61,7 @@ public:
     int GetMaxBorderWidth() const;
     // Keeps the border within what the screen allows and brings the regions
     // inside it. The regions that moved or shrank are added to `fitted`
-    // when given; otherwise the status line names them at once.
+    // when given; otherwise a balloon names them at once.
     void CheckBorder(bool redraw, QStringList* fitted = nullptr);
     // Brings every region inside the border (NRegion::FitToScreen) and adds
     // "program / region" to `changed` for each one that moved or shrank.

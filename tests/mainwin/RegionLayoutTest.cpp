@@ -113,12 +113,11 @@ TEST_F(RegionLayout, BorderButtonsPullInOnlyTheEdgesAtTheScreenEdge)
     ASSERT_EQ(p->document->BorderWidth, 1);
     const std::vector<LedRect> framed{{1, 1, 25, 30}, {26, 1, 26, 30}, {52, 1, 26, 30}, {78, 1, 25, 30}, {103, 1, 24, 30}};
     EXPECT_EQ(RectsOf(*p), framed);
-    // The status line says which regions the border took its LEDs from.
-    EXPECT_TRUE(form->ReportText().contains(
-        QStringLiteral("tiles.kq3 : ")
-        + form->GetParam(QStringLiteral("RegionsFittedToScreen"))
-              .arg(QStringLiteral("tiles / r0, tiles / r1, tiles / r2, tiles / r3, tiles / r4"))))
-        << form->ReportText().toStdString();
+    // A balloon says which regions the border took its LEDs from.
+    EXPECT_EQ(form->balloons, QStringList{QStringLiteral("tiles.kq3 : ")
+                                          + form->GetParam(QStringLiteral("RegionsFittedToScreen"))
+                                                .arg(QStringLiteral("tiles / r0, tiles / r1, tiles / r2, tiles / r3, tiles / r4"))});
+    form->balloons.clear();
     EXPECT_FALSE(p->HasOverlap());
     for (const auto& r : p->regions) {
         const int z = r->GetZoom();

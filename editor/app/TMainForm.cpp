@@ -658,10 +658,14 @@ void TMainForm::ShowBalloon(const QString& text)
     // sees it too; at the window's corner when the focus is in no widget of
     // this window. Never at the mouse pointer, which may rest anywhere.
     const QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != this && focus->window() == this && focus->isVisible())
-        balloon_->SetPosition(focus->mapToGlobal(QPoint(0, focus->height() + 2)));
-    else
+    if (focus && focus != this && focus->window() == this && focus->isVisible()) {
+        // Under the widget, from its leading edge.
+        const bool rtl = focus->layoutDirection() == Qt::RightToLeft;
+        const QPoint below(rtl ? focus->width() - 1 : 0, focus->height() + 2);
+        balloon_->SetPosition(focus->mapToGlobal(below), focus->layoutDirection());
+    } else {
         balloon_->ClearPosition();
+    }
     balloon_->Show(text, 3000);
 }
 

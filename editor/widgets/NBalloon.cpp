@@ -36,9 +36,10 @@ void NBalloon::Show(const QString& text, int milliseconds)
     show();
 }
 
-void NBalloon::SetPosition(const QPoint& screenPos)
+void NBalloon::SetPosition(const QPoint& screenPos, Qt::LayoutDirection direction)
 {
     position_ = screenPos;
+    direction_ = direction;
     if (isVisible())
         Place();
 }
@@ -69,7 +70,7 @@ void NBalloon::Place()
     adjustSize();
     QPoint topLeft;
     if (position_)
-        topLeft = *position_;
+        topLeft = direction_ == Qt::RightToLeft ? *position_ - QPoint(width() - 1, 0) : *position_;
     else if (anchor_)
         topLeft = anchor_->mapToGlobal(QPoint(anchor_->width(), anchor_->height())) - QPoint(width() + 16, height() + 40);
     else

@@ -17,8 +17,9 @@ public:
     void Show(const QString& text, int milliseconds = 3000);
     int MessageCount() const;
     // Shows the messages with their top-left corner at `screenPos` from now
-    // on (instead of the window's corner).
-    void SetPosition(const QPoint& screenPos);
+    // on (instead of the window's corner); right to left, their top-right
+    // corner.
+    void SetPosition(const QPoint& screenPos, Qt::LayoutDirection direction = Qt::LeftToRight);
     // Back to the window's corner.
     void ClearPosition();
 
@@ -27,4 +28,5 @@ private:
     QWidget* anchor_;
     QVBoxLayout* layout_;
     std::optional<QPoint> position_;
+    Qt::LayoutDirection direction_ = Qt::LeftToRight;
 };

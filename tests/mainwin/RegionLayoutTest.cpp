@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -483,10 +484,17 @@ TEST_F(RegionLayout, BalloonsShowBesideTheFocusInsideTheWindow)
     struct Case {
         const char* what;
         QWidget* focus; // null: no widget of the window has the focus
+        Qt::LayoutDirection direction;
+        int windowX; // the edit on the screen, which may be narrower than the window
     };
-    const Case cases[] = {{"focus in the X edit", frame->EditX}, {"no focus", nullptr}};
+    const Case cases[] = {{"focus in the X edit", frame->EditX, Qt::LeftToRight, 120},
+                          {"no focus", nullptr, Qt::LeftToRight, 120},
+                          {"right to left: from the edit's right edge", frame->EditX, Qt::RightToLeft, -300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        form->setLayoutDirection(c.direction);
+        form->move(c.windowX, 90);
+        QApplication::processEvents();
         if (c.focus) {
             c.focus->setFocus();
             ASSERT_EQ(QApplication::focusWidget(), c.focus);
@@ -496,12 +504,17 @@ TEST_F(RegionLayout, BalloonsShowBesideTheFocusInsideTheWindow)
         form->TMainForm::ShowBalloon(QStringLiteral("Program 1 contains overlapping regions"));
         auto* balloon = form->findChild<NBalloon*>();
         ASSERT_TRUE(balloon && balloon->isVisible());
-        const QRect window(form->mapToGlobal(QPoint(0, 0)), form->size());
-        EXPECT_TRUE(window.contains(balloon->geometry())) << balloon->geometry().x() << "," << balloon->geometry().y();
+        const QRect window =
+            QRect(form->mapToGlobal(QPoint(0, 0)), form->size()).intersected(form->screen()->availableGeometry());
+        EXPECT_TRUE(window.contains(balloon->geometry()));
         if (c.focus) {
-            const QPoint below = c.focus->mapToGlobal(QPoint(0, c.focus->height()));
-            EXPECT_LE(std::abs(balloon->y() - below.y()), 4);
-            EXPECT_LE(std::abs(balloon->x() - below.x()), 4);
+            const QRect edit(c.focus->mapToGlobal(QPoint(0, 0)), c.focus->size());
+            EXPECT_LE(std::abs(balloon->y() - edit.bottom()), 4);
+            if (c.direction == Qt::LeftToRight)
+                EXPECT_LE(std::abs(balloon->x() - edit.left()), 4);
+            else
+                EXPECT_LE(std::abs(balloon->geometry().right() - edit.right()), 4)
+                    << balloon->geometry().right() << " " << edit.right();
         }
     }
     form->close();

@@ -1,8 +1,8 @@
 // What a live region shows, decided once for every drawer: the panel (the
-// editor's region pictures), the preview player (which reads the heads the
-// compiler writes) and the compiler's own background pictures all take the
-// counted amounts, the day name and the sample temperature from here, so the
-// three never disagree.
+// editor's region pictures) and the preview player (which reads the region
+// heads the compiler writes: units, week style, correction) take the counted
+// amounts, the day name and the sample temperature from here, so they never
+// disagree.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "dials/CountDown.h"
 
 #include "dials/Glyphs.h"
+#include "dials/ShownValues.h"
 
 #include <array>
 
@@ -10,17 +11,16 @@ namespace {
 
 struct UnitKind {
     int bit;
-    std::uint32_t seconds;
     int minDigits;
     const char* word;
     int wordCells;
 };
 
 constexpr std::array<UnitKind, 4> kUnits{{
-    {8, 86400, 3, "Day", 3},
-    {4, 3600, 2, "Hour", 4},
-    {2, 60, 2, "Min", 3},
-    {1, 1, 2, "Sec", 3},
+    {8, 3, "Day", 3},
+    {4, 2, "Hour", 4},
+    {2, 2, "Min", 3},
+    {1, 2, "Sec", 3},
 }};
 
 int UnitGlyph(int bit, int lang)
@@ -81,25 +81,14 @@ CountLayout LayOutCount(const AttributeReader& attr, std::uint32_t now)
     const int unitBits = attr(QStringLiteral("Unit"));
     const int lang = attr(QStringLiteral("dispLang"));
     const CellMetrics m = MetricsOfSize(attr(QStringLiteral("FontSize")));
-    // The smallest shown unit is rounded up, on the whole span: a rounded-up
-    // unit that reaches its limit carries into the larger ones ("21 Hour 00
-    // Min", never "20 Hour 60 Min"). 64 bits, so the top of the range does
-    // not wrap.
-    std::uint64_t smallest = 0;
-    for (const UnitKind& k : kUnits)
-        if (unitBits & k.bit)
-            smallest = k.seconds;
-    std::uint64_t v = out.seconds;
-    if (smallest)
-        v = (v + smallest - 1) / smallest * smallest;
-
-    std::uint64_t larger = 0;  // seconds of the next larger shown unit; 0: none yet
-    for (const UnitKind& k : kUnits) {
+    const auto amounts = CountAmounts(unitBits, out.seconds);
+    for (std::size_t i = 0; i < kUnits.size(); ++i) {
+        const UnitKind& k = kUnits[i];
         if (!(unitBits & k.bit))
             continue;
         CountUnit u;
         u.bit = k.bit;
-        u.value = std::uint32_t((larger ? v % larger : v) / k.seconds);
+        u.value = amounts[i];
         u.text = QStringLiteral("%1").arg(u.value, k.minDigits, 10, QLatin1Char('0'));
         u.digits = DigitCount(u.value, k.minDigits);
         if (lang == 2) {
@@ -110,7 +99,6 @@ CountLayout LayOutCount(const AttributeReader& attr, std::uint32_t now)
             u.width = m.f;
         }
         out.units.push_back(u);
-        larger = k.seconds;
     }
 
     if (!out.units.empty()) {
@@ -179,7 +167,7 @@ QImage DrawTemperature(const DialRegion& region, bool showValue)
         const int size = attr(QStringLiteral("FontSize"));
         const CellMetrics m = MetricsOfSize(size);
         const bool fahrenheit = attr(QStringLiteral("TempUnit")) != 0;
-        const std::int64_t sample = (fahrenheit ? 61 : 16) + std::int64_t(attr(QStringLiteral("TempAdjust")));
+        const int sample = SampleTemperature(fahrenheit, attr(QStringLiteral("TempAdjust")));
         QImage box = BlackImage(2 * m.h + m.f, m.L);
         DrawCellText(box, QString::number(sample), 0, 0, size, ColourOf(attr, "CountColor"));
         DrawGlyph(box, fahrenheit ? GlyphFahrenheit : GlyphCelsius, 0, 2 * m.h, size, ColourOf(attr, "UnitColor"));

@@ -1,6 +1,7 @@
 #include "dials/TimeRegion.h"
 
 #include "dials/Glyphs.h"
+#include "dials/ShownValues.h"
 
 #include <QStringList>
 
@@ -13,26 +14,6 @@ namespace {
 
 const std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const std::array<const char*, 7> kWeekShort{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const std::array<const char*, 7> kWeekLong{"Sunday", "Monday", "Tuesday", "Wednesday",
-                                           "Thursday", "Friday", "Saturday"};
-// Turkish day names; Friday and Saturday fill the 4 and 9 cells reserved for them.
-const std::array<const char*, 7> kWeekTurkish{"Pazar", "Pazartesi", "Sali", "Carsamba",
-                                              "Persembe", "Cuma", "Cumartesi"};
-const std::array<const char16_t*, 7> kWeekPersian{
-    u"\u06CC\u06A9\u0634\u0646\u0628\u0647",                  // Sunday
-    u"\u062F\u0648\u0634\u0646\u0628\u0647",                  // Monday
-    u"\u0633\u0647 \u0634\u0646\u0628\u0647",                 // Tuesday
-    u"\u0686\u0647\u0627\u0631\u0634\u0646\u0628\u0647",      // Wednesday
-    u"\u067E\u0646\u062C \u0634\u0646\u0628\u0647",           // Thursday
-    u"\u062C\u0645\u0639\u0647",                              // Friday
-    u"\u0634\u0646\u0628\u0647",                              // Saturday
-};
-// Widths of the Persian names in LEDs, Sunday to Saturday, by size.
-constexpr int kPersianWidths[3][7] = {{18, 19, 22, 27, 23, 16, 12},
-                                      {26, 27, 33, 39, 34, 22, 18},
-                                      {33, 34, 42, 48, 43, 26, 23}};
-
 // 1 = Sunday to 7 = Saturday.
 int DayOfWeek(const QDateTime& now)
 {
@@ -115,7 +96,7 @@ void DrawWeek(QImage& c, const AttributeReader& attr, const QDateTime& now, int 
     const CellMetrics m = MetricsOfSize(size);
     const QColor colour = PartColour(attr, "weekColor");
     const int style = attr(QStringLiteral("weekStyle"));
-    if (style == 4) {
+    if (WeekdayNameIsRun(style)) {
         DrawRunText(c, TimeText(attr, TimePart::Week, now), x0, y, TimeWidth(attr, TimePart::Week, now), size,
                     colour);
         return;
@@ -169,13 +150,7 @@ QString TimeText(const AttributeReader& attr, TimePart part, const QDateTime& no
         default: return {};
         }
     case TimePart::Week:
-        switch (style) {
-        case 1: return QLatin1String(kWeekShort[std::size_t(day)]);
-        case 2: return QLatin1String(kWeekLong[std::size_t(day)]);
-        case 3: return QLatin1String(kWeekTurkish[std::size_t(day)]);
-        case 4: return QString::fromUtf16(kWeekPersian[std::size_t(day)]);
-        default: return {};
-        }
+        return WeekdayName(style, day);
     case TimePart::Time:
         switch (style) {
         case 0: return p.hh + u':' + p.nn + u':' + p.ss;
@@ -206,7 +181,7 @@ int TimeWidth(const AttributeReader& attr, TimePart part, const QDateTime& now)
         switch (style) {
         case 0: return 3 * m.f;
         case 1: case 2: case 3: return int(TimeText(attr, part, now).size()) * m.h;
-        case 4: return kPersianWidths[SizeIndex(size)][DayOfWeek(now) - 1];
+        case 4: return WeekdayRunWidth(SizeIndex(size), DayOfWeek(now) - 1);
         default: return 0;
         }
     case TimePart::Time:

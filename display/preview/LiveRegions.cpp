@@ -1,5 +1,7 @@
 #include "preview/LiveRegions.h"
 
+#include "dials/ShownValues.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,10 +30,12 @@ int Digits(RegionFrames& f, int x, int y, int colour, long long value, int count
     return x;
 }
 
-int WeekNameWidth(int dayOfWeek, int d)
+// Names take a digit width per letter; the joined ones their own width.
+int WeekNameWidth(int style, int dayOfWeek, int size, const FontMetrics& m)
 {
-    static constexpr int letters[] = {6, 6, 7, 9, 8, 6, 8};
-    return letters[std::clamp(dayOfWeek, 0, 6)] * d;
+    if (dials::WeekdayNameIsRun(style))
+        return dials::WeekdayRunWidth(size, dayOfWeek);
+    return int(dials::WeekdayName(style, dayOfWeek).size()) * m.digit;
 }
 
 int DateWidth(int style, const FontMetrics& m)
@@ -45,12 +49,11 @@ int DateWidth(int style, const FontMetrics& m)
     }
 }
 
-int WeekWidth(int style, const FontMetrics& m, int dayOfWeek)
+int WeekWidth(int style, int size, const FontMetrics& m, int dayOfWeek)
 {
     switch (style) {
     case 0: return 3 * m.cjk;
-    case 1: return 3 * m.digit;
-    case 2: return WeekNameWidth(dayOfWeek, m.digit);
+    case 1: case 2: case 3: case 4: return WeekNameWidth(style, dayOfWeek, size, m);
     default: return 0;
     }
 }
@@ -133,7 +136,7 @@ TimeLayout LayoutTime(std::span<const std::uint8_t> head, int w, int h, bool two
         line.height = line.On() ? l.m.height : 0;
     };
     measure(l.date, DateWidth(l.date.style, l.m));
-    measure(l.week, WeekWidth(l.week.style, l.m, dayOfWeek));
+    measure(l.week, WeekWidth(l.week.style, l.size, l.m, dayOfWeek));
     measure(l.time, TimeWidth(l.time.style, l.m));
 
     // Lines in their order of appearance; with replaceLocation the week
@@ -223,6 +226,8 @@ void DrawTime(RegionFrames& f, const TimeLayout& l, const QDateTime& now)
             break;
         case 1: DrawGlyph(f, x, y, c, kGlyphWeekdayAbbrev + dow, size); break;
         case 2: DrawGlyph(f, x, y, c, kGlyphWeekdayName + dow, size); break;
+        case 3: DrawGlyph(f, x, y, c, kGlyphWeekdayTurkish + dow, size); break;
+        case 4: DrawGlyph(f, x, y, c, kGlyphWeekdayPersian + dow, size); break;
         default: break;
         }
     }
@@ -310,22 +315,8 @@ CountHead ReadCountHead(std::span<const std::uint8_t> head, bool twoColor)
 
 std::array<long long, 4> CountAmounts(int unitBits, long long value)
 {
-    static constexpr long long divisors[] = {86400, 3600, 60, 1};
-    static constexpr int bits[] = {8, 4, 2, 1};
-    std::array<long long, 4> amounts{};
-    long long previous = 0;   // divisor of the previous unit shown; 0 none
-    for (std::size_t u = 0; u < 4; ++u) {
-        if (!(unitBits & bits[u]))
-            continue;
-        const long long rest = previous ? value % previous : value;
-        long long amount = rest / divisors[u];
-        const bool smallerShown = (unitBits & (bits[u] - 1)) != 0;
-        if (rest % divisors[u] != 0 && !smallerShown)
-            ++amount;
-        amounts[u] = amount;
-        previous = divisors[u];
-    }
-    return amounts;
+    const auto amounts = dials::CountAmounts(unitBits, std::uint64_t(std::max(value, 0LL)));
+    return {amounts[0], amounts[1], amounts[2], amounts[3]};
 }
 
 namespace {
@@ -421,6 +412,8 @@ TempHead ReadTempHead(std::span<const std::uint8_t> head, bool twoColor)
     t.unitColor = GlyphColour(Byte(head, 3), twoColor);
     t.posH = Word(head, 4);
     t.posV = Word(head, 6);
+    const int correction = Byte(head, 8);   // sign and magnitude
+    t.correction = correction & 0x80 ? -(correction & 0x7F) : correction;
     return t;
 }
 
@@ -428,7 +421,7 @@ void DrawTemperature(RegionFrames& f, const TempHead& t)
 {
     f.CopyIncomingToShown();
     const auto m = MetricsOf(t.size).value_or(FontMetrics{});
-    const int value = t.unit == 0 ? 16 : 61;
+    const int value = dials::SampleTemperature(t.unit != 0, t.correction);
     int x = PlaceX(t.posH, f.W(), 2 * m.digit + m.cjk);
     const int y = PlaceY(t.posV, f.H(), m);
     if (value < 0)

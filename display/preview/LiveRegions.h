@@ -89,7 +89,7 @@ struct CountHead {
 
 CountHead ReadCountHead(std::span<const std::uint8_t> head, bool twoColor);
 // The amounts of days, hours, minutes, seconds shown for `value` (0 for a
-// unit not shown).
+// unit not shown), by the rule the panel counts with.
 std::array<long long, 4> CountAmounts(int unitBits, long long value);
 int CountWidth(const CountHead& c, long long value);
 long long CountValue(const CountHead& c, long long nowLocalSeconds);
@@ -105,6 +105,7 @@ struct TempHead {
     int unitColor = 0;
     int posH = 0;
     int posV = 0;
+    int correction = 0; // added to the sample value
 };
 
 TempHead ReadTempHead(std::span<const std::uint8_t> head, bool twoColor);

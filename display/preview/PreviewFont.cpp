@@ -1,6 +1,8 @@
 #include "preview/PreviewFont.h"
 
+#include "dials/DialCommon.h"
 #include "dials/Glyphs.h"
+#include "dials/ShownValues.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -79,6 +81,23 @@ Record TextRecord(const QString& text, const FontMetrics& m, const QFont& font)
     return rec;
 }
 
+// A day name whose letters join, drawn as the panel draws it: one run at the
+// name's own width.
+Record RunRecord(int size, int dayOfWeek, int style, const FontMetrics& m)
+{
+    const int w = dials::WeekdayRunWidth(size, dayOfWeek);
+    Record rec = EmptyRecord(w, m.height);
+    QImage img = dials::BlackImage(w, m.height);
+    if (img.isNull())
+        return rec;
+    dials::DrawRunText(img, dials::WeekdayName(style, dayOfWeek), 0, 0, w, size, Qt::white);
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < w; ++x)
+            if (qRed(img.pixel(x, y)) >= 128)
+                SetRecordBit(rec, x, y);
+    return rec;
+}
+
 // A built-in CJK glyph centred in a cell of the CJK width and the height.
 Record CjkRecord(int dialIndex, int size, const FontMetrics& m)
 {
@@ -149,6 +168,8 @@ const Table& TheTable()
                 const QString name = QString::fromLatin1(days[i]);
                 g[kGlyphWeekdayAbbrev + i] = TextRecord(name.left(3), m, font);
                 g[kGlyphWeekdayName + i] = TextRecord(name, m, font);
+                g[kGlyphWeekdayTurkish + i] = TextRecord(dials::WeekdayName(3, i), m, font);
+                g[kGlyphWeekdayPersian + i] = RunRecord(size, i, 4, m);
             }
             for (int i = 0; i < 4; ++i)
                 g[kGlyphDayWord + i] = TextRecord(QString::fromLatin1(units[i]), m, font);

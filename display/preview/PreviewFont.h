@@ -8,7 +8,9 @@
 // weekdays Sunday to Saturday, 30 traditional hour, 31 day (count unit),
 // 32/33 degree Celsius/Fahrenheit (all CJK wide); 80-91 month abbreviations,
 // 92-98 weekday abbreviations, 99-102 "Day" "Hour" "Min" "Sec"; 160-166 the
-// weekday names in full (English words are a digit width per letter).
+// weekday names in full (English words are a digit width per letter), 167-173
+// the Turkish names (the same), 174-180 the Persian names (each one joined
+// run at its own width).
 #pragma once
 
 #include <cstdint>
@@ -48,6 +50,8 @@ inline constexpr int kGlyphHourWord = 100;
 inline constexpr int kGlyphMinWord = 101;
 inline constexpr int kGlyphSecWord = 102;
 inline constexpr int kGlyphWeekdayName = 160;   // + day of week, Sunday 0
+inline constexpr int kGlyphWeekdayTurkish = 167;
+inline constexpr int kGlyphWeekdayPersian = 174;
 
 // Metrics of size 0 (6, 12, 12), 1 (9, 17, 16), 2 (11, 21, 20); none else.
 std::optional<FontMetrics> MetricsOf(int size);

@@ -52,7 +52,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCursor>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -661,7 +661,18 @@ void TMainForm::BuildStatusBar()
 
 void TMainForm::ShowBalloon(const QString& text)
 {
-    balloon_->SetPosition(QCursor::pos() + QPoint(0, 20));
+    // Beside the widget the user works in, so that one who uses the keyboard
+    // sees it too; at the window's corner when the focus is in no widget of
+    // this window. Never at the mouse pointer, which may rest anywhere.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && focus->window() == this && focus->isVisible()) {
+        // Under the widget, from its leading edge.
+        const bool rtl = focus->layoutDirection() == Qt::RightToLeft;
+        const QPoint below(rtl ? focus->width() - 1 : 0, focus->height() + 2);
+        balloon_->SetPosition(focus->mapToGlobal(below), focus->layoutDirection());
+    } else {
+        balloon_->ClearPosition();
+    }
     balloon_->Show(text, 3000);
 }
 
@@ -1409,20 +1420,30 @@ QString TMainForm::ReportText() const { return reportLabel_->text(); }
 QString TMainForm::AdvertText() const { return advertLabel_->text(); }
 int TMainForm::AdvertInterval() const { return advert_.isActive() ? advert_.interval() : 0; }
 
-bool TMainForm::ApplyReadBack(const QByteArray& data)
+bool TMainForm::ApplyReadBack(const QByteArray& data, QString& fitted)
 {
+    fitted.clear();
     NFile* f = control_ ? control_->GetCurrentFile() : nullptr;
     if (!f || !ApplyReadBackHead(*f->document, data))
         return false;
-    f->Refresh();
+    fitted = control_->FittedText(*f, f->Refresh());
     return true;
 }
+
+namespace {
+// A report followed by what else the user must know of it.
+QString WithNote(const QString& report, const QString& note)
+{
+    return note.isEmpty() ? report : report + QStringLiteral(" ") + note;
+}
+} // namespace
 
 void TMainForm::ReportReadBack(const QString& text, const QByteArray& data)
 {
     // Without a screen there is nothing to apply the answer to.
-    if (!control_ || !control_->GetCurrentFile() || ApplyReadBack(data))
-        ShowReport(text);
+    QString fitted;
+    if (!control_ || !control_->GetCurrentFile() || ApplyReadBack(data, fitted))
+        ShowReport(WithNote(text, fitted));
     else
         ShowReport(GetParam(QStringLiteral("ReadBackHeadUnusable")), true);
 }
@@ -1437,8 +1458,9 @@ void TMainForm::CommReport(const QString& text, TColor color)
     }
     // A failure is never shown in the colour of success.
     ShowReport(text, color == clReportRed);
-    if (color == clReportGreen && commBox_)
-        ApplyReadBack(commBox_->GetRecvData());
+    QString fitted;
+    if (color == clReportGreen && commBox_ && ApplyReadBack(commBox_->GetRecvData(), fitted) && !fitted.isEmpty())
+        ShowReport(WithNote(text, fitted));
 }
 
 void TMainForm::LanReport(const QString& text, TColor color, NStream* data)

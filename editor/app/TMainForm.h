@@ -252,9 +252,12 @@ private:
     bool RequirePassword();
     bool Confirm(const QString& key);
     void ShowReport(const QString& text, bool failure = false);
-    bool ApplyReadBack(const QByteArray& data);
+    // Puts a read-back head into the current screen; `fitted` receives what
+    // the user is told of regions moved or shrunk to fit it (empty: none).
+    bool ApplyReadBack(const QByteArray& data, QString& fitted);
     // The answer to a read-back request: the report when its head went into
-    // the current screen, else a red line saying it could not be used.
+    // the current screen, followed by the regions that had to move or
+    // shrink for it; else a red line saying it could not be used.
     void ReportReadBack(const QString& text, const QByteArray& data);
     void RunWindow(const std::function<void()>& window);
     bool CompileCurrent(NStream& out);

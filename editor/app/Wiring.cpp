@@ -105,7 +105,7 @@ void WireWindows(TMainForm& form)
     w.screenWizard = wizard;
     w.screenSettings = [wizard](NFile& file) {
         if (wizard(file))
-            file.Refresh();
+            file.control->ReportFitted(file, file.Refresh());
     };
 #endif
 

@@ -37,6 +37,41 @@ std::int64_t ClampHeight(const LedRect& r, const LedBounds& b, std::int64_t h)
 }
 
 namespace {
+// One axis of ApplyTyped with the position typed: the size within the
+// minimum and the room between the bounds, then the position inside them.
+void PlaceAxis(std::int64_t& pos, std::int64_t& len, std::int64_t lo, std::int64_t hi)
+{
+    const std::int64_t room = std::max<std::int64_t>(hi - lo, 0);
+    len = std::min(std::max(len, kMinRegionSize), room);
+    pos = std::max(std::min(pos, hi - len), lo);
+}
+} // namespace
+
+LedRect ApplyTyped(const LedRect& r, const TypedRect& typed, const LedBounds& b)
+{
+    LedRect out = r;
+    if (typed.x && typed.w) {
+        out.x = *typed.x;
+        out.w = *typed.w;
+        PlaceAxis(out.x, out.w, b.left, b.right);
+    } else if (typed.x) {
+        out.x = ClampX(r, b, *typed.x);
+    } else if (typed.w) {
+        out.w = ClampWidth(r, b, *typed.w);
+    }
+    if (typed.y && typed.h) {
+        out.y = *typed.y;
+        out.h = *typed.h;
+        PlaceAxis(out.y, out.h, b.top, b.bottom);
+    } else if (typed.y) {
+        out.y = ClampY(r, b, *typed.y);
+    } else if (typed.h) {
+        out.h = ClampHeight(r, b, *typed.h);
+    }
+    return out;
+}
+
+namespace {
 // One axis of FitToScreen: the edges that cross [lo, hi] are pulled in to it
 // and the rest stays where it is. Only a region that would come out shorter
 // than the minimum (or than it was) keeps that size and moves inwards.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace editor {
@@ -28,6 +29,18 @@ std::int64_t ClampX(const LedRect& r, const LedBounds& b, std::int64_t x);
 std::int64_t ClampY(const LedRect& r, const LedBounds& b, std::int64_t y);
 std::int64_t ClampWidth(const LedRect& r, const LedBounds& b, std::int64_t w);
 std::int64_t ClampHeight(const LedRect& r, const LedBounds& b, std::int64_t h);
+
+// The four geometry fields as typed; a field left alone is empty.
+struct TypedRect {
+    std::optional<std::int64_t> x, y, w, h;
+};
+
+// The rectangle to store when the typed fields are applied together. On an
+// axis where both position and size were typed, the size is clamped first
+// and the position then placed so that the region fits: a position typed
+// before a smaller size is kept. A field typed alone on its axis is clamped
+// as its own setter clamps it (ClampX ... ClampHeight).
+LedRect ApplyTyped(const LedRect& r, const TypedRect& typed, const LedBounds& b);
 
 // Brings a region inside the bounds after the border or the screen size
 // changed: each edge that lies outside is pulled in to the bound and the

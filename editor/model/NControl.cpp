@@ -87,9 +87,7 @@ NFile* NControl::OpenFile(const QString& given)
     // A file made by hand or for a larger screen may hold regions beyond the
     // screen's edges; they are brought inside as after a size change, and
     // the user is told which.
-    if (const QStringList fitted = files.back()->FitRegionsToScreen(); !fitted.isEmpty())
-        host.ShowStatus(files.back()->document->fileName + QStringLiteral(" : ")
-                        + host.GetParam("RegionsFittedToScreen").arg(fitted.join(QStringLiteral(", "))));
+    ReportFitted(*files.back(), files.back()->FitRegionsToScreen());
     // A size the model does not allow (a file made by hand) stays as it is,
     // but no display image is built from it: the user learns that now.
     if (const NkqFile& d = *files.back()->document; !ScreenSizeAllowed(d.type, d.width, d.height))
@@ -271,6 +269,20 @@ void NControl::DeleteRegion()
         SelectRegion(current, f->currentProgram, std::min(at, p->GetRegionCount() - 1));
     else
         ShowProgram(current, f->currentProgram);
+}
+
+QString NControl::FittedText(const NFile& file, const QStringList& fitted) const
+{
+    if (fitted.isEmpty())
+        return {};
+    return file.document->fileName + QStringLiteral(" : ")
+           + host.GetParam("RegionsFittedToScreen").arg(fitted.join(QStringLiteral(", ")));
+}
+
+void NControl::ReportFitted(const NFile& file, const QStringList& fitted)
+{
+    if (const QString text = FittedText(file, fitted); !text.isEmpty())
+        host.ShowStatus(text);
 }
 
 void NControl::ShowFile(int i)

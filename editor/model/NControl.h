@@ -83,6 +83,12 @@ public:
     void SelectFile(int i);
     void SelectProgram(int i, int j);
     void SelectRegion(int i, int j, int k);
+    // What the user is told when the program moved or shrank regions of a
+    // screen to fit it ("program / region" each): "file : Moved inside the
+    // screen: ..."; empty when nothing changed.
+    QString FittedText(const NFile& file, const QStringList& fitted) const;
+    // Shows FittedText on the status line, when there is any.
+    void ReportFitted(const NFile& file, const QStringList& fitted);
     // Selections made by the model itself: as the selections above (which
     // follow a click in the tree), and the object's node becomes the tree's
     // current node.

@@ -218,17 +218,19 @@ int NFile::IndexOfProgram(const NProgram* program) const
 
 int NFile::GetFontSizeCount() const { return document->GetFontSizeCount(); }
 
-void NFile::Refresh()
+QStringList NFile::Refresh()
 {
+    QStringList fitted;
     if (window) {
         window->SetScreen(int(document->preview), int(document->width), int(document->height));
         window->ClearBorder();
     }
     for (auto& p : programs)
-        p->CheckBorder(true);
+        p->CheckBorder(true, &fitted);
     // The frame below shows the changed document too (model, size, limits).
     if (control->GetCurrentFile() == this)
         Activate();
+    return fitted;
 }
 
 QStringList NFile::FitRegionsToScreen()

@@ -69,7 +69,10 @@ public:
     int GetProgramCount() const { return int(programs.size()); }
     int IndexOfProgram(const NProgram* program) const;
     int GetFontSizeCount() const;
-    void Refresh();
+    // Shows the screen again after its size, model or border limits changed
+    // (wizard, read-back) and brings the regions inside it; returns
+    // "program / region" for each region that moved or shrank.
+    QStringList Refresh();
     // Brings every region that reaches outside the screen's border inside it
     // as a border change would (NProgram::FitRegionsToScreen); returns
     // "program / region" for each region that changed.

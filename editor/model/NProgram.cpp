@@ -253,7 +253,7 @@ editor::BorderSettings NProgram::GetBorderSettings() const
     return s;
 }
 
-void NProgram::CheckBorder(bool redraw)
+void NProgram::CheckBorder(bool redraw, QStringList* fitted)
 {
     editor::BorderSettings s = GetBorderSettings();
     if (editor::LimitBorderWidth(s, document->magicBorder, GetMaxBorderWidth(), file->control->borders)) {
@@ -263,7 +263,15 @@ void NProgram::CheckBorder(bool redraw)
     }
     if (redraw && IsCurrent())
         PaintBorder();
-    FitRegionsToScreen();
+    if (fitted) {
+        FitRegionsToScreen(fitted);
+        return;
+    }
+    // Said where the user just changed the border, as an overlap it causes.
+    QStringList changed;
+    FitRegionsToScreen(&changed);
+    if (const QString text = file->control->FittedText(*file, changed); !text.isEmpty())
+        file->control->host.ShowBalloon(text);
 }
 
 void NProgram::FitRegionsToScreen(QStringList* changed)

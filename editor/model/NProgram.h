@@ -59,7 +59,10 @@ public:
     void PrevPage();
     void NextPage();
     int GetMaxBorderWidth() const;
-    void CheckBorder(bool redraw);
+    // Keeps the border within what the screen allows and brings the regions
+    // inside it. The regions that moved or shrank are added to `fitted`
+    // when given; otherwise a balloon names them at once.
+    void CheckBorder(bool redraw, QStringList* fitted = nullptr);
     // Brings every region inside the border (NRegion::FitToScreen) and adds
     // "program / region" to `changed` for each one that moved or shrank.
     // When regions that were apart now meet, a balloon names the program.

@@ -198,6 +198,27 @@ void NRegion::SetBounds(std::int64_t x, std::int64_t y, std::int64_t w, std::int
     }
 }
 
+void NRegion::SetTyped(const editor::TypedRect& typed)
+{
+    if (!KnownKind())
+        return;
+    const editor::LedRect r = editor::ApplyTyped(Rect(), typed, Bounds());
+    document->SetRegionX(Stored(r.x));
+    document->SetRegionY(Stored(r.y));
+    document->SetRegionW(Stored(r.w));
+    document->SetRegionH(Stored(r.h));
+    const int z = GetZoom();
+    const QRect shown(int(r.x) * z, int(r.y) * z, int(r.w) * z, int(r.h) * z);
+    if (panel->geometry() != shown)
+        panel->setGeometry(shown);
+    if (NParamsFrames* frames = program->file->control->frames) {
+        frames->SetRegionEdit(*this, NParamsFrames::Edit::X, int(r.x));
+        frames->SetRegionEdit(*this, NParamsFrames::Edit::Y, int(r.y));
+        frames->SetRegionEdit(*this, NParamsFrames::Edit::W, int(r.w));
+        frames->SetRegionEdit(*this, NParamsFrames::Edit::H, int(r.h));
+    }
+}
+
 bool NRegion::FitToScreen()
 {
     const editor::LedRect r = editor::FitToScreen(Rect(), Bounds());

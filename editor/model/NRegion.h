@@ -43,6 +43,9 @@ public:
     void SetWidth(std::int64_t w);
     void SetHeight(std::int64_t h);
     void SetBounds(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
+    // Applies the typed geometry fields together (editor::ApplyTyped), moves
+    // the panel and writes all four values back into the frame's edits.
+    void SetTyped(const editor::TypedRect& typed);
     // Brings the region inside its bounds (editor::FitToScreen); false, with
     // nothing touched, when it already lies inside.
     bool FitToScreen();

@@ -36,9 +36,17 @@ void NBalloon::Show(const QString& text, int milliseconds)
     show();
 }
 
-void NBalloon::SetPosition(const QPoint& screenPos)
+void NBalloon::SetPosition(const QPoint& screenPos, Qt::LayoutDirection direction)
 {
     position_ = screenPos;
+    direction_ = direction;
+    if (isVisible())
+        Place();
+}
+
+void NBalloon::ClearPosition()
+{
+    position_.reset();
     if (isVisible())
         Place();
 }
@@ -62,10 +70,18 @@ void NBalloon::Place()
     adjustSize();
     QPoint topLeft;
     if (position_)
-        topLeft = *position_;
+        topLeft = direction_ == Qt::RightToLeft ? *position_ - QPoint(width() - 1, 0) : *position_;
     else if (anchor_)
         topLeft = anchor_->mapToGlobal(QPoint(anchor_->width(), anchor_->height())) - QPoint(width() + 16, height() + 40);
     else
         return;
-    move(desktop.isEmpty() ? topLeft : ui::KeptInside(QRect(topLeft, size()), desktop));
+    // Inside the window where the user looks, when the balloon fits there.
+    QRect room = desktop;
+    if (anchor_) {
+        const QRect window(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
+        const QRect inside = desktop.isEmpty() ? window : window.intersected(desktop);
+        if (inside.width() >= width() && inside.height() >= height())
+            room = inside;
+    }
+    move(room.isEmpty() ? topLeft : ui::KeptInside(QRect(topLeft, size()), room));
 }

@@ -9,11 +9,15 @@
 
 #include "pageeditor/PageEditorEnv.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 constexpr const char* kTag = "tag";
@@ -115,27 +119,42 @@ PageEditorEnv NRegionFrame::PageEnv() const
 
 void NRegionFrame::EditXExit(QLineEdit* sender)
 {
-    if (loading || !shown || !sender)
+    ApplyEdits(sender);
+}
+
+void NRegionFrame::ApplyEdits(QLineEdit* confirmed)
+{
+    if (loading || !shown)
         return;
-    // Filled by the setter below, or confirmed as it stands.
-    sender->setModified(false);
-    const int v = sender->text().toInt();
-    switch (sender->property(kTag).toInt()) {
-    case 0: shown->SetX(v); break;
-    case 1: shown->SetY(v); break;
-    case 2: shown->SetWidth(v); break;
-    case 3: shown->SetHeight(v); break;
-    default: return;
+    // The typed fields go in together, so a position typed before the size
+    // that makes room for it is not clamped against the old size. The
+    // setter fills every edit again, which clears their modified flags.
+    editor::TypedRect typed;
+    std::optional<std::int64_t>* fields[] = {&typed.x, &typed.y, &typed.w, &typed.h};
+    bool any = false;
+    const auto edits = Edits();
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        if (edits[i] != confirmed && !edits[i]->isModified())
+            continue;
+        edits[i]->setModified(false);
+        *fields[i] = edits[i]->text().toInt();
+        any = true;
     }
+    if (!any)
+        return;
+    shown->SetTyped(typed);
     shown->RefreshPreview();
 }
 
 void NRegionFrame::CommitPendingEdits()
 {
-    // Filling an edit clears its modified flag; only typing sets it.
-    for (frames::NumberEdit* edit : Edits())
-        if (edit->isModified())
-            EditXExit(edit);
+    ApplyEdits(nullptr);
+}
+
+bool NRegionFrame::IsGeometryEdit(const QWidget* widget) const
+{
+    const auto edits = Edits();
+    return widget && std::find(edits.begin(), edits.end(), widget) != edits.end();
 }
 
 bool NRegionFrame::eventFilter(QObject* watched, QEvent* event)
@@ -143,7 +162,11 @@ bool NRegionFrame::eventFilter(QObject* watched, QEvent* event)
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (edit && edit->property(kTag).isValid()) {
         if (event->type() == QEvent::FocusOut) {
-            EditXExit(edit);
+            // Moving on to another of the four edits keeps what was typed
+            // for when the group is left.
+            const QWidget* next = QApplication::focusWidget();
+            if (next == edit || !IsGeometryEdit(next))
+                EditXExit(edit);
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter)

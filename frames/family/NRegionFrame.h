@@ -1,9 +1,11 @@
 // The common part of the six region frames: the region shown, its record,
-// and the captioned rectangle panel with the four geometry edits. Leaving a
-// geometry edit, or pressing Enter in it, moves or resizes the region through
-// the editor's clamping setters, which write the clamped value back into the
-// edit. A number typed but not yet confirmed is applied the same way before
-// any command reads the document (CommitPendingEdits).
+// and the captioned rectangle panel with the four geometry edits. Leaving the
+// group of geometry edits, or pressing Enter in one, moves and resizes the
+// region by every number typed there, applied together through the editor's
+// clamping (NRegion::SetTyped), which writes the stored values back into the
+// edits. Going from one of the four edits to another applies nothing yet. A
+// number typed but not yet confirmed is applied the same way before any
+// command reads the document (CommitPendingEdits).
 #pragma once
 
 #include "family/FrameWidgets.h"
@@ -28,11 +30,12 @@ public:
 
     // The geometry edit of `edit`, written by the region setters.
     void SetGeometryEdit(NParamsFrames::Edit edit, int value);
-    // Moves or resizes the shown region by the edit's value (the handler of
-    // the four edits' exit event and of Enter in them).
+    // Moves or resizes the shown region by the edit's value, together with
+    // every other geometry edit typed into (the handler of leaving the group
+    // and of Enter).
     void EditXExit(QLineEdit* sender);
     // Applies every geometry edit the user changed since it was last filled
-    // or applied, as leaving it would.
+    // or applied, together, as leaving the group would.
     void CommitPendingEdits();
 
     NRegion* shown = nullptr;
@@ -73,5 +76,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Applies the modified edits and `confirmed` (which may be null) together.
+    void ApplyEdits(QLineEdit* confirmed);
+    bool IsGeometryEdit(const QWidget* widget) const;
     std::array<frames::NumberEdit*, 4> Edits() const { return {EditX, EditY, EditW, EditH}; }
 };

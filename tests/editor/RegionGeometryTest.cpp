@@ -48,6 +48,29 @@ TEST(RegionSetters, ClampToBoundsInSignedArithmetic)
     }
 }
 
+// Fields typed together: position and size on one axis are placed as one
+// rectangle; a field alone on its axis keeps its own setter's rule.
+TEST(RegionSetters, TypedFieldsApplyTogether)
+{
+    struct Case {
+        const char* what;
+        LedRect r;
+        TypedRect typed;
+        LedRect out;
+        LedBounds b = Screen(128, 32);
+    } cases[] = {
+        {"position before a smaller size", {0, 0, 128, 32}, {48, 16, 16, 16}, {48, 16, 16, 16}},
+        {"wider from the left edge", {48, 0, 16, 32}, {0, {}, 64, {}}, {0, 0, 64, 32}},
+        {"too far for the typed width: at the edge", {0, 0, 128, 32}, {120, {}, 16, {}}, {112, 0, 16, 32}},
+        {"typed size beyond the screen: the whole room", {0, 0, 16, 16}, {4, {}, 500, {}}, {0, 0, 128, 16}},
+        {"inside a border, at least the minimum", {1, 1, 126, 30}, {{}, 0, {}, 4}, {1, 1, 126, 8}, Screen(128, 32, 1)},
+        {"size alone keeps the position", {100, 0, 20, 32}, {{}, {}, 500, {}}, {100, 0, 28, 32}},
+        {"position alone keeps the size", {0, 0, 64, 32}, {200, {}, {}, {}}, {64, 0, 64, 32}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplyTyped(c.r, c.typed, c.b), c.out) << c.what;
+}
+
 TEST(RegionSetters, FitToScreenPullsInOnlyTheEdgesOutside)
 {
     struct Case {

@@ -8,6 +8,10 @@
 
 #include "send/TFileSendForm.h"
 
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
@@ -118,6 +122,60 @@ TEST_F(MainOverLan, ReadBackOverTcpChangesTheCurrentScreen)
     EXPECT_EQ(got.back().frame.command, 4);
     EXPECT_TRUE(net->ReceivedBy(1).empty()) << "a fixed address reaches only its controller";
     EXPECT_TRUE(form->ReportText().contains(QStringLiteral("#008000")));
+    form->close();
+}
+
+// A read-back head of a narrower screen brings the regions inside it, and
+// the report line says which ones moved or shrank after the green report.
+TEST_F(MainOverLan, ReadBackNamesTheRegionsItFitsToTheNewSize)
+{
+    CopyLanguages();
+    const NCARDTYPE* ethernet = ModelWithFlags(CardCommEthernet, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(ethernet);
+    net->SetResponder(0, [](const sim::Received& request, int, sim::EthernetSim&) {
+        std::vector<std::uint8_t> head(200, 0);
+        head[0] = 'H';
+        head[1] = 'S';
+        head[2] = 11;
+        head[19] = 96;
+        head[21] = 32;
+        return std::vector<sim::Output>{{sim::EthernetSim::Reply(request, 0, head), {}}};
+    });
+    NkqFile doc;
+    doc.type = ethernet->id;
+    doc.width = 128;
+    doc.height = 32;
+    NkqProgram* program = doc.AddProgram();
+    program->name = QStringLiteral("news");
+    const struct { const char* name; std::uint32_t x, w; } rects[] = {{"left", 0, 64}, {"right", 80, 48}};
+    for (const auto& r : rects) {
+        NkqRegion* region = program->AddRegion(RegionText);
+        region->name = QString::fromLatin1(r.name);
+        region->RegionX = r.x;
+        region->RegionW = r.w;
+        region->RegionH = 32;
+    }
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("lan.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    auto form = Make(RealLan());
+    NFile* f = form->Control().OpenFile(path);
+    ASSERT_TRUE(f);
+    form->Control().SelectFile(0);
+    f->document->ethernet.mode = 1;
+    f->document->ethernet.hostAddr = QString::fromStdString(net->AddressText(0));
+
+    form->sParamReadClick();
+    ASSERT_TRUE(RunUntil([&] { return f->document->width == 96u; })) << form->ReportText().toStdString();
+    const NkqProgram& shown = *f->document->programs.at(0);
+    EXPECT_EQ(shown.regions.at(0)->RegionW, 64u);
+    EXPECT_EQ(shown.regions.at(1)->RegionX + shown.regions.at(1)->RegionW, 96u);
+    const QString report = form->ReportText();
+    EXPECT_TRUE(report.contains(QStringLiteral("#008000"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("lan.kq3 : ")
+                                + form->GetParam(QStringLiteral("RegionsFittedToScreen")).arg(QStringLiteral("news / right"))))
+        << report.toStdString();
     form->close();
 }
 

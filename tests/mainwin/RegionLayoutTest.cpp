@@ -6,6 +6,7 @@
 #include "family/NParamsFrameSet.h"
 #include "family/NRegionFrame.h"
 #include "program/TNProgParams.h"
+#include "widgets/NBalloon.h"
 #include "widgets/NPanel.h"
 #include "widgets/TG_NWindow.h"
 #include "wizard/TScreenSettingForm.h"
@@ -14,9 +15,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -111,6 +114,11 @@ TEST_F(RegionLayout, BorderButtonsPullInOnlyTheEdgesAtTheScreenEdge)
     ASSERT_EQ(p->document->BorderWidth, 1);
     const std::vector<LedRect> framed{{1, 1, 25, 30}, {26, 1, 26, 30}, {52, 1, 26, 30}, {78, 1, 25, 30}, {103, 1, 24, 30}};
     EXPECT_EQ(RectsOf(*p), framed);
+    // A balloon says which regions the border took its LEDs from.
+    EXPECT_EQ(form->balloons, QStringList{QStringLiteral("tiles.kq3 : ")
+                                          + form->GetParam(QStringLiteral("RegionsFittedToScreen"))
+                                                .arg(QStringLiteral("tiles / r0, tiles / r1, tiles / r2, tiles / r3, tiles / r4"))});
+    form->balloons.clear();
     EXPECT_FALSE(p->HasOverlap());
     for (const auto& r : p->regions) {
         const int z = r->GetZoom();
@@ -157,11 +165,15 @@ TEST_F(RegionLayout, ScreenShrunkInTheWizardKeepsWhatFitsAndSaysWhenRegionsMeet)
         ASSERT_TRUE(answered);
     };
 
+    const QString movedWord = form->GetParam(QStringLiteral("RegionsFittedToScreen")).section(QLatin1Char('%'), 0, 0);
+    ASSERT_FALSE(movedWord.isEmpty());
+
     // Wider: nothing moves.
     finishWith(QStringLiteral("160"));
     ASSERT_EQ(p->file->document->width, 160u);
     EXPECT_EQ(RectsOf(*p), std::vector<LedRect>(kTiles.begin(), kTiles.end()));
     EXPECT_TRUE(form->balloons.isEmpty());
+    EXPECT_FALSE(form->ReportText().contains(movedWord));
 
     // Half as wide: the two left tiles stay, the third is cut at the edge,
     // the two beyond keep the least width at the edge and meet the third.
@@ -171,6 +183,11 @@ TEST_F(RegionLayout, ScreenShrunkInTheWizardKeepsWhatFitsAndSaysWhenRegionsMeet)
     EXPECT_EQ(RectsOf(*p), shrunk);
     EXPECT_EQ(form->balloons,
               QStringList{p->GetName() + QStringLiteral(" ") + form->GetParam(QStringLiteral("ContainOverlappingRegions"))});
+    // The status line names every region that was moved or cut.
+    EXPECT_TRUE(form->ReportText().contains(
+        QStringLiteral("tiles.kq3 : ")
+        + form->GetParam(QStringLiteral("RegionsFittedToScreen")).arg(QStringLiteral("tiles / r2, tiles / r3, tiles / r4"))))
+        << form->ReportText().toStdString();
     form->close();
     EXPECT_EQ(Saved(path), shrunk);
 }
@@ -386,4 +403,119 @@ TEST_F(RegionLayout, RegionsOutsideTheScreenAreFittedWhenOpened)
     auto again = Make();
     ASSERT_TRUE(again->Control().OpenFile(path));
     EXPECT_TRUE(again->ReportText().isEmpty()) << again->ReportText().toStdString();
+}
+
+// The four geometry edits are applied together: a position typed before the
+// size that makes room for it is kept, however the typing ends.
+TEST_F(RegionLayout, PositionTypedBeforeTheSizeIsKept)
+{
+    struct Case {
+        const char* how;
+        std::function<void(RecordingForm&, NRegionFrame&)> finish;
+        std::array<const char*, 4> typed; // X, Y, W, H
+        LedRect stored;
+    };
+    const Case cases[] = {
+        {"Tab out of the group", [](RecordingForm&, NRegionFrame& f) { QTest::keyClick(f.EditH, Qt::Key_Tab); },
+         {"48", "16", "16", "16"}, {48, 16, 16, 16}},
+        {"Enter in the last edit", [](RecordingForm&, NRegionFrame& f) { QTest::keyClick(f.EditH, Qt::Key_Return); },
+         {"48", "16", "16", "16"}, {48, 16, 16, 16}},
+        {"a click on the region's panel",
+         [](RecordingForm& form, NRegionFrame&) {
+             QTest::mouseClick(form.Control().GetFile(0)->window, Qt::LeftButton);
+         },
+         {"48", "16", "16", "16"}, {48, 16, 16, 16}},
+        {"Ctrl+S", [](RecordingForm&, NRegionFrame& f) { QTest::keyClick(f.EditH, Qt::Key_S, Qt::ControlModifier); },
+         {"48", "16", "16", "16"}, {48, 16, 16, 16}},
+        {"too far right for the typed width: placed at the edge",
+         [](RecordingForm&, NRegionFrame& f) { QTest::keyClick(f.EditH, Qt::Key_Tab); },
+         {"120", "0", "16", "32"}, {112, 0, 16, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString path = Layout(QStringLiteral("typed.kq3"), {{0, 0, 128, 32}});
+        auto form = Make();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(form->Control().OpenFile(path));
+        form->Control().SelectRegion(0, 0, 0);
+        NRegionFrame* frame = Frames(*form).RegionFrame(RegionText);
+        ASSERT_TRUE(frame);
+        frame->EditX->setFocus();
+        frame->EditX->selectAll();
+        for (std::size_t i = 0; i < 4; ++i) {
+            frames::NumberEdit* edit = std::array{frame->EditX, frame->EditY, frame->EditW, frame->EditH}[i];
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed[i]));
+            if (i < 3)
+                QTest::keyClick(edit, Qt::Key_Tab);
+        }
+        c.finish(*form, *frame);
+        NProgram* p = form->Control().GetCurrentProgram();
+        EXPECT_EQ(RectsOf(*p).at(0), c.stored);
+        EXPECT_EQ(frame->EditX->text(), QString::number(c.stored.x));
+        EXPECT_EQ(frame->EditW->text(), QString::number(c.stored.w));
+        const NRegion& r = *p->regions.at(0);
+        const int z = r.GetZoom();
+        EXPECT_EQ(r.panel->geometry(), QRect(int(c.stored.x) * z, int(c.stored.y) * z, int(c.stored.w) * z,
+                                            int(c.stored.h) * z));
+        form->close();
+        EXPECT_EQ(Saved(path).at(0), c.stored);
+    }
+}
+
+// A balloon shows beside the widget that has the focus, inside the main
+// window, wherever the mouse pointer rests; with the focus in no widget of
+// the window, at the window's corner, still inside it.
+TEST_F(RegionLayout, BalloonsShowBesideTheFocusInsideTheWindow)
+{
+    const QString path = Layout(QStringLiteral("balloon.kq3"), {{0, 0, 32, 16}});
+    auto form = Make();
+    form->move(120, 90);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    form->Control().SelectRegion(0, 0, 0);
+    NRegionFrame* frame = Frames(*form).RegionFrame(RegionText);
+    QCursor::setPos(0, 0); // the pointer rests outside the window
+
+    struct Case {
+        const char* what;
+        QWidget* focus; // null: no widget of the window has the focus
+        Qt::LayoutDirection direction;
+        int windowX; // the edit on the screen, which may be narrower than the window
+    };
+    const Case cases[] = {{"focus in the X edit", frame->EditX, Qt::LeftToRight, 120},
+                          {"no focus", nullptr, Qt::LeftToRight, 120},
+                          {"right to left: from the edit's right edge", frame->EditX, Qt::RightToLeft, -300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->setLayoutDirection(c.direction);
+        form->move(c.windowX, 90);
+        QApplication::processEvents();
+        if (c.focus) {
+            c.focus->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        } else if (QWidget* w = QApplication::focusWidget()) {
+            w->clearFocus();
+        }
+        form->TMainForm::ShowBalloon(QStringLiteral("Program 1 contains overlapping regions"));
+        auto* balloon = form->findChild<NBalloon*>();
+        ASSERT_TRUE(balloon && balloon->isVisible());
+        const QRect window =
+            QRect(form->mapToGlobal(QPoint(0, 0)), form->size()).intersected(form->screen()->availableGeometry());
+        EXPECT_TRUE(window.contains(balloon->geometry()));
+        if (c.focus) {
+            const QRect edit(c.focus->mapToGlobal(QPoint(0, 0)), c.focus->size());
+            EXPECT_LE(std::abs(balloon->y() - edit.bottom()), 4);
+            if (c.direction == Qt::LeftToRight)
+                EXPECT_LE(std::abs(balloon->x() - edit.left()), 4);
+            else
+                EXPECT_LE(std::abs(balloon->geometry().right() - edit.right()), 4)
+                    << balloon->geometry().right() << " " << edit.right();
+        }
+    }
+    form->close();
 }

@@ -83,6 +83,12 @@ NFile* NControl::OpenFile(const QString& given)
         host.ReportError(error.isEmpty() ? path : error);
         return nullptr;
     }
+    // A size the model does not allow (a file made by hand) stays as it is,
+    // but no display image is built from it: the user learns that now,
+    // before anything of the screen is built.
+    if (const NkqFile& d = *doc; !ScreenSizeAllowed(d.type, d.width, d.height))
+        host.ReportError(d.dir + d.fileName + QStringLiteral(" : ") + host.GetParam("ScreenSizeOutOfRange")
+                         + QStringLiteral(" : ") + ScreenSizeDetail(d));
     files.push_back(std::make_unique<NFile>(this, std::move(doc)));
     // A file made by hand or for a larger screen may hold regions beyond the
     // screen's edges; they are brought inside as after a size change, and
@@ -90,11 +96,6 @@ NFile* NControl::OpenFile(const QString& given)
     if (const QStringList fitted = files.back()->FitRegionsToScreen(); !fitted.isEmpty())
         host.ShowStatus(files.back()->document->fileName + QStringLiteral(" : ")
                         + host.GetParam("RegionsFittedToScreen").arg(fitted.join(QStringLiteral(", "))));
-    // A size the model does not allow (a file made by hand) stays as it is,
-    // but no display image is built from it: the user learns that now.
-    if (const NkqFile& d = *files.back()->document; !ScreenSizeAllowed(d.type, d.width, d.height))
-        host.ReportError(d.dir + d.fileName + QStringLiteral(" : ") + host.GetParam("ScreenSizeOutOfRange")
-                         + QStringLiteral(" : ") + ScreenSizeDetail(d));
     // The window shows the first program's regions at once, as after a click
     // on it; a screen without programs stays selected itself.
     if (files.back()->GetProgramCount() > 0)

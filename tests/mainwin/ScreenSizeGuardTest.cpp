@@ -8,6 +8,7 @@
 #include "EthernetSim.h"
 #include "LanpostEnvironment.h"
 #include "SerialControllerSim.h"
+#include "TimeBudget.h"
 
 #include <QRandomGenerator>
 
@@ -224,4 +225,36 @@ TEST_F(ScreenSizeGuard, ProjectWithSizeItsModelDoesNotAllowIsReportedAndNeverBui
         }
         form.reset();
     }
+}
+
+// A size far beyond any model (a file made by hand) is told at once: the
+// window does not first draw tens of thousands of LEDs each way.
+TEST_F(ScreenSizeGuard, HugeSizeIsReportedAtOnceAndTheWindowStaysUsable)
+{
+    CopyLanguages();
+    const QString path = Project(QStringLiteral("huge.kq3"), 11, 1);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray xml = f.readAll();
+        ASSERT_TRUE(xml.contains("width=\"128\"") && xml.contains("height=\"32\""));
+        xml.replace("width=\"128\"", "width=\"60000\"").replace("height=\"32\"", "height=\"60000\"");
+        f.resize(0);
+        f.seek(0);
+        f.write(xml);
+    }
+    auto form = Make();
+    form->show();
+    QElapsedTimer clock;
+    clock.start();
+    NFile* screen = form->Control().OpenFile(path);
+    QCoreApplication::processEvents();
+    EXPECT_LT(clock.elapsed(), testsupport::Budget(4000));
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(form->GetParam(QStringLiteral("ScreenSizeOutOfRange"))));
+    // The size stays as the file has it.
+    EXPECT_EQ(screen->document->width, 60000u);
+    EXPECT_EQ(screen->document->height, 60000u);
+    form.reset();
 }

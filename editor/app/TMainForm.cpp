@@ -844,6 +844,8 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
         for (const QString& path : plan.open)
             if (const QFileInfo info(path); !info.exists() && !info.isSymLink())
                 skipped << GetParam(QStringLiteral("StartupFileMissing")).arg(path);
+    if (!plan.beyondLimit.isEmpty())
+        skipped << GetParam(QStringLiteral("StartupTooManyProjects")).arg(plan.beyondLimit.size()).arg(kMaxStartupProjects);
     if (!skipped.isEmpty())
         ReportError(skipped.join(QLatin1Char('\n')));
     for (const QString& path : plan.open)

@@ -515,7 +515,8 @@ private:
         // instead, and a stored name may be any path (a FIFO that blocks, a
         // picture of someone else's).
         if (QImage::fromData(data).isNull()) {
-            qWarning("Rich content: picture \"%s\" left out (line %lld): its stored data is not a picture that can be read",
+            qWarning("Rich content: picture \"%s\" left out (line %lld): "
+                     "its stored data is not a picture that can be read",
                      qPrintable(f.name()), qlonglong(r_.lineNumber()));
             return;
         }

@@ -845,7 +845,9 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
             if (const QFileInfo info(path); !info.exists() && !info.isSymLink())
                 skipped << GetParam(QStringLiteral("StartupFileMissing")).arg(path);
     if (!plan.beyondLimit.isEmpty())
-        skipped << GetParam(QStringLiteral("StartupTooManyProjects")).arg(plan.beyondLimit.size()).arg(kMaxStartupProjects);
+        skipped << GetParam(QStringLiteral("StartupTooManyProjects"))
+                       .arg(plan.beyondLimit.size())
+                       .arg(kMaxStartupProjects);
     if (!skipped.isEmpty())
         ReportError(skipped.join(QLatin1Char('\n')));
     for (const QString& path : plan.open)

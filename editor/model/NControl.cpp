@@ -72,7 +72,9 @@ QStringList BeyondLimits(const NEditorHost& host, const NkqFile& d)
 {
     QStringList beyond;
     if (d.programs.size() > NkqFile::kMaxPrograms)
-        beyond << host.GetParam(QStringLiteral("ProgramsBeyondLimit")).arg(d.programs.size()).arg(NkqFile::kMaxPrograms);
+        beyond << host.GetParam(QStringLiteral("ProgramsBeyondLimit"))
+                      .arg(d.programs.size())
+                      .arg(NkqFile::kMaxPrograms);
     // A model that is not in the table is told by the size check.
     if (!FindCardType(d.type))
         return beyond;
@@ -89,7 +91,10 @@ QStringList BeyondLimits(const NEditorHost& host, const NkqFile& d)
         }
         // A program without a name is told by its place.
         const QString program = p.name.isEmpty() ? QString::number(i + 1) : p.name;
-        beyond << host.GetParam(QStringLiteral("RegionsBeyondLimit")).arg(program).arg(p.regions.size()).arg(maxRegions);
+        beyond << host.GetParam(QStringLiteral("RegionsBeyondLimit"))
+                      .arg(program)
+                      .arg(p.regions.size())
+                      .arg(maxRegions);
     }
     return beyond;
 }

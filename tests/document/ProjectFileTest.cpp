@@ -6,11 +6,14 @@
 #include "XmlValues.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -405,6 +408,30 @@ TEST(ProjectFile, FailedOpenAndFailedSaveTouchNothing)
     EXPECT_FALSE(f.SaveToFile(tmp.filePath(QStringLiteral("missing/dir/x.kq3")), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("bad.kq3")});
+}
+
+// Saving writes over a regular file or makes a new one, never over what the
+// reader would refuse: a FIFO, or a link that leads to one (or to a device:
+// the temporary file would take the device's place for anyone allowed to
+// write there). The thing is left as it was and the reason given.
+TEST(ProjectFile, SaveWritesOverNothingThatIsNoFile)
+{
+    QTemporaryDir tmp;
+    const QString fifo = tmp.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = tmp.filePath(QStringLiteral("link.kq3"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    for (const QString& path : {fifo, link}) {
+        SCOPED_TRACE(path.toStdString());
+        NkqFile f;
+        QString error;
+        EXPECT_FALSE(f.SaveToFile(path, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST(ProjectFile, Rename)

@@ -352,6 +352,20 @@ TEST_F(ChangedOutside, SaveAsksAtOnceWhenTheFileWasReplacedByWhatIsNoFile)
             EXPECT_TRUE(screen->IsModified());
             const QFileInfo there(path);
             EXPECT_TRUE(there.isSymLink() || !there.isFile());
+            if (std::string(kind) == "fifo") {
+                // Told to write over it: refused with the reason, the edits
+                // still kept. (Never tried with the link to the device: a
+                // writer that followed it would replace the device itself.)
+                QuestionAnswerer overwrite(QStringLiteral("overwrite"));
+                form->Action(QStringLiteral("fSave"))->trigger();
+                overwrite.Stop();
+                EXPECT_EQ(overwrite.texts.size(), 1);
+                ASSERT_EQ(messages.size(), 1);
+                EXPECT_TRUE(messages[0].contains(QStringLiteral("not a regular file"))) << messages[0].toStdString();
+                messages.clear();
+                EXPECT_TRUE(screen->IsModified());
+                EXPECT_TRUE(!QFileInfo(path).isFile());
+            }
 
             QuestionAnswerer discard(QStringLiteral("discard"));
             form->Action(QStringLiteral("fExit"))->trigger();

@@ -1,5 +1,6 @@
 #include "CarryOver.h"
 
+#include "FileRead.h"
 #include "WholeFile.h"
 
 #include <QDir>
@@ -15,10 +16,10 @@ QString StampFile(const AppPaths& paths)
 
 QStringList CarriedFolders(const QString& stamp)
 {
-    QFile f(stamp);
-    if (!QFileInfo(stamp).isFile() || !f.open(QIODevice::ReadOnly))
+    const fileread::Result read = fileread::Read(stamp, fileread::Kind::Settings);
+    if (!read.Ok())
         return {};
-    return QString::fromUtf8(f.read(1 << 20)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(read.bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void CopyOne(const QString& from, const QString& to, CarryOverResult& result)

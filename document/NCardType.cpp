@@ -1,5 +1,6 @@
 #include "NCardType.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -63,6 +64,16 @@ const NCARDTYPE* FindCardType(std::uint32_t id)
         if (row.id == id)
             return &row;
     return nullptr;
+}
+
+ScreenExtent LargestScreen()
+{
+    ScreenExtent largest;
+    for (const Row& r : kRows) {
+        largest.width = std::max(largest.width, r.maxWidth);
+        largest.height = std::max(largest.height, r.maxHeight);
+    }
+    return largest;
 }
 
 bool ScreenSizeAllowed(std::uint32_t id, std::uint32_t width, std::uint32_t height)

@@ -40,3 +40,10 @@ const NCARDTYPE* FindCardType(std::uint32_t id);
 // tallest panel. A head read back from a controller, an opened project and
 // the display image writer are all held to it.
 bool ScreenSizeAllowed(std::uint32_t id, std::uint32_t width, std::uint32_t height);
+
+// The widest and the tallest screen any model allows (not always of one model).
+struct ScreenExtent {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+ScreenExtent LargestScreen();

@@ -1,5 +1,6 @@
 #include "WholeFile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -16,6 +17,12 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reaso
             *reason = why;
         return false;
     };
+    // Only a regular file is written over, as only a regular file is read.
+    // QSaveFile follows links and puts its temporary file in the target's
+    // place: a link to a device would replace the device for anyone allowed
+    // to write beside it, and a FIFO would be swapped for a file.
+    if (const QFileInfo target(path); target.exists() && !target.isFile())
+        return fail(QStringLiteral("not a regular file"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
     errno = 0;

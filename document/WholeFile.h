@@ -7,5 +7,7 @@
 #include <QString>
 
 // False when the file could not be written; `reason` (when given) then holds
-// the system's words for it, such as "No space left on device".
+// the system's words for it, such as "No space left on device", or "not a
+// regular file" when something else (a folder, a FIFO, a device, or a link to
+// one of them) is at `path`: only a regular file is written over.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);

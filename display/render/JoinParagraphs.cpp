@@ -1,5 +1,7 @@
 #include "render/JoinParagraphs.h"
 
+#include "richtext/SealedDocument.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,7 +13,7 @@ namespace display {
 
 std::unique_ptr<QTextDocument> JoinParagraphs(const QTextDocument& doc)
 {
-    auto joined = std::make_unique<QTextDocument>();
+    auto joined = std::make_unique<richtext::SealedDocument>();
     joined->setDefaultFont(doc.defaultFont());
     QTextCursor out(joined.get());
     const QTextBlock firstBlock = doc.begin();

@@ -377,8 +377,20 @@ int NDispData::RenderPicture(const QString& path, const QImage* bitmap)
     appendPicture(work);
     int count = 1;
     if (QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
+        // Every image of an animation is decoded at the size of its whole
+        // canvas: a small file can hold thousands of images on a canvas of
+        // millions of pixels, which would keep the program busy for minutes.
+        // Images beyond the bound are left out, and a line says so.
+        const qint64 canvasPixels = std::max<qint64>(1, qint64(work.width()) * work.height());
         // Each later image is drawn over the composition of the earlier ones.
         for (;;) {
+            if ((count + 1) * canvasPixels > kMaxAnimationPixels) {
+                if (picture.Next().isNull())
+                    break;
+                qWarning("Picture \"%s\": only its first %d images are shown: a %d x %d canvas allows no more",
+                         qPrintable(path), count, work.width(), work.height());
+                break;
+            }
             const QImage next = picture.Next();
             if (next.isNull())
                 break;

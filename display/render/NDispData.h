@@ -153,6 +153,10 @@ public:
     // bitmap instead. Throws RenderError naming the file when it cannot be
     // read. Returns the frame count.
     int RenderPicture(const QString& path, const QImage* bitmap = nullptr);
+    // The most canvas pixels decoded for the images of one GIF together
+    // (each image is decoded at the size of the whole canvas); images beyond
+    // are left out. The first image is always shown.
+    static constexpr std::int64_t kMaxAnimationPixels = std::int64_t(1) << 30;
 
     // Renders one hypertext item by its file's kind (ItemKindOf): pictures
     // and .hf rich pages. Takes the region's rectangle and colours, and the

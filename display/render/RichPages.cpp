@@ -2,6 +2,7 @@
 
 #include "render/NDispData.h"
 #include "richtext/RichContent.h"
+#include "richtext/SealedDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -20,7 +21,8 @@ namespace {
 
 std::unique_ptr<QTextDocument> LoadDocument(const QByteArray& content)
 {
-    auto doc = std::make_unique<QTextDocument>();
+    // Pictures come from the content alone, never from a file of their name.
+    auto doc = std::make_unique<richtext::SealedDocument>();
     if (content.isEmpty())
         return doc;
     QString error;
@@ -39,7 +41,7 @@ RichPages::RichPages(const QByteArray& content, int width) : doc_(LoadDocument(c
 RichPages::RichPages(std::unique_ptr<QTextDocument> doc, int width) : doc_(std::move(doc))
 {
     if (!doc_)
-        doc_ = std::make_unique<QTextDocument>();
+        doc_ = std::make_unique<richtext::SealedDocument>();
     Prepare(width);
 }
 

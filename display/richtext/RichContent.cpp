@@ -510,6 +510,16 @@ private:
         const QByteArray data = QByteArray::fromBase64(r_.readElementText().toLatin1());
         if (data.isEmpty())
             return; // written by older versions for a picture that had lost its data
+        // Bytes that are no picture are left out: Qt's picture drawing, given
+        // a resource it cannot decode, opens a file of the picture's name
+        // instead, and a stored name may be any path (a FIFO that blocks, a
+        // picture of someone else's).
+        if (QImage::fromData(data).isNull()) {
+            qWarning("Rich content: picture \"%s\" left out (line %lld): "
+                     "its stored data is not a picture that can be read",
+                     qPrintable(f.name()), qlonglong(r_.lineNumber()));
+            return;
+        }
         doc_.addResource(QTextDocument::ImageResource, QUrl(f.name()), data);
         cursor_.insertImage(f);
     }

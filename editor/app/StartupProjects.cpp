@@ -17,10 +17,12 @@ StartupProjects PlanStartupProjects(const QStringList& arguments, const QStringL
     StartupProjects plan;
     if (!arguments.isEmpty()) {
         for (const QString& a : arguments) {
-            if (HasExtension(a, QStringLiteral(".kq3")))
+            if (!HasExtension(a, QStringLiteral(".kq3")))
+                plan.notProject << a;
+            else if (plan.open.size() < kMaxStartupProjects)
                 plan.open << a;
             else
-                plan.notProject << a;
+                plan.beyondLimit << a;
         }
         return plan;
     }

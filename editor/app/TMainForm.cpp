@@ -876,6 +876,10 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
         for (const QString& path : awaited)
             skipped << ui::IsolatedName(path);
     }
+    if (!plan.beyondLimit.isEmpty())
+        skipped << GetParam(QStringLiteral("StartupTooManyProjects"))
+                       .arg(plan.beyondLimit.size())
+                       .arg(kMaxStartupProjects);
     if (!skipped.isEmpty())
         ReportError(skipped.join(QLatin1Char('\n')));
     for (const QString& path : plan.open)

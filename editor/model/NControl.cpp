@@ -10,6 +10,7 @@
 #include "NCardType.h"
 #include "NSetting.h"
 #include "NkqFile.h"
+#include "NkqProgram.h"
 
 #include <QFileInfo>
 #include <QStandardItemModel>
@@ -62,6 +63,44 @@ int NControl::FindOpenFile(const QString& path) const
     return -1;
 }
 
+namespace {
+
+// What a project holds beyond the document's and its model's limits (a file
+// made by hand or by another program): kept as it is, and told as it opens.
+// Programs with more regions than the model allows are named, up to a few.
+QStringList BeyondLimits(const NEditorHost& host, const NkqFile& d)
+{
+    QStringList beyond;
+    if (d.programs.size() > NkqFile::kMaxPrograms)
+        beyond << host.GetParam(QStringLiteral("ProgramsBeyondLimit"))
+                      .arg(d.programs.size())
+                      .arg(NkqFile::kMaxPrograms);
+    // A model that is not in the table is told by the size check.
+    if (!FindCardType(d.type))
+        return beyond;
+    constexpr int kNamed = 5;
+    const std::uint32_t maxRegions = d.GetMaxRegions();
+    int named = 0;
+    for (std::size_t i = 0; i < d.programs.size(); ++i) {
+        const NkqProgram& p = *d.programs[i];
+        if (p.regions.size() <= maxRegions)
+            continue;
+        if (named++ == kNamed) {
+            beyond << QStringLiteral("...");
+            break;
+        }
+        // A program without a name is told by its place.
+        const QString program = p.name.isEmpty() ? QString::number(i + 1) : p.name;
+        beyond << host.GetParam(QStringLiteral("RegionsBeyondLimit"))
+                      .arg(program)
+                      .arg(p.regions.size())
+                      .arg(maxRegions);
+    }
+    return beyond;
+}
+
+} // namespace
+
 NFile* NControl::OpenFile(const QString& given)
 {
     // The screen keeps its path for saving and for the next start, which may
@@ -83,16 +122,20 @@ NFile* NControl::OpenFile(const QString& given)
         host.ReportError(error.isEmpty() ? path : error);
         return nullptr;
     }
+    // A size the model does not allow (a file made by hand) stays as it is,
+    // but no display image is built from it: the user learns that now,
+    // before anything of the screen is built.
+    if (const NkqFile& d = *doc; !ScreenSizeAllowed(d.type, d.width, d.height))
+        host.ReportError(d.dir + d.fileName + QStringLiteral(" : ") + host.GetParam("ScreenSizeOutOfRange")
+                         + QStringLiteral(" : ") + ScreenSizeDetail(d));
+    if (const QStringList beyond = BeyondLimits(host, *doc); !beyond.isEmpty())
+        host.ReportError(doc->dir + doc->fileName + QStringLiteral(" : ") + host.GetParam("ProjectBeyondLimits")
+                         + QStringLiteral(" : ") + beyond.join(QStringLiteral(", ")));
     files.push_back(std::make_unique<NFile>(this, std::move(doc)));
     // A file made by hand or for a larger screen may hold regions beyond the
     // screen's edges; they are brought inside as after a size change, and
     // the user is told which.
     ReportFitted(*files.back(), files.back()->FitRegionsToScreen());
-    // A size the model does not allow (a file made by hand) stays as it is,
-    // but no display image is built from it: the user learns that now.
-    if (const NkqFile& d = *files.back()->document; !ScreenSizeAllowed(d.type, d.width, d.height))
-        host.ReportError(d.dir + d.fileName + QStringLiteral(" : ") + host.GetParam("ScreenSizeOutOfRange")
-                         + QStringLiteral(" : ") + ScreenSizeDetail(d));
     // The window shows the first program's regions at once, as after a click
     // on it; a screen without programs stays selected itself.
     if (files.back()->GetProgramCount() > 0)

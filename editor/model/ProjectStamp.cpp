@@ -1,24 +1,33 @@
 #include "ProjectStamp.h"
 
+#include "FileRead.h"
 #include "NkqFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
+
+#include <cerrno>
 
 namespace {
 
 QByteArray Hash(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
 
-// Hash of the file's bytes, read in pieces; none when it cannot be read.
+// What stands for a file that is there but is not read: something other than
+// a regular file (a FIFO, a device, a folder), one beyond the size of a
+// project, one without permission. It equals no hash of a file that was read,
+// so such a file always counts as changed.
+const QByteArray kUnread = QByteArrayLiteral("unread");
+
+// Hash of the file's bytes, read through the bounded reader so that nothing
+// put in the project's place can block or run on without end; none when no
+// file is there.
 std::optional<QByteArray> FileHash(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const fileread::Result read = fileread::Read(path, fileread::Kind::Project);
+    if (read.Ok())
+        return Hash(read.bytes);
+    if (read.code == ENOENT)
         return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return std::nullopt;
-    return hash.result();
+    return kUnread;
 }
 
 } // namespace
@@ -40,4 +49,8 @@ bool ProjectStamp::Edited(const NkqFile& document) const
     return !document_ || Hash(document.ToXml()) != *document_;
 }
 
-bool ProjectStamp::ChangedOutside(const QString& path) const { return FileHash(path) != file_; }
+bool ProjectStamp::ChangedOutside(const QString& path) const
+{
+    const std::optional<QByteArray> now = FileHash(path);
+    return now == kUnread || now != file_;
+}

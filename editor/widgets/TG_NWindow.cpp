@@ -1,6 +1,7 @@
 #include "TG_NWindow.h"
 
 #include "core/WindowPlacement.h"
+#include "NCardType.h"
 #include "ui/KeptInside.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,9 +109,14 @@ platform::HWND TG_NWindow::Handle() const { return handle_ ? handle_->Handle() :
 void TG_NWindow::SetScreen(int z, int width, int height)
 {
     zoom = z;
-    ledWidth = width;
-    ledHeight = height;
-    const QImage grid = editor::DrawGrid(z, width, height);
+    // The grid is never larger than the largest screen a model allows: a
+    // size edited into a file by hand (tens of thousands of LEDs each way)
+    // would take the window minutes and gigabytes to draw. Such a size is
+    // reported as the project opens and never built into an image.
+    const ScreenExtent largest = LargestScreen();
+    ledWidth = std::min(width, int(largest.width));
+    ledHeight = std::min(height, int(largest.height));
+    const QImage grid = editor::DrawGrid(z, ledWidth, ledHeight);
     panel->SetPicture(grid);
     panel->resize(grid.size());
     bkPanel->resize(grid.width() + 10, grid.height() + 10);

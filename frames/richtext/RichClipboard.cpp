@@ -25,7 +25,7 @@ namespace {
 // The selection as a document of its own that holds its pictures' data.
 std::unique_ptr<QTextDocument> SelectionDocument(const QTextCursor& cursor)
 {
-    auto piece = std::make_unique<QTextDocument>();
+    auto piece = std::make_unique<richtext::SealedDocument>();
     QTextCursor(piece.get()).insertFragment(cursor.selection());
     const QTextDocument& from = *cursor.document();
     for (const auto& [pos, f] : PicturesOf(*piece)) {
@@ -130,7 +130,7 @@ protected:
         if (mimeType == QLatin1String(kRichMimeType))
             return Rich();
         if (mimeType == QLatin1String("text/html")) {
-            QTextDocument copy;
+            richtext::SealedDocument copy;
             richtext::Read(Rich(), copy);
             return HtmlWithEmbeddedPictures(copy);
         }

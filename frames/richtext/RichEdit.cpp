@@ -4,6 +4,7 @@
 #include "RichReports.h"
 
 #include "richtext/RichContent.h"
+#include "richtext/SealedDocument.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -30,6 +31,9 @@ QStringList LocalFiles(const QMimeData* mime)
 
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent)
 {
+    // The content's pictures come from the content alone: Qt's own document
+    // would open a file of a picture's name when it has no data of that name.
+    setDocument(new richtext::SealedDocument(this));
     setAcceptRichText(true);
     // The content is laid out as the panel shows it, whatever the interface
     // language; right-to-left text is the text order setting's.

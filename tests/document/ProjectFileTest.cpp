@@ -6,11 +6,17 @@
 #include "XmlValues.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <vector>
 
 namespace {
 
@@ -405,6 +411,45 @@ TEST(ProjectFile, FailedOpenAndFailedSaveTouchNothing)
     EXPECT_FALSE(f.SaveToFile(tmp.filePath(QStringLiteral("missing/dir/x.kq3")), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("bad.kq3")});
+}
+
+// Saving writes over a regular file or makes a new one, never over what the
+// reader would refuse: a FIFO, or a link that leads to one (or to a device:
+// the temporary file would take the device's place for anyone allowed to
+// write there). The thing is left as it was and the reason given.
+TEST(ProjectFile, SaveWritesOverNothingThatIsNoFile)
+{
+    QTemporaryDir tmp;
+    const QString fifo = tmp.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = tmp.filePath(QStringLiteral("link.kq3"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    struct Target {
+        QString path;  // what is saved to
+        QString node;  // what must stay as it is
+        mode_t kind;
+    };
+    std::vector<Target> targets{{fifo, fifo, S_IFIFO}, {link, fifo, S_IFIFO}};
+    // A device node of our own (the null device's numbers) where the system
+    // lets us make one: a writer that followed the link would replace it,
+    // not the system's.
+    const QString device = tmp.filePath(QStringLiteral("null"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        const QString deviceLink = tmp.filePath(QStringLiteral("device.kq3"));
+        ASSERT_TRUE(QFile::link(device, deviceLink));
+        targets.push_back({deviceLink, device, S_IFCHR});
+    }
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.path.toStdString());
+        NkqFile f;
+        QString error;
+        EXPECT_FALSE(f.SaveToFile(t.path, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(t.node).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, t.kind) << "what was there was replaced";
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST(ProjectFile, Rename)

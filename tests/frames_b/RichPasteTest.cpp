@@ -3,6 +3,7 @@
 // rich text is kept as far as the stored format can hold it, and the editor
 // shows the colours the panel lights.
 #include "FramesFixture.h"
+#include "HostileFiles.h"
 
 #include "pageeditor/TNhfEditorForm.h"
 #include "richtext/RichEdit.h"
@@ -17,6 +18,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
@@ -463,4 +465,35 @@ TEST_F(RichPaste, EditorShowsTheColoursThePanelLights)
         form.done(QDialog::Accepted);
     }
     EXPECT_EQ(Names(shown), Names(PanelColours(page.Bytes()))) << "a table after a picture";
+}
+
+// A pasted picture takes the first free name in the content; no file of
+// that name is opened to find it, wherever the program was started from.
+TEST_F(RichPaste, NamingAPastedPictureOpensNoFileOfThatName)
+{
+    const QColor red(255, 0, 0), yellow(255, 255, 0);
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    const std::string fifo = QFile::encodeName(tmp.filePath(QStringLiteral("picture1"))).toStdString();
+    testsupport::MakeHostileFile("fifo", fifo, 0);
+    ASSERT_TRUE(TwoColours(yellow, yellow).save(tmp.filePath(QStringLiteral("picture2")), "PNG"));
+    {
+        testsupport::FifoWatchdog watchdog({fifo}, std::chrono::seconds(3));
+        NewRegion(NewScreen(), RegionText);
+        QGuiApplication::clipboard()->setImage(TwoColours(red, yellow));
+        Key(Editor(), Qt::Key_V);
+        EXPECT_FALSE(watchdog.Fired()) << "the paste waited on the FIFO";
+    }
+    QDir::setCurrent(startedIn);
+
+    const QTextDocument& doc = *Editor()->document();
+    QStringList names;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                names << it.fragment().charFormat().toImageFormat().name();
+    EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(), "picture1");
+    const std::vector<QImage> pictures = Pictures(doc);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_TRUE(IsPicture(pictures[0], red, yellow));
 }

@@ -5,16 +5,29 @@
 // edits up or keep everything as it is.
 #include "MainFixture.h"
 
+#include "HostileFiles.h"
+#include "TimeBudget.h"
+
 #include "widgets/TG_NWindow.h"
 #include "ui/DirectionMarks.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItem>
 #include <QTest>
 #include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -260,4 +273,112 @@ TEST_F(ChangedOutside, WindowDeletedWithoutCloseEventLeavesAChangedFileAndSaysSo
     EXPECT_EQ(ReadAll(path), outside);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+}
+
+namespace {
+
+// Ends the test program with a message when a step is still busy after
+// `limit`: a step that would hang for ever fails instead.
+class AbortAfter {
+public:
+    AbortAfter(std::chrono::seconds limit, std::string what)
+        : what_(std::move(what)), thread_([this, limit] { Watch(limit); })
+    {
+    }
+    ~AbortAfter()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    AbortAfter(const AbortAfter&) = delete;
+    AbortAfter& operator=(const AbortAfter&) = delete;
+
+private:
+    void Watch(std::chrono::seconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, limit, [this] { return done_; }))
+            return;
+        std::fprintf(stderr, "FAILED: %s still busy after %lld s\n", what_.c_str(), (long long)limit.count());
+        std::abort();
+    }
+
+    std::string what_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+// Something put in the project file's place that is not a file (a FIFO
+// nobody writes to, a link to an endless device) is a change made outside:
+// saving asks at once and keeps the edits, instead of waiting on it or
+// reading it without end.
+TEST_F(ChangedOutside, SaveAsksAtOnceWhenTheFileWasReplacedByWhatIsNoFile)
+{
+    CopyLanguages();
+    for (const char* kind : {"fifo", "devzero"}) {
+        SCOPED_TRACE(kind);
+        [&] {
+            messages.clear();
+            const QString path = Project(QStringLiteral("shared.kq3"), 11, 1);
+            auto form = Make();
+            NFile* screen = form->Control().OpenFile(path);
+            ASSERT_TRUE(screen);
+            screen->AddProgram();
+            ASSERT_TRUE(QFile::remove(path));
+            const std::string hostile = QFile::encodeName(path).toStdString();
+            testsupport::MakeHostileFile(kind, hostile, 0);
+
+            // Neither the save nor the exit after it may wait on what is there.
+            testsupport::FifoWatchdog fifoWatch({hostile}, std::chrono::seconds(5));
+            AbortAfter hang(std::chrono::seconds(60), std::string("Save and exit over a ") + kind);
+            {
+                QuestionAnswerer answerer(QStringLiteral("keep"));
+                QElapsedTimer clock;
+                clock.start();
+                form->Control().ShowFile(0);
+                form->Action(QStringLiteral("fSave"))->trigger();
+                EXPECT_LT(clock.elapsed(), testsupport::Budget(2000));
+                EXPECT_FALSE(fifoWatch.Fired()) << "Save waited on the FIFO";
+                ASSERT_EQ(answerer.texts.size(), 1) << "asked once";
+                EXPECT_TRUE(answerer.texts[0].contains(path)) << answerer.texts[0].toStdString();
+                answerer.Stop();
+            }
+            // The edits are kept, and what is there is left as it was.
+            EXPECT_EQ(screen->GetProgramCount(), 2);
+            EXPECT_TRUE(screen->IsModified());
+            const QFileInfo there(path);
+            EXPECT_TRUE(there.isSymLink() || !there.isFile());
+            if (std::string(kind) == "fifo") {
+                // Told to write over it: refused with the reason, the edits
+                // still kept. (Never tried with the link to the device: a
+                // writer that followed it would replace the device itself.)
+                QuestionAnswerer overwrite(QStringLiteral("overwrite"));
+                form->Action(QStringLiteral("fSave"))->trigger();
+                overwrite.Stop();
+                EXPECT_EQ(overwrite.texts.size(), 1);
+                ASSERT_EQ(messages.size(), 1);
+                EXPECT_TRUE(messages[0].contains(QStringLiteral("not a regular file"))) << messages[0].toStdString();
+                messages.clear();
+                EXPECT_TRUE(screen->IsModified());
+                EXPECT_TRUE(!QFileInfo(path).isFile());
+            }
+
+            QuestionAnswerer discard(QStringLiteral("discard"));
+            form->Action(QStringLiteral("fExit"))->trigger();
+            EXPECT_TRUE(form->IsShutDown());
+            EXPECT_EQ(discard.texts.size(), 1);
+            form.reset();
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(fifoWatch.Fired()) << "Exit waited on the FIFO";
+            ::unlink(hostile.c_str());
+        }();
+    }
 }

@@ -8,6 +8,7 @@
 #include "EthernetSim.h"
 #include "LanpostEnvironment.h"
 #include "SerialControllerSim.h"
+#include "TimeBudget.h"
 
 #include <QRandomGenerator>
 
@@ -222,6 +223,89 @@ TEST_F(ScreenSizeGuard, ProjectWithSizeItsModelDoesNotAllowIsReportedAndNeverBui
         if (!e.allowed) {
             EXPECT_EQ(image.Size(), 0);
         }
+        form.reset();
+    }
+}
+
+// A size far beyond any model (a file made by hand) is told at once: the
+// window does not first draw tens of thousands of LEDs each way.
+TEST_F(ScreenSizeGuard, HugeSizeIsReportedAtOnceAndTheWindowStaysUsable)
+{
+    CopyLanguages();
+    const QString path = Project(QStringLiteral("huge.kq3"), 11, 1);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray xml = f.readAll();
+        ASSERT_TRUE(xml.contains("width=\"128\"") && xml.contains("height=\"32\""));
+        xml.replace("width=\"128\"", "width=\"60000\"").replace("height=\"32\"", "height=\"60000\"");
+        f.resize(0);
+        f.seek(0);
+        f.write(xml);
+    }
+    auto form = Make();
+    form->show();
+    QElapsedTimer clock;
+    clock.start();
+    NFile* screen = form->Control().OpenFile(path);
+    QCoreApplication::processEvents();
+    EXPECT_LT(clock.elapsed(), testsupport::Budget(4000));
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(form->GetParam(QStringLiteral("ScreenSizeOutOfRange"))));
+    // The size stays as the file has it.
+    EXPECT_EQ(screen->document->width, 60000u);
+    EXPECT_EQ(screen->document->height, 60000u);
+    form.reset();
+}
+
+// Programs beyond the 20 a screen holds and regions beyond what the model
+// allows in a program (a file made by hand or by another program) are told
+// as the project opens, as a size is; what the file holds is kept.
+TEST_F(ScreenSizeGuard, ProgramsAndRegionsBeyondTheLimitsAreReportedAndKept)
+{
+    CopyLanguages();
+    struct Case {
+        const char* name;
+        int programs, regionsEach;
+        const char* told;  // in the message; null: no message
+    };
+    const Case cases[] = {
+        {"20 programs of 3 regions", 20, 3, nullptr},
+        {"500 programs", 500, 1, "500 programs (at most 20)"},
+        {"10,000 regions in one program", 1, 10000, "program \"1\" has 10000 regions (at most 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        NkqFile doc;
+        doc.type = 11;
+        doc.width = 128;
+        doc.height = 32;
+        for (int p = 0; p < c.programs; ++p) {
+            doc.programs.push_back(std::make_unique<NkqProgram>(&doc));
+            NkqProgram& program = *doc.programs.back();
+            for (int r = 0; r < c.regionsEach; ++r)
+                program.regions.push_back(std::make_unique<NkqRegion>(&program, RegionText));
+        }
+        QDir().mkpath(Paths().projDir);
+        const QString path = Paths().projDir + QStringLiteral("many.kq3");
+        ASSERT_TRUE(doc.SaveToFile(path));
+
+        auto form = Make();
+        form->show();
+        NFile* screen = form->Control().OpenFile(path);
+        ASSERT_TRUE(screen);
+        if (c.told) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(form->GetParam(QStringLiteral("ProjectBeyondLimits"))));
+            EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.told))) << messages[0].toStdString();
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(screen->document->programs.size(), std::size_t(c.programs));
+        EXPECT_EQ(screen->document->programs[0]->regions.size(), std::size_t(c.regionsEach));
         form.reset();
     }
 }

@@ -2,6 +2,9 @@
 #include "MainFixture.h"
 
 #include "TestFiles.h"
+#include "TimeBudget.h"
+
+#include "app/StartupProjects.h"
 
 #include <QDir>
 
@@ -259,4 +262,27 @@ TEST_F(MainFixture, AnUntouchedSecondInstanceDoesNotRevertTheLanguage)
     second->close();
     second.reset();
     EXPECT_EQ(NSetting(Paths(), QLocale(QLocale::English)).language, int(NLanguage::Russian));
+
+// A thousand projects on the command line: the first ones open at once, and
+// the user learns how many were not opened, instead of a black window for
+// most of a minute.
+TEST_F(MainFixture, ManyProjectsOnTheCommandLineOpenUpToTheBoundAndTheRestAreTold)
+{
+    CopyLanguages();
+    const QString first = Project(QStringLiteral("p0.kq3"), 11, 1);
+    QStringList named{first};
+    for (int i = 1; i < 1000; ++i) {
+        named << Paths().projDir + QStringLiteral("p%1.kq3").arg(i);
+        ASSERT_TRUE(QFile::copy(first, named.back()));
+    }
+    auto form = Make();
+    form->show();
+    QElapsedTimer clock;
+    clock.start();
+    form->OpenStartupProjects(named);
+    EXPECT_LT(clock.elapsed(), testsupport::Budget(10000));
+    EXPECT_EQ(form->Control().GetFileCount(), kMaxStartupProjects);
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messages[0], form->GetParam(QStringLiteral("StartupTooManyProjects")).arg(1000 - kMaxStartupProjects).arg(kMaxStartupProjects));
+    form.reset();
 }

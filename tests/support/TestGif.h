@@ -54,4 +54,31 @@ inline QByteArray MovingDotGif(int w, int h, int frames)
     return g;
 }
 
+// A GIF89a of `frames` one-pixel images on a canvas of w x h: image f lights
+// the pixel (f mod w, 0) and keeps the earlier images in place. A small file
+// whose every image a reader decodes at the size of the whole canvas.
+inline QByteArray DotsOnLargeCanvas(int w, int h, int frames)
+{
+    QByteArray g("GIF89a");
+    auto le16 = [&g](int v) { g.append(char(v & 0xFF)).append(char(v >> 8)); };
+    le16(w);
+    le16(h);
+    g.append(char(0x81)).append(char(0)).append(char(0));   // global table of 4 entries
+    g.append(QByteArray("\0\0\0\xFF\0\0\0\0\0\0\0\0", 12));
+    for (int f = 0; f < frames; ++f) {
+        g.append(QByteArray("\x21\xF9\x04\x04\x0A\x00\x00\x00", 8));   // keep in place
+        g.append(char(0x2C));
+        le16(f % w);
+        le16(0);
+        le16(1);
+        le16(1);
+        g.append(char(0)).append(char(2));
+        // Clear (4), index 1, end (5) in 3-bit codes: 100 001 101, low bits first.
+        g.append(char(2)).append(char(0x4C)).append(char(0x01));
+        g.append(char(0));
+    }
+    g.append(char(0x3B));
+    return g;
+}
+
 }  // namespace testsupport

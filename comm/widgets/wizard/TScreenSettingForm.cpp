@@ -5,6 +5,7 @@
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NkqFile.h"
+#include "PictureFile.h"
 
 #include "ui/DirectionMarks.h"
 #include "ui/TabOrder.h"
@@ -456,7 +457,9 @@ void TScreenSettingForm::Refresh()
     if (moduleInfo->toPlainText() != w.moduleInfo)
         moduleInfo->setPlainText(w.moduleInfo);
     if (!w.cardImage.isEmpty() && CardImage->property("path").toString() != w.cardImage) {
-        CardImage->setPixmap(QPixmap(w.cardImage));
+        // Through the one reader: whatever lies under the picture's name, it
+        // neither blocks nor grows without bound.
+        CardImage->setPixmap(QPixmap::fromImage(PictureFile(w.cardImage).First()));
         CardImage->setProperty("path", w.cardImage);
     }
     Mirror(sColor, w.sColor);

@@ -6,6 +6,7 @@
 #include "FrameView.h"
 #include "HostileFiles.h"
 #include "TestFiles.h"
+#include "TestGif.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -139,6 +140,39 @@ TEST(RenderPicture, GifImagesBecomeFramesComposedOverEachOther)
     for (int f = 0; f < 5; ++f)
         for (int k = 0; k < 5; ++k)
             EXPECT_EQ(!v.ColumnDark(f, 8 * k + 1), k <= f) << "frame " << f << " bar " << k;
+}
+
+// Every image of a GIF is decoded at the size of its whole canvas: a 46 KB
+// file of 2,000 one-pixel images on a 5000 x 5000 canvas would keep the
+// program busy for half a minute. The first images are shown, at once; an
+// animation of a usual size keeps all of its images.
+TEST(RenderPicture, GifImagesAreBoundedByTheirCanvas)
+{
+    struct Case {
+        const char* what;
+        int side, images;
+        bool allShown;
+    };
+    const Case cases[] = {
+        {"2,000 images on 5000 x 5000", 5000, 2000, false},
+        {"500 images on 256 x 256", 256, 500, true},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteFile(dir, QStringLiteral("dots.gif"), testsupport::DotsOnLargeCanvas(c.side, c.side, c.images));
+        NDispData d;
+        QElapsedTimer clock;
+        clock.start();
+        const int frames = d.RenderItem(RenderRegion{0, 0, 64, 16, 0, 0, false}, RenderItemSpec{path, 0, 0});
+        EXPECT_LT(clock.elapsed(), testsupport::Budget(5000));
+        if (c.allShown) {
+            EXPECT_EQ(frames, c.images);
+        } else {
+            EXPECT_GE(frames, 1);
+            EXPECT_LE(qint64(frames) * c.side * c.side, NDispData::kMaxAnimationPixels);
+        }
+    }
 }
 
 TEST(RenderItem, PicksTheRendererByExtensionInAnyCase)

@@ -5,6 +5,7 @@
 #include "pageeditor/TableOps.h"
 #include "richtext/RichEdit.h"
 #include "table/TNTableForm.h"
+#include "FramesFixture.h"
 
 #include "richtext/RichContent.h"
 
@@ -529,16 +530,23 @@ TEST(TableForm, InsertsTheTableItDescribes)
         bool fixed;
         int expectRows, expectCols;
         QColor expectColor;
+        bool toldShortened;
     } cases[] = {
-        {"2", "2", "1", 0, true, 2, 2, QColor(255, 0, 0)},
-        {"3", "4", "2", 2, false, 3, 4, QColor(255, 153, 0)},
-        {"0", "", "0", 1, true, 1, 1, QColor(0, 128, 0)}, // at least one row and column
-        // No more cells than a content holds: the table opens again.
-        {"1000", "100", "1", 0, true, richtext::kMaxCells / 100, 100, QColor(255, 0, 0)},
+        {"2", "2", "1", 0, true, 2, 2, QColor(255, 0, 0), false},
+        {"3", "4", "2", 2, false, 3, 4, QColor(255, 153, 0), false},
+        {"0", "", "0", 1, true, 1, 1, QColor(0, 128, 0), false}, // at least one row and column
+        // A timetable of hundreds of rows fits whole.
+        {"400", "6", "1", 0, true, 400, 6, QColor(255, 0, 0), false},
+        // No more cells than a content holds: the table opens again, and the
+        // user is told it was made smaller.
+        {"1000", "100", "1", 0, true, richtext::kMaxCells / 100, 100, QColor(255, 0, 0), true},
     };
+    const NLanguage english(NLanguage::English, framesb::LanguageDir());
+    const richtools::Texts texts{[&english](const QString& key) { return english.GetParam(key); }};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
         QTextEdit edit;
-        TNTableForm form(nullptr, &edit, {});
+        TNTableForm form(nullptr, &edit, texts);
         form.tableRow->setText(QLatin1String(c.rows));
         form.tableColumn->setText(QLatin1String(c.cols));
         form.tableBorder->setText(QLatin1String(c.border));
@@ -546,7 +554,17 @@ TEST(TableForm, InsertsTheTableItDescribes)
         if (!c.fixed)
             form.tableUseFixedWidth->click();
         EXPECT_EQ(form.tableCellWidth->isEnabled(), c.fixed);
-        form.btnOk->click();
+        const QStringList told = MessagesDuring([&] { form.btnOk->click(); });
+        if (c.toldShortened) {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told[0], english.GetParam(QStringLiteral("TableShortened"))
+                                   .arg(c.expectRows)
+                                   .arg(c.expectCols)
+                                   .arg(QString::fromLatin1(c.rows), QString::fromLatin1(c.cols))
+                                   .arg(richtext::kMaxCells));
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+        }
         QTextTable* table = nullptr;
         for (QTextFrame* f : edit.document()->rootFrame()->childFrames())
             table = qobject_cast<QTextTable*>(f);
@@ -575,6 +593,20 @@ TEST(TableForm, InsertsTheTableItDescribes)
         ASSERT_TRUE(richtext::Read(richtext::Write(*edit.document()), back));
         EXPECT_EQ(richtext::Write(back), richtext::Write(*edit.document()));
     }
+}
+
+// With the content's cells all taken, OK inserts nothing and says why.
+TEST(TableForm, FullContentGetsNoTableAndIsTold)
+{
+    const NLanguage english(NLanguage::English, framesb::LanguageDir());
+    const richtools::Texts texts{[&english](const QString& key) { return english.GetParam(key); }};
+    QTextEdit edit;
+    edit.textCursor().insertTable(richtext::kMaxCells / 100, 100);
+    TNTableForm form(nullptr, &edit, texts);
+    const QByteArray before = richtext::Write(*edit.document());
+    const QStringList told = MessagesDuring([&] { form.btnOk->click(); });
+    EXPECT_EQ(told, QStringList{english.GetParam(QStringLiteral("TableNoRoom")).arg(richtext::kMaxCells)});
+    EXPECT_EQ(richtext::Write(*edit.document()), before);
 }
 
 TEST(TableForm, CancelInsertsNothing)

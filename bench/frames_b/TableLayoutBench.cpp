@@ -111,6 +111,26 @@ BENCHMARK(BM_OpenNestedTable)
     ->Args({16, 45, 45})
     ->Unit(benchmark::kMillisecond);
 
+// Reading and writing alone, without an editor or layout: what every
+// reader of a content pays (the LEDs, a preview, a save).
+void BM_ReadTable(benchmark::State& state)
+{
+    const QByteArray content = TableContent(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        QTextDocument doc;
+        benchmark::DoNotOptimize(richtext::Read(content, doc));
+    }
+}
+
+void BM_WriteTable(benchmark::State& state)
+{
+    const QByteArray content = TableContent(int(state.range(0)), int(state.range(1)));
+    QTextDocument doc;
+    richtext::Read(content, doc);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(richtext::Write(doc));
+}
+
 void TableSizes(benchmark::internal::Benchmark* b)
 {
     for (auto [rows, cols] : {std::pair{20, 20}, {45, 45}, {300, 6}, {400, 6}, {1000, 6}, {4000, 1}, {2, 1000}, {100, 100}, {200, 100}})
@@ -118,5 +138,7 @@ void TableSizes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_OpenTableInEditor)->Apply(TableSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeIntoTable)->Apply(TableSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTable)->Apply(TableSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTable)->Apply(TableSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -284,7 +284,11 @@ private:
             havePending = false;
         };
         for (const QTextFragment& frag : fragments) {
-            const QTextCharFormat cf = frag.charFormat();
+            QTextCharFormat cf = frag.charFormat();
+            // Text typed just after a kept element inherits its hidden
+            // properties; they are not stored and must not split runs.
+            for (int p : {kKeptXml, kKeptRows, kKeptCols})
+                cf.clearProperty(p);
             if (cf.isImageFormat()) {
                 flush();
                 for (int i = 0; i < frag.length(); ++i)

@@ -28,10 +28,17 @@ bool IsRichContent(const QByteArray& bytes);
 // moment to open and lay out: tables nest at most kMaxTableDepth deep and
 // hold at most kMaxCells cells together.
 inline constexpr int kMaxTableDepth = 16;
-// Laying a table out in an editor costs about 5 us a cell (bench
-// frames_table_layout_bench: 45 x 45 in 11 ms, 200 x 100 in about 100 ms), so
-// the budget sits where opening a region starts to be felt as a pause.
+// Reading a table and laying it out in an editor costs about 5 us a cell
+// (bench frames_table_layout_bench: 45 x 45 in 11 ms, 200 x 100 in about
+// 110 ms), so the budget sits where opening a region starts to be felt as a
+// pause. The fuzz targets, sanitized and unoptimised, run some twenty times
+// slower: they keep a tenth of the budget so that one input stays within
+// their time per input; the rules are the same.
+#ifdef TAVREL_FUZZ_TARGET
+inline constexpr int kMaxCells = 2000;
+#else
 inline constexpr int kMaxCells = 20000;
+#endif
 
 // Cells of all tables of doc, nested ones included: what counts against
 // kMaxCells. Kept elements (below) do not count: they are not laid out.

@@ -360,6 +360,27 @@ TEST(RichContent, TablesBeyondTheBoundsAreKeptAndWrittenBackInTheirPlace)
     }
 }
 
+// Text typed just after a kept table takes its character format, hidden
+// parts included; joined with the paragraph that follows, it is one run of
+// text with it, and writing it is stable.
+TEST(RichContent, TextTypedBesideAKeptTableJoinsTheTextAfterIt)
+{
+    const QByteArray bytes = "<tavrel-rich version=\"1\"><p><r>before</r></p><table rows=\"" +
+                             QByteArray::number(richtext::kMaxCells + 1) +
+                             "\" cols=\"1\"/><p><r>after</r></p></tavrel-rich>";
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::Read(bytes, doc, nullptr, nullptr, richtext::ReadBeyond::Keep));
+    QTextCursor c(doc.findBlockByNumber(1));
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText(QStringLiteral("x"));
+    c.deleteChar(); // joins "after" to the kept table's paragraph
+    const QByteArray written = richtext::Write(doc);
+    EXPECT_TRUE(written.contains("<r>xafter</r>")) << written.constData();
+    QTextDocument again;
+    ASSERT_TRUE(richtext::Read(written, again, nullptr, nullptr, richtext::ReadBeyond::Keep));
+    EXPECT_EQ(richtext::Write(again), written);
+}
+
 TEST(RichContent, PlainTextHelperMakesOneRunPerLine)
 {
     const QByteArray bytes = richtext::FromPlainText(QStringLiteral("one\ntwo"), QStringLiteral("SimSun"), 12, 0x00FF00);

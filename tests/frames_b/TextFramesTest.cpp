@@ -17,6 +17,9 @@
 #include "TestFiles.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -320,6 +323,51 @@ TEST_F(RegionFrames, TextContentIsWrittenBackWhole)
         EXPECT_TRUE(region->document->content.Bytes() == typed)
             << "after one character: " << region->document->content.Bytes().size() << " bytes of " << typed.size();
     }
+}
+
+// A 45 x 45 table with merged cells, as an office program copies it, pasted
+// into a text region: it is stored whole, and the region shown again writes
+// the stored bytes back unchanged.
+TEST_F(RegionFrames, PastedTableOfAnOfficeProgramIsStoredWholeAndComesBack)
+{
+    QString html = QStringLiteral("<html><body><table border=\"1\">");
+    for (int r = 0; r < 45; ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < 45; ++c) {
+            if (r == 0 && c == 1)
+                continue; // under the merged cell
+            html += (r == 0 && c == 0) ? QStringLiteral("<td colspan=\"2\">head</td>")
+                                       : QStringLiteral("<td>%1:%2</td>").arg(r).arg(c);
+        }
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table></body></html>");
+    NFile* screen = NewScreen();
+    NRegion* region = NewRegion(screen, RegionText);
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    auto* mime = new QMimeData;
+    mime->setHtml(html);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(f->richPanel->rve, Qt::Key_V, Qt::ControlModifier);
+    Pump();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    const QByteArray stored = region->document->content.Bytes();
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::Read(stored, doc));
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable*>(frame);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows(), 45);
+    EXPECT_EQ(table->columns(), 45);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(44, 44).firstCursorPosition().block().text(), QStringLiteral("44:44"));
+
+    NewRegion(screen, RegionText);
+    region->ShowFrame();
+    NStream written;
+    f->richPanel->SaveContent(written);
+    EXPECT_TRUE(written.Bytes() == stored);
 }
 
 // The first region a frame shows reports what its editor does not show,

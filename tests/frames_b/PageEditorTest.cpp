@@ -156,6 +156,48 @@ TEST_F(PageEditorTest, SavedPageReadsBackToTheSameBytes)
     EXPECT_EQ(ReadAll(path), once);
 }
 
+// A page holding a table beyond the cell budget opens with a marker in its
+// place and says so; saved untouched and after one typed character, the
+// table is in the file as it was.
+TEST_F(PageEditorTest, TableBeyondTheBudgetIsKeptThroughEdits)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("before"));
+    QTextTable* big = c.insertTable(richtext::kMaxCells / 100 + 1, 100);
+    big->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("first"));
+    big->cellAt(big->rows() - 1, 99).firstCursorPosition().insertText(QStringLiteral("last"));
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("after"));
+    const QByteArray page = richtext::Write(doc);
+    const QString path = dir.filePath(QStringLiteral("big.hf"));
+    WriteAll(path, page);
+    NFileEdit record{path, 0, 0};
+    {
+        TNhfEditorForm form(nullptr, record, Env());
+        const QStringList told = MessagesDuring([&] {
+            form.show();
+            QTest::qWait(50);
+        });
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QStringLiteral("CutKeptAsStored"))) << told[0].toStdString();
+        form.done(QDialog::Accepted);
+    }
+    EXPECT_TRUE(ReadAll(path) == page) << "untouched: " << ReadAll(path).size() << " bytes of " << page.size();
+    {
+        TNhfEditorForm form(nullptr, record, Env());
+        form.rve->moveCursor(QTextCursor::Start);
+        MessagesDuring([&] {
+            form.show();
+            QTest::qWait(50);
+            QTest::keyClick(form.rve, Qt::Key_X);
+        });
+        form.done(QDialog::Accepted);
+    }
+    const QByteArray typed = QByteArray(page).replace("<r>before</r>", "<r>xbefore</r>");
+    EXPECT_TRUE(ReadAll(path) == typed) << "typed: " << ReadAll(path).size() << " bytes of " << typed.size();
+}
+
 TEST_F(PageEditorTest, NewPagesTakeTheFirstFreeNumber)
 {
     WriteAll(dir.filePath(QStringLiteral("hypertext1.hf")), QByteArray("x"));

@@ -210,6 +210,46 @@ private:
 
     void Block(const QTextBlock& block)
     {
+        // A kept element stands between paragraphs, as the table it holds
+        // did; text typed beside it goes into paragraphs of this block's
+        // format before and after it.
+        std::vector<QTextFragment> pieces;
+        bool keptAny = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            if (IsKeptElement(frag.charFormat())) {
+                if (!pieces.empty())
+                    Paragraph(block, pieces);
+                pieces.clear();
+                for (int i = 0; i < frag.length(); ++i)
+                    Kept(frag.charFormat());
+                keptAny = true;
+                continue;
+            }
+            pieces.push_back(frag);
+        }
+        if (!pieces.empty() || !keptAny)
+            Paragraph(block, pieces);
+    }
+
+    // The stored XML of a kept element, token by token as it was read.
+    void Kept(const QTextCharFormat& f)
+    {
+        QXmlStreamReader kept(f.property(kKeptXml).toByteArray());
+        kept.setNamespaceProcessing(false);
+        while (!kept.atEnd()) {
+            const auto token = kept.readNext();
+            if (token == QXmlStreamReader::StartDocument || token == QXmlStreamReader::EndDocument ||
+                token == QXmlStreamReader::Invalid)
+                continue;
+            w_.writeCurrentToken(kept);
+        }
+    }
+
+    void Paragraph(const QTextBlock& block, const std::vector<QTextFragment>& fragments)
+    {
         const QTextBlockFormat bf = block.blockFormat();
         w_.writeStartElement(QStringLiteral("p"));
         if (bf.hasProperty(QTextFormat::BlockAlignment))
@@ -243,11 +283,12 @@ private:
             pending.clear();
             havePending = false;
         };
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.isValid())
-                continue;
-            const QTextCharFormat cf = frag.charFormat();
+        for (const QTextFragment& frag : fragments) {
+            QTextCharFormat cf = frag.charFormat();
+            // Text typed just after a kept element inherits its hidden
+            // properties; they are not stored and must not split runs.
+            for (int p : {kKeptXml, kKeptRows, kKeptCols})
+                cf.clearProperty(p);
             if (cf.isImageFormat()) {
                 flush();
                 for (int i = 0; i < frag.length(); ++i)
@@ -326,7 +367,10 @@ private:
 
 class Reader {
 public:
-    Reader(const QByteArray& bytes, QTextDocument& doc) : r_(bytes), doc_(doc), cursor_(&doc) {}
+    Reader(const QByteArray& bytes, QTextDocument& doc, ReadBeyond beyond)
+        : r_(bytes), doc_(doc), cursor_(&doc), keep_(beyond == ReadBeyond::Keep)
+    {
+    }
 
     bool Run(QString* error)
     {
@@ -530,7 +574,7 @@ private:
         // exhausting the stack. A table beyond it is left out, the rest read.
         if (tableDepth_ >= kMaxTableDepth) {
             ++cuts_.deepTables;
-            r_.skipCurrentElement();
+            LeaveOut(0, 0);
             return;
         }
         ++tableDepth_;
@@ -555,7 +599,7 @@ private:
                 cuts_.largestRows = rows;
                 cuts_.largestCols = cols;
             }
-            r_.skipCurrentElement();
+            LeaveOut(rows, cols);
             return;
         }
         cellsUsed_ += rows * cols;
@@ -636,6 +680,54 @@ private:
         afterFrame_ = true;
     }
 
+    // The table at the reader is beyond the bounds: skipped, or kept in its
+    // place as one object character holding its XML (see ReadBeyond). It
+    // stands where a paragraph would, so it takes the fresh block or a new
+    // one; what follows it starts a paragraph of its own.
+    void LeaveOut(int rows, int cols)
+    {
+        if (!keep_) {
+            r_.skipCurrentElement();
+            return;
+        }
+        cuts_.kept = true;
+        QTextCharFormat f;
+        f.setObjectType(kKeptObject);
+        f.setProperty(kKeptXml, CaptureElement());
+        f.setProperty(kKeptRows, rows);
+        f.setProperty(kKeptCols, cols);
+        if (r_.hasError())
+            return;
+        if (freshBlock_)
+            freshBlock_ = false;
+        else
+            cursor_.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        afterFrame_ = false;
+        cursor_.insertText(QString(QChar::ObjectReplacementCharacter), f);
+    }
+
+    // The element at the reader, copied token by token until its end; the
+    // reader is left on its end element. Iterative: the nesting it holds
+    // costs no stack.
+    QByteArray CaptureElement()
+    {
+        QByteArray xml;
+        QXmlStreamWriter w(&xml);
+        w.setAutoFormatting(false);
+        int depth = 0;
+        while (!r_.hasError()) {
+            if (r_.isStartElement())
+                ++depth;
+            else if (r_.isEndElement())
+                --depth;
+            w.writeCurrentToken(r_);
+            if (depth == 0)
+                break;
+            r_.readNext();
+        }
+        return xml;
+    }
+
     void Cell(QTextTable& table)
     {
         const QXmlStreamAttributes a = r_.attributes();
@@ -681,6 +773,7 @@ private:
     QTextCursor cursor_;
     bool freshBlock_ = true;
     bool afterFrame_ = false;  // the fresh block opens a cell or follows a table
+    bool keep_ = false;
     int tableDepth_ = 0;
     int cellsUsed_ = 0;
     ReadCuts cuts_;
@@ -720,10 +813,15 @@ bool IsRichContent(const QByteArray& bytes)
     return false;
 }
 
-bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadCuts* cuts)
+bool IsKeptElement(const QTextFormat& format)
+{
+    return format.objectType() == kKeptObject && format.hasProperty(kKeptXml);
+}
+
+bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadCuts* cuts, ReadBeyond beyond)
 {
     doc.clear();
-    Reader reader(bytes, doc);
+    Reader reader(bytes, doc, beyond);
     const bool ok = reader.Run(error);
     if (cuts)
         *cuts = ok ? reader.Cuts() : ReadCuts{};

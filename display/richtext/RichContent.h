@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QString>
+#include <QTextFormat>
 
 class QImage;
 class QTextDocument;
@@ -27,10 +28,20 @@ bool IsRichContent(const QByteArray& bytes);
 // moment to open and lay out: tables nest at most kMaxTableDepth deep and
 // hold at most kMaxCells cells together.
 inline constexpr int kMaxTableDepth = 16;
+// Reading a table and laying it out in an editor costs about 5 us a cell
+// (bench frames_table_layout_bench: 45 x 45 in 11 ms, 200 x 100 in about
+// 110 ms), so the budget sits where opening a region starts to be felt as a
+// pause. The fuzz targets, sanitized and unoptimised, run some twenty times
+// slower: they keep a tenth of the budget so that one input stays within
+// their time per input; the rules are the same.
+#ifdef TAVREL_FUZZ_TARGET
 inline constexpr int kMaxCells = 2000;
+#else
+inline constexpr int kMaxCells = 20000;
+#endif
 
 // Cells of all tables of doc, nested ones included: what counts against
-// kMaxCells.
+// kMaxCells. Kept elements (below) do not count: they are not laid out.
 int CellCount(const QTextDocument& doc);
 
 // What a read left out to stay within its bounds; the rest was read.
@@ -39,16 +50,37 @@ struct ReadCuts {
     int bigTables = 0;    // tables beyond the cell budget
     int largestRows = 0;  // the largest of those, for the message
     int largestCols = 0;
+    // What was left out is kept in the document as stored (ReadBeyond::Keep).
+    bool kept = false;
     bool Any() const { return deepTables > 0 || bigTables > 0; }
 };
 
+// What a read does with a table beyond its bounds. Drop leaves it out. Keep
+// puts a kept element in its place: one object character (IsKeptElement)
+// that holds the table's stored XML, is not laid out as a table, and is
+// written back as it was stored, where it stood. Editors keep; whatever
+// only shows content (the LEDs, a preview) or takes material in drops.
+enum class ReadBeyond { Drop, Keep };
+
+// The object type of a kept element's character format, and the properties
+// that carry its stored XML and, for a table, its size.
+inline constexpr int kKeptObject = QTextFormat::UserObject + 0x7e1;
+inline constexpr int kKeptXml = QTextFormat::UserProperty + 0x7e1;
+inline constexpr int kKeptRows = QTextFormat::UserProperty + 0x7e2;
+inline constexpr int kKeptCols = QTextFormat::UserProperty + 0x7e3;
+bool IsKeptElement(const QTextFormat& format);
+
 // Replaces doc's content with the stored document. Returns false (doc left
 // empty) when the bytes are not in our format or are damaged; error explains.
-// Tables beyond the bounds above are left out and counted in cuts.
-bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error = nullptr, ReadCuts* cuts = nullptr);
+// Tables beyond the bounds above are counted in cuts and left out or kept
+// as `beyond` says.
+bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error = nullptr, ReadCuts* cuts = nullptr,
+          ReadBeyond beyond = ReadBeyond::Drop);
 
 // Serialises doc. The same document always gives the same bytes. A picture
 // whose data cannot be had is left out: no picture is stored without data.
+// A kept element is written as its stored XML; text beside it in its
+// paragraph goes into paragraphs of that paragraph's format around it.
 QByteArray Write(const QTextDocument& doc);
 
 // image encoded as PNG, the form a picture held as an image is stored in;

@@ -1,5 +1,7 @@
 #include "family/NParamsFrame.h"
 
+#include "richtext/RichColors.h"
+
 #include "family/FrameWidgets.h"
 
 #include "NLanguage.h"
@@ -51,6 +53,11 @@ void NParamsFrame::ShowMessage(const QString& text)
         env.showMessage(this, text);
     else
         QMessageBox::warning(this, QString(), text);
+}
+
+richtools::Texts NParamsFrame::FrameTexts() const
+{
+    return richtools::Texts{[this](const QString& key) { return GetParam(key); }};
 }
 
 bool NParamsFrame::CaptionsCurrent() const { return languageIndex == env.settings.language; }

@@ -12,6 +12,10 @@
 class NLanguage;
 class QComboBox;
 
+namespace richtools {
+struct Texts;
+}
+
 class NParamsFrame : public QWidget {
 public:
     explicit NParamsFrame(frames::FrameEnvironment& env, QWidget* parent = nullptr);
@@ -30,6 +34,9 @@ public:
 
     // Text of a key in the interface language; empty when missing.
     QString GetParam(const QString& key) const;
+    // The same lookup for the rich-text tools: it follows the interface
+    // language, and works from the frame's construction on.
+    richtools::Texts FrameTexts() const;
     // Text of entry `id` of a keyed list; empty when missing.
     QString GetListParam(const QString& list, int id) const;
     // Fills a combo box from a keyed list with `id` selected (item data: ids).

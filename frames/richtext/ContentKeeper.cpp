@@ -14,7 +14,7 @@ void ContentKeeper::Load(const QByteArray& bytes, QTextDocument& doc, const QStr
     cuts_ = {};
     if (bytes.isEmpty()) {
         doc.clear();
-    } else if (!richtext::Read(bytes, doc, nullptr, &cuts_)) {
+    } else if (!richtext::Read(bytes, doc, nullptr, &cuts_, richtext::ReadBeyond::Keep)) {
         foreign_ = true;
         kept_ = bytes;
         doc.clear();

@@ -1,5 +1,6 @@
 #include "RichEdit.h"
 
+#include "KeptElementView.h"
 #include "RichClipboard.h"
 #include "RichReports.h"
 
@@ -47,6 +48,7 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent)
     setPalette(p);
     // Tab characters mean nothing on a panel: Tab moves on to the next control.
     setTabChangesFocus(true);
+    richtools::KeptElementView::InstallOn(*document());
 }
 
 void RichEdit::keyPressEvent(QKeyEvent* event)

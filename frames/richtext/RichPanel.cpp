@@ -29,11 +29,11 @@ RichPanel::RichPanel(RichTextTools::Member member, QWidget* parent) : QGroupBox(
 
 RichPanel::~RichPanel() = default;
 
-void RichPanel::LoadContent(const NStream& content, const QString& placeholder)
+void RichPanel::LoadContent(const NStream& content, const richtools::Texts& texts)
 {
-    keeper.Load(content.Bytes(), *rve->document(), placeholder);
+    keeper.Load(content.Bytes(), *rve->document(), texts.GetParam(QStringLiteral("OlderContentFormat")));
     tools->Loaded();
-    if (const QString cuts = richtools::CutReport(keeper.Cuts(), 0, rve->texts); !cuts.isEmpty() && tools->onImportError)
+    if (const QString cuts = richtools::CutReport(keeper.Cuts(), 0, texts); !cuts.isEmpty() && tools->onImportError)
         tools->onImportError(cuts);
 }
 

@@ -21,8 +21,12 @@ public:
     ~RichPanel() override;
 
     // Loads the stream from its start into the editor (the undo history
-    // starts empty). `placeholder` is shown for content in another format.
-    void LoadContent(const NStream& content, const QString& placeholder);
+    // starts empty) and reports what is beyond the reader's bounds through
+    // the tools' onImportError. The texts are the frame's own, which it has
+    // from its construction on (the editor's are applied with the captions,
+    // after the first region is loaded); their "OlderContentFormat" is shown
+    // for content in another format.
+    void LoadContent(const NStream& content, const richtools::Texts& texts);
     // Empties the stream and writes the editor's document into it (the kept
     // bytes while the content is in another format).
     void SaveContent(NStream& content) const;

@@ -17,6 +17,8 @@ QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& te
                      .arg(cuts.largestRows)
                      .arg(cuts.largestCols)
                      .arg(richtext::kMaxCells);
+    if (cuts.kept && cuts.Any())
+        lines << texts.GetParam(QStringLiteral("CutKeptAsStored"));
     if (rtfGroups > 0)
         lines << texts.GetParam(QStringLiteral("CutDeepRtfGroups")).arg(rtfGroups).arg(kMaxRtfDepth);
     return lines.join(QLatin1Char('\n'));

@@ -11,6 +11,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -42,7 +43,7 @@ int Bounded(const QLineEdit* e, int low, int high) { return std::clamp(e->text()
 }  // namespace
 
 TNTableForm::TNTableForm(QWidget* owner, QTextEdit* editor, const richtools::Texts& t)
-    : QDialog(owner), editor_(editor)
+    : QDialog(owner), editor_(editor), texts_(t)
 {
     setObjectName(QStringLiteral("TNTableForm"));
     setWindowTitle(t.GetParam(QStringLiteral("NewTable")));
@@ -91,6 +92,11 @@ TNTableForm::TNTableForm(QWidget* owner, QTextEdit* editor, const richtools::Tex
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TNTableForm::Report(const QString& text)
+{
+    QMessageBox::information(this, QString(), text);
+}
+
 QTextTable* TNTableForm::InsertTable()
 {
     if (!editor_)
@@ -99,10 +105,21 @@ QTextTable* TNTableForm::InsertTable()
     // All tables of a content share one cell budget: a table beyond what is
     // left of it would not open again, so it gets fewer rows.
     const int room = richtext::kMaxCells - richtext::CellCount(*editor_->document());
-    if (room < 1)
+    if (room < 1) {
+        Report(texts_.GetParam(QStringLiteral("TableNoRoom")).arg(richtext::kMaxCells));
         return nullptr;
-    const int cols = std::min(Bounded(tableColumn, 1, kMaxColumns), room);
-    const int rows = std::min(Bounded(tableRow, 1, kMaxRows), room / cols);
+    }
+    const int askedCols = Bounded(tableColumn, 1, kMaxColumns);
+    const int askedRows = Bounded(tableRow, 1, kMaxRows);
+    const int cols = std::min(askedCols, room);
+    const int rows = std::min(askedRows, room / cols);
+    if (rows != askedRows || cols != askedCols)
+        Report(texts_.GetParam(QStringLiteral("TableShortened"))
+                   .arg(rows)
+                   .arg(cols)
+                   .arg(askedRows)
+                   .arg(askedCols)
+                   .arg(richtext::kMaxCells));
     const int border = Bounded(tableBorder, 0, kMaxBorder);
     QTextTableFormat f;
     f.setBorder(border);

@@ -20,7 +20,10 @@ public:
     TNTableForm(QWidget* owner, QTextEdit* editor, const richtools::Texts& texts);
 
     // Inserts the table the controls describe at the editor's caret and
-    // returns it (null when there is no editor).
+    // returns it (null when there is no editor or no room). A table beyond
+    // what is left of the content's cell budget gets fewer rows (or columns),
+    // and the user is told so; with no room left, told that nothing was
+    // inserted.
     QTextTable* InsertTable();
 
     QLineEdit* tableRow = nullptr;
@@ -40,5 +43,8 @@ public:
     static constexpr int kMaxCellWidth = 10000;
 
 private:
+    void Report(const QString& text);
+
     QTextEdit* editor_;
+    richtools::Texts texts_;
 };

@@ -195,7 +195,7 @@ void NCaptionFrame::LoadCaption()
 {
     RichTextTools& tools = *richPanel->tools;
     tools.ShowValign(int(doc->VAlign));
-    richPanel->LoadContent(doc->content, GetParam("OlderContentFormat"));
+    richPanel->LoadContent(doc->content, FrameTexts());
     tools.textStyleShowing = false;
     tools.paraStyleShowing = false;
 }
@@ -217,8 +217,7 @@ void NCaptionFrame::ApplySharedLanguage()
     frames::SelectIndex(*CountColor, doc ? doc->GetAttribute(QStringLiteral("CountColor")) : 0);
     FillColourList(*UnitColor);
     frames::SelectIndex(*UnitColor, doc ? doc->GetAttribute(QStringLiteral("UnitColor")) : 0);
-    richtools::Texts texts{[this](const QString& key) { return GetParam(key); }};
-    richPanel->tools->ApplyTexts(texts);
+    richPanel->tools->ApplyTexts(FrameTexts());
 }
 
 void NCaptionFrame::ContentChanged()

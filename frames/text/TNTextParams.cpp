@@ -117,7 +117,7 @@ void TNTextParams::LoadRegion()
     RefreshGeometry();
     effects->SetTimes(int(doc->DispSpeed), int(doc->ClearSpeed), int(doc->DwellTime));
     richPanel->tools->ShowValign(int(doc->VAlign));
-    richPanel->LoadContent(doc->content, GetParam("OlderContentFormat"));
+    richPanel->LoadContent(doc->content, FrameTexts());
     richPanel->tools->textStyleShowing = false;
     richPanel->tools->paraStyleShowing = false;
 }
@@ -148,8 +148,7 @@ void TNTextParams::ApplyLanguage(int)
     ApplyGeometryCaptions();
     effects->ApplyLanguage(*this, doc ? int(doc->DispEffect) : 0, doc ? int(doc->ClearEffect) : 0);
     Editor->setText(GetParam("Editor"));
-    richtools::Texts texts{[this](const QString& key) { return GetParam(key); }};
-    richPanel->tools->ApplyTexts(texts);
+    richPanel->tools->ApplyTexts(FrameTexts());
     CaptionsApplied();
 }
 
@@ -233,7 +232,7 @@ void TNTextParams::EditorClicked()
         return; // the region went while the editor was open
     {
         LoadingGuard guard(*this);
-        richPanel->LoadContent(doc->content, GetParam("OlderContentFormat"));
+        richPanel->LoadContent(doc->content, FrameTexts());
         richPanel->tools->ShowValign(record.valign);
     }
     doc->VAlign = std::uint32_t(record.valign);

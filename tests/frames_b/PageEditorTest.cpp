@@ -5,6 +5,7 @@
 #include "pageeditor/TableOps.h"
 #include "richtext/RichEdit.h"
 #include "table/TNTableForm.h"
+#include "FramesFixture.h"
 
 #include "richtext/RichContent.h"
 
@@ -155,6 +156,48 @@ TEST_F(PageEditorTest, SavedPageReadsBackToTheSameBytes)
         form.done(QDialog::Accepted);
     }
     EXPECT_EQ(ReadAll(path), once);
+}
+
+// A page holding a table beyond the cell budget opens with a marker in its
+// place and says so; saved untouched and after one typed character, the
+// table is in the file as it was.
+TEST_F(PageEditorTest, TableBeyondTheBudgetIsKeptThroughEdits)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("before"));
+    QTextTable* big = c.insertTable(richtext::kMaxCells / 100 + 1, 100);
+    big->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("first"));
+    big->cellAt(big->rows() - 1, 99).firstCursorPosition().insertText(QStringLiteral("last"));
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("after"));
+    const QByteArray page = richtext::Write(doc);
+    const QString path = dir.filePath(QStringLiteral("big.hf"));
+    WriteAll(path, page);
+    NFileEdit record{path, 0, 0};
+    {
+        TNhfEditorForm form(nullptr, record, Env());
+        const QStringList told = MessagesDuring([&] {
+            form.show();
+            QTest::qWait(50);
+        });
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QStringLiteral("CutKeptAsStored"))) << told[0].toStdString();
+        form.done(QDialog::Accepted);
+    }
+    EXPECT_TRUE(ReadAll(path) == page) << "untouched: " << ReadAll(path).size() << " bytes of " << page.size();
+    {
+        TNhfEditorForm form(nullptr, record, Env());
+        form.rve->moveCursor(QTextCursor::Start);
+        MessagesDuring([&] {
+            form.show();
+            QTest::qWait(50);
+            QTest::keyClick(form.rve, Qt::Key_X);
+        });
+        form.done(QDialog::Accepted);
+    }
+    const QByteArray typed = QByteArray(page).replace("<r>before</r>", "<r>xbefore</r>");
+    EXPECT_TRUE(ReadAll(path) == typed) << "typed: " << ReadAll(path).size() << " bytes of " << typed.size();
 }
 
 TEST_F(PageEditorTest, NewPagesTakeTheFirstFreeNumber)
@@ -617,16 +660,23 @@ TEST(TableForm, InsertsTheTableItDescribes)
         bool fixed;
         int expectRows, expectCols;
         QColor expectColor;
+        bool toldShortened;
     } cases[] = {
-        {"2", "2", "1", 0, true, 2, 2, QColor(255, 0, 0)},
-        {"3", "4", "2", 2, false, 3, 4, QColor(255, 153, 0)},
-        {"0", "", "0", 1, true, 1, 1, QColor(0, 128, 0)}, // at least one row and column
-        // No more cells than a content holds: the table opens again.
-        {"1000", "100", "1", 0, true, richtext::kMaxCells / 100, 100, QColor(255, 0, 0)},
+        {"2", "2", "1", 0, true, 2, 2, QColor(255, 0, 0), false},
+        {"3", "4", "2", 2, false, 3, 4, QColor(255, 153, 0), false},
+        {"0", "", "0", 1, true, 1, 1, QColor(0, 128, 0), false}, // at least one row and column
+        // A timetable of hundreds of rows fits whole.
+        {"400", "6", "1", 0, true, 400, 6, QColor(255, 0, 0), false},
+        // No more cells than a content holds: the table opens again, and the
+        // user is told it was made smaller.
+        {"1000", "100", "1", 0, true, richtext::kMaxCells / 100, 100, QColor(255, 0, 0), true},
     };
+    const NLanguage english(NLanguage::English, framesb::LanguageDir());
+    const richtools::Texts texts{[&english](const QString& key) { return english.GetParam(key); }};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
         QTextEdit edit;
-        TNTableForm form(nullptr, &edit, {});
+        TNTableForm form(nullptr, &edit, texts);
         form.tableRow->setText(QLatin1String(c.rows));
         form.tableColumn->setText(QLatin1String(c.cols));
         form.tableBorder->setText(QLatin1String(c.border));
@@ -634,7 +684,17 @@ TEST(TableForm, InsertsTheTableItDescribes)
         if (!c.fixed)
             form.tableUseFixedWidth->click();
         EXPECT_EQ(form.tableCellWidth->isEnabled(), c.fixed);
-        form.btnOk->click();
+        const QStringList told = MessagesDuring([&] { form.btnOk->click(); });
+        if (c.toldShortened) {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told[0], english.GetParam(QStringLiteral("TableShortened"))
+                                   .arg(c.expectRows)
+                                   .arg(c.expectCols)
+                                   .arg(QString::fromLatin1(c.rows), QString::fromLatin1(c.cols))
+                                   .arg(richtext::kMaxCells));
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+        }
         QTextTable* table = nullptr;
         for (QTextFrame* f : edit.document()->rootFrame()->childFrames())
             table = qobject_cast<QTextTable*>(f);
@@ -663,6 +723,20 @@ TEST(TableForm, InsertsTheTableItDescribes)
         ASSERT_TRUE(richtext::Read(richtext::Write(*edit.document()), back));
         EXPECT_EQ(richtext::Write(back), richtext::Write(*edit.document()));
     }
+}
+
+// With the content's cells all taken, OK inserts nothing and says why.
+TEST(TableForm, FullContentGetsNoTableAndIsTold)
+{
+    const NLanguage english(NLanguage::English, framesb::LanguageDir());
+    const richtools::Texts texts{[&english](const QString& key) { return english.GetParam(key); }};
+    QTextEdit edit;
+    edit.textCursor().insertTable(richtext::kMaxCells / 100, 100);
+    TNTableForm form(nullptr, &edit, texts);
+    const QByteArray before = richtext::Write(*edit.document());
+    const QStringList told = MessagesDuring([&] { form.btnOk->click(); });
+    EXPECT_EQ(told, QStringList{english.GetParam(QStringLiteral("TableNoRoom")).arg(richtext::kMaxCells)});
+    EXPECT_EQ(richtext::Write(*edit.document()), before);
 }
 
 TEST(TableForm, CancelInsertsNothing)

@@ -179,7 +179,7 @@ TEST(RichKeys, TheFontBoxNamesTheStoredFamilyAfterReloading)
 
     RichPanel reopened(RichTextTools::Member::TextFrame, &s.window);
     reopened.show();
-    reopened.LoadContent(NStream(bytes), QString());
+    reopened.LoadContent(NStream(bytes), richtools::Texts{});
     QTest::qWait(10);
     EXPECT_EQ(reopened.tools->EditFont->currentText(), stored)
         << "installed: " << QFontDatabase::families().contains(stored);

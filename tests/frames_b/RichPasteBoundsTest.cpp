@@ -319,7 +319,11 @@ TEST_F(RichPasteBounds, ARegionBeyondTheCellBudgetShowsTheRestAndSaysSo)
     control->SelectRegion(0, 0, 0);
     Pump();
     EXPECT_LT(clock.elapsed(), testsupport::Budget(2000));
-    EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("kept text"));
+    // Each table not shown stands as one marker on a line of its own, and
+    // the region's content stays as stored.
+    const QString marker = QLatin1Char('\n') + QChar(QChar::ObjectReplacementCharacter);
+    EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("kept text") + marker.repeated(200));
+    EXPECT_EQ(region->document->content.Bytes(), bytes);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("10000 x 10"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QString::number(richtext::kMaxCells))) << messages[0].toStdString();

@@ -17,6 +17,9 @@
 #include "TestFiles.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -243,6 +246,148 @@ TEST_F(RegionFrames, TextContentInAnotherFormatSurvivesEffectsAndEdits)
     QTest::keyClicks(f->richPanel->rve, QStringLiteral("typed"));
     Pump();
     EXPECT_EQ(region->document->content.Bytes(), old);
+}
+
+namespace {
+
+// "before", a table of rows x cols with text in every cell, "after".
+QByteArray ContentAroundTable(int rows, int cols)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat f;
+    f.setForeground(QColor(255, 0, 0));
+    c.insertText(QStringLiteral("before"), f);
+    QTextTable* table = c.insertTable(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col)
+            table->cellAt(r, col).firstCursorPosition().insertText(QStringLiteral("%1:%2").arg(r).arg(col));
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("after"), f);
+    return richtext::Write(doc);
+}
+
+QByteArray ContentWithNestedTables(int depth)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat f;
+    f.setForeground(QColor(255, 0, 0));
+    c.insertText(QStringLiteral("before"), f);
+    QTextCursor at = c;
+    for (int d = 0; d < depth; ++d) {
+        QTextTable* t = at.insertTable(1, 2);
+        t->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("level %1").arg(d));
+        at = t->cellAt(0, 0).firstCursorPosition();
+    }
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("after"), f);
+    return richtext::Write(doc);
+}
+
+}  // namespace
+
+// What a text region holds comes back as it was stored, whether the editor
+// shows it (a 45 x 45 table, a timetable of hundreds of rows) or not (a
+// table beyond the cell budget, nesting beyond the depth): loaded and
+// written back, and after one character typed.
+TEST_F(RegionFrames, TextContentIsWrittenBackWhole)
+{
+    const struct Case {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"a 45 x 45 table", ContentAroundTable(45, 45)},
+        {"a timetable of 400 rows", ContentAroundTable(400, 6)},
+        {"a table beyond the cell budget", ContentAroundTable(richtext::kMaxCells / 50 + 1, 50)},
+        {"tables nested beyond the depth", ContentWithNestedTables(richtext::kMaxTableDepth + 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NFile* screen = NewScreen();
+        NRegion* region = NewRegion(screen, RegionText);
+        region->document->content.Assign(c.content);
+        NewRegion(screen, RegionText);
+        region->ShowFrame();
+        auto* f = FrameOf<TNTextParams>(RegionText);
+        NStream written;
+        f->richPanel->SaveContent(written);
+        EXPECT_TRUE(written.Bytes() == c.content) << "written back unchanged";
+
+        f->richPanel->rve->moveCursor(QTextCursor::Start);
+        QTest::keyClick(f->richPanel->rve, Qt::Key_X);
+        Pump();
+        const QByteArray typed = QByteArray(c.content).replace("<r color=\"#ff0000\">before</r>",
+                                                               "<r color=\"#ff0000\">xbefore</r>");
+        ASSERT_NE(typed, c.content);
+        EXPECT_TRUE(region->document->content.Bytes() == typed)
+            << "after one character: " << region->document->content.Bytes().size() << " bytes of " << typed.size();
+    }
+}
+
+// A 45 x 45 table with merged cells, as an office program copies it, pasted
+// into a text region: it is stored whole, and the region shown again writes
+// the stored bytes back unchanged.
+TEST_F(RegionFrames, PastedTableOfAnOfficeProgramIsStoredWholeAndComesBack)
+{
+    QString html = QStringLiteral("<html><body><table border=\"1\">");
+    for (int r = 0; r < 45; ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < 45; ++c) {
+            if (r == 0 && c == 1)
+                continue; // under the merged cell
+            html += (r == 0 && c == 0) ? QStringLiteral("<td colspan=\"2\">head</td>")
+                                       : QStringLiteral("<td>%1:%2</td>").arg(r).arg(c);
+        }
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table></body></html>");
+    NFile* screen = NewScreen();
+    NRegion* region = NewRegion(screen, RegionText);
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    auto* mime = new QMimeData;
+    mime->setHtml(html);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(f->richPanel->rve, Qt::Key_V, Qt::ControlModifier);
+    Pump();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    const QByteArray stored = region->document->content.Bytes();
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::Read(stored, doc));
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable*>(frame);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows(), 45);
+    EXPECT_EQ(table->columns(), 45);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(44, 44).firstCursorPosition().block().text(), QStringLiteral("44:44"));
+
+    NewRegion(screen, RegionText);
+    region->ShowFrame();
+    NStream written;
+    f->richPanel->SaveContent(written);
+    EXPECT_TRUE(written.Bytes() == stored);
+}
+
+// The first region a frame shows reports what its editor does not show,
+// with the numbers in their place, as every later one does.
+TEST_F(RegionFrames, FirstRegionShownReportsWhatIsNotShown)
+{
+    NRegion* region = NewRegion(NewScreen(), RegionText);
+    region->document->content.Assign(ContentAroundTable(richtext::kMaxCells / 50 + 1, 50));
+    frames::FrameEnvironment env(host->settings);
+    env.language = [this] { return language.get(); };
+    env.showMessage = [this](QWidget*, const QString& text) { messages << text; };
+    TNTextParams fresh(env);
+    messages.clear();
+    fresh.SetRegion(region);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("%1 x 50").arg(richtext::kMaxCells / 50 + 1)))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::number(richtext::kMaxCells))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(language->GetParam(QStringLiteral("CutKeptAsStored"))))
+        << messages[0].toStdString();
 }
 
 // ---- hypertext frame ----

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QRandomGenerator>
 
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -105,6 +109,30 @@ void BM_PagedTextLength(benchmark::State& state)
     state.counters["frames"] = double(d.OutStream().Size() / d.FrameSize());
 }
 BENCHMARK(BM_PagedTextLength)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// A table of rows x cols, a short text in every cell, paged in a 128 x 32
+// region: what the LEDs cost for the tables the cell budget lets through.
+void BM_PagedTable(benchmark::State& state)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    QTextTableFormat tf;
+    tf.setBorder(1);
+    QTextTable* table = c.insertTable(int(state.range(0)), int(state.range(1)), tf);
+    for (int r = 0; r < table->rows(); ++r)
+        for (int col = 0; col < table->columns(); ++col)
+            table->cellAt(r, col).firstCursorPosition().insertText(QStringLiteral("%1:%2").arg(r % 24).arg(col));
+    c.endEditBlock();
+    const QByteArray content = richtext::Write(doc);
+    display::NDispData d;
+    const display::RenderRegion region{0, 0, 128, 32, 0, 0, false};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.RenderText(content, &region));
+    state.counters["frames"] = double(d.OutStream().Size() / d.FrameSize());
+}
+BENCHMARK(BM_PagedTable)->Args({45, 45})->Args({400, 6})->Args({100, 100})->Args({200, 100})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -221,7 +221,8 @@ TEST(RichContent, TablesBeyondTheBoundsAreLeftOutAndTheRestOpens)
     } cases[] = {
         {"one table of 100 x 1000 cells", table(100, 1000), 0, 1, 0},
         {"200 tables of 10000 x 10 cells", manyLarge, 0, 200, 0},
-        {"tables within the budget, the next one beyond", table(40, 25) + table(40, 25) + table(1, 1), 0, 1, 2},
+        {"tables within the budget, the next one beyond",
+         table(richtext::kMaxCells / 100, 50) + table(richtext::kMaxCells / 100, 50) + table(1, 1), 0, 1, 2},
         {"tables nested 40 deep", deep, 1, 0, richtext::kMaxTableDepth},
     };
     for (const Case& c : cases) {
@@ -247,6 +248,137 @@ TEST(RichContent, TablesBeyondTheBoundsAreLeftOutAndTheRestOpens)
         };
         EXPECT_EQ(tables(*doc.rootFrame()), c.tablesKept);
     }
+}
+
+namespace {
+
+// Text in every cell, as a timetable has.
+void FillTable(QTextTable& table)
+{
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c)
+            table.cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("%1:%2").arg(r).arg(c));
+}
+
+// "before", tables as `build` makes them at the cursor, "after".
+QByteArray Around(const std::function<void(QTextCursor&)>& build)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat f;
+    f.setForeground(QColor(0, 255, 0));
+    c.insertText(QStringLiteral("before"), f);
+    build(c);
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("after"), f);
+    return richtext::Write(doc);
+}
+
+void NestedTables(QTextCursor& c, int depth)
+{
+    QTextCursor at = c;
+    for (int d = 0; d < depth; ++d) {
+        QTextTable* t = at.insertTable(1, 2);
+        t->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("level %1").arg(d));
+        at = t->cellAt(0, 0).firstCursorPosition();
+    }
+}
+
+}  // namespace
+
+// Read for an editor (ReadBeyond::Keep), a table beyond the bounds stays in
+// the document as stored: written back, the content is the bytes it was read
+// from, and text typed beside it goes around it without losing it.
+TEST(RichContent, TablesBeyondTheBoundsAreKeptAndWrittenBackInTheirPlace)
+{
+    const int overBudgetRows = richtext::kMaxCells / 100 + 1;
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        int bigTables;
+        int deepTables;
+    } cases[] = {
+        {"one table beyond the budget",
+         Around([&](QTextCursor& c) { FillTable(*c.insertTable(overBudgetRows, 100)); }), 1, 0},
+        {"a small table, one beyond the budget, another small one",
+         Around([&](QTextCursor& c) {
+             FillTable(*c.insertTable(2, 2));
+             c.movePosition(QTextCursor::End);
+             c.insertText(QStringLiteral("between"));
+             FillTable(*c.insertTable(overBudgetRows, 100));
+             c.movePosition(QTextCursor::End);
+             FillTable(*c.insertTable(1, 1));
+         }),
+         1, 0},
+        {"a table beyond the budget in a cell of one within it",
+         Around([&](QTextCursor& c) {
+             QTextTable* outer = c.insertTable(2, 2);
+             QTextCursor in = outer->cellAt(1, 1).firstCursorPosition();
+             in.insertText(QStringLiteral("in the cell"));
+             FillTable(*in.insertTable(overBudgetRows, 100));
+         }),
+         1, 0},
+        {"tables nested deeper than the bound",
+         Around([&](QTextCursor& c) { NestedTables(c, richtext::kMaxTableDepth + 4); }), 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        richtext::ReadCuts cuts;
+        QString error;
+        ASSERT_TRUE(richtext::Read(c.bytes, doc, &error, &cuts, richtext::ReadBeyond::Keep)) << error.toStdString();
+        EXPECT_EQ(cuts.bigTables, c.bigTables);
+        EXPECT_EQ(cuts.deepTables, c.deepTables);
+        EXPECT_TRUE(cuts.kept);
+        EXPECT_LE(richtext::CellCount(doc), richtext::kMaxCells);
+        EXPECT_EQ(richtext::Write(doc), c.bytes);
+
+        // One character typed at the end of every paragraph that holds a
+        // kept element: the element stays where it was, the text beside it.
+        QTextCursor typing(&doc);
+        int typed = 0;
+        for (int pos = doc.characterCount() - 1; pos >= 0; --pos) {
+            if (doc.characterAt(pos) != QChar::ObjectReplacementCharacter)
+                continue;
+            typing.setPosition(pos + 1);
+            typing.insertText(QStringLiteral("x"));
+            ++typed;
+        }
+        ASSERT_GT(typed, 0);
+        const QByteArray edited = richtext::Write(doc);
+        QTextDocument again;
+        ASSERT_TRUE(richtext::Read(edited, again, &error, &cuts, richtext::ReadBeyond::Keep)) << error.toStdString();
+        EXPECT_EQ(cuts.bigTables + cuts.deepTables, c.bigTables + c.deepTables);
+        EXPECT_EQ(again.toPlainText().count(QLatin1Char('x')), typed);
+        EXPECT_EQ(richtext::Write(again), edited);
+
+        // Read to be shown (the LEDs, a preview), the same table is left out.
+        QTextDocument shown;
+        ASSERT_TRUE(richtext::Read(c.bytes, shown, &error, &cuts));
+        EXPECT_FALSE(cuts.kept);
+        EXPECT_FALSE(shown.toPlainText().contains(QChar::ObjectReplacementCharacter));
+    }
+}
+
+// Text typed just after a kept table takes its character format, hidden
+// parts included; joined with the paragraph that follows, it is one run of
+// text with it, and writing it is stable.
+TEST(RichContent, TextTypedBesideAKeptTableJoinsTheTextAfterIt)
+{
+    const QByteArray bytes = "<tavrel-rich version=\"1\"><p><r>before</r></p><table rows=\"" +
+                             QByteArray::number(richtext::kMaxCells + 1) +
+                             "\" cols=\"1\"/><p><r>after</r></p></tavrel-rich>";
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::Read(bytes, doc, nullptr, nullptr, richtext::ReadBeyond::Keep));
+    QTextCursor c(doc.findBlockByNumber(1));
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText(QStringLiteral("x"));
+    c.deleteChar(); // joins "after" to the kept table's paragraph
+    const QByteArray written = richtext::Write(doc);
+    EXPECT_TRUE(written.contains("<r>xafter</r>")) << written.constData();
+    QTextDocument again;
+    ASSERT_TRUE(richtext::Read(written, again, nullptr, nullptr, richtext::ReadBeyond::Keep));
+    EXPECT_EQ(richtext::Write(again), written);
 }
 
 TEST(RichContent, PlainTextHelperMakesOneRunPerLine)

@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the rich content reader. Whatever it accepts must
-// write back and read again to the same bytes (the format is lossless).
+// write back and read again to the same bytes (the format is lossless), also
+// as an editor reads it, keeping what it does not lay out.
 #include "display/richtext/RichContent.h"
+
+#include "EditorRoundTrip.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -27,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // we could not read what we wrote
     if (richtext::Write(again) != first)
         std::abort();  // not lossless
+    fuzzcheck::ThroughEditor(bytes);
     return 0;
 }

@@ -262,6 +262,7 @@ TEST_F(MainFixture, AnUntouchedSecondInstanceDoesNotRevertTheLanguage)
     second->close();
     second.reset();
     EXPECT_EQ(NSetting(Paths(), QLocale(QLocale::English)).language, int(NLanguage::Russian));
+}
 
 // A thousand projects on the command line: the first ones open at once, and
 // the user learns how many were not opened, instead of a black window for

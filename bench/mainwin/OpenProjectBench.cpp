@@ -5,7 +5,8 @@
 //   BM_OpenBigProject: 10 screens of 20 programs of 5 regions (four texts of
 //   2,000 characters and a picture each).
 //   BM_OpenLongMovingText: one screen with one 100,000-character text moving
-//   left (effect 202).
+//   left (effect 202). The goal: the longest stall stays under 100 ms in the
+//   release build (the text's panel is drawn on a worker thread).
 #include "app/TMainForm.h"
 
 #include "model/NControl.h"

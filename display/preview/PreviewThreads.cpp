@@ -2,6 +2,8 @@
 
 #include "preview/PreviewBitmap.h"
 
+#include "platform/ThreadName.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -32,7 +34,10 @@ bool WaitForStopUntil(platform::MessageQueue& queue, std::chrono::steady_clock::
 
 PlayerScheduler::PlayerScheduler()
 {
-    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    thread_ = std::jthread([this](std::stop_token stop) {
+        platform::NameThisThread("preview pacing");
+        Run(stop);
+    });
 }
 
 PlayerScheduler::~PlayerScheduler()
@@ -117,6 +122,7 @@ PlayerThread::PlayerThread(Turn turn, std::shared_ptr<PlayerScheduler> scheduler
         return;
     }
     thread_ = std::jthread([this](std::stop_token stop) {
+        platform::NameThisThread("preview player");
         queue_->AdoptCurrentThread();
         // Each pause counts from the start of the turn before it, so a
         // border or an effect keeps its pace however long a turn takes. A
@@ -204,7 +210,10 @@ NDispThread::NDispThread(std::shared_ptr<ScreenPlanes> planes, std::shared_ptr<c
     : planes_(std::move(planes)), params_(std::move(params)), sink_(std::move(sink)), clock_(std::move(clock)),
       queue_(std::make_shared<platform::MessageQueue>())
 {
-    thread_ = std::jthread([this](std::stop_token stop) { Execute(stop); });
+    thread_ = std::jthread([this](std::stop_token stop) {
+        platform::NameThisThread("preview display");
+        Execute(stop);
+    });
 }
 
 NDispThread::~NDispThread()

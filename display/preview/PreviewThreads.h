@@ -7,6 +7,9 @@
 // Every pause is a wait on the thread's message queue, so a stop ends it at
 // once. No thread ever blocks on the user-interface thread: finished pictures
 // go to a FrameSink, which hands them on without waiting.
+//
+// The threads are named "preview display", "preview pacing" and, for a
+// player with a thread of its own, "preview player".
 #pragma once
 
 #include "preview/BorderPlayers.h"

@@ -2,6 +2,8 @@
 
 #include "MessageBoxTitle.h"
 
+#include "platform/qt/PooledThreads.h"
+
 #include <QMessageBox>
 
 #include <exception>
@@ -9,6 +11,11 @@
 TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     showException = &ShowExceptionBox;
+}
+
+TavrelApplication::~TavrelApplication()
+{
+    platform::EndPooledThreads();
 }
 
 void TavrelApplication::ShowExceptionBox(const QString& text)

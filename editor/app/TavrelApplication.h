@@ -11,6 +11,9 @@
 class TavrelApplication : public QApplication {
 public:
     TavrelApplication(int& argc, char** argv);
+    // Waits for Qt's pooled threads to end, so none is still on its way out
+    // when the process ends.
+    ~TavrelApplication() override;
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Shows an escaped exception's text; a message box unless replaced.

@@ -1,4 +1,6 @@
 // The dialogs need a QApplication (offscreen); one for the whole program.
+#include "platform/qt/PooledThreads.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -15,5 +17,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");  // also when CTest lists the tests
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Qt's pooled threads end before the application does.
+    platform::EndPooledThreads();
+    return failed;
 }

@@ -1,5 +1,7 @@
 // Widgets need a QApplication; the Ethernet tests share one simulated
 // controller and one lanpost start.
+#include "platform/qt/PooledThreads.h"
+
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -12,5 +14,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new fwtest::LanSimEnvironment);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Qt's pooled threads end before the application does.
+    platform::EndPooledThreads();
+    return failed;
 }

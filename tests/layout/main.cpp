@@ -1,3 +1,5 @@
+#include "platform/qt/PooledThreads.h"
+
 #include "app/TavrelApplication.h"
 
 #include <QFile>
@@ -26,5 +28,8 @@ int main(int argc, char** argv)
     TavrelApplication app(argc, argv);
     app.showException = [](const QString& text) { ADD_FAILURE() << "unexpected exception: " << text.toStdString(); };
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Qt's pooled threads end before the application does.
+    platform::EndPooledThreads();
+    return failed;
 }

@@ -47,6 +47,12 @@ TEST_F(MainFixture, ALongScrollingTextOpensWithoutStallingTheWindow)
     QCoreApplication::processEvents();
 
     // The longest time the event loop went without handling a 5 ms timer.
+    // Drawn on the user-interface thread, the text now costs about as long
+    // as a busy machine may keep the loop waiting anyway (some 100 ms), so
+    // what tells the fault is that the panel has no pages yet when the file
+    // is open; the bound on the stall catches only a window stuck for a
+    // second. How long the window stalls is measured by the benchmark
+    // BM_OpenLongMovingText.
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0, longest = 0;
@@ -62,9 +68,10 @@ TEST_F(MainFixture, ALongScrollingTextOpensWithoutStallingTheWindow)
     last = clock.elapsed();
     ASSERT_TRUE(file);
     NPanel* panel = file->GetProgram(0)->GetRegion(0)->panel.get();
+    EXPECT_EQ(panel->pageCount, 0) << "the text was drawn on the user-interface thread while the file opened";
     ASSERT_TRUE(RunUntil([&] { return panel->pageCount > 0; }, 20000));
     longest = std::max(longest, clock.elapsed() - last);
-    EXPECT_LT(longest, testsupport::Budget(100)) << "the event loop stalled";
+    EXPECT_LT(longest, testsupport::Budget(1000)) << "the event loop stalled";
     EXPECT_EQ(panel->pageCount, 1001) << "the strip of the whole text, up to its cap";
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -154,7 +155,18 @@ TEST(PreviewRun, OneThreadPerFilledSlotAndThePicturePlays)
 // two on its own.
 TEST(PreviewRun, OneThreadPacesTheBorderAndEveryRegion)
 {
-    auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    // The preview's own threads, by name: a sanitizer or Qt may start
+    // threads of their own at any moment.
+    auto threads = [] {
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        int count = 0;
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("preview "))
+                ++count;
+        }
+        return count;
+    };
     ProgramSpec layout;
     layout.head[0] = 1;          // classic border, running
     layout.head[19] = 13;

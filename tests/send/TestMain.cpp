@@ -1,5 +1,7 @@
 // The dialogs need a QApplication (offscreen under CTest) whose event loop
 // the tests spin while the engines work.
+#include "platform/qt/PooledThreads.h"
+
 #include "SendFixture.h"
 
 #include "TranslateLanReply.h"
@@ -30,5 +32,8 @@ int main(int argc, char** argv)
     SetLanReplyTexts([](const QString& key) { return sendtest::English().GetParam(key); });
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetPendingImages);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Qt's pooled threads end before the application does.
+    platform::EndPooledThreads();
+    return failed;
 }

@@ -3,6 +3,8 @@
 // that the lanpost tests can use it as well as the Qt ones.
 #pragma once
 
+#include "TimeBudget.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,11 +86,14 @@ inline std::vector<HostileFile> MakeHostileFiles(const std::string& dir, std::ui
 
 // While it lives, a reader blocked on a FIFO longer than `limit` is set free
 // (the watchdog opens the FIFO for writing and closes it) and Fired() tells
-// so: a test that would hang for ever fails instead.
+// so: a test that would hang for ever fails instead. The limit is for the
+// release build, as the time budgets are: a sanitized build gets as many
+// times longer, so that a door that is only slow, on a busy machine, is not
+// taken for one that waits.
 class FifoWatchdog {
 public:
     FifoWatchdog(std::vector<std::string> fifos, std::chrono::milliseconds limit)
-        : fifos_(std::move(fifos)), thread_([this, limit] { Watch(limit); })
+        : fifos_(std::move(fifos)), thread_([this, limit] { Watch(limit * kSlowBuildFactor); })
     {
     }
     ~FifoWatchdog()

@@ -1,6 +1,8 @@
 // The main of test programs that show widgets: one QApplication for the whole
 // program, offscreen unless a platform is chosen (test discovery runs the
 // program outside CTest's environment).
+#include "platform/qt/PooledThreads.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -11,5 +13,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Qt's pooled threads end before the application does.
+    platform::EndPooledThreads();
+    return failed;
 }

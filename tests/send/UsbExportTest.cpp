@@ -463,12 +463,21 @@ TEST(UsbExportForm, ChosenFolderPathKeepsItsOrderInARightToLeftWindow)
     TExportFileForm form(image, *settings, persian, nullptr, sys.Services());
     form.setLayoutDirection(Qt::RightToLeft);
     form.show();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    // A folder name of fixed letters: a random one may hold "ff" or "fi",
+    // which the font draws as one glyph, and the steps through the path
+    // would no longer all move right.
+    const QString chosen = QDir::tempPath() + QStringLiteral("/tavrel-rtl-export-") +
+                           QString::number(QCoreApplication::applicationPid());
+    QDir(chosen).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    struct RemoveAfter {
+        QString path;
+        ~RemoveAfter() { QDir(path).removeRecursively(); }
+    } removeAfter{chosen};
     QTimer answering;
     QObject::connect(&answering, &QTimer::timeout, [&] {
         if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            chooser->setDirectory(folder.path());
+            chooser->setDirectory(chosen);
             QMetaObject::invokeMethod(chooser, "accept");
         }
     });
@@ -480,7 +489,7 @@ TEST(UsbExportForm, ChosenFolderPathKeepsItsOrderInARightToLeftWindow)
     // The line as the list lays it out: every step through the path moves
     // right, as in the path's own reading order.
     const QString shown = form.driveList->itemText(0);
-    const QString path = folder.path();
+    const QString path = chosen;
     const int start = int(shown.indexOf(path));
     ASSERT_GE(start, 0) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(persian.GetParam(QStringLiteral("ExportFolder"))));

@@ -58,6 +58,8 @@ void PictureFile::Open(QSize shownAt)
     reader_->setDecideFormatFromContent(true);
     reader_->setAllocationLimit(int(kMaxDecodedBytes / (1024 * 1024)));
     sourceSize_ = reader_->size();
+    // Known once the content has been looked at, before it is read.
+    format_ = reader_->format();
     if (!reader_->canRead()) {
         Fail(QStringLiteral("not a picture that can be read (%1)").arg(reader_->errorString()));
         return;

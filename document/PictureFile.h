@@ -38,6 +38,10 @@ public:
     const QString& Error() const { return error_; }
     // The reason alone.
     const QString& Reason() const { return reason_; }
+    // The file's bytes as read, and the kind its content is ("jpeg", "png",
+    // "gif", ...; empty when it is no picture).
+    const QByteArray& Bytes() const { return bytes_; }
+    const QByteArray& Format() const { return format_; }
     // The picture's own size (before any scaling); invalid when unknown.
     QSize SourceSize() const { return sourceSize_; }
 
@@ -53,6 +57,7 @@ private:
     QBuffer buffer_;
     std::unique_ptr<QImageReader> reader_;
     QSize sourceSize_;
+    QByteArray format_;
     QString error_;
     QString reason_;
 };

@@ -1,5 +1,7 @@
 #include "richtext/RichContent.h"
 
+#include "richtext/StoredPicture.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
@@ -196,17 +198,7 @@ private:
         w_.writeEndElement();
     }
 
-    QByteArray ImageData(const QTextImageFormat& f) const
-    {
-        const QVariant res = doc_.resource(QTextDocument::ImageResource, QUrl(f.name()));
-        QByteArray data;
-        if (res.typeId() == QMetaType::QByteArray) {
-            data = res.toByteArray();
-        } else if (res.canConvert<QImage>()) {
-            data = PngBytes(res.value<QImage>());
-        }
-        return data;
-    }
+    QByteArray ImageData(const QTextImageFormat& f) const { return StoredBytes(doc_, f.name()); }
 
     void Block(const QTextBlock& block)
     {
@@ -510,7 +502,8 @@ private:
         const QByteArray data = QByteArray::fromBase64(r_.readElementText().toLatin1());
         if (data.isEmpty())
             return; // written by older versions for a picture that had lost its data
-        doc_.addResource(QTextDocument::ImageResource, QUrl(f.name()), data);
+        // Decoded once here: the document draws the image, never the bytes.
+        AddPicture(doc_, f.name(), PictureFromStored(data));
         cursor_.insertImage(f);
     }
 

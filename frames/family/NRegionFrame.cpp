@@ -4,6 +4,9 @@
 #include "model/NProgram.h"
 #include "model/NRegion.h"
 
+#include "FileRead.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
 #include "NkqRegion.h"
 #include "NSetting.h"
 
@@ -14,6 +17,8 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+
+#include <limits>
 
 namespace {
 constexpr const char* kTag = "tag";
@@ -55,6 +60,13 @@ void NRegionFrame::Unbind(const void* object)
         shown = nullptr;
         doc = nullptr;
     }
+}
+
+qint64 NRegionFrame::ProjectRoom() const
+{
+    if (!doc || !doc->program || !doc->program->file)
+        return std::numeric_limits<qint64>::max();
+    return doc->program->file->Room() / 4 * 3;
 }
 
 bool NRegionFrame::GoesWith(const NRegion& region, const void* object)

@@ -2,11 +2,13 @@
 
 #include "pageeditor/TableOps.h"
 #include "richtext/FileReport.h"
+#include "richtext/PictureRoom.h"
 #include "richtext/RichEdit.h"
 #include "richtext/RichReports.h"
 #include "richtext/SingleLine.h"
 #include "table/TNTableForm.h"
 
+#include "FileRead.h"
 #include "NStream.h"
 #include "WholeFile.h"
 
@@ -127,6 +129,13 @@ void TNhfEditorForm::Build()
     saveReport->hide();
     column->addWidget(saveReport);
     tools = std::make_unique<RichTextTools>(RichTextTools::Member::PageEditor, rve, toolBar);
+    // A page is saved as a page file: its pictures must leave it within
+    // what a page file may hold to be opened again.
+    richtools::SetPictureRoom(
+        *rve->document(),
+        [this] { return fileread::Limit(fileread::Kind::Page) - keeper_.Save(*rve->document()).size(); },
+        fileread::Limit(fileread::Kind::Page),
+        richtools::Texts{[this](const QString& key) { return rve->texts.GetParam(key); }});
 
     const richtools::Texts& t = env_.texts;
     insertMenu = new QMenu(this);
@@ -322,6 +331,11 @@ QString TNhfEditorForm::NewPageName(const QString& projDir)
 bool TNhfEditorForm::WriteFile(const QString& path)
 {
     const QByteArray bytes = keeper_.Save(*rve->document());
+    // A page file that would not open again is not written.
+    if (QString why; !fileread::Fits(fileread::Kind::Page, bytes.size(), &why)) {
+        ShowSaveReport(path, why);
+        return false;
+    }
     if (QString why; !WriteWholeFile(path, bytes, &why)) {
         ShowSaveReport(path, why);
         return false;

@@ -1,6 +1,7 @@
 #include "PictureFile.h"
 
 #include "FileRead.h"
+#include "platform/Cancel.h"
 
 #include <QDir>
 
@@ -17,6 +18,11 @@ qint64 DecodedBytes(QSize size)
 }
 
 }  // namespace
+
+qint64 PictureBytesDevice::readData(char* data, qint64 maxSize)
+{
+    return platform::CancelRequested() ? -1 : QBuffer::readData(data, maxSize);
+}
 
 PictureFile::PictureFile(const QString& path, QSize shownAt) : name_(path)
 {

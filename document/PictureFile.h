@@ -14,6 +14,14 @@
 
 #include <memory>
 
+// The bytes of a picture being decoded. Reading them stops once the work
+// that decodes is given up (platform::CancelRequested), so that a decoder
+// in the middle of a big picture ends at once.
+class PictureBytesDevice : public QBuffer {
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+};
+
 class PictureFile {
 public:
     // The most memory one decoded picture may take, in bytes.
@@ -54,7 +62,7 @@ private:
 
     QString name_;
     QByteArray bytes_;
-    QBuffer buffer_;
+    PictureBytesDevice buffer_;
     std::unique_ptr<QImageReader> reader_;
     QSize sourceSize_;
     QByteArray format_;

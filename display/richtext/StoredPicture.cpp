@@ -1,6 +1,7 @@
 #include "richtext/StoredPicture.h"
 
 #include "PictureFile.h"
+#include "platform/Cancel.h"
 #include "richtext/RichContent.h"
 
 #include <QTextDocument>
@@ -64,8 +65,13 @@ StoredPicture PictureFromImage(const QImage& image)
 
 StoredPicture PictureFromStored(const QByteArray& bytes)
 {
+    // Content read on a worker for work that was given up is not decoded
+    // further: the decoding stops, and so does the read.
+    platform::ThrowIfCancelled();
     PictureFile file(bytes, QString());
-    return {bytes, DrawingForm(file.First())};
+    QImage image = DrawingForm(file.First());
+    platform::ThrowIfCancelled();
+    return {bytes, std::move(image)};
 }
 
 void AddPicture(QTextDocument& doc, const QString& name, const StoredPicture& picture)

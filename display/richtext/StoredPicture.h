@@ -30,6 +30,7 @@ StoredPicture PictureFromBytes(const QByteArray& bytes);
 StoredPicture PictureFromImage(const QImage& image);
 // The picture of stored bytes, as reading a content keeps it: the bytes as
 // they are (so that writing them back gives them unchanged) and decoded.
+// Throws platform::Cancelled when the thread's work is given up.
 StoredPicture PictureFromStored(const QByteArray& bytes);
 
 // Puts the picture into doc under `name` (both the image drawn and the

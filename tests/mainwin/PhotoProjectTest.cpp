@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -189,6 +190,48 @@ TEST_F(PhotoProject, ASaveTheReaderWouldRefuseKeepsTheFileAndSaysWhy)
     ASSERT_EQ(messages.size(), 1) << "the refusal is not passed over in silence";
     EXPECT_TRUE(messages[0].contains(QStringLiteral("too large (more than 64 MB)"))) << messages[0].toStdString();
     EXPECT_EQ(ReadAll(path), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the program while the preview of a region with photos is drawn
+// off the window's thread: the program ends without waiting for the drawing
+// (which decoded every photo again for every page, for minutes) and without
+// waiting for the photos still to be decoded.
+TEST_F(PhotoProject, LeavingDoesNotWaitForAPreviewOfPhotos)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    for (int i = 1; i <= 10; ++i) {
+        // Smooth photos: small files (the project saves in a moment) that
+        // take as long to decode as any of their size.
+        const QImage photo = NoiseImage(30, 20, quint32(i)).scaled(6000, 4000, Qt::IgnoreAspectRatio,
+                                                                   Qt::SmoothTransformation);
+        const QString name = QStringLiteral("picture%1").arg(i);
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), Encoded(photo, "JPEG", 50));
+        QTextImageFormat f;
+        f.setName(name);
+        cursor.insertImage(f);
+    }
+    NkqFile project;
+    project.type = 11;
+    NkqRegion* region = project.AddProgram()->AddRegion(RegionText);
+    region->content.Assign(richtext::Write(doc));
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("photos.kq3");
+    ASSERT_TRUE(project.SaveToFile(path));
+
+    CopyLanguages();
+    auto form = Make();
+    form->show();
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    QTest::qWait(200);  // the preview is under way
+    QElapsedTimer clock;
+    clock.start();
+    form.reset();
+    EXPECT_LT(clock.elapsed(), testsupport::Budget(3000)) << "ms from closing the window to its end";
 }
 
 }  // namespace

@@ -144,8 +144,9 @@ TEST_F(PhotoProject, PhotosInATextRegionAreSavedAsTheyCameAndOpenAgain)
         for (QTextBlock b = content.begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat f = it.fragment().charFormat();
-                if (f.isImageFormat())
+                if (f.isImageFormat()) {
                     EXPECT_EQ(Drawn(content, f.toImageFormat().name()).size(), QSize(4000, 3000));
+                }
             }
     }
 }

@@ -47,10 +47,15 @@ protected:
         return form;
     }
 
+    // The text frame's rich panel, once the frame has its interface texts.
     static RichPanel* Panel(RecordingForm& form)
     {
         QWidget* frame = form.ParamsFrame();
-        return frame ? dynamic_cast<RichPanel*>(frame->findChild<QWidget*>(QStringLiteral("RichPanel"))) : nullptr;
+        auto* panel = frame ? dynamic_cast<RichPanel*>(frame->findChild<QWidget*>(QStringLiteral("RichPanel"))) : nullptr;
+        if (panel) {
+            EXPECT_TRUE(QTest::qWaitFor([panel] { return bool(panel->rve->texts.lookup); }, 5000));
+        }
+        return panel;
     }
 
     // Clicks the tool strip's picture button with `path` chosen; answers the

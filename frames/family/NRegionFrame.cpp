@@ -122,6 +122,7 @@ PageEditorEnv NRegionFrame::PageEnv() const
     PageEditorEnv pageEnv;
     pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
     pageEnv.projDir = env.settings.projDir;
+    pageEnv.projectRoom = [this] { return ProjectRoom(); };
     return pageEnv;
 }
 

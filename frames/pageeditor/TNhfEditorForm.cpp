@@ -129,13 +129,6 @@ void TNhfEditorForm::Build()
     saveReport->hide();
     column->addWidget(saveReport);
     tools = std::make_unique<RichTextTools>(RichTextTools::Member::PageEditor, rve, toolBar);
-    // A page is saved as a page file: its pictures must leave it within
-    // what a page file may hold to be opened again.
-    richtools::SetPictureRoom(
-        *rve->document(),
-        [this] { return fileread::Limit(fileread::Kind::Page) - keeper_.Save(*rve->document()).size(); },
-        fileread::Limit(fileread::Kind::Page),
-        richtools::Texts{[this](const QString& key) { return rve->texts.GetParam(key); }});
 
     const richtools::Texts& t = env_.texts;
     insertMenu = new QMenu(this);
@@ -258,6 +251,20 @@ void TNhfEditorForm::ApplyCaptions()
 
 void TNhfEditorForm::Finish(int valign, bool singleLine)
 {
+    // Pictures must leave the file the page is saved in within what opens
+    // again: the page file, or the project of the region whose content this
+    // is (which holds the content as it was until the editor closes).
+    const bool inProject = streamRecord_ && env_.projectRoom;
+    richtools::SetPictureRoom(
+        *rve->document(),
+        [this, inProject] {
+            const qint64 now = keeper_.Save(*rve->document()).size();
+            if (inProject)
+                return env_.projectRoom() + (streamRecord_->stream ? streamRecord_->stream->Size() : 0) - now;
+            return fileread::Limit(fileread::Kind::Page) - now;
+        },
+        fileread::Limit(inProject ? fileread::Kind::Project : fileread::Kind::Page),
+        richtools::Texts{[this](const QString& key) { return rve->texts.GetParam(key); }});
     singleLine_ = singleLine;
     rve->SetSingleLine(singleLine);
     tableBtn->setEnabled(!singleLine);

@@ -27,6 +27,17 @@ qint64 Limit(Kind kind)
     return 0;
 }
 
+bool Fits(Kind kind, qint64 size, QString* reason)
+{
+    const qint64 limit = Limit(kind);
+    if (size >= 0 && size <= limit)
+        return true;
+    if (reason)
+        *reason = QStringLiteral("is too large (more than %1)")
+                      .arg(QString::fromStdString(platform::SizeText(std::uint64_t(limit))));
+    return false;
+}
+
 Result Read(const QString& path, Kind kind)
 {
     const QByteArray name = QFile::encodeName(path);

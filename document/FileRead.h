@@ -15,6 +15,11 @@ enum class Kind { Settings, Advert, Language, Project, Page, Picture, Pattern, F
 // The largest file of a kind that is read, in bytes.
 qint64 Limit(Kind kind);
 
+// True when a file of `size` bytes of that kind is within what Read takes.
+// Writers ask this before they write, so that what they write opens again;
+// `reason` then gets the words Read gives, e.g. "is too large (more than 64 MB)".
+bool Fits(Kind kind, qint64 size, QString* reason = nullptr);
+
 struct Result {
     QByteArray bytes;
     // Empty when the file was read; else "<file>: <reason>".

@@ -98,6 +98,10 @@ public:
 
     // The project file's bytes (UTF-8 XML).
     QByteArray ToXml() const;
+    // How many more bytes the project file can take and still be read
+    // (negative when it is beyond that already): what is added to the
+    // project is checked against it, as the save checks the whole.
+    qint64 Room() const;
     // Writes the project file atomically; an existing file is replaced only
     // when the whole new one has been written.
     bool SaveToFile(const QString& filePath, QString* error = nullptr) const;

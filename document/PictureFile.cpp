@@ -1,6 +1,7 @@
 #include "PictureFile.h"
 
 #include "FileRead.h"
+#include "platform/Cancel.h"
 
 #include <QDir>
 
@@ -17,6 +18,11 @@ qint64 DecodedBytes(QSize size)
 }
 
 }  // namespace
+
+qint64 PictureBytesDevice::readData(char* data, qint64 maxSize)
+{
+    return platform::CancelRequested() ? -1 : QBuffer::readData(data, maxSize);
+}
 
 PictureFile::PictureFile(const QString& path, QSize shownAt) : name_(path)
 {
@@ -58,6 +64,8 @@ void PictureFile::Open(QSize shownAt)
     reader_->setDecideFormatFromContent(true);
     reader_->setAllocationLimit(int(kMaxDecodedBytes / (1024 * 1024)));
     sourceSize_ = reader_->size();
+    // Known once the content has been looked at, before it is read.
+    format_ = reader_->format();
     if (!reader_->canRead()) {
         Fail(QStringLiteral("not a picture that can be read (%1)").arg(reader_->errorString()));
         return;

@@ -14,6 +14,14 @@
 
 #include <memory>
 
+// The bytes of a picture being decoded. Reading them stops once the work
+// that decodes is given up (platform::CancelRequested), so that a decoder
+// in the middle of a big picture ends at once.
+class PictureBytesDevice : public QBuffer {
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+};
+
 class PictureFile {
 public:
     // The most memory one decoded picture may take, in bytes.
@@ -38,6 +46,10 @@ public:
     const QString& Error() const { return error_; }
     // The reason alone.
     const QString& Reason() const { return reason_; }
+    // The file's bytes as read, and the kind its content is ("jpeg", "png",
+    // "gif", ...; empty when it is no picture).
+    const QByteArray& Bytes() const { return bytes_; }
+    const QByteArray& Format() const { return format_; }
     // The picture's own size (before any scaling); invalid when unknown.
     QSize SourceSize() const { return sourceSize_; }
 
@@ -50,9 +62,10 @@ private:
 
     QString name_;
     QByteArray bytes_;
-    QBuffer buffer_;
+    PictureBytesDevice buffer_;
     std::unique_ptr<QImageReader> reader_;
     QSize sourceSize_;
+    QByteArray format_;
     QString error_;
     QString reason_;
 };

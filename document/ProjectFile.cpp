@@ -400,6 +400,11 @@ std::unique_ptr<NkqFile> NkqFile::Open(const QString& filePath, QString* error)
     return FromXml(read.bytes, filePath, error);
 }
 
+qint64 NkqFile::Room() const
+{
+    return fileread::Limit(fileread::Kind::Project) - ToXml().size();
+}
+
 bool NkqFile::SaveToFile(const QString& filePath, QString* error) const
 {
     const QByteArray bytes = ToXml();
@@ -409,6 +414,13 @@ bool NkqFile::SaveToFile(const QString& filePath, QString* error) const
         return false;
     }
     QString why;
+    // What is written must open again: a project the reader would refuse is
+    // not written, and the file there is kept.
+    if (!fileread::Fits(fileread::Kind::Project, bytes.size(), &why)) {
+        if (error)
+            *error = WithFile(filePath, QStringLiteral("not saved: the project %1, and Tavrel could not open it again").arg(why));
+        return false;
+    }
     if (!WriteWholeFile(filePath, bytes, &why)) {
         if (error)
             *error = WithFile(filePath, why);

@@ -5,6 +5,7 @@
 
 #include "render/NDispData.h"
 
+#include "platform/Cancel.h"
 #include "platform/Messages.h"
 
 #include "ImageError.h"
@@ -33,12 +34,15 @@ void Append(NStream& out, const HeadBytes& head)
     out.Write(std::span<const std::uint8_t>(head));
 }
 
+QString StoppedText(const CompileServices& services)
+{
+    return CompileTexts(services.language).GetParam(QStringLiteral("BuildStopped"), QStringLiteral("The build was stopped."));
+}
+
 void CheckStop(const CompileServices& services)
 {
-    if (services.stop.stop_requested()) {
-        throw CompileError(CompileTexts(services.language)
-                               .GetParam(QStringLiteral("BuildStopped"), QStringLiteral("The build was stopped.")));
-    }
+    if (services.stop.stop_requested())
+        throw CompileError(StoppedText(services));
 }
 
 IRegionRenderer& Renderer(const CompileServices& services)
@@ -224,8 +228,13 @@ template <typename Compile>
 bool Reporting(QString& error, const CompileServices& services, Compile&& compile)
 {
     try {
+        // A stop asked for also ends the region under way, at its next
+        // picture or frame.
+        const platform::CancelScope scope(services.stop);
         compile();
         return true;
+    } catch (const platform::Cancelled&) {
+        error = StoppedText(services);
     } catch (const display::RenderError& e) {
         if (e.imageTooLarge) {
             error = CompileTexts(services.language)

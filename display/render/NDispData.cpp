@@ -1,6 +1,8 @@
 #include "render/NDispData.h"
 
 #include "render/ItemFiles.h"
+#include "platform/Cancel.h"
+
 #include "render/JoinParagraphs.h"
 #include "render/RichPages.h"
 #include "richtext/RichContent.h"
@@ -226,6 +228,8 @@ std::int32_t NDispData::VerticalOffset(std::int32_t align, std::int32_t box, std
 
 void NDispData::AppendFrame(const QImage& image, std::int32_t threshold, ColorRef filter)
 {
+    // A render given up on its worker stops at its next frame.
+    platform::ThrowIfCancelled();
     std::vector<std::uint8_t> buffer(std::size_t(FrameSize()), 0);
     if (!BitmapToPlanes(image, buffer, threshold, filter))
         std::fill(buffer.begin(), buffer.end(), 0);  // a failed conversion gives a dark frame
@@ -250,6 +254,7 @@ void NDispData::AppendStripFrames(int count, bool horizontal,
         1, std::min<std::int64_t>(kTilePixels / frameArea, kTileExtent / step)));
     QImage frame = BlackImage(PaddedWidth(), H);
     for (int first = 0; first < count; first += perTile) {
+        platform::ThrowIfCancelled();
         const int n = std::min(perTile, count - first);
         QImage tile = BlackImage(horizontal ? n * W : W, horizontal ? H : n * H);
         {

@@ -1,5 +1,7 @@
 #include "richtext/RichContent.h"
 
+#include "richtext/StoredPicture.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
@@ -196,17 +198,7 @@ private:
         w_.writeEndElement();
     }
 
-    QByteArray ImageData(const QTextImageFormat& f) const
-    {
-        const QVariant res = doc_.resource(QTextDocument::ImageResource, QUrl(f.name()));
-        QByteArray data;
-        if (res.typeId() == QMetaType::QByteArray) {
-            data = res.toByteArray();
-        } else if (res.canConvert<QImage>()) {
-            data = PngBytes(res.value<QImage>());
-        }
-        return data;
-    }
+    QByteArray ImageData(const QTextImageFormat& f) const { return StoredBytes(doc_, f.name()); }
 
     void Block(const QTextBlock& block)
     {
@@ -554,17 +546,19 @@ private:
         const QByteArray data = QByteArray::fromBase64(r_.readElementText().toLatin1());
         if (data.isEmpty())
             return; // written by older versions for a picture that had lost its data
+        // Decoded once here: the document draws the image, never the bytes.
         // Bytes that are no picture are left out: Qt's picture drawing, given
         // a resource it cannot decode, opens a file of the picture's name
         // instead, and a stored name may be any path (a FIFO that blocks, a
         // picture of someone else's).
-        if (QImage::fromData(data).isNull()) {
+        const StoredPicture picture = PictureFromStored(data);
+        if (picture.image.isNull()) {
             qWarning("Rich content: picture \"%s\" left out (line %lld): "
                      "its stored data is not a picture that can be read",
                      qPrintable(f.name()), qlonglong(r_.lineNumber()));
             return;
         }
-        doc_.addResource(QTextDocument::ImageResource, QUrl(f.name()), data);
+        AddPicture(doc_, f.name(), picture);
         cursor_.insertImage(f);
     }
 

@@ -6,6 +6,8 @@
 #include "NStream.h"
 #include "NkqRegion.h"
 
+#include "platform/Cancel.h"
+
 #include <algorithm>
 
 namespace {
@@ -83,10 +85,15 @@ void TextPreviewRenderer::Run(std::stop_token stop)
         }
         QByteArray pages;
         try {
+            // Leaving the program stops the render where it is: decoding a
+            // picture and drawing a page ask the stop token.
+            const platform::CancelScope scope(stop);
             const display::ConversionSettings settings = job.settings;
             display::NDispData disp([settings] { return settings; });
             if (disp.RenderText(job.content, &job.rect) > 0)
                 pages = disp.OutStream().Bytes();
+        } catch (const platform::Cancelled&) {
+            return;
         } catch (const std::exception& e) {
             qWarning("%s", e.what());
         }

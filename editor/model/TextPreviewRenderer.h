@@ -28,7 +28,8 @@ class NStream;
 class TextPreviewRenderer : public QObject {
 public:
     explicit TextPreviewRenderer(QObject* parent = nullptr);
-    // Drops what has not started and waits for the render under way.
+    // Drops what has not started and stops the render under way, which ends
+    // at its next picture or page.
     ~TextPreviewRenderer() override;
     TextPreviewRenderer(const TextPreviewRenderer&) = delete;
     TextPreviewRenderer& operator=(const TextPreviewRenderer&) = delete;

@@ -4,6 +4,9 @@
 #include "model/NProgram.h"
 #include "model/NRegion.h"
 
+#include "FileRead.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
 #include "NkqRegion.h"
 #include "NSetting.h"
 
@@ -17,6 +20,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -59,6 +63,13 @@ void NRegionFrame::Unbind(const void* object)
         shown = nullptr;
         doc = nullptr;
     }
+}
+
+qint64 NRegionFrame::ProjectRoom() const
+{
+    if (!doc || !doc->program || !doc->program->file)
+        return std::numeric_limits<qint64>::max();
+    return doc->program->file->Room() / 4 * 3;
 }
 
 bool NRegionFrame::GoesWith(const NRegion& region, const void* object)
@@ -114,6 +125,7 @@ PageEditorEnv NRegionFrame::PageEnv() const
     PageEditorEnv pageEnv;
     pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
     pageEnv.projDir = env.settings.projDir;
+    pageEnv.projectRoom = [this] { return ProjectRoom(); };
     return pageEnv;
 }
 

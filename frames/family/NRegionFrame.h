@@ -56,6 +56,10 @@ protected:
     explicit NRegionFrame(frames::FrameEnvironment& env, QWidget* parent = nullptr);
 
     bool IsShown(const NRegion* region) const { return region && region == shown; }
+    // How many more bytes the content of the region shown can take before
+    // its project is beyond what opens again (see NkqFile::Room): the
+    // project holds the content as base64. No bound while no region is shown.
+    qint64 ProjectRoom() const;
     // Whether `region` goes when `object` does: the region itself, its
     // program or its screen.
     static bool GoesWith(const NRegion& region, const void* object);

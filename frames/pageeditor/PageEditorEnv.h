@@ -24,4 +24,8 @@ struct PageEditorEnv {
     std::function<bool(QWidget* parent, const QString& text)> confirm;
     // The insert-table dialog (modal) on the editor. Unset: TNTableForm.
     std::function<void(QWidget* parent, class QTextEdit* editor)> newTable;
+    // For a region's content edited here: how many more bytes that content
+    // may take before its project is beyond what opens again. Unset: the
+    // content is a page file, bound by the page file's limit.
+    std::function<qint64()> projectRoom;
 };

@@ -2,11 +2,13 @@
 
 #include "pageeditor/TableOps.h"
 #include "richtext/FileReport.h"
+#include "richtext/PictureRoom.h"
 #include "richtext/RichEdit.h"
 #include "richtext/RichReports.h"
 #include "richtext/SingleLine.h"
 #include "table/TNTableForm.h"
 
+#include "FileRead.h"
 #include "NStream.h"
 #include "WholeFile.h"
 
@@ -249,6 +251,20 @@ void TNhfEditorForm::ApplyCaptions()
 
 void TNhfEditorForm::Finish(int valign, bool singleLine)
 {
+    // Pictures must leave the file the page is saved in within what opens
+    // again: the page file, or the project of the region whose content this
+    // is (which holds the content as it was until the editor closes).
+    const bool inProject = streamRecord_ && env_.projectRoom;
+    richtools::SetPictureRoom(
+        *rve->document(),
+        [this, inProject] {
+            const qint64 now = keeper_.Save(*rve->document()).size();
+            if (inProject)
+                return env_.projectRoom() + (streamRecord_->stream ? streamRecord_->stream->Size() : 0) - now;
+            return fileread::Limit(fileread::Kind::Page) - now;
+        },
+        fileread::Limit(inProject ? fileread::Kind::Project : fileread::Kind::Page),
+        richtools::Texts{[this](const QString& key) { return rve->texts.GetParam(key); }});
     singleLine_ = singleLine;
     rve->SetSingleLine(singleLine);
     tableBtn->setEnabled(!singleLine);
@@ -322,6 +338,11 @@ QString TNhfEditorForm::NewPageName(const QString& projDir)
 bool TNhfEditorForm::WriteFile(const QString& path)
 {
     const QByteArray bytes = keeper_.Save(*rve->document());
+    // A page file that would not open again is not written.
+    if (QString why; !fileread::Fits(fileread::Kind::Page, bytes.size(), &why)) {
+        ShowSaveReport(path, why);
+        return false;
+    }
     if (QString why; !WriteWholeFile(path, bytes, &why)) {
         ShowSaveReport(path, why);
         return false;

@@ -5,6 +5,7 @@
 
 #include "richtext/RichContent.h"
 #include "richtext/SealedDocument.h"
+#include "richtext/StoredPicture.h"
 
 #include <QImage>
 #include <QMimeData>
@@ -28,10 +29,8 @@ std::unique_ptr<QTextDocument> SelectionDocument(const QTextCursor& cursor)
     auto piece = std::make_unique<richtext::SealedDocument>();
     QTextCursor(piece.get()).insertFragment(cursor.selection());
     const QTextDocument& from = *cursor.document();
-    for (const auto& [pos, f] : PicturesOf(*piece)) {
-        const QUrl name(f.name());
-        piece->addResource(QTextDocument::ImageResource, name, from.resource(QTextDocument::ImageResource, name));
-    }
+    for (const auto& [pos, f] : PicturesOf(*piece))
+        richtext::CopyPicture(from, f.name(), *piece, f.name());
     return piece;
 }
 
@@ -212,20 +211,24 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
     if (have && piece.characterCount() - 1 > room)
         return refuse(piece.characterCount() - 1);
     richtext::ReadCuts cuts;
+    // Pictures that the file the content is saved in cannot take.
+    QString refused;
     cursor.beginEditBlock();
     if (have) {
-        out.inserted = InsertDocument(cursor, piece, &cuts);
+        out.inserted = InsertDocument(cursor, piece, &cuts, &refused);
     }
-    if (!out.inserted && HasPicture(mime)) {
+    if (!out.inserted && refused.isEmpty() && HasPicture(mime)) {
         QString why;
-        out.inserted = InsertImage(cursor, MimePicture(mime, &why), typing);
+        out.inserted = InsertImage(cursor, MimePicture(mime, &why), typing, &refused);
         // The kind offered cannot be used; why, when the picture itself was
         // refused (too large, damaged).
-        if (!out.inserted)
+        if (!out.inserted && refused.isEmpty())
             out.report = why.isEmpty() ? PasteUnusableReport(mime.formats(), texts)
                                        : PasteUnusableReport(mime.formats(), texts) + QStringLiteral("\n") + why;
     }
     cursor.endEditBlock();
+    if (!refused.isEmpty())
+        out.report = refused;
     if (out.inserted) {
         edit.setTextCursor(cursor);
         out.report = CutReport(cuts, 0, texts);

@@ -1,5 +1,6 @@
 #include "richtext/RichPanel.h"
 
+#include "richtext/PictureRoom.h"
 #include "richtext/RichEdit.h"
 #include "richtext/RichReports.h"
 
@@ -40,6 +41,15 @@ void RichPanel::LoadContent(const NStream& content, const richtools::Texts& text
 void RichPanel::SaveContent(NStream& content) const
 {
     content.Assign(keeper.Save(*rve->document()));
+}
+
+void RichPanel::SetPictureRoom(std::function<qint64()> left, qint64 limit)
+{
+    // The texts are looked up when a message is made: the language may
+    // change while the panel lives.
+    const RichEdit* edit = rve;
+    richtools::SetPictureRoom(*rve->document(), std::move(left), limit,
+                              richtools::Texts{[edit](const QString& key) { return edit->texts.GetParam(key); }});
 }
 
 bool RichPanel::AcceptChange(const std::function<bool()>& confirm)

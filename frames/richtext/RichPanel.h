@@ -34,6 +34,9 @@ public:
     // stored. For content in another format `confirm` is asked first; on no
     // the edit is taken back and false returned.
     bool AcceptChange(const std::function<bool()>& confirm);
+    // Pictures added to the editor must fit in the `left` bytes the file
+    // holding the content can still take (`limit` in all); see PictureRoom.
+    void SetPictureRoom(std::function<qint64()> left, qint64 limit);
 
     RichEdit* rve = nullptr;
     std::unique_ptr<RichTextTools> tools;

@@ -1,7 +1,9 @@
 #include "RichPictures.h"
 
 #include "PictureFile.h"
+#include "PictureRoom.h"
 #include "richtext/RichContent.h"
+#include "richtext/StoredPicture.h"
 
 #include <QImage>
 #include <QMimeData>
@@ -73,21 +75,23 @@ QImage PictureImage(const QTextDocument& doc, const QString& name)
 
 QString FreePictureName(const QTextDocument& doc) { return FreeName(doc, UsedNames(doc)); }
 
-bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat& typing)
+bool InsertImage(QTextCursor& cursor, const richtext::StoredPicture& picture, const QTextCharFormat& typing,
+                 QString* refused)
 {
-    if (image.isNull())
+    if (picture.IsNull())
         return false;
-    const QByteArray png = richtext::PngBytes(image.convertToFormat(QImage::Format_RGB32));
     QTextDocument* doc = cursor.document();
+    if (!PicturesFit(*doc, picture.bytes.size(), refused))
+        return false;
     QTextImageFormat f;
     f.merge(typing);
     f.setName(FreePictureName(*doc));
-    doc->addResource(QTextDocument::ImageResource, QUrl(f.name()), png);
+    richtext::AddPicture(*doc, f.name(), picture);
     cursor.insertImage(f);
     return true;
 }
 
-bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCuts* cuts)
+bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCuts* cuts, QString* refused)
 {
     // Pictures whose data cannot be read are dropped; reducing the piece to
     // the stored format then holds the others' data as stored bytes.
@@ -112,15 +116,19 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCut
         return false;
 
     QTextDocument* doc = cursor.document();
+    qint64 storedBytes = 0;
+    for (const auto& [pos, f] : PicturesOf(piece))
+        storedBytes += richtext::StoredBytes(piece, f.name()).size();
+    if (!PicturesFit(*doc, storedBytes, refused))
+        return false;
     QSet<QString> used = UsedNames(*doc);
     QTextCursor c(&piece);
     c.beginEditBlock();
     for (const auto& [pos, old] : PicturesOf(piece)) {
-        const QVariant data = piece.resource(QTextDocument::ImageResource, QUrl(old.name()));
         QTextImageFormat f = old;
         f.setName(FreeName(*doc, used));
         used.insert(f.name());
-        doc->addResource(QTextDocument::ImageResource, QUrl(f.name()), data);
+        richtext::CopyPicture(piece, old.name(), *doc, f.name());
         c.setPosition(pos);
         c.setPosition(pos + 1, QTextCursor::KeepAnchor);
         c.setCharFormat(f);
@@ -142,25 +150,25 @@ bool HasPicture(const QMimeData& mime)
     return false;
 }
 
-QImage MimePicture(const QMimeData& mime, QString* reason)
+richtext::StoredPicture MimePicture(const QMimeData& mime, QString* reason)
 {
     QString why;
     const QImage offered = mime.hasImage() ? mime.imageData().value<QImage>() : QImage();
+    // The data the picture came as is kept where it is a JPEG or PNG of its
+    // own: stored so, a photo takes a fraction of its pixels as PNG.
+    for (const QString& format : mime.formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        PictureFile picture(mime.data(format), format);
+        if (richtext::StoredPicture stored = richtext::PictureFromFile(picture); !stored.IsNull())
+            return stored;
+        if (why.isEmpty())
+            why = picture.Reason();
+    }
     if (!offered.isNull()) {
         // Stored as 32-bit pixels: a picture beyond the bound is not had.
         if (PictureFile::FitsWhole(offered.size(), &why))
-            return offered;
-    } else {
-        // The system's decoding refuses big pictures; the data itself is
-        // read with the bound the program keeps for every picture.
-        for (const QString& format : mime.formats()) {
-            if (!format.startsWith(QLatin1String("image/")))
-                continue;
-            PictureFile picture(mime.data(format), format);
-            if (const QImage image = picture.First(); !image.isNull())
-                return image;
-            why = picture.Reason();
-        }
+            return richtext::PictureFromImage(offered);
     }
     if (reason)
         *reason = why;

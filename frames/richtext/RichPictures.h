@@ -5,6 +5,7 @@
 #pragma once
 
 #include "richtext/RichContent.h"
+#include "richtext/StoredPicture.h"
 
 #include <QString>
 #include <QTextCharFormat>
@@ -36,23 +37,29 @@ QTextCharFormat TypingFormat(const QTextEdit& edit);
 // doc holds.
 QString FreePictureName(const QTextDocument& doc);
 
-// Inserts image at the cursor as a picture (stored as PNG) in the format
-// `typing`, so that text typed after it keeps that format. False for a null
-// image.
-bool InsertImage(QTextCursor& cursor, const QImage& image, const QTextCharFormat& typing);
+// Inserts the picture at the cursor (its image drawn, its bytes stored) in
+// the format `typing`, so that text typed after it keeps that format. False
+// for a null picture, and for one that the document's picture room refuses
+// (PicturesFit), `refused` then saying why.
+bool InsertImage(QTextCursor& cursor, const richtext::StoredPicture& picture, const QTextCharFormat& typing,
+                 QString* refused = nullptr);
 
 // True when mime offers a picture of its own (decoded, or as image/* data).
 bool HasPicture(const QMimeData& mime);
-// The picture mime offers, decoded within the bound every picture keeps;
-// a null image with `reason` (when given) telling why it cannot be had,
-// e.g. "the picture is 20000 x 20000 pixels, ...".
-QImage MimePicture(const QMimeData& mime, QString* reason = nullptr);
+// The picture mime offers, decoded within the bound every picture keeps,
+// with the JPEG or PNG bytes it came as; a null picture with `reason` (when
+// given) telling why it cannot be had, e.g. "the picture is 20000 x 20000
+// pixels, ...".
+richtext::StoredPicture MimePicture(const QMimeData& mime, QString* reason = nullptr);
 
 // Inserts `piece` at the cursor as one edit. The piece is first reduced to
 // what the stored format keeps; its pictures that have no readable data are
 // dropped, the others are renamed to names free in the cursor's document and
 // keep their data. False (nothing inserted) when nothing is left. cuts, when
-// given, receives what the reduction had to leave out.
-bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCuts* cuts = nullptr);
+// given, receives what the reduction had to leave out. Nothing is inserted
+// when the document's picture room refuses the piece's pictures; `refused`
+// then says why.
+bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCuts* cuts = nullptr,
+                    QString* refused = nullptr);
 
 }  // namespace richtools

@@ -550,14 +550,17 @@ int RichTextTools::Valign() const
 
 bool RichTextTools::InsertPicture(const QString& path)
 {
-    PictureFile picture(path);
-    const QImage image = picture.First();
-    if (image.isNull()) {
-        ReportImportError(path, picture.Reason());
+    PictureFile file(path);
+    const richtext::StoredPicture picture = richtext::PictureFromFile(file);
+    if (picture.IsNull()) {
+        ReportImportError(path, file.Reason());
         return false;
     }
     QTextCursor cursor = rve->textCursor();
-    richtools::InsertImage(cursor, image, richtools::TypingFormat(*rve));
+    if (QString refused; !richtools::InsertImage(cursor, picture, richtools::TypingFormat(*rve), &refused)) {
+        ReportImportError(path, refused);
+        return false;
+    }
     rve->setTextCursor(cursor);
     return true;
 }
@@ -574,8 +577,9 @@ bool RichTextTools::InsertRich(const QString& path, const QByteArray& bytes)
         return false;
     QTextCursor cursor = rve->textCursor();
     richtext::ReadCuts cuts;
-    const bool inserted = richtools::InsertDocument(cursor, page, &cuts);
-    ReportCuts(path, richtools::CutReport(cuts, 0, rve->texts));
+    QString refused;
+    const bool inserted = richtools::InsertDocument(cursor, page, &cuts, &refused);
+    ReportCuts(path, refused.isEmpty() ? richtools::CutReport(cuts, 0, rve->texts) : refused);
     if (!inserted)
         return false;
     rve->setTextCursor(cursor);

@@ -6,6 +6,7 @@
 
 #include "model/NRegion.h"
 
+#include "FileRead.h"
 #include "NkqRegion.h"
 #include "NSetting.h"
 
@@ -52,6 +53,7 @@ NCaptionFrame::NCaptionFrame(frames::FrameEnvironment& e, RichTextTools::Member 
     row->addWidget(ParamPanel);
     richPanel = new RichPanel(member, this);
     row->addWidget(richPanel, 1);
+    richPanel->SetPictureRoom([this] { return ProjectRoom(); }, fileread::Limit(fileread::Kind::Project));
 
     paramGrid = new QGridLayout(ParamPanel);
     UnitFont = new QComboBox(ParamPanel);

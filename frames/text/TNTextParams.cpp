@@ -10,6 +10,7 @@
 #include "model/NRegion.h"
 
 #include "NSetting.h"
+#include "FileRead.h"
 #include "NkqRegion.h"
 
 #include <QComboBox>
@@ -31,6 +32,7 @@ TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
     row->addWidget(effects);
     richPanel = new RichPanel(RichTextTools::Member::TextFrame, this);
     row->addWidget(richPanel, 1);
+    richPanel->SetPictureRoom([this] { return ProjectRoom(); }, fileread::Limit(fileread::Kind::Project));
     Editor = new QPushButton(richPanel->findChild<QWidget*>(QStringLiteral("ToolStrip")));
     Editor->setObjectName(QStringLiteral("Editor"));
     richPanel->tools->textRow->addWidget(Editor);

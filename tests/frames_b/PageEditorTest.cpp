@@ -12,6 +12,7 @@
 #include "NStream.h"
 #include "FileRead.h"
 #include "HostileFiles.h"
+#include "NoisePhoto.h"
 #include "TestFiles.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -91,6 +93,16 @@ QStringList MessagesDuring(const std::function<void()>& action)
     closer.start();
     action();
     return texts;
+}
+
+// True when doc holds no picture.
+bool HoldsNoPicture(const QTextDocument& doc)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                return false;
+    return true;
 }
 
 class PageEditorTest : public ::testing::Test {
@@ -1044,4 +1056,54 @@ TEST_F(PageEditorTest, ADropOfManyFailingFilesIsReportedOnce)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("gone0.txt")));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("MoreReports")));
+}
+
+// A picture is refused as it is added when the file it would be saved in
+// could not be opened again: a page file beyond its 16 MB, or the project
+// of the region whose content the editor edits beyond what it can still
+// take. The content keeps no part of it; a small picture still goes in.
+TEST_F(PageEditorTest, APictureTheFileCouldNotHoldIsRefusedWhenAdded)
+{
+    const auto picture = [&](const char* name, int width, int height) {
+        const QString path = dir.filePath(QLatin1String(name));
+        WriteAll(path, testsupport::Encoded(testsupport::NoiseImage(width, height), "PNG"));
+        return path;
+    };
+    // Noise as PNG takes 3 bytes a pixel, a third more once stored.
+    const QString bigForAPage = picture("page.png", 2200, 2000);
+    const QString bigForTheRoom = picture("room.png", 700, 700);
+    const QString small = picture("small.png", 40, 30);
+
+    struct Case {
+        const char* name;
+        bool region;
+        QString refused;
+    };
+    for (const Case& c : {Case{"page file", false, bigForAPage}, Case{"region content", true, bigForTheRoom}}) {
+        SCOPED_TRACE(c.name);
+        NStream stream;
+        NStreamEdit streamRecord{&stream, 0, 0};
+        NFileEdit fileRecord{QString(), 0, 0};
+        PageEditorEnv env = Env();
+        if (c.region)
+            env.projectRoom = [] { return qint64(1024 * 1024); };
+        std::unique_ptr<TNhfEditorForm> form = c.region ? std::make_unique<TNhfEditorForm>(nullptr, streamRecord, env)
+                                                        : std::make_unique<TNhfEditorForm>(nullptr, fileRecord, env);
+        form->show();
+        QStringList shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                box->close();
+            }
+        });
+        closer.start(20);
+        EXPECT_FALSE(form->tools->ImportFile(c.refused));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("PictureTooLargeToStore"))) << shown[0].toStdString();
+        EXPECT_TRUE(HoldsNoPicture(*form->rve->document()));
+        EXPECT_TRUE(form->tools->ImportFile(small));
+        EXPECT_FALSE(HoldsNoPicture(*form->rve->document()));
+    }
 }

@@ -300,7 +300,7 @@ TEST(RichTools, ImportedPicturesSurviveTheStoredFormat)
             continue;
         ++pictures;
         const QVariant data = back.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()));
-        EXPECT_EQ(QImage::fromData(data.toByteArray()).size(), QSize(5, 2));
+        EXPECT_EQ(data.value<QImage>().size(), QSize(5, 2));
     }
     EXPECT_EQ(pictures, 2);
 }

@@ -1,9 +1,13 @@
-// BitmapToPlanes against a plain copy of the same image, and re-rendering a
-// long moving text after a one-character edit.
+// BitmapToPlanes against a plain copy of the same image, re-rendering a
+// long moving text after a one-character edit, and paging a photo.
 #include "render/NDispData.h"
 #include "richtext/RichContent.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 #include <QRandomGenerator>
 
 #include <QTextCursor>
@@ -133,6 +137,37 @@ void BM_PagedTable(benchmark::State& state)
 }
 BENCHMARK(BM_PagedTable)->Args({45, 45})->Args({400, 6})->Args({100, 100})->Args({200, 100})
     ->Unit(benchmark::kMillisecond);
+
+// A photo (JPEG, width range(0), 4:3) paged in a 128 x 64 region: a page for
+// every 64 rows of it. The photo is decoded once per render, not per page.
+void BM_PagedPhoto(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    QImage small(40, 30, QImage::Format_RGB32);
+    QRandomGenerator rng(3);
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            small.setPixel(x, y, rng.generate() | 0xFF000000u);
+    const QImage photo = small.scaled(width, width * 3 / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG", 75);
+    }
+    QTextDocument doc;
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("photo")), jpeg);
+    QTextImageFormat f;
+    f.setName(QStringLiteral("photo"));
+    QTextCursor(&doc).insertImage(f);
+    const QByteArray content = richtext::Write(doc);
+    display::NDispData d;
+    const display::RenderRegion region{0, 0, 128, 64, 0, 0, false};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.RenderText(content, &region));
+    state.counters["frames"] = double(d.OutStream().Size() / d.FrameSize());
+}
+BENCHMARK(BM_PagedPhoto)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,18 +6,27 @@
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
 
+#include "NoisePhoto.h"
+#include "TimeBudget.h"
+
 #include "NLanguage.h"
 #include "NStream.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -380,6 +389,47 @@ TEST_F(ScreenCompilerTest, StopRequestEndsTheBuild)
     EXPECT_FALSE(pipeline::CompileScreen(file, out, error, services));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(renderer.calls.empty());
+}
+
+// A stop asked for while one region of many photos is drawn ends the build
+// at its next picture or frame, not once every photo was decoded and every
+// page drawn.
+TEST_F(ScreenCompilerTest, StopEndsTheBuildWithinARegionOfPhotos)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    for (int i = 1; i <= 10; ++i) {
+        const QImage photo = testsupport::NoiseImage(30, 20, quint32(i))
+                                 .scaled(6000, 4000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QString name = QStringLiteral("picture%1").arg(i);
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), testsupport::Encoded(photo, "JPEG", 50));
+        QTextImageFormat f;
+        f.setName(name);
+        cursor.insertImage(f);
+    }
+    NkqRegion& photos = AddRegion(AddProgram("P1"), RegionText, "photos", 0, 0, 32, 16);
+    photos.content.Assign(richtext::Write(doc));
+    display::NDispData disp;
+    pipeline::DispDataRenderer realRenderer(disp);
+    services.renderer = &realRenderer;
+    std::stop_source stop;
+    services.stop = stop.get_token();
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point stoppedAt;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stoppedAt = Clock::now();
+        stop.request_stop();
+    });
+    NStream out;
+    QString error;
+    EXPECT_FALSE(pipeline::CompileScreen(file, out, error, services));
+    const Clock::time_point ended = Clock::now();
+    stopper.join();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - stoppedAt).count();
+    EXPECT_EQ(error, QStringLiteral("The build was stopped."));
+    EXPECT_LT(took, testsupport::Budget(1000)) << "ms from the stop to the end of the build";
 }
 
 TEST_F(ScreenCompilerTest, ImageLayoutRefusalIsReported)

@@ -148,9 +148,7 @@ TEST(RichContent, LoadedDocumentKeepsContentAndFormats)
     EXPECT_EQ(odd.fontLetterSpacing(), 2);
 
     // The picture travels inside the document.
-    const QVariant pic = loaded.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic1")));
-    QImage img;
-    img.loadFromData(pic.toByteArray());
+    const QImage img = loaded.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic1"))).value<QImage>();
     ASSERT_EQ(img.size(), QSize(3, 2));
     EXPECT_EQ(QColor(img.pixel(1, 1)), QColor(Qt::green));
 

@@ -1,0 +1,116 @@
+#include "richtext/StoredPicture.h"
+
+#include "PictureFile.h"
+#include "platform/Cancel.h"
+#include "richtext/RichContent.h"
+
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
+
+namespace richtext {
+
+namespace {
+
+// The stored bytes live beside the image under a name of their own scheme:
+// a resource the document lacks is then never looked for as a file.
+QUrl BytesUrl(const QString& name) { return QUrl(QStringLiteral("tavrel-stored-picture:") + name); }
+
+// Opaque pictures are held as RGB32 and others as premultiplied ARGB32: the
+// forms the window's pixmaps take as they are, so that drawing never
+// converts the whole picture again. The pixels drawn stay the same.
+QImage DrawingForm(QImage image)
+{
+    if (image.isNull())
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return image;
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+StoredPicture PictureFromFile(PictureFile& file)
+{
+    QImage image = DrawingForm(file.First());
+    if (image.isNull())
+        return {};
+    const QByteArray format = file.Format();
+    if ((format == "jpeg" || format == "png") && image.size() == file.SourceSize())
+        return {file.Bytes(), std::move(image)};
+    return {PngBytes(image), std::move(image)};
+}
+
+StoredPicture PictureFromBytes(const QByteArray& bytes)
+{
+    PictureFile file(bytes, QString());
+    return PictureFromFile(file);
+}
+
+StoredPicture PictureFromImage(const QImage& image)
+{
+    QImage drawn = DrawingForm(image);
+    QByteArray png = PngBytes(drawn);
+    if (png.isEmpty())
+        return {};
+    return {std::move(png), std::move(drawn)};
+}
+
+StoredPicture PictureFromStored(const QByteArray& bytes)
+{
+    // Content read on a worker for work that was given up is not decoded
+    // further: the decoding stops, and so does the read.
+    platform::ThrowIfCancelled();
+    PictureFile file(bytes, QString());
+    QImage image = DrawingForm(file.First());
+    platform::ThrowIfCancelled();
+    return {bytes, std::move(image)};
+}
+
+void AddPicture(QTextDocument& doc, const QString& name, const StoredPicture& picture)
+{
+    doc.addResource(QTextDocument::ImageResource, BytesUrl(name), picture.bytes);
+    if (picture.image.isNull())
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), picture.bytes);
+    else
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), picture.image);
+}
+
+QByteArray StoredBytes(const QTextDocument& doc, const QString& name)
+{
+    const QVariant res = doc.resource(QTextDocument::ImageResource, QUrl(name));
+    if (res.typeId() == QMetaType::QByteArray)
+        return res.toByteArray();
+    if (!res.canConvert<QImage>())
+        return {};
+    // A picture put in by AddPicture has its bytes; one held only as an
+    // image is stored as PNG.
+    if (const QVariant bytes = doc.resource(QTextDocument::ImageResource, BytesUrl(name));
+        bytes.typeId() == QMetaType::QByteArray && !bytes.toByteArray().isEmpty())
+        return bytes.toByteArray();
+    return PngBytes(res.value<QImage>());
+}
+
+void CopyPicture(const QTextDocument& source, const QString& from, QTextDocument& target, const QString& to)
+{
+    const QVariant drawn = source.resource(QTextDocument::ImageResource, QUrl(from));
+    if (drawn.typeId() != QMetaType::QByteArray && drawn.canConvert<QImage>()) {
+        AddPicture(target, to, StoredPicture{StoredBytes(source, from), drawn.value<QImage>()});
+        return;
+    }
+    target.addResource(QTextDocument::ImageResource, QUrl(to), drawn);
+}
+
+qint64 StoredCost(qint64 storedBytes)
+{
+    return (storedBytes + 2) / 3 * 4;
+}
+
+}  // namespace richtext

@@ -1,0 +1,59 @@
+// A big photo pasted into a text region: kept as the JPEG it came as, and
+// decoded once, so that painting the editor (every cursor blink) does not
+// decode it again.
+#include "FramesFixture.h"
+
+#include "richtext/RichEdit.h"
+#include "richtext/RichPanel.h"
+#include "text/TNTextParams.h"
+
+#include "NoisePhoto.h"
+#include "TimeBudget.h"
+
+#include "NStream.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+using framesb::FramesTest;
+
+TEST_F(FramesTest, APastedPhotoIsStoredAsItCameAndPaintsWithoutDecodingAgain)
+{
+    NRegion* region = NewRegion(NewScreen(), RegionText);
+    ASSERT_TRUE(region);
+    auto* frame = FrameOf<TNTextParams>(RegionText);
+    ASSERT_TRUE(frame);
+    RichEdit* edit = frame->richPanel->rve;
+    frame->resize(640, 300);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+
+    const QByteArray jpeg = testsupport::Encoded(testsupport::NoiseImage(4000, 3000), "JPEG", 90);
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/jpeg"), jpeg);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    Pump();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+
+    // The content holds the picture as base64 of its bytes, and little else.
+    const qint64 stored = region->document->content.Size();
+    EXPECT_GT(stored, jpeg.size());
+    EXPECT_LT(stored, jpeg.size() * 4 / 3 + 4096) << "the JPEG is stored, not a PNG of its pixels";
+
+    // Decoding the photo takes a good part of a second each time; drawing
+    // what is decoded takes milliseconds.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 10; ++i)
+        edit->viewport()->repaint();
+    EXPECT_LT(clock.elapsed(), testsupport::Budget(2000)) << "10 paints of the editor";
+}
+
+}  // namespace

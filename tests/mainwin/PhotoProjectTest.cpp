@@ -1,0 +1,243 @@
+// Photos in a text region: what Tavrel saves opens again. A photo is stored
+// as the JPEG it came as; a picture that would carry the project past what
+// opens is refused when it is added, with the reason; a save that the
+// reader would refuse is not written; and leaving the program does not wait
+// for a preview that draws such pictures.
+#include "MainFixture.h"
+#include "NoisePhoto.h"
+#include "TestFiles.h"
+#include "TimeBudget.h"
+
+#include "richtext/RichContent.h"
+#include "richtext/RichEdit.h"
+#include "richtext/RichPanel.h"
+
+#include "FileRead.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+
+#include <vector>
+
+namespace {
+
+using testsupport::Encoded;
+using testsupport::NoiseImage;
+using testsupport::ReadAll;
+
+class PhotoProject : public MainFixture {
+protected:
+    // The main window with a screen of one program holding one text region,
+    // whose frame is shown.
+    std::unique_ptr<RecordingForm> WithTextRegion(const QString& name)
+    {
+        CopyLanguages();
+        auto form = Make();
+        screen = form->Control().OpenFile(Project(name, 11, 1));
+        EXPECT_TRUE(screen);
+        form->Control().SelectProgram(0, 0);
+        form->Control().AddRegion(RegionText);
+        return form;
+    }
+
+    // The text frame's rich panel, once the frame has its interface texts.
+    static RichPanel* Panel(RecordingForm& form)
+    {
+        QWidget* frame = form.ParamsFrame();
+        auto* panel = frame ? dynamic_cast<RichPanel*>(frame->findChild<QWidget*>(QStringLiteral("RichPanel"))) : nullptr;
+        if (panel) {
+            EXPECT_TRUE(QTest::qWaitFor([panel] { return bool(panel->rve->texts.lookup); }, 5000));
+        }
+        return panel;
+    }
+
+    // Clicks the tool strip's picture button with `path` chosen; answers the
+    // texts of the message boxes it raised.
+    static QStringList InsertPicture(RichPanel& panel, const QString& path)
+    {
+        QStringList shown;
+        panel.tools->choosePicture = [path] { return path; };
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                box->close();
+            }
+        });
+        closer.start(20);
+        panel.tools->InsertPic->click();
+        return shown;
+    }
+
+    // The picture `name` of doc as it is drawn.
+    static QImage Drawn(const QTextDocument& doc, const QString& name)
+    {
+        const QVariant held = doc.resource(QTextDocument::ImageResource, QUrl(name));
+        return held.typeId() == QMetaType::QByteArray ? QImage::fromData(held.toByteArray()) : held.value<QImage>();
+    }
+
+    static int Pictures(const QTextDocument& doc)
+    {
+        int n = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    n += it.fragment().length();
+        return n;
+    }
+
+    QString Photo(const QString& name, const char* format)
+    {
+        const QString path = dir.filePath(name);
+        testsupport::WriteAll(path, Encoded(NoiseImage(5000, 3000), format));
+        return path;
+    }
+
+    NFile* screen = nullptr;
+};
+
+// Photos inserted twice through the picture button, saved and opened again:
+// stored as the JPEG they came as, not as full-size PNG made again from
+// their pixels (two such photos took 128 MB, which did not open again).
+TEST_F(PhotoProject, PhotosInATextRegionAreSavedAsTheyCameAndOpenAgain)
+{
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    const std::vector<Case> cases{
+        {"photo", NoiseImage(400, 300).scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)},
+        {"noise", NoiseImage(4000, 3000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString photo = dir.filePath(QLatin1String(c.name) + QStringLiteral(".jpg"));
+        testsupport::WriteAll(photo, Encoded(c.image, "JPEG", 75));
+        const QByteArray jpeg = ReadAll(photo);
+        auto form = WithTextRegion(QLatin1String(c.name) + QStringLiteral(".kq3"));
+        RichPanel* panel = Panel(*form);
+        ASSERT_TRUE(panel);
+        for (int i = 0; i < 2; ++i) {
+            const QStringList shown = InsertPicture(*panel, photo);
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+        }
+        ASSERT_EQ(Pictures(*panel->rve->document()), 2);
+
+        messages.clear();
+        form->Action(QStringLiteral("fSave"))->trigger();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        const QString path = screen->document->dir + screen->document->fileName;
+        form.reset();
+
+        // Each photo is held as base64 in the content, which the project
+        // holds as base64 again: 16/9 of the JPEG, and little besides.
+        EXPECT_LT(QFileInfo(path).size(), 2 * jpeg.size() * 16 / 9 + 64 * 1024) << "stored as the JPEG it came as";
+        QString error;
+        const auto reopened = NkqFile::Open(path, &error);
+        ASSERT_TRUE(reopened) << error.toStdString();
+        const NkqRegion* region = reopened->GetProgram(0)->regions.at(0).get();
+        QTextDocument content;
+        ASSERT_TRUE(richtext::Read(region->content.Bytes(), content));
+        EXPECT_EQ(Pictures(content), 2);
+        for (QTextBlock b = content.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (f.isImageFormat()) {
+                    EXPECT_EQ(Drawn(content, f.toImageFormat().name()).size(), QSize(4000, 3000));
+                }
+            }
+    }
+}
+
+// A picture that would carry the project past what the reader opens (a
+// 5000 x 3000 noise picture as PNG takes 45 MB, 80 MB once stored in the
+// project) is refused as it is added, with the reason; the project saves
+// and opens.
+TEST_F(PhotoProject, APictureBeyondWhatTheProjectCanHoldIsRefusedWhenAdded)
+{
+    const QString photo = Photo(QStringLiteral("photo.png"), "PNG");
+    auto form = WithTextRegion(QStringLiteral("big.kq3"));
+    RichPanel* panel = Panel(*form);
+    ASSERT_TRUE(panel);
+    QTest::keyClicks(panel->rve, QStringLiteral("Hall"));
+    const QStringList shown = InsertPicture(*panel, photo);
+    ASSERT_EQ(shown.size(), 1) << "the user is told at once";
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("could not open it again"))) << shown[0].toStdString();
+    EXPECT_EQ(Pictures(*panel->rve->document()), 0);
+    EXPECT_EQ(panel->rve->toPlainText(), QStringLiteral("Hall"));
+
+    messages.clear();
+    form->Action(QStringLiteral("fSave"))->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(NkqFile::Open(screen->document->dir + screen->document->fileName));
+}
+
+// A project the reader would refuse, made so by content not added through
+// the editor, is not written: the save says why and the file stays as it was.
+TEST_F(PhotoProject, ASaveTheReaderWouldRefuseKeepsTheFileAndSaysWhy)
+{
+    auto form = WithTextRegion(QStringLiteral("kept.kq3"));
+    form->Action(QStringLiteral("fSave"))->trigger();
+    const QString path = screen->document->dir + screen->document->fileName;
+    const QByteArray before = ReadAll(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    // Stored as base64 in the project, 49 MB of content come to 65 MB.
+    screen->document->GetProgram(0)->regions.at(0)->content.Assign(QByteArray(49 * 1024 * 1024, 'x'));
+    messages.clear();
+    form->Action(QStringLiteral("fSave"))->trigger();
+    ASSERT_EQ(messages.size(), 1) << "the refusal is not passed over in silence";
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("too large (more than 64 MB)"))) << messages[0].toStdString();
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the program while the preview of a region with photos is drawn
+// off the window's thread: the program ends without waiting for the drawing
+// (which decoded every photo again for every page, for minutes) and without
+// waiting for the photos still to be decoded.
+TEST_F(PhotoProject, LeavingDoesNotWaitForAPreviewOfPhotos)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    for (int i = 1; i <= 10; ++i) {
+        // Smooth photos: small files (the project saves in a moment) that
+        // take as long to decode as any of their size.
+        const QImage photo = NoiseImage(30, 20, quint32(i)).scaled(6000, 4000, Qt::IgnoreAspectRatio,
+                                                                   Qt::SmoothTransformation);
+        const QString name = QStringLiteral("picture%1").arg(i);
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), Encoded(photo, "JPEG", 50));
+        QTextImageFormat f;
+        f.setName(name);
+        cursor.insertImage(f);
+    }
+    NkqFile project;
+    project.type = 11;
+    NkqRegion* region = project.AddProgram()->AddRegion(RegionText);
+    region->content.Assign(richtext::Write(doc));
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("photos.kq3");
+    ASSERT_TRUE(project.SaveToFile(path));
+
+    CopyLanguages();
+    auto form = Make();
+    form->show();
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    QTest::qWait(200);  // the preview is under way
+    QElapsedTimer clock;
+    clock.start();
+    form.reset();
+    EXPECT_LT(clock.elapsed(), testsupport::Budget(3000)) << "ms from closing the window to its end";
+}
+
+}  // namespace

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace richtools {
 
@@ -65,26 +67,41 @@ QImage LonePicture(const QTextDocument& doc)
 }
 
 // Lays the piece's formats over `base`: what the piece leaves unset is
-// typed as at the caret.
+// typed as at the caret. The runs and paragraphs are collected before any is
+// changed: a changed run that comes to match its neighbour is joined with it,
+// which ends the run a walk would be standing on.
 void LayOver(QTextDocument& piece, const QTextCharFormat& base)
 {
-    QTextCursor c(&piece);
-    // One edit: outside an edit block every move of the cursor lays its
-    // paragraph out again.
-    c.beginEditBlock();
+    struct Run {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
+    std::vector<std::pair<int, QTextCharFormat>> paragraphs;
     for (QTextBlock b = piece.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             QTextCharFormat f = base;
             f.merge(frag.charFormat());
-            c.setPosition(frag.position());
-            c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
-            c.setCharFormat(f);
+            runs.push_back({frag.position(), frag.length(), f});
         }
         QTextCharFormat bf = base;
         bf.merge(b.charFormat());
-        c.setPosition(b.position());
-        c.setBlockCharFormat(bf);
+        paragraphs.emplace_back(b.position(), bf);
+    }
+    QTextCursor c(&piece);
+    // One edit: outside an edit block every move of the cursor lays its
+    // paragraph out again.
+    c.beginEditBlock();
+    for (const Run& run : runs) {
+        c.setPosition(run.position);
+        c.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
+        c.setCharFormat(run.format);
+    }
+    for (const auto& [position, format] : paragraphs) {
+        c.setPosition(position);
+        c.setBlockCharFormat(format);
     }
     c.endEditBlock();
 }

@@ -39,7 +39,10 @@ struct ReadCuts {
     int bigTables = 0;    // tables beyond the cell budget
     int largestRows = 0;  // the largest of those, for the message
     int largestCols = 0;
-    bool Any() const { return deepTables > 0 || bigTables > 0; }
+    // Pictures whose data the content does not carry (named by a file or web
+    // address, or damaged); counted where content is inserted, not by Read.
+    int picturesWithoutData = 0;
+    bool Any() const { return deepTables > 0 || bigTables > 0 || picturesWithoutData > 0; }
 };
 
 // Replaces doc's content with the stored document. Returns false (doc left

@@ -110,6 +110,8 @@ PageEditorEnv NRegionFrame::PageEnv() const
     PageEditorEnv pageEnv;
     pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
     pageEnv.projDir = env.settings.projDir;
+    if (doc)
+        pageEnv.regionSize = QSize(int(doc->RegionW), int(doc->RegionH));
     return pageEnv;
 }
 

@@ -1,7 +1,9 @@
 #include "RichClipboard.h"
 
+#include "PasteFit.h"
 #include "RichPictures.h"
 #include "RichReports.h"
+#include "RtfText.h"
 
 #include "richtext/RichContent.h"
 #include "richtext/SealedDocument.h"
@@ -106,6 +108,38 @@ void LayOver(QTextDocument& piece, const QTextCharFormat& base)
     c.endEditBlock();
 }
 
+// Empty paragraphs the insertion made (where a table was left out, after a
+// table) take the format text is typed in, so that the caret left in one
+// types in a font and a colour, as it would before the paste.
+void TypeOnInEmptyParagraphs(QTextDocument& doc, int from, int to, const QTextCharFormat& typing)
+{
+    std::vector<QTextBlock> empty;
+    for (QTextBlock b = doc.findBlock(from); b.isValid() && b.position() <= to; b = b.next())
+        if (b.length() == 1 && !b.charFormat().hasProperty(QTextFormat::FontFamilies))
+            empty.push_back(b);
+    QTextCursor c(&doc);
+    for (const QTextBlock& b : empty) {
+        QTextCharFormat f = typing;
+        f.merge(b.charFormat());
+        c.setPosition(b.position());
+        c.setBlockCharFormat(f);
+    }
+}
+
+// RTF the clipboard offers (a word processor offers it beside HTML and plain
+// text); empty when there is none.
+QByteArray RtfOf(const QMimeData& mime)
+{
+    for (const char* type : {"text/rtf", "application/rtf", "text/richtext"}) {
+        const QString name = QString::fromLatin1(type);
+        if (!mime.hasFormat(name))
+            continue;
+        if (QByteArray bytes = mime.data(name); IsRtf(bytes))
+            return bytes;
+    }
+    return {};
+}
+
 bool HasTextOrPicture(const QTextDocument& doc)
 {
     return !doc.toPlainText().trimmed().isEmpty();
@@ -181,7 +215,9 @@ QMimeData* MimeFromSelection(const QTextCursor& cursor)
 
 bool CanInsertRich(const QMimeData& mime)
 {
-    return mime.hasFormat(QString::fromLatin1(kRichMimeType)) || mime.hasHtml() || HasPicture(mime);
+    return mime.hasFormat(QString::fromLatin1(kRichMimeType)) || mime.hasHtml() || HasPicture(mime) ||
+           mime.hasFormat(QStringLiteral("text/rtf")) || mime.hasFormat(QStringLiteral("application/rtf")) ||
+           mime.hasFormat(QStringLiteral("text/richtext"));
 }
 
 qsizetype PasteRoom(const QTextEdit& edit)
@@ -191,7 +227,7 @@ qsizetype PasteRoom(const QTextEdit& edit)
     return std::max<qsizetype>(0, kMaxContentCharacters - kept);
 }
 
-PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts)
+PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts, QSize region)
 {
     PasteOutcome out;
     const qsizetype room = PasteRoom(edit);
@@ -224,27 +260,54 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         piece.setHtml(html);
         ResolveHtmlPictures(piece);
         LayOver(piece, typing);
+        FitTables(piece, region.width());
         have = HasTextOrPicture(piece);
+    }
+    QByteArray rtf;
+    if (!have) {
+        rtf = RtfOf(mime);
+        if (rtf.size() > sourceLimit)
+            return refuse(offeredText(rtf.size()));
+        if (const qsizetype offered = RtfPlainText(rtf).size(); offered > room)
+            return refuse(offered);
     }
     if (have && piece.characterCount() - 1 > room)
         return refuse(piece.characterCount() - 1);
     richtext::ReadCuts cuts;
+    int rtfGroups = 0;
+    QStringList oversize;
+    const int start = cursor.selectionStart();
     cursor.beginEditBlock();
     if (have) {
         out.inserted = InsertDocument(cursor, piece, &cuts);
+        if (out.inserted)
+            oversize = OversizeReports(piece, *cursor.document(), region, texts);
+    } else if (!rtf.isEmpty()) {
+        out.inserted = InsertRtf(cursor, rtf, typing, &rtfGroups);
     }
     if (!out.inserted && HasPicture(mime)) {
         QString why;
-        out.inserted = InsertImage(cursor, MimePicture(mime, &why), typing);
+        const QImage image = MimePicture(mime, &why);
+        out.inserted = InsertImage(cursor, image, typing);
+        if (out.inserted && !region.isEmpty() &&
+            (image.width() > region.width() || image.height() > region.height()))
+            oversize << PictureLargerReport(image.size(), region, texts);
         // The kind offered cannot be used; why, when the picture itself was
         // refused (too large, damaged).
         if (!out.inserted)
             out.report = why.isEmpty() ? PasteUnusableReport(mime.formats(), texts)
                                        : PasteUnusableReport(mime.formats(), texts) + QStringLiteral("\n") + why;
     }
+    if (out.inserted)
+        TypeOnInEmptyParagraphs(*cursor.document(), start, cursor.position(), typing);
     cursor.endEditBlock();
     if (out.inserted) {
         edit.setTextCursor(cursor);
+        oversize.prepend(CutReport(cuts, rtfGroups, texts));
+        oversize.removeAll(QString());
+        out.report = oversize.join(QLatin1Char('\n'));
+    } else if (out.report.isEmpty() && cuts.picturesWithoutData > 0) {
+        // All it held was pictures it names without carrying them.
         out.report = CutReport(cuts, 0, texts);
     }
     return out;

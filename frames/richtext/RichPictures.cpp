@@ -91,8 +91,8 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCut
 {
     // Pictures whose data cannot be read are dropped; reducing the piece to
     // the stored format then holds the others' data as stored bytes.
+    std::vector<int> unreadable;
     {
-        std::vector<int> unreadable;
         for (const auto& [pos, f] : PicturesOf(piece))
             if (PictureImage(piece, f.name()).isNull())
                 unreadable.push_back(pos);
@@ -105,9 +105,12 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCut
         }
         c.endEditBlock();
     }
-    const richtext::ReadCuts cut = richtext::KeepStoredFormat(piece);
-    if (cuts)
-        *cuts = cut;
+    if (cuts) {
+        *cuts = richtext::KeepStoredFormat(piece);
+        cuts->picturesWithoutData = int(unreadable.size());
+    } else {
+        richtext::KeepStoredFormat(piece);
+    }
     if (piece.isEmpty())
         return false;
 

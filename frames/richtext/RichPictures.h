@@ -52,7 +52,8 @@ QImage MimePicture(const QMimeData& mime, QString* reason = nullptr);
 // what the stored format keeps; its pictures that have no readable data are
 // dropped, the others are renamed to names free in the cursor's document and
 // keep their data. False (nothing inserted) when nothing is left. cuts, when
-// given, receives what the reduction had to leave out.
+// given, receives what the reduction had to leave out and how many pictures
+// were dropped.
 bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCuts* cuts = nullptr);
 
 }  // namespace richtools

@@ -105,12 +105,10 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCut
         }
         c.endEditBlock();
     }
-    if (cuts) {
-        *cuts = richtext::KeepStoredFormat(piece);
-        cuts->picturesWithoutData = int(unreadable.size());
-    } else {
-        richtext::KeepStoredFormat(piece);
-    }
+    richtext::ReadCuts cut = richtext::KeepStoredFormat(piece);
+    cut.picturesWithoutData = int(unreadable.size());
+    if (cuts)
+        *cuts = cut;
     if (piece.isEmpty())
         return false;
 

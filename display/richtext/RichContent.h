@@ -52,7 +52,10 @@ struct ReadCuts {
     int largestCols = 0;
     // What was left out is kept in the document as stored (ReadBeyond::Keep).
     bool kept = false;
-    bool Any() const { return deepTables > 0 || bigTables > 0; }
+    // Pictures whose data the content does not carry (named by a file or web
+    // address, or damaged); counted where content is inserted, not by Read.
+    int picturesWithoutData = 0;
+    bool Any() const { return deepTables > 0 || bigTables > 0 || picturesWithoutData > 0; }
 };
 
 // What a read does with a table beyond its bounds. Drop leaves it out. Keep

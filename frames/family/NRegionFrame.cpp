@@ -126,6 +126,8 @@ PageEditorEnv NRegionFrame::PageEnv() const
     pageEnv.texts = richtools::Texts{[this](const QString& key) { return GetParam(key); }};
     pageEnv.projDir = env.settings.projDir;
     pageEnv.projectRoom = [this] { return ProjectRoom(); };
+    if (doc)
+        pageEnv.regionSize = QSize(int(doc->RegionW), int(doc->RegionH));
     return pageEnv;
 }
 

@@ -4,6 +4,7 @@
 
 #include "richtext/RichColors.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -14,6 +15,8 @@ class QWidget;
 struct PageEditorEnv {
     richtools::Texts texts;
     QString projDir;
+    // The size of the region the pages are shown in; empty when not known.
+    QSize regionSize;
     // File-open dialog: (parent, filter in "Text (*.ext)" form) -> path, empty
     // when cancelled. Unset: a QFileDialog in projDir.
     std::function<QString(QWidget* parent, const QString& filter)> chooseFile;

@@ -117,6 +117,8 @@ void TNhfEditorForm::Build()
 
     rve = new RichEdit(this);
     rve->setObjectName(QStringLiteral("rve"));
+    if (!env_.regionSize.isEmpty())
+        rve->regionSize = [size = env_.regionSize] { return size; };
     column->addWidget(rve, 1);
     saveReport = new QLabel(this);
     saveReport->setObjectName(QStringLiteral("saveReport"));

@@ -1,7 +1,9 @@
 #include "RichClipboard.h"
 
+#include "PasteFit.h"
 #include "RichPictures.h"
 #include "RichReports.h"
+#include "RtfText.h"
 
 #include "richtext/RichContent.h"
 #include "richtext/SealedDocument.h"
@@ -18,6 +20,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace richtools {
 
@@ -64,28 +68,75 @@ QImage LonePicture(const QTextDocument& doc)
 }
 
 // Lays the piece's formats over `base`: what the piece leaves unset is
-// typed as at the caret.
+// typed as at the caret. The runs and paragraphs are collected before any is
+// changed: a changed run that comes to match its neighbour is joined with it,
+// which ends the run a walk would be standing on.
 void LayOver(QTextDocument& piece, const QTextCharFormat& base)
 {
-    QTextCursor c(&piece);
-    // One edit: outside an edit block every move of the cursor lays its
-    // paragraph out again.
-    c.beginEditBlock();
+    struct Run {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
+    std::vector<std::pair<int, QTextCharFormat>> paragraphs;
     for (QTextBlock b = piece.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             QTextCharFormat f = base;
             f.merge(frag.charFormat());
-            c.setPosition(frag.position());
-            c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
-            c.setCharFormat(f);
+            runs.push_back({frag.position(), frag.length(), f});
         }
         QTextCharFormat bf = base;
         bf.merge(b.charFormat());
-        c.setPosition(b.position());
-        c.setBlockCharFormat(bf);
+        paragraphs.emplace_back(b.position(), bf);
+    }
+    QTextCursor c(&piece);
+    // One edit: outside an edit block every move of the cursor lays its
+    // paragraph out again.
+    c.beginEditBlock();
+    for (const Run& run : runs) {
+        c.setPosition(run.position);
+        c.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
+        c.setCharFormat(run.format);
+    }
+    for (const auto& [position, format] : paragraphs) {
+        c.setPosition(position);
+        c.setBlockCharFormat(format);
     }
     c.endEditBlock();
+}
+
+// Empty paragraphs the insertion made (where a table was left out, after a
+// table) take the format text is typed in, so that the caret left in one
+// types in a font and a colour, as it would before the paste.
+void TypeOnInEmptyParagraphs(QTextDocument& doc, int from, int to, const QTextCharFormat& typing)
+{
+    std::vector<QTextBlock> empty;
+    for (QTextBlock b = doc.findBlock(from); b.isValid() && b.position() <= to; b = b.next())
+        if (b.length() == 1 && !b.charFormat().hasProperty(QTextFormat::FontFamilies))
+            empty.push_back(b);
+    QTextCursor c(&doc);
+    for (const QTextBlock& b : empty) {
+        QTextCharFormat f = typing;
+        f.merge(b.charFormat());
+        c.setPosition(b.position());
+        c.setBlockCharFormat(f);
+    }
+}
+
+// RTF the clipboard offers (a word processor offers it beside HTML and plain
+// text); empty when there is none.
+QByteArray RtfOf(const QMimeData& mime)
+{
+    for (const char* type : {"text/rtf", "application/rtf", "text/richtext"}) {
+        const QString name = QString::fromLatin1(type);
+        if (!mime.hasFormat(name))
+            continue;
+        if (QByteArray bytes = mime.data(name); IsRtf(bytes))
+            return bytes;
+    }
+    return {};
 }
 
 bool HasTextOrPicture(const QTextDocument& doc)
@@ -163,7 +214,9 @@ QMimeData* MimeFromSelection(const QTextCursor& cursor)
 
 bool CanInsertRich(const QMimeData& mime)
 {
-    return mime.hasFormat(QString::fromLatin1(kRichMimeType)) || mime.hasHtml() || HasPicture(mime);
+    return mime.hasFormat(QString::fromLatin1(kRichMimeType)) || mime.hasHtml() || HasPicture(mime) ||
+           mime.hasFormat(QStringLiteral("text/rtf")) || mime.hasFormat(QStringLiteral("application/rtf")) ||
+           mime.hasFormat(QStringLiteral("text/richtext"));
 }
 
 qsizetype PasteRoom(const QTextEdit& edit)
@@ -173,7 +226,7 @@ qsizetype PasteRoom(const QTextEdit& edit)
     return std::max<qsizetype>(0, kMaxContentCharacters - kept);
 }
 
-PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts)
+PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts, QSize region)
 {
     PasteOutcome out;
     const qsizetype room = PasteRoom(edit);
@@ -206,31 +259,60 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         piece.setHtml(html);
         ResolveHtmlPictures(piece);
         LayOver(piece, typing);
+        FitTables(piece, region.width());
         have = HasTextOrPicture(piece);
+    }
+    QByteArray rtf;
+    if (!have) {
+        rtf = RtfOf(mime);
+        if (rtf.size() > sourceLimit)
+            return refuse(offeredText(rtf.size()));
+        if (const qsizetype offered = RtfPlainText(rtf).size(); offered > room)
+            return refuse(offered);
     }
     if (have && piece.characterCount() - 1 > room)
         return refuse(piece.characterCount() - 1);
     richtext::ReadCuts cuts;
     // Pictures that the file the content is saved in cannot take.
     QString refused;
+    RtfCuts rtfCuts;
+    QStringList oversize;
+    const int start = cursor.selectionStart();
     cursor.beginEditBlock();
     if (have) {
         out.inserted = InsertDocument(cursor, piece, &cuts, &refused);
+        if (out.inserted)
+            oversize = OversizeReports(piece, *cursor.document(), region, texts);
+    } else if (!rtf.isEmpty()) {
+        out.inserted = InsertRtf(cursor, rtf, typing, &rtfCuts);
     }
     if (!out.inserted && refused.isEmpty() && HasPicture(mime)) {
         QString why;
-        out.inserted = InsertImage(cursor, MimePicture(mime, &why), typing, &refused);
+        const richtext::StoredPicture picture = MimePicture(mime, &why);
+        const QImage& image = picture.image;
+        out.inserted = InsertImage(cursor, picture, typing, &refused);
+        if (out.inserted && !region.isEmpty() &&
+            (image.width() > region.width() || image.height() > region.height()))
+            oversize << PictureLargerReport(image.size(), region, texts);
         // The kind offered cannot be used; why, when the picture itself was
         // refused (too large, damaged).
         if (!out.inserted && refused.isEmpty())
             out.report = why.isEmpty() ? PasteUnusableReport(mime.formats(), texts)
                                        : PasteUnusableReport(mime.formats(), texts) + QStringLiteral("\n") + why;
     }
+    if (out.inserted)
+        TypeOnInEmptyParagraphs(*cursor.document(), start, cursor.position(), typing);
     cursor.endEditBlock();
     if (!refused.isEmpty())
         out.report = refused;
     if (out.inserted) {
         edit.setTextCursor(cursor);
+        oversize.prepend(RtfCutReport(rtfCuts, texts));
+        oversize.prepend(CutReport(cuts, 0, texts));
+        oversize.removeAll(QString());
+        out.report = oversize.join(QLatin1Char('\n'));
+    } else if (out.report.isEmpty() && cuts.picturesWithoutData > 0) {
+        // All it held was pictures it names without carrying them.
         out.report = CutReport(cuts, 0, texts);
     }
     return out;

@@ -8,6 +8,7 @@
 
 #include "RichColors.h"
 
+#include <QSize>
 #include <QString>
 
 class QMimeData;
@@ -39,7 +40,10 @@ struct PasteOutcome {
 // Not inserted, without a report, when mime holds nothing but plain text
 // (or rich content that gave nothing), which the caller inserts. A paste
 // that does not fit in PasteRoom is refused with a report, and so is a
-// picture that cannot be had (the report says why).
-PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts);
+// picture that cannot be had (the report says why). `region` is the size
+// of the region the content is shown in (empty: not known): what comes in
+// is fitted to it, and what still is larger is named in the report, with
+// what was left out.
+PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts, QSize region = {});
 
 }  // namespace richtools

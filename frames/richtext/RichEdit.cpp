@@ -113,7 +113,8 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
 {
     if (!source || isReadOnly())
         return;
-    richtools::PasteOutcome outcome = richtools::InsertRich(*this, *source, texts);
+    richtools::PasteOutcome outcome =
+        richtools::InsertRich(*this, *source, texts, regionSize ? regionSize() : QSize());
     if (outcome.inserted) {
         ensureCursorVisible();
     } else if (outcome.report.isEmpty() && source->hasText()) {

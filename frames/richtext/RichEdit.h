@@ -32,6 +32,9 @@ public:
     // refused, or cut to fit its bounds, says why here.
     richtools::Texts texts;
     std::function<void(const QString& text)> onReport;
+    // The size of the region the content is shown in (unset or empty: not
+    // known): what is pasted is fitted to it, and what is larger is said.
+    std::function<QSize()> regionSize;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -95,8 +95,8 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCut
 {
     // Pictures whose data cannot be read are dropped; reducing the piece to
     // the stored format then holds the others' data as stored bytes.
+    std::vector<int> unreadable;
     {
-        std::vector<int> unreadable;
         for (const auto& [pos, f] : PicturesOf(piece))
             if (PictureImage(piece, f.name()).isNull())
                 unreadable.push_back(pos);
@@ -109,7 +109,8 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCut
         }
         c.endEditBlock();
     }
-    const richtext::ReadCuts cut = richtext::KeepStoredFormat(piece);
+    richtext::ReadCuts cut = richtext::KeepStoredFormat(piece);
+    cut.picturesWithoutData = int(unreadable.size());
     if (cuts)
         *cuts = cut;
     if (piece.isEmpty())

@@ -56,9 +56,9 @@ richtext::StoredPicture MimePicture(const QMimeData& mime, QString* reason = nul
 // what the stored format keeps; its pictures that have no readable data are
 // dropped, the others are renamed to names free in the cursor's document and
 // keep their data. False (nothing inserted) when nothing is left. cuts, when
-// given, receives what the reduction had to leave out. Nothing is inserted
-// when the document's picture room refuses the piece's pictures; `refused`
-// then says why.
+// given, receives what the reduction had to leave out and how many pictures
+// were dropped. Nothing is inserted when the document's picture room refuses
+// the piece's pictures; `refused` then says why.
 bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCuts* cuts = nullptr,
                     QString* refused = nullptr);
 

@@ -11,13 +11,22 @@ QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& te
     QStringList lines;
     if (cuts.deepTables > 0)
         lines << texts.GetParam(QStringLiteral("CutDeepTables")).arg(cuts.deepTables).arg(richtext::kMaxTableDepth);
-    if (cuts.bigTables > 0)
+    if (cuts.bigTables == 1)
+        lines << texts.GetParam(QStringLiteral("CutLargeTable"))
+                     .arg(cuts.largestRows)
+                     .arg(cuts.largestCols)
+                     .arg(richtext::kMaxCells);
+    else if (cuts.bigTables > 1)
         lines << texts.GetParam(QStringLiteral("CutLargeTables"))
                      .arg(cuts.bigTables)
                      .arg(cuts.largestRows)
                      .arg(cuts.largestCols)
                      .arg(richtext::kMaxCells);
-    if (cuts.kept && cuts.Any())
+    if (cuts.picturesWithoutData == 1)
+        lines << texts.GetParam(QStringLiteral("CutPictureWithoutData"));
+    else if (cuts.picturesWithoutData > 1)
+        lines << texts.GetParam(QStringLiteral("CutPicturesWithoutData")).arg(cuts.picturesWithoutData);
+    if (cuts.kept && (cuts.deepTables > 0 || cuts.bigTables > 0))
         lines << texts.GetParam(QStringLiteral("CutKeptAsStored"));
     if (rtfGroups > 0)
         lines << texts.GetParam(QStringLiteral("CutDeepRtfGroups")).arg(rtfGroups).arg(kMaxRtfDepth);
@@ -49,9 +58,48 @@ QString InsertTooLargeReason(qsizetype offered, qsizetype room, const Texts& tex
     return texts.GetParam(QStringLiteral("InsertTooLarge")).arg(offered).arg(room);
 }
 
+QString ClipboardKindName(const QString& mimeType)
+{
+    const QString type = mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    if (type == QLatin1String("text/html"))
+        return QStringLiteral("HTML");
+    if (type == QLatin1String("text/rtf") || type == QLatin1String("application/rtf") ||
+        type == QLatin1String("text/richtext"))
+        return QStringLiteral("RTF");
+    if (type.startsWith(QLatin1String("image/"))) {
+        QString kind = type.mid(6);
+        if (kind.startsWith(QLatin1String("x-")))
+            kind = kind.mid(2);
+        return kind.section(QLatin1Char('+'), 0, 0).toUpper();
+    }
+    // What the window system and other programs keep on the clipboard for
+    // their own use, and the plain text a paste takes whenever it is there.
+    static const QStringList kUnnamed{QStringLiteral("targets"),       QStringLiteral("multiple"),
+                                      QStringLiteral("timestamp"),     QStringLiteral("save_targets"),
+                                      QStringLiteral("delete"),        QStringLiteral("incr"),
+                                      QStringLiteral("utf8_string"),   QStringLiteral("string"),
+                                      QStringLiteral("text"),          QStringLiteral("compound_text"),
+                                      QStringLiteral("utf-8"),         QStringLiteral("text/plain"),
+                                      QStringLiteral("application/x-qt-image")};
+    if (kUnnamed.contains(type) || type.startsWith(QLatin1String("chromium/")) ||
+        type.startsWith(QLatin1String("application/x-openoffice-")) || type.startsWith(QLatin1String("x-special/")))
+        return {};
+    return type;
+}
+
 QString PasteUnusableReport(const QStringList& kinds, const Texts& texts)
 {
-    return texts.GetParam(QStringLiteral("PasteUnusable")).arg(kinds.join(QStringLiteral(", ")));
+    QStringList names;
+    for (const QString& kind : kinds)
+        if (const QString name = ClipboardKindName(kind); !name.isEmpty() && !names.contains(name))
+            names << name;
+    // Only other programs' private kinds: named as they are, the window
+    // system's own entries (all capitals) still left out.
+    if (names.isEmpty())
+        for (const QString& kind : kinds)
+            if (kind != kind.toUpper() && !names.contains(kind))
+                names << kind;
+    return texts.GetParam(QStringLiteral("PasteUnusable")).arg(names.join(QStringLiteral(", ")));
 }
 
 QString ReportSummary(const QStringList& reports, const Texts& texts)

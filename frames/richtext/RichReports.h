@@ -25,7 +25,13 @@ QString PasteTooLargeReport(qsizetype offered, qsizetype room, const Texts& text
 // Why a file whose text does not fit was not inserted.
 QString InsertTooLargeReason(qsizetype offered, qsizetype room, const Texts& texts);
 
-// kinds: the clipboard's formats, none of which the editor can use.
+// A clipboard format as a user knows it ("HTML", "RTF", "SVG"), the type
+// itself for others; empty for the window system's own entries ("TARGETS")
+// and other programs' private ones.
+QString ClipboardKindName(const QString& mimeType);
+
+// kinds: the clipboard's formats, none of which the editor can use; each is
+// named once, as ClipboardKindName names it.
 QString PasteUnusableReport(const QStringList& kinds, const Texts& texts);
 
 // Several reports as one message: the first few in full, then how many more.

@@ -54,6 +54,7 @@ TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
     };
     tools.choosePicture = [this] { return richtools::ChoosePicture(this, env.settings.projDir, GetParam("Pictrue")); };
     tools.onImportError = [this](const QString& text) { ShowMessage(text); };
+    richPanel->rve->regionSize = [this] { return doc ? QSize(int(doc->RegionW), int(doc->RegionH)) : QSize(); };
     connect(richPanel->rve->document(), &QTextDocument::contentsChanged, this, [this] { ContentChanged(); });
 }
 

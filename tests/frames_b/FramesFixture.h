@@ -23,12 +23,15 @@
 #include "NkqRegion.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace framesb {
@@ -37,6 +40,26 @@ inline QString LanguageDir()
 {
     return qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT)) +
            QStringLiteral("/language");
+}
+
+// Runs `action`, closing every message box it opens; the boxes' texts.
+inline QStringList MessagesDuring(const std::function<void()>& action)
+{
+    QStringList texts;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&texts] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                texts << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        }
+    });
+    closer.start();
+    action();
+    return texts;
 }
 
 using Host = testsupport::FramePanelHost;

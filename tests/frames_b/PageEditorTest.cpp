@@ -12,6 +12,7 @@
 #include "NStream.h"
 #include "FileRead.h"
 #include "HostileFiles.h"
+#include "FramesFixture.h"
 #include "NoisePhoto.h"
 #include "TestFiles.h"
 
@@ -75,25 +76,7 @@ QByteArray SamplePage()
     return richtext::Write(doc);
 }
 
-// Runs `action`, closing every message box it opens; the boxes' texts.
-QStringList MessagesDuring(const std::function<void()>& action)
-{
-    QStringList texts;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&texts] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (box && box->isVisible()) {
-                texts << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        }
-    });
-    closer.start();
-    action();
-    return texts;
-}
+using framesb::MessagesDuring;
 
 // True when doc holds no picture.
 bool HoldsNoPicture(const QTextDocument& doc)
@@ -989,8 +972,8 @@ TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
         const char* text;   // text the editor must show
         const char* report; // what the message names; none expected when empty
     } cases[] = {
-        {OpenAtStart, "table.hf", "outside", "CutLargeTables"},
-        {OpenButton, "table.hf", "outside", "CutLargeTables"},
+        {OpenAtStart, "table.hf", "outside", "CutLargeTable"},
+        {OpenButton, "table.hf", "outside", "CutLargeTable"},
         {OpenAtStart, "runs.hf", "run of text 19999", ""},
         {InsertRtf, "runs.rtf", "bold text plain text", ""},
         {InsertRtf, "deep.rtf", "after", "CutDeepRtfGroups"},

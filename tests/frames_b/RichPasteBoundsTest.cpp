@@ -195,9 +195,10 @@ TEST_F(RichPasteBounds, PasteOfAKindThatCannotBeUsedSaysSo)
     const struct Case {
         const char* type;
         QByteArray data;
+        const char* named; // as the message names the kind
     } cases[] = {
-        {"application/x-qt-richtext", "<html><body><p>qt rich text</p></body></html>"},
-        {"image/svg+xml", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>"},
+        {"application/x-qt-richtext", "<html><body><p>qt rich text</p></body></html>", "application/x-qt-richtext"},
+        {"image/svg+xml", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>", "SVG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -207,7 +208,7 @@ TEST_F(RichPasteBounds, PasteOfAKindThatCannotBeUsedSaysSo)
         Paste(mime);
         EXPECT_EQ(StoredText(), QStringLiteral("start "));
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].contains(QLatin1String(c.type))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QLatin1String(c.named))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QStringLiteral("cannot be used"))) << messages[0].toStdString();
     }
 }

@@ -223,7 +223,7 @@ TEST_F(RichPaste, PageEditorPastesPicturesAndClipboardImages)
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("data:image/png;base64,")));
 
     PageEditorEnv env;
-    env.texts.lookup = [](const QString& key) { return key; };
+    env.texts.lookup = [this](const QString& key) { return language->GetParam(key); };
     env.projDir = tmp.path();
     env.confirm = [](QWidget*, const QString&) { return true; };
     NStream page;
@@ -250,7 +250,10 @@ TEST_F(RichPaste, PageEditorPastesPicturesAndClipboardImages)
                                      "<img src=\"missing.png\"></p>")
                           .arg(QUrl::fromLocalFile(picture).toString(), QString::fromLatin1(png.toBase64())));
         QGuiApplication::clipboard()->setMimeData(html);
-        Key(form.rve, Qt::Key_V);
+        // The two pictures it names by file are left out, and the user told.
+        const QStringList said = framesb::MessagesDuring([&] { Key(form.rve, Qt::Key_V); });
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("2 pictures were left out"))) << said[0].toStdString();
         form.done(QDialog::Accepted);
     }
     QTextDocument stored;

@@ -1,0 +1,175 @@
+#include "PasteFit.h"
+
+#include "RichPictures.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace richtools {
+
+namespace {
+
+template <typename Visit>
+void ForEachTable(QTextFrame& frame, const Visit& visit)
+{
+    for (QTextFrame* child : frame.childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            visit(*table);
+        ForEachTable(*child, visit);
+    }
+}
+
+struct Line {
+    qreal width = 0;
+    QColor color;
+};
+
+// The widest line any cell of table draws on any of its sides.
+Line WidestCellLine(const QTextTable& table)
+{
+    Line widest;
+    for (int r = 0; r < table.rows(); ++r) {
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            const QTextTableCellFormat f = cell.format().toTableCellFormat();
+            const std::array<Line, 4> sides{{
+                {f.topBorderStyle() == QTextFrameFormat::BorderStyle_None ? 0 : f.topBorder(), f.topBorderBrush().color()},
+                {f.bottomBorderStyle() == QTextFrameFormat::BorderStyle_None ? 0 : f.bottomBorder(),
+                 f.bottomBorderBrush().color()},
+                {f.leftBorderStyle() == QTextFrameFormat::BorderStyle_None ? 0 : f.leftBorder(), f.leftBorderBrush().color()},
+                {f.rightBorderStyle() == QTextFrameFormat::BorderStyle_None ? 0 : f.rightBorder(),
+                 f.rightBorderBrush().color()},
+            }};
+            for (const Line& side : sides)
+                if (side.width > widest.width)
+                    widest = side;
+        }
+    }
+    return widest;
+}
+
+// The width the table asks for in pixels: its own fixed width, else the sum
+// of its fixed column widths.
+qreal FixedWidth(const QTextTableFormat& f)
+{
+    if (f.width().type() == QTextLength::FixedLength)
+        return f.width().rawValue();
+    qreal sum = 0;
+    for (const QTextLength& l : f.columnWidthConstraints())
+        if (l.type() == QTextLength::FixedLength)
+            sum += l.rawValue();
+    return sum;
+}
+
+// Fixed column widths become shares of what relative columns leave; the
+// table spans the width it is laid out at.
+void MakeRelative(QTextTableFormat& f)
+{
+    QList<QTextLength> columns = f.columnWidthConstraints();
+    qreal fixed = 0;
+    qreal percent = 0;
+    for (const QTextLength& l : columns) {
+        if (l.type() == QTextLength::FixedLength)
+            fixed += l.rawValue();
+        else if (l.type() == QTextLength::PercentageLength)
+            percent += l.rawValue();
+    }
+    const qreal share = std::max<qreal>(0, 100 - percent);
+    for (QTextLength& l : columns)
+        if (l.type() == QTextLength::FixedLength)
+            l = fixed > 0 ? QTextLength(QTextLength::PercentageLength, l.rawValue() * share / fixed)
+                          : QTextLength(QTextLength::VariableLength, 0);
+    f.setColumnWidthConstraints(columns);
+    f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+}
+
+// The size a picture is drawn at: its own width and height where given,
+// else its pixels'.
+QSize DrawnSize(const QTextImageFormat& f, const QImage& image)
+{
+    const bool w = f.hasProperty(QTextFormat::ImageWidth) && f.width() > 0;
+    const bool h = f.hasProperty(QTextFormat::ImageHeight) && f.height() > 0;
+    if (w && h)
+        return QSize(qRound(f.width()), qRound(f.height()));
+    if (w && image.width() > 0)
+        return QSize(qRound(f.width()), qRound(f.width() * image.height() / image.width()));
+    if (h && image.height() > 0)
+        return QSize(qRound(f.height() * image.width() / image.height()), qRound(f.height()));
+    return image.size();
+}
+
+}  // namespace
+
+void FitTables(QTextDocument& piece, int width)
+{
+    ForEachTable(*piece.rootFrame(), [width](QTextTable& table) {
+        QTextTableFormat f = table.format();
+        bool changed = false;
+        if (width > 0 && FixedWidth(f) > width) {
+            MakeRelative(f);
+            changed = true;
+        }
+        const Line line = WidestCellLine(table);
+        if (f.border() <= 0 && line.width > 0) {
+            const int border = std::max(1, qRound(line.width));
+            f.setBorder(border);
+            f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            f.setBorderBrush(line.color);
+            // Neighbouring cell lines lie on one another.
+            f.setCellSpacing(-border);
+            changed = true;
+        }
+        if (changed)
+            table.setFormat(f);
+    });
+}
+
+QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSize region, const Texts& texts)
+{
+    QStringList out;
+    if (region.isEmpty())
+        return out;
+    for (const auto& [pos, f] : PicturesOf(piece)) {
+        const QImage image = PictureImage(data, f.name());
+        if (image.isNull())
+            continue;
+        const QSize drawn = DrawnSize(f, image);
+        if (drawn.width() > region.width() || drawn.height() > region.height())
+            out << PictureLargerReport(drawn, region, texts);
+    }
+    // Laid out as the panel lays it out: at the region's width, no margin.
+    const qreal oldWidth = piece.textWidth();
+    const qreal oldMargin = piece.documentMargin();
+    piece.setDocumentMargin(0);
+    piece.setTextWidth(region.width());
+    qreal widest = 0;
+    for (QTextFrame* child : piece.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            widest = std::max(widest, piece.documentLayout()->frameBoundingRect(table).width());
+    piece.setTextWidth(oldWidth);
+    piece.setDocumentMargin(oldMargin);
+    const int needed = int(std::ceil(widest - 0.5));
+    if (needed > region.width())
+        out << texts.GetParam(QStringLiteral("TableWiderThanRegion")).arg(needed).arg(region.width());
+    return out;
+}
+
+QString PictureLargerReport(QSize picture, QSize region, const Texts& texts)
+{
+    return texts.GetParam(QStringLiteral("PictureLargerThanRegion"))
+        .arg(picture.width())
+        .arg(picture.height())
+        .arg(region.width())
+        .arg(region.height());
+}
+
+}  // namespace richtools

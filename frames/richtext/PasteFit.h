@@ -1,0 +1,33 @@
+// Fitting content that comes from another program to the region it goes
+// into. A table made for a printed page keeps the page's widths; on a panel a
+// few hundred pixels wide the LEDs would show only its left part. Its lines
+// are drawn by its cells, which the stored format does not keep. What still
+// does not fit is named, so that the user knows what the panel will cut.
+#pragma once
+
+#include "RichColors.h"
+
+#include <QSize>
+#include <QStringList>
+
+class QTextDocument;
+
+namespace richtools {
+
+// Tables of piece (nested ones too) wider than `width` pixels take relative
+// widths instead: the columns keep their proportions and the table spans the
+// width. A width of 0 or less leaves the widths as they are. A table without
+// lines of its own whose cells draw lines gets them as the table's lines, as
+// the table dialog draws them.
+void FitTables(QTextDocument& piece, int width);
+
+// What of piece the region cannot show whole, one line each: pictures larger
+// than the region, tables wider than it. `data` holds the pictures' data (the
+// piece itself, or the document it was inserted into). Empty when region is
+// empty.
+QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSize region, const Texts& texts);
+
+// That a picture drawn at `picture` pixels is larger than the region.
+QString PictureLargerReport(QSize picture, QSize region, const Texts& texts);
+
+}  // namespace richtools

@@ -1,0 +1,342 @@
+// Pastes of what a web browser and an office suite really put on the
+// clipboard (kept in clipboard/), through the real editors and Ctrl+V: the
+// content arrives whole, or the user is told what was left out.
+#include "FramesFixture.h"
+#include "TestFiles.h"
+
+#include "pageeditor/TNhfEditorForm.h"
+#include "richtext/RichEdit.h"
+#include "richtext/RichPanel.h"
+#include "richtext/RichTextTools.h"
+#include "text/TNTextParams.h"
+
+#include "render/RichPages.h"
+#include "NStream.h"
+#include "richtext/RichContent.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QComboBox>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <functional>
+
+namespace {
+
+using framesb::FramesTest;
+
+QByteArray ClipboardFile(const QString& name)
+{
+    const QString path = qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT)) +
+                         QStringLiteral("/tests/frames_b/clipboard/") + name;
+    const QByteArray bytes = testsupport::ReadAll(path);
+    EXPECT_FALSE(bytes.isEmpty()) << path.toStdString();
+    return bytes;
+}
+
+// The clipboard as the program that made `name` offers it: each of its kinds
+// kept in clipboard/ as name.html, name.rtf, name.txt.
+QMimeData* Clipboard(const QString& name)
+{
+    auto* mime = new QMimeData;
+    const QString base = name + QLatin1Char('.');
+    mime->setHtml(QString::fromUtf8(ClipboardFile(base + QStringLiteral("html"))));
+    mime->setText(QString::fromUtf8(ClipboardFile(base + QStringLiteral("txt"))));
+    if (name.startsWith(QLatin1String("office")))
+        mime->setData(QStringLiteral("text/rtf"), ClipboardFile(base + QStringLiteral("rtf")));
+    return mime;
+}
+
+// What a web browser and a word processor put on the clipboard, and text of
+// each of its parts: headings, coloured runs, list items, three scripts,
+// tables with merged cells.
+const struct Copied {
+    const char* name;
+    QStringList parts;
+} kCopied[] = {
+    {"browser-notice",
+     {QStringLiteral("Station notice"), QStringLiteral("Platform changes this week"), QStringLiteral("Riverside"),
+      QStringLiteral("08:15 Northgate"), QStringLiteral("Tickets from 2.50"),
+      QStringLiteral("Поезд отправляется с четвёртой платформы."), QStringLiteral("قطار از سکوی چهار حرکت می‌کند."),
+      QStringLiteral("列车从四号站台出发。"), QStringLiteral("Zone")}},
+    {"office-timetable",
+     {QStringLiteral("Timetable valid from 1 December, winter"), QStringLiteral("Расписание"),
+      QStringLiteral("برنامه"), QStringLiteral("时刻表"), QStringLiteral("Москва — Санкт-Петербург"),
+      QStringLiteral("تهران"), QStringLiteral("13:35"), QStringLiteral("End")}},
+};
+
+void ExpectWhole(const QString& text, const Copied& copied)
+{
+    for (const QString& part : copied.parts)
+        EXPECT_TRUE(text.contains(part)) << part.toStdString();
+}
+
+// Text runs of doc that name no font or no colour, as "text" entries: a
+// paste lays the caret's format under what it brings, so that every run has
+// both.
+QStringList RunsWithoutFontOrColour(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() && (!f.hasProperty(QTextFormat::FontFamilies) ||
+                                       !f.hasProperty(QTextFormat::ForegroundBrush)))
+                out << it.fragment().text();
+        }
+    return out;
+}
+
+class ForeignPaste : public FramesTest {
+protected:
+    void SetUp() override
+    {
+        FramesTest::SetUp();
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        FramesTest::TearDown();
+    }
+    RichEdit* RegionEditor() { return FrameOf<TNTextParams>(RegionText)->richPanel->rve; }
+    static void Paste(QWidget* editor, QMimeData* mime)
+    {
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    }
+    static QString StoredText(const QByteArray& content)
+    {
+        QTextDocument doc;
+        EXPECT_TRUE(richtext::Read(content, doc));
+        return doc.toPlainText();
+    }
+    static QStringList StoredRunsWithoutFontOrColour(const QByteArray& content)
+    {
+        QTextDocument doc;
+        EXPECT_TRUE(richtext::Read(content, doc));
+        return RunsWithoutFontOrColour(doc);
+    }
+};
+
+}  // namespace
+
+// A page copied in a web browser and a document copied in a word
+// processor, pasted into the page editor and into a text region, and again
+// over themselves: each paste arrives whole and is saved whole. Laying the
+// caret's format over the pasted runs once walked runs that the change had
+// joined (red text next to text of no colour, pasted where red is typed).
+TEST_F(ForeignPaste, CopiedContentArrivesWholeInEveryEditor)
+{
+    PageEditorEnv env;
+    env.texts.lookup = [this](const QString& key) { return language->GetParam(key); };
+    env.projDir = tmp.path();
+    NFile* screen = NewScreen();
+    for (const Copied& copied : kCopied) {
+        SCOPED_TRACE(copied.name);
+        const QString name = QString::fromLatin1(copied.name);
+        NStream page;
+        NStreamEdit record{&page, 0, 0};
+        {
+            TNhfEditorForm form(nullptr, record, env);
+            const QStringList said = framesb::MessagesDuring([&] {
+                Paste(form.rve, Clipboard(name));
+                QTest::keyClick(form.rve, Qt::Key_A, Qt::ControlModifier);
+                Paste(form.rve, Clipboard(name));
+            });
+            ExpectWhole(form.rve->toPlainText(), copied);
+            // Each copy names one picture by address, which is not fetched.
+            ASSERT_EQ(said.size(), 2);
+            EXPECT_TRUE(said[1].contains(language->GetParam(QStringLiteral("CutPictureWithoutData"))))
+                << said[1].toStdString();
+            form.done(QDialog::Accepted);
+        }
+        ExpectWhole(StoredText(page.Bytes()), copied);
+
+        NRegion* region = NewRegion(screen, RegionText);
+        QTest::keyClicks(RegionEditor(), QStringLiteral("before "));
+        messages.clear();
+        Paste(RegionEditor(), Clipboard(name));
+        Pump();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(language->GetParam(QStringLiteral("CutPictureWithoutData"))))
+            << messages[0].toStdString();
+        const QString stored = StoredText(region->document->content.Bytes());
+        EXPECT_TRUE(stored.startsWith(QStringLiteral("before ") + copied.parts.first().left(5)));
+        ExpectWhole(stored, copied);
+        EXPECT_EQ(StoredRunsWithoutFontOrColour(region->document->content.Bytes()).join(QLatin1Char('|')), QString());
+    }
+}
+
+// A timetable copied from a word processor keeps the page's widths (a table
+// 670 pixels wide). Pasted into a region 512 pixels wide it spans the region,
+// its columns in their proportions, so that the panel shows all six; the
+// lines its cells draw are kept as the table's lines. In a region 128 pixels
+// wide, where six columns cannot fit, the message says so.
+TEST_F(ForeignPaste, OfficeTableIsFittedToTheRegionAndKeepsItsLines)
+{
+    NRegion* region = NewRegion(NewScreen(11, 512, 64), RegionText);
+    region->document->RegionW = 512;
+    region->document->RegionH = 64;
+    Paste(RegionEditor(), Clipboard(QStringLiteral("office-timetable")));
+    Pump();
+    const QByteArray stored = region->document->content.Bytes();
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::Read(stored, doc));
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable*>(frame)))
+            break;
+    ASSERT_NE(table, nullptr);
+    const QTextTableFormat f = table->format();
+    EXPECT_EQ(f.width().type(), QTextLength::PercentageLength);
+    ASSERT_EQ(f.columnWidthConstraints().size(), 6);
+    for (const QTextLength& column : f.columnWidthConstraints())
+        EXPECT_EQ(column.type(), QTextLength::PercentageLength);
+    EXPECT_GE(f.border(), 1);
+    EXPECT_EQ(f.borderStyle(), QTextFrameFormat::BorderStyle_Solid);
+    // The panel lays the content out at the region's width: nothing lies
+    // beyond it.
+    EXPECT_LE(display::RichPages(stored, 512).NaturalWidth(), 512);
+    for (const QString& m : messages)
+        EXPECT_FALSE(m.contains(QStringLiteral("pixels across"))) << m.toStdString();
+
+    NRegion* narrow = NewRegion(control->GetCurrentFile(), RegionText);
+    narrow->document->RegionW = 128;
+    messages.clear();
+    Paste(RegionEditor(), Clipboard(QStringLiteral("office-timetable")));
+    Pump();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("the region is 128 pixels wide"))) << messages[0].toStdString();
+}
+
+// A picture larger than the region is said when it comes in, with its size
+// and the region's, whether the clipboard holds it as an image or inside
+// HTML; one that fits is not.
+TEST_F(ForeignPaste, PictureLargerThanTheRegionIsSaid)
+{
+    NRegion* region = NewRegion(NewScreen(11, 256, 32), RegionText);
+    region->document->RegionW = 256;
+    region->document->RegionH = 32;
+    const auto png = [](QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const struct Case {
+        const char* name;
+        std::function<QMimeData*()> mime;
+        const char* said; // empty: nothing
+    } cases[] = {
+        {"an image", [&] { auto* m = new QMimeData; m->setImageData(QImage(300, 100, QImage::Format_RGB32)); return m; },
+         "300 x 100 pixels is larger than the region (256 x 32 pixels)"},
+        {"HTML", [&] {
+             auto* m = new QMimeData;
+             m->setHtml(QStringLiteral("<p>chart <img src=\"data:image/png;base64,%1\"></p>")
+                            .arg(QString::fromLatin1(png(QSize(40, 200)).toBase64())));
+             return m;
+         }, "40 x 200 pixels"},
+        {"HTML drawn smaller than its pixels", [&] {
+             auto* m = new QMimeData;
+             m->setHtml(QStringLiteral("<p><img width=\"20\" height=\"10\" src=\"data:image/png;base64,%1\"></p>")
+                            .arg(QString::fromLatin1(png(QSize(400, 200)).toBase64())));
+             return m;
+         }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        Paste(RegionEditor(), c.mime());
+        Pump();
+        if (*c.said == 0) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QLatin1String(c.said))) << messages[0].toStdString();
+    }
+}
+
+// RTF alone on the clipboard, as a word processor offers it beside plain
+// text, pastes as Insert > RTF file reads it: the text with its colours. A
+// clipboard of kinds the editor cannot use names them as a user knows them,
+// without the window system's own entries.
+TEST_F(ForeignPaste, RtfPastesAndClipboardKindsAreNamedAsUsersKnowThem)
+{
+    NRegion* region = NewRegion(NewScreen(), RegionText);
+    auto* rtf = new QMimeData;
+    rtf->setData(QStringLiteral("text/rtf"), ClipboardFile(QStringLiteral("office-timetable.rtf")));
+    Paste(RegionEditor(), rtf);
+    Pump();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), doc));
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("Timetable valid from 1 December, winter")));
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("Москва — Санкт-Петербург")));
+    const int at = doc.toPlainText().indexOf(QStringLiteral("winter"));
+    QTextCursor c(&doc);
+    c.setPosition(at + 1);
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(0, 0, 255)) << "the colour of the run";
+
+    messages.clear();
+    auto* odd = new QMimeData;
+    for (const char* kind : {"TARGETS", "MULTIPLE", "image/svg+xml", "application/x-openoffice-link;windows_formatname=\"Link\"",
+                             "application/x-example"})
+        odd->setData(QLatin1String(kind), "x");
+    Paste(RegionEditor(), odd);
+    Pump();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("holds SVG, application/x-example, which"))) << messages[0].toStdString();
+}
+
+// A paste whose table is beyond the cell budget pastes the rest and says so,
+// one table and many in their own words; the caret is left typing in a font
+// and a colour, which the font box shows and a later paste keeps.
+TEST_F(ForeignPaste, RefusedTableLeavesTheCaretsFormatAndIsSaidInOneOrMany)
+{
+    const auto tables = [](int count) {
+        QString html = QStringLiteral("<p>kept</p>");
+        for (int t = 0; t < count; ++t) {
+            html += QStringLiteral("<table>");
+            for (int r = 0; r < 100; ++r)
+                html += QStringLiteral("<tr>") + QStringLiteral("<td>c</td>").repeated(30) + QStringLiteral("</tr>");
+            html += QStringLiteral("</table>");
+        }
+        auto* mime = new QMimeData;
+        mime->setHtml(html);
+        return mime;
+    };
+    const struct Case {
+        int tables;
+        const char* said;
+    } cases[] = {{1, "A table of 100 x 30 cells was left out"}, {2, "2 tables were left out"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tables);
+        NRegion* region = NewRegion(NewScreen(), RegionText);
+        QTest::keyClicks(RegionEditor(), QStringLiteral("start "));
+        const QString font = FrameOf<TNTextParams>(RegionText)->richPanel->tools->EditFont->currentText();
+        ASSERT_FALSE(font.isEmpty());
+        messages.clear();
+        Paste(RegionEditor(), tables(c.tables));
+        Pump();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QLatin1String(c.said))) << messages[0].toStdString();
+        EXPECT_EQ(FrameOf<TNTextParams>(RegionText)->richPanel->tools->EditFont->currentText(), font);
+        auto* later = new QMimeData;
+        later->setHtml(QStringLiteral("<p>later</p>"));
+        Paste(RegionEditor(), later);
+        Pump();
+        EXPECT_TRUE(StoredText(region->document->content.Bytes()).contains(QStringLiteral("later")));
+        EXPECT_EQ(StoredRunsWithoutFontOrColour(region->document->content.Bytes()).join(QLatin1Char('|')), QString());
+    }
+}

@@ -40,7 +40,10 @@ TEST_F(FramesTest, APastedPhotoIsStoredAsItCameAndPaintsWithoutDecodingAgain)
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     Pump();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // Taken whole; only its size against the region's is said.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("A picture of 4000 x 3000 pixels is larger than the region")))
+        << messages[0].toStdString();
 
     // The content holds the picture as base64 of its bytes, and little else.
     const qint64 stored = region->document->content.Size();

@@ -278,7 +278,11 @@ TEST_F(ForeignPaste, RtfPastesAndClipboardKindsAreNamedAsUsersKnowThem)
     rtf->setData(QStringLiteral("text/rtf"), ClipboardFile(QStringLiteral("office-timetable.rtf")));
     Paste(RegionEditor(), rtf);
     Pump();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // What the RTF reader leaves out is said, as for Insert > RTF file.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("1 picture was left out")) &&
+                messages[0].contains(QStringLiteral("1 table was inserted as text")))
+        << messages[0].toStdString();
     QTextDocument doc;
     ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), doc));
     EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("Timetable valid from 1 December, winter")));
@@ -308,8 +312,9 @@ TEST_F(ForeignPaste, RefusedTableLeavesTheCaretsFormatAndIsSaidInOneOrMany)
         QString html = QStringLiteral("<p>kept</p>");
         for (int t = 0; t < count; ++t) {
             html += QStringLiteral("<table>");
-            for (int r = 0; r < 100; ++r)
-                html += QStringLiteral("<tr>") + QStringLiteral("<td>c</td>").repeated(30) + QStringLiteral("</tr>");
+            // One cell beyond the budget, in a table narrower than the region.
+            for (int r = 0; r < richtext::kMaxCells / 4 + 1; ++r)
+                html += QStringLiteral("<tr>") + QStringLiteral("<td></td>").repeated(4) + QStringLiteral("</tr>");
             html += QStringLiteral("</table>");
         }
         auto* mime = new QMimeData;
@@ -319,7 +324,7 @@ TEST_F(ForeignPaste, RefusedTableLeavesTheCaretsFormatAndIsSaidInOneOrMany)
     const struct Case {
         int tables;
         const char* said;
-    } cases[] = {{1, "A table of 100 x 30 cells was left out"}, {2, "2 tables were left out"}};
+    } cases[] = {{1, "A table of 5001 x 4 cells was left out"}, {2, "2 tables were left out"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tables);
         NRegion* region = NewRegion(NewScreen(), RegionText);

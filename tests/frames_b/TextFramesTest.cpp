@@ -350,7 +350,9 @@ TEST_F(RegionFrames, PastedTableOfAnOfficeProgramIsStoredWholeAndComesBack)
     QGuiApplication::clipboard()->setMimeData(mime);
     QTest::keyClick(f->richPanel->rve, Qt::Key_V, Qt::ControlModifier);
     Pump();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // Stored whole; only its width, wider than the region, is said.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("A table needs "))) << messages[0].toStdString();
     const QByteArray stored = region->document->content.Bytes();
     QTextDocument doc;
     ASSERT_TRUE(richtext::Read(stored, doc));

@@ -12,14 +12,12 @@ include(GNUInstallDirs)
 set(TAVREL_PRIVATE_LIBDIR lib/tavrel)
 
 foreach(lib platform lanpost rimbrel)
-  if(TARGET ${lib})
-    # A library that needs another of these finds it beside itself.
-    set_target_properties(${lib} PROPERTIES INSTALL_RPATH "$ORIGIN")
-    install(TARGETS ${lib} LIBRARY DESTINATION ${TAVREL_PRIVATE_LIBDIR})
-  endif()
+  # A library that needs another of these finds it beside itself.
+  set_target_properties(${lib} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${lib} LIBRARY DESTINATION ${TAVREL_PRIVATE_LIBDIR})
 endforeach()
 
-if(TARGET Tavrel)
+if(TAVREL_BUILD_GUI)
   set_target_properties(Tavrel PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVREL_PRIVATE_LIBDIR}")
   install(TARGETS Tavrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/dist/tavrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

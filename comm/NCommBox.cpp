@@ -6,6 +6,7 @@
 #include "NLanguage.h"
 #include "NSetting.h"
 #include "NStream.h"
+#include "document/BigEndian.h"
 #include "firmware/FirmwareFile.h"
 #include "lanpost/FirmwareHead.h"
 
@@ -18,19 +19,33 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace {
 
+std::array<std::uint8_t, 4> BigEndian32(std::uint32_t v)
+{
+    std::array<std::uint8_t, 4> bytes{};
+    be::Put32(bytes, 0, v);
+    return bytes;
+}
+
+void Append(QByteArray& out, std::span<const std::uint8_t> bytes)
+{
+    out.append(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
 void AppendU32BE(QByteArray& out, std::uint32_t v)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(char((v >> shift) & 0xFF));
+    Append(out, BigEndian32(v));
 }
 
 void AppendU32LE(QByteArray& out, std::uint32_t v)
 {
-    for (int shift = 0; shift <= 24; shift += 8)
-        out.append(char((v >> shift) & 0xFF));
+    auto bytes = BigEndian32(v);
+    std::ranges::reverse(bytes);
+    Append(out, bytes);
 }
 
 // Seconds from 1970-01-01 00:00 to `t`, both read as local wall-clock times,
@@ -614,157 +629,74 @@ QString NCommBox::GetParam(const char* key) const
 
 void NCommBox::HandleReply(const SerialReply& reply)
 {
-    using namespace SerialResult;
-    const int res = reply.result;
-    auto red = [this](const QString& t) { Report(t, clReportRed); };
-    auto green = [this](const QString& t) { Report(t, clReportGreen); };
-    auto byResult = [&](std::initializer_list<std::pair<int, QString>> texts, const char* other) {
-        for (const auto& [code, text] : texts)
-            if (code == res) {
-                red(text);
-                return;
-            }
-        red(QString::fromLatin1(other));
-    };
+    const serialreply::Step step = serialreply::NextStep(reply.command, reply.result, GetReplyIndex());
+    if (serialreply::EndsTransfer(step.kind))
+        RunStep(step);
+    ShowWords(serialreply::WordsFor(reply.command, reply.result));
+    if (!serialreply::EndsTransfer(step.kind))
+        RunStep(step);
+}
 
-    switch (reply.command) {
-    case SC_ProtocolError:
-        if (res == ChecksumError) {
-            red(GetParam("ChecksumError"));
-            thread_->Post(WM_COMM_RESEND);
-        } else if (res == ProtocolTypeError) {
-            EndTransfer();  // the controller did not take the request: nothing follows
-            red(GetParam("ProtocolTypeError"));
-        } else {
-            EndTransfer();
-            red(QStringLiteral("Error ( unknow )"));
+void NCommBox::RunStep(const serialreply::Step& step)
+{
+    using serialreply::StepKind;
+    switch (step.kind) {
+    case StepKind::None:
+        break;
+    case StepKind::Resend:
+        thread_->Post(WM_COMM_RESEND);
+        break;
+    case StepKind::Abort:
+        EndTransfer();
+        break;
+    case StepKind::Finish:
+        ReportPosition(transfer_.count);
+        EndTransfer(true);
+        break;
+    case StepKind::SendFilePacket:
+        SendFilePacket(step.packet);
+        break;
+    case StepKind::SendFirmwarePacket:
+        SendFirmwarePacket(step.packet);
+        break;
+    case StepKind::ReadManufactureDate:
+        GetMfrDate();
+        break;
+    case StepKind::CheckDetection:
+        if (GetRecvText() == QLatin1String("baudrate")) {
+            detectionFound_ = detecting_;
+            thread_->Post(WM_COMM_DETECTED);
         }
         break;
-    case SC_SetTime:
-        res == Success ? green(GetParam("TimeSettingSuccess")) : red(QStringLiteral("Error( set time )"));
-        break;
-    case SC_SetLuminance:
-        res == Success ? green(GetParam("LuminanceSettingSuccess")) : red(QStringLiteral("Error ( set luminance )"));
-        break;
-    case SC_SetTimeSwitch:
-        res == Success ? green(GetParam("TimeSwitchSettingSuccess")) : red(QStringLiteral("Error ( time switch )"));
-        break;
-    case SC_GetParameters:
-        res == Success ? green(GetParam("ParametersReadbackSuccess")) : red(QStringLiteral("Error ( get parameters )"));
-        break;
-    case SC_FileStart:
-        if (res == Success) {
-            green(GetParam("InitializeSuccess"));
-            SendFilePacket(0);
-        } else {
-            EndTransfer();
-            red(QStringLiteral("Error ( download )"));
-        }
-        break;
-    case SC_FileHead:
-        if (res == Success) {
-            green(GetParam("SendingData"));
-            SendFilePacket(1);
-        } else {
-            EndTransfer();
-            byResult({{DataLengthError, GetParam("DataLengthError")}, {FileDoesNotMatch, GetParam("FileDoesNotMatch")},
-                      {FileParametersError, GetParam("FileParametersError")}, {PacketError, GetParam("PacketError")},
-                      {ModuleMismatching, GetParam("ModuleMismatching")}},
-                     "Error ( file config )");
-        }
-        break;
-    case SC_FilePacket:
-        if (res == Success) {
-            SendFilePacket(GetReplyIndex() + 1);
-        } else if (res == FileComplete) {
-            ReportPosition(transfer_.count);
-            EndTransfer(true);
-            Report(GetParam("FileSendComplete"), clReportOrange);
-        } else {
-            EndTransfer();
-            byResult({{DataLengthError, GetParam("DataLengthError")}, {FileDoesNotMatch, GetParam("FileDoesNotMatch")},
-                      {PacketError, GetParam("PacketError")}},
-                     "Error ( file packet )");
-        }
-        break;
-    case SC_GetFirmwareVersion:
-        if (res == Success) {
-            green(GetParam("FirmwareVersion") + QStringLiteral(" : ") + GetRecvText());
-            GetMfrDate();
-        } else {
-            red(QStringLiteral("Error ( get firmware version )"));
-        }
-        break;
-    case SC_CommTest:
-        if (res == Success) {
-            const QString text = GetRecvText();
-            green(text);
-            if (text == QLatin1String("baudrate")) {
-                detectionFound_ = detecting_;
-                thread_->Post(WM_COMM_DETECTED);
-            }
-        } else {
-            red(QStringLiteral("Error ( comm test )"));
-        }
-        break;
-    case SC_GetMfrDate:
-        if (res == Success) {
-            const QByteArray& d = GetRecvData();
-            std::uint32_t secs = 0;
-            for (int i = 0; i < 4 && i < d.size(); ++i)
-                secs = (secs << 8) | std::uint8_t(d[i]);
-            green(ManufactureDateLine(GetParam("MFRDate"), secs, locale_ ? locale_() : QLocale()));
-        } else {
-            red(QStringLiteral("Error ( get MFR date )"));
-        }
-        break;
-    case SC_ClearData:
-        if (res == Success)
-            green(GetParam("DataClearSuccess"));
-        break;
-    case SC_TestScreen:
-        if (res == Success)
-            green(GetParam("OperationSuccess"));
-        break;
-    case SC_SetBaudrate:
-        res == Success ? green(GetParam("SetTheBaudrateSuccessfully")) : red(QStringLiteral("Error ( set baudrate )"));
-        break;
-    case SC_UpdateTag:
-        if (res == Success) {
-            green(GetParam("ConnectionSuccessful"));
-            SendFirmwarePacket(0);
-        } else {
-            EndTransfer();
-            if (res == ModuleTypeError)
-                red(QStringLiteral("Error ( Modle Type )"));
-            else if (res == CpuTypeError)
-                red(QStringLiteral("Error ( CPU Type )"));
-        }
-        break;
-    case SC_FirmwareStart:
-        if (res == Success) {
-            green(GetParam("SendingData"));
-            SendFirmwarePacket(1);
-        } else {
-            EndTransfer();
-            red(QStringLiteral("Error ( update init )"));
-        }
-        break;
-    case SC_FirmwarePacket:
-        if (res == Success) {
-            SendFirmwarePacket(GetReplyIndex() + 1);
-        } else if (res == FirmwareComplete) {
-            ReportPosition(transfer_.count);
-            EndTransfer(true);
-            Report(GetParam("UpdateFirmwareFinished"), clReportOrange);
-        } else {
-            EndTransfer();
-            byResult({{DataLengthError, GetParam("DataLengthError")}, {FileDoesNotMatch, GetParam("FileDoesNotMatch")},
-                      {PacketError, GetParam("PacketError")}},
-                     "Error ( update packet )");
-        }
-        break;
-    default:
-        break;
+    }
+}
+
+void NCommBox::ShowWords(const serialreply::Words& words)
+{
+    using serialreply::WordsKind;
+    switch (words.kind) {
+    case WordsKind::None:
+        return;
+    case WordsKind::Key:
+        Report(GetParam(words.text), words.color);
+        return;
+    case WordsKind::Literal:
+        Report(QString::fromLatin1(words.text), words.color);
+        return;
+    case WordsKind::KeyAndReplyText:
+        Report(GetParam(words.text) + QStringLiteral(" : ") + GetRecvText(), words.color);
+        return;
+    case WordsKind::ReplyText:
+        Report(GetRecvText(), words.color);
+        return;
+    case WordsKind::ManufactureDate: {
+        // Up to four big-endian bytes of seconds since 1970.
+        const QByteArray& d = GetRecvData();
+        std::uint32_t secs = 0;
+        for (int i = 0; i < 4 && i < d.size(); ++i)
+            secs = (secs << 8) | std::uint8_t(d[i]);
+        Report(ManufactureDateLine(GetParam(words.text), secs, locale_ ? locale_() : QLocale()), words.color);
+        return;
+    }
     }
 }

@@ -22,6 +22,7 @@
 #include "SerialCommand.h"
 #include "SerialExchange.h"
 #include "SerialFrame.h"
+#include "SerialReplyRules.h"
 #include "SerialTransfer.h"
 
 #include <QByteArray>
@@ -153,7 +154,10 @@ private:
     void ResendPacket();
     void CommRxChar();
     void ParseByte(std::uint8_t b);
+    // Runs the step a reply calls for and shows its words (SerialReplyRules.h).
     void HandleReply(const SerialReply& reply);
+    void RunStep(const serialreply::Step& step);
+    void ShowWords(const serialreply::Words& words);
     void ReplyTimeout();
     void ResetReceiver();
     void ReportPosition(std::int32_t position);

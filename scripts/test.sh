@@ -26,7 +26,7 @@ if [ "${TAVREL_SKIP_ASAN:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE nosan | tee -a "$summary"
 fi
 
-if [ "${TAVREL_SKIP_FUZZ:-0}" != 1 ] && [ -f tests/fuzz/CMakeLists.txt ]; then
+if [ "${TAVREL_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzz targets (bounded)"
   bash scripts/fuzz.sh "${TAVREL_FUZZ_SECONDS:-20}"
 fi

@@ -93,8 +93,9 @@ struct MainFormPrompts {
     std::function<bool(const QString& text)> closeUnsaved;
 };
 
-// The windows that other parts of the program provide. A command whose
-// window is not there is disabled.
+// The windows that other parts of the program provide; WireWindows sets
+// every one. A command whose window is unset (as a test may leave it) is
+// disabled.
 struct MainFormWindows {
     // Settings of a new screen; true when confirmed.
     std::function<bool(NFile& file)> screenWizard;

@@ -1,6 +1,6 @@
-// Wires the windows of the other widget libraries into the main window. Each
-// block is compiled only when its library is linked (TAVREL_HAVE_*) and the
-// window's header is there.
+// Wires the windows of the other widget libraries (parameter frames,
+// controller dialogs, preview) into the main window. This is the only file of
+// the editor that names those windows.
 #include "TMainForm.h"
 
 #include "model/NControl.h"
@@ -10,64 +10,33 @@
 #include "NSetting.h"
 #include "NkqFile.h"
 
-#include <QFileDialog>
-
-#ifdef TAVREL_HAVE_FRAMES
 #include "family/NParamsFrame.h"
 #include "family/NParamsFrameSet.h"
 #include "family/NRegionFrame.h"
-#endif
 
-#ifdef TAVREL_HAVE_COMM_WIDGETS
-#if __has_include("wizard/TScreenSettingForm.h")
-#include "wizard/TScreenSettingForm.h"
-#define TAVREL_HAVE_WIZARD 1
-#endif
-#if __has_include("firmware/TUpdateFirmwareForm.h")
-#include "firmware/TUpdateFirmwareForm.h"
-#define TAVREL_HAVE_FIRMWARE_UPDATE 1
-#endif
-#if __has_include("control/TNCommSettingForm.h") && __has_include("control/TTestForm.h") && \
-    __has_include("control/TSearchform.h") && __has_include("control/TLumiSettingForm.h") && \
-    __has_include("control/TTimingForm.h")
 #include "control/TLumiSettingForm.h"
 #include "control/TNCommSettingForm.h"
 #include "control/TSearchform.h"
 #include "control/TTestForm.h"
 #include "control/TTimingForm.h"
-#define TAVREL_HAVE_CONTROL_DIALOGS 1
-#endif
-#if __has_include("network/TTimeSettingForm.h") && __has_include("network/TIPSettingForm.h") && \
-    __has_include("network/TEthSettingForm.h")
+#include "firmware/TUpdateFirmwareForm.h"
+#include "firmware/TcreateBinForm.h"
 #include "network/TEthSettingForm.h"
 #include "network/TIPSettingForm.h"
 #include "network/TTimeSettingForm.h"
-#define TAVREL_HAVE_NETWORK_DIALOGS 1
-#endif
-#if __has_include("send/TFileSendForm.h") && __has_include("send/TMultipeSendForm.h") && \
-    __has_include("send/TExportFileForm.h")
 #include "send/LanImageSend.h"
 #include "send/TExportFileForm.h"
 #include "send/TFileSendForm.h"
 #include "send/TMultipeSendForm.h"
-#define TAVREL_HAVE_SEND_DIALOGS 1
-#endif
-#if __has_include("firmware/TcreateBinForm.h")
-#include "firmware/TcreateBinForm.h"
-#define TAVREL_HAVE_FIRMWARE_PACKER 1
-#endif
-#endif
+#include "wizard/TScreenSettingForm.h"
 
-#ifdef TAVREL_HAVE_DISPLAY_WIDGETS
-#if __has_include("preview/TNPreviewForm.h")
 #include "preview/TNPreviewForm.h"
-#define TAVREL_HAVE_PREVIEW 1
-#endif
-#endif
+
+#include <QFileDialog>
 
 namespace {
 
-[[maybe_unused]] std::function<const NLanguage*()> LanguageOf(TMainForm& form)
+std::function<const NLanguage*()> LanguageOf(TMainForm& form)
 {
     TMainForm* f = &form;
     return [f]() -> const NLanguage* { return f->LanguageOrNull(); };
@@ -77,23 +46,17 @@ namespace {
 
 std::unique_ptr<NParamsFrames> CreateParamsFrames(TMainForm& form)
 {
-#ifdef TAVREL_HAVE_FRAMES
     frames::FrameEnvironment env(form.Setting());
     env.language = LanguageOf(form);
     return std::make_unique<NParamsFrameSet>(env);
-#else
-    (void)form;
-    return nullptr;
-#endif
 }
 
 void WireWindows(TMainForm& form)
 {
     TMainForm* f = &form;
     MainFormWindows& w = form.windows;
-    [[maybe_unused]] auto current = [f]() -> NkqFile* { return f->CurrentScreen(); };
+    auto current = [f]() -> NkqFile* { return f->CurrentScreen(); };
 
-#ifdef TAVREL_HAVE_WIZARD
     const auto wizard = [f, current](NFile& file) {
         ScreenWizardLinks links;
         links.box = &f->CommBox();
@@ -107,23 +70,17 @@ void WireWindows(TMainForm& form)
         if (wizard(file))
             file.control->ReportFitted(file, file.Refresh());
     };
-#endif
 
-#ifdef TAVREL_HAVE_NETWORK_DIALOGS
     auto screens = [f] { return f->OpenScreens(); };
     const auto ethernetSettings = [f, screens](NETHERNETTYPE& record) {
         TEthSettingForm dialog(record, f->Language(), screens, f);
         dialog.exec();
     };
-#endif
 
-#ifdef TAVREL_HAVE_CONTROL_DIALOGS
     // Created at start-up and shown again and again.
     auto* comm = new TNCommSettingForm(f->Setting(), f->Language(), &f->CommBox(), current, f);
     comm->OnUpdateCommStatus = [f] { f->UpdateCommStatus(); };
-#ifdef TAVREL_HAVE_NETWORK_DIALOGS
     comm->SetEthernetSettingsOpener(ethernetSettings);
-#endif
     w.commSettings = [comm] { comm->exec(); };
     auto* test = new TTestForm(f->Language(), &f->CommBox(), current, f);
     w.screenTest = [test] { test->exec(); };
@@ -147,18 +104,14 @@ void WireWindows(TMainForm& form)
         TTimingForm dialog(f->Language(), &f->CommBox(), current, f);
         scheduleWindow(dialog);
     };
-#endif
 
-#ifdef TAVREL_HAVE_NETWORK_DIALOGS
     auto* ip = new TIPSettingForm(f->Language(), screens, f);
     w.ipSettings = [ip] { ip->exec(); };
     w.timeSetting = [f, current] {
         TTimeSettingForm dialog(f->Language(), &f->CommBox(), current, f);
         dialog.exec();
     };
-#endif
 
-#ifdef TAVREL_HAVE_SEND_DIALOGS
     const sending::LanPostFn post = [f](const KQP_Packet& p) { f->Env().lanPost(&p); };
     w.send = [f, post](NFile& file, std::shared_ptr<IScreenCompiler> compiler) {
         TFileSendForm dialog(file.document.get(), std::move(compiler), f->Setting(), f->Language(), &f->CommBox(),
@@ -186,26 +139,19 @@ void WireWindows(TMainForm& form)
         dialog.showBalloon = [f](const QString& text) { f->ShowBalloon(text); };
         dialog.exec();
     };
-#endif
 
-#ifdef TAVREL_HAVE_FIRMWARE_UPDATE
     w.updateFirmware = [f, current] {
         TUpdateFirmwareForm dialog(current, f->Language(), &f->CommBox(), f->Env().lanPost, f);
         dialog.exec();
     };
-#endif
 
-#ifdef TAVREL_HAVE_FIRMWARE_PACKER
     // Created at start-up, shown without blocking the main window.
     auto* packer = new TcreateBinForm(f);
     w.firmwarePacker = [packer] {
         packer->show();
         packer->raise();
     };
-#endif
 
-#ifdef TAVREL_HAVE_PREVIEW
     auto* preview = new preview::TNPreviewForm(f, f->LanguageOrNull());
     w.preview = [preview](NFile& file, NProgram&, NStream& block) { preview->Preview(*file.document, block); };
-#endif
 }

@@ -5,10 +5,7 @@
 #include "NSetting.h"
 #include "NkqRegion.h"
 
-#if __has_include("pageeditor/TNhfEditorForm.h")
 #include "pageeditor/TNhfEditorForm.h"
-#define TAVREL_HAS_PAGE_EDITOR 1
-#endif
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -183,13 +180,9 @@ void TNClockParams::bkEditorClick()
     if (env.editStreamPage) {
         env.editStreamPage(this, doc->content, int(doc->VAlign), singleLine);
     } else {
-#ifdef TAVREL_HAS_PAGE_EDITOR
         NStreamEdit record{&doc->content, std::int32_t(doc->VAlign), std::uint8_t(singleLine)};
         TNhfEditorForm form(nullptr, record, PageEnv());
         form.exec();
-#else
-        return;
-#endif
     }
     // The editor is modal, but the region must still be the one shown.
     if (shown == region)

@@ -7,38 +7,14 @@
 
 #include "NkqRegion.h"
 
-#if __has_include("screen/TNScreenParams.h")
 #include "screen/TNScreenParams.h"
-#define TAVREL_HAS_SCREEN_FRAME 1
-#endif
-#if __has_include("program/TNProgParams.h")
 #include "program/TNProgParams.h"
-#define TAVREL_HAS_PROGRAM_FRAME 1
-#endif
-#if __has_include("text/TNTextParams.h")
 #include "text/TNTextParams.h"
-#define TAVREL_HAS_TEXT_FRAME 1
-#endif
-#if __has_include("hypertext/TNHypertextParams.h")
 #include "hypertext/TNHypertextParams.h"
-#define TAVREL_HAS_HYPERTEXT_FRAME 1
-#endif
-#if __has_include("time/TNTimeParams.h")
 #include "time/TNTimeParams.h"
-#define TAVREL_HAS_TIME_FRAME 1
-#endif
-#if __has_include("clock/TNClockParams.h")
 #include "clock/TNClockParams.h"
-#define TAVREL_HAS_CLOCK_FRAME 1
-#endif
-#if __has_include("countdown/TNCountDownParams.h")
 #include "countdown/TNCountDownParams.h"
-#define TAVREL_HAS_COUNTDOWN_FRAME 1
-#endif
-#if __has_include("temperature/TNTempParams.h")
 #include "temperature/TNTempParams.h"
-#define TAVREL_HAS_TEMP_FRAME 1
-#endif
 
 namespace {
 int KindIndex(std::uint32_t type)
@@ -55,30 +31,14 @@ void NParamsFrameSet::CreateRegion(std::uint32_t type)
 
 NParamsFrameSet::NParamsFrameSet(const frames::FrameEnvironment& environment) : env_(environment)
 {
-#ifdef TAVREL_HAS_SCREEN_FRAME
     screen_ = new TNScreenParams(env_);
-#endif
-#ifdef TAVREL_HAS_PROGRAM_FRAME
     program_ = new TNProgParams(env_);
-#endif
-#ifdef TAVREL_HAS_TEXT_FRAME
     CreateRegion<TNTextParams>(RegionText);
-#endif
-#ifdef TAVREL_HAS_HYPERTEXT_FRAME
     CreateRegion<TNHypertextParams>(RegionHypertext);
-#endif
-#ifdef TAVREL_HAS_TIME_FRAME
     CreateRegion<TNTimeParams>(RegionTime);
-#endif
-#ifdef TAVREL_HAS_CLOCK_FRAME
     CreateRegion<TNClockParams>(RegionClock);
-#endif
-#ifdef TAVREL_HAS_COUNTDOWN_FRAME
     CreateRegion<TNCountDownParams>(RegionCountDown);
-#endif
-#ifdef TAVREL_HAS_TEMP_FRAME
     CreateRegion<TNTempParams>(RegionTemperature);
-#endif
 }
 
 NParamsFrameSet::~NParamsFrameSet()
@@ -91,20 +51,12 @@ NParamsFrameSet::~NParamsFrameSet()
 
 TNScreenParams* NParamsFrameSet::ScreenFrame() const
 {
-#ifdef TAVREL_HAS_SCREEN_FRAME
     return static_cast<TNScreenParams*>(screen_.data());
-#else
-    return nullptr;
-#endif
 }
 
 TNProgParams* NParamsFrameSet::ProgramFrame() const
 {
-#ifdef TAVREL_HAS_PROGRAM_FRAME
     return static_cast<TNProgParams*>(program_.data());
-#else
-    return nullptr;
-#endif
 }
 
 NRegionFrame* NParamsFrameSet::RegionFrame(std::uint32_t type) const
@@ -119,36 +71,30 @@ NParamsFrame* NParamsFrameSet::Remember(NParamsFrame* frame)
     return frame;
 }
 
-QWidget* NParamsFrameSet::ShowScreen([[maybe_unused]] NFile& file)
+QWidget* NParamsFrameSet::ShowScreen(NFile& file)
 {
     // What was typed belongs to the object shown so far.
     CommitPendingEdits();
-#ifdef TAVREL_HAS_SCREEN_FRAME
     if (TNScreenParams* frame = ScreenFrame()) {
         frame->SetScreen(&file);
         return Remember(frame);
     }
-#endif
     return Remember(nullptr);
 }
 
-void NParamsFrameSet::ReloadScreen([[maybe_unused]] NFile& file)
+void NParamsFrameSet::ReloadScreen(NFile& file)
 {
-#ifdef TAVREL_HAS_SCREEN_FRAME
     if (TNScreenParams* frame = ScreenFrame(); frame && last_ == frame && frame->shown == &file)
         frame->SetScreen(&file);
-#endif
 }
 
-QWidget* NParamsFrameSet::ShowProgram([[maybe_unused]] NProgram& program)
+QWidget* NParamsFrameSet::ShowProgram(NProgram& program)
 {
     CommitPendingEdits();
-#ifdef TAVREL_HAS_PROGRAM_FRAME
     if (TNProgParams* frame = ProgramFrame()) {
         frame->SetProgram(&program);
         return Remember(frame);
     }
-#endif
     return Remember(nullptr);
 }
 

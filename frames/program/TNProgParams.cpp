@@ -7,10 +7,7 @@
 #include "NkqProgram.h"
 #include "ui/DateTimeFields.h"
 
-#if __has_include("border/TCustomBorderForm.h")
 #include "border/TCustomBorderForm.h"
-#define TAVREL_HAS_BORDER_EDITOR 1
-#endif
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -522,13 +519,9 @@ void TNProgParams::AdvGlowButton1Click()
     if (env.editCustomBorder) {
         env.editCustomBorder(this, doc->magicBorder, program->GetMaxBorderWidth());
     } else {
-#ifdef TAVREL_HAS_BORDER_EDITOR
         TCustomBorderForm form(&doc->magicBorder, [this](const QString& key) { return GetParam(key); });
         form.SetMaxHeight(program->GetMaxBorderWidth());
         form.exec();
-#else
-        return;
-#endif
     }
     if (shown != program) // the editor is modal; the program should still be here
         return;

@@ -233,8 +233,7 @@ TEST_F(MainOverLan, ASendGoesOnInTheStatusBarAfterItsWindowCloses)
     const std::uint32_t fixedAddressModel = 14;
     auto form = Make(RealLan());
     form->CreateWindows();
-    if (!form->windows.send)
-        GTEST_SKIP() << "built without the send dialogs";
+    ASSERT_TRUE(form->windows.send);
     net->SetResponder(0, [](const sim::Received& request, int index, sim::EthernetSim& sim) {
         std::vector<sim::Output> out = sim.DefaultReply(request, index);
         for (sim::Output& o : out)
@@ -286,8 +285,7 @@ TEST_F(MainOverLan, ReadBackGivesTheScreenTheSimulatorWasSent)
     const std::uint32_t ethernetModel = 14;
     auto form = Make(RealLan());
     form->CreateWindows();
-    if (!form->windows.send)
-        GTEST_SKIP() << "built without the send dialogs";
+    ASSERT_TRUE(form->windows.send);
     const QString path = Project(QStringLiteral("trial.kq3"), ethernetModel);
     {
         auto doc = NkqFile::Open(path);
@@ -344,8 +342,7 @@ TEST_F(MainOverLan, ASecondSendSaysItWaitsForTheEarlierTransfer)
     CopyLanguages();
     auto form = Make(RealLan());
     form->CreateWindows();
-    if (!form->windows.send)
-        GTEST_SKIP() << "built without the send dialogs";
+    ASSERT_TRUE(form->windows.send);
     SlowController(std::chrono::milliseconds(120));
     ASSERT_TRUE(form->Control().OpenFile(FixedAddressProject(QStringLiteral("slow.kq3"), 14, 512, 128)));
     form->Control().SelectFile(0);

@@ -98,8 +98,8 @@ TEST_F(MainFixture, ScreensClosedDuringTheirSendAreNeverReadByTheBuild)
         SCOPED_TRACE(c.label);
         auto form = Make();
         form->CreateWindows();
-        if (!form->windows.send || !form->windows.multiSend)
-            GTEST_SKIP() << "built without the send dialogs";
+        ASSERT_TRUE(form->windows.send);
+        ASSERT_TRUE(form->windows.multiSend);
 
         // Screens whose builds take a while: a hypertext region showing a
         // long GIF several times, on a controller reached at a fixed address.

@@ -51,8 +51,7 @@ TEST_F(MainFixture, SerialReadBackGivesTheScreenTheSimulatorWasSent)
     auto form = MakeOnSerialPort(sim.SlavePath(), &f);
     ASSERT_TRUE(f);
     form->CreateWindows();
-    if (!form->windows.send)
-        GTEST_SKIP() << "built without the send dialogs";
+    ASSERT_TRUE(form->windows.send);
     const QString unusable = form->GetParam(QStringLiteral("ReadBackHeadUnusable"));
     const auto readBack = [&](const std::function<bool()>& done) {
         form->sParamReadClick();

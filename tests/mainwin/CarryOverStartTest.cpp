@@ -10,17 +10,28 @@
 using testsupport::ReadAll;
 using testsupport::WriteAll;
 
-TEST_F(MainFixture, FilesLeftBesideTheProgramAreCarriedOverAndTheProjectsOpenFromTheirNewPlace)
+namespace {
+
+// The user's folders of a system whose program folder is `dir`: inside it,
+// under xdg/.
+AppPaths XdgPathsIn(const QTemporaryDir& dir)
 {
-    CopyLanguages();
-    // Paths() is the program folder of an earlier version; the new places
-    // are the XDG folders inside the test's own directory.
     AppPathRoots roots;
     roots.programDir = dir.path();
     roots.configHome = dir.filePath(QStringLiteral("xdg/config"));
     roots.dataHome = dir.filePath(QStringLiteral("xdg/data"));
     roots.cacheHome = dir.filePath(QStringLiteral("xdg/cache"));
-    const AppPaths xdg = AppPaths::Resolve(roots);
+    return AppPaths::Resolve(roots);
+}
+
+}  // namespace
+
+TEST_F(MainFixture, FilesLeftBesideTheProgramAreCarriedOverAndTheProjectsOpenFromTheirNewPlace)
+{
+    CopyLanguages();
+    // Paths() is the program folder of an earlier version; the new places
+    // are the XDG folders inside the test's own directory.
+    const AppPaths xdg = XdgPathsIn(dir);
     ASSERT_FALSE(xdg.besideProgram);
 
     const QString oldProject = Project(QStringLiteral("hall.kq3"));
@@ -57,12 +68,7 @@ TEST_F(MainFixture, FilesLeftBesideTheProgramAreCarriedOverAndTheProjectsOpenFro
 TEST_F(MainFixture, AProjectNotCarriedOverBecauseTheNewPlaceHadOneOpensFromTheNewPlace)
 {
     CopyLanguages();
-    AppPathRoots roots;
-    roots.programDir = dir.path();
-    roots.configHome = dir.filePath(QStringLiteral("xdg/config"));
-    roots.dataHome = dir.filePath(QStringLiteral("xdg/data"));
-    roots.cacheHome = dir.filePath(QStringLiteral("xdg/cache"));
-    const AppPaths xdg = AppPaths::Resolve(roots);
+    const AppPaths xdg = XdgPathsIn(dir);
 
     const QString oldProject = Project(QStringLiteral("hall.kq3"));
     {

@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include "ui/Mnemonics.h"
+
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -188,6 +190,8 @@ void TNhfEditorForm::Build()
     }
     tableBtn->setMenu(tableMenu);
     tableBtn->setPopupMode(QToolButton::InstantPopup);
+    ui::MarkMnemonics(insertMenu);
+    ui::MarkMnemonics(tableMenu);
 
     ApplyCaptions();
 

@@ -171,6 +171,7 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     };
     // Everything shown this way is an error or a refusal.
     prompts.message = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
+    prompts.inform = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
     prompts.password = [this] { return PasswordGranted(true, *language_, this); };
     prompts.openFile = [this](const QString& filter, const QString& dir) {
         return QFileDialog::getOpenFileName(this, {}, dir, filter);
@@ -851,8 +852,10 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
                                        .arg(languageProblem_->file, languageProblem_->reason);
         prompts.message(text);
     }
+    // Files copied or left for a copy already there are news, not trouble;
+    // a file that could not be copied is.
     if (!carriedOver_.Empty())
-        prompts.message(CarryOverReport(carriedOver_, *language_));
+        (carriedOver_.failed.isEmpty() ? prompts.inform : prompts.message)(CarryOverReport(carriedOver_, *language_));
     const StartupProjects plan = PlanStartupProjects(arguments, setting_->openFiles);
     // Files named on the command line that are not opened: each with why.
     QStringList skipped;

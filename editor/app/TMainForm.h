@@ -82,6 +82,8 @@ struct MainFormEnv {
 struct MainFormPrompts {
     std::function<bool(const QString& text, const QString& caption)> confirm;
     std::function<void(const QString& text)> message;
+    // Good news, shown in an information box rather than a warning.
+    std::function<void(const QString& text)> inform;
     // The access-code prompt (asked only while the password setting is on).
     std::function<bool()> password;
     std::function<QString(const QString& filter, const QString& dir)> openFile;

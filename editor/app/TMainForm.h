@@ -200,7 +200,9 @@ public:
     void UpdateCommStatus();
     // Tool-bar captions of several words go on two lines when the bars would
     // not fit the window on one.
-    void FitToolBarCaptions();
+    // Breaks the toolbar captions onto two lines when they do not fit the
+    // window on one; `widen` also widens the window for words still too long.
+    void FitToolBarCaptions(bool widen = true);
     void ApplyLanguage();
     void AdvertTick();
     QString ReportText() const;
@@ -243,6 +245,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShowProgress();
@@ -266,6 +269,7 @@ private:
 
     MainFormEnv env_;
     bool shutDown_ = false;
+    bool fittingCaptions_ = false; // FitToolBarCaptions may resize the window
 
     std::unique_ptr<NSetting> setting_;
     std::unique_ptr<NLanguage> language_;

@@ -73,6 +73,7 @@ struct Window {
         env.lanRelease = [] { return 0; };
         form = std::make_unique<TMainForm>(std::move(env));
         form->prompts.message = [](const QString&) {};
+        form->prompts.inform = [](const QString&) {};
         form->prompts.confirm = [](const QString&, const QString&) { return true; };
         form->prompts.closeUnsaved = [](const QString&) { return true; };
         form->resize(1280, 800);

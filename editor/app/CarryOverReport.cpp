@@ -26,13 +26,24 @@ QStringList Moves(const std::vector<std::pair<QString, QString>>& moves)
     return lines;
 }
 
+// A file left where it was: the place it stayed, and the file of the same
+// name that kept it from being copied.
+QStringList Stays(const std::vector<std::pair<QString, QString>>& kept, const NLanguage& texts)
+{
+    QStringList lines;
+    const QString line = texts.GetParam(QStringLiteral("FileStaysAsOneIsThere"));
+    for (const auto& [stayed, there] : kept)
+        lines << line.arg(ui::LeftToRightRun(stayed), ui::LeftToRightRun(there));
+    return lines;
+}
+
 } // namespace
 
 QString CarryOverReport(const CarryOverResult& result, const NLanguage& texts)
 {
     QString text;
     AddSection(text, texts.GetParam(QStringLiteral("FilesCarriedOver")), Moves(result.copied));
-    AddSection(text, texts.GetParam(QStringLiteral("FilesAlreadyThere")), Moves(result.alreadyThere));
+    AddSection(text, texts.GetParam(QStringLiteral("FilesAlreadyThere")), Stays(result.alreadyThere, texts));
     AddSection(text, texts.GetParam(QStringLiteral("FilesNotCarriedOver")), result.failed);
     return text;
 }

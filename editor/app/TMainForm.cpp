@@ -73,6 +73,7 @@
 #include <QPointer>
 #include <QFontMetrics>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -171,6 +172,7 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     };
     // Everything shown this way is an error or a refusal.
     prompts.message = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
+    prompts.inform = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
     prompts.password = [this] { return PasswordGranted(true, *language_, this); };
     prompts.openFile = [this](const QString& filter, const QString& dir) {
         return QFileDialog::getOpenFileName(this, {}, dir, filter);
@@ -851,8 +853,10 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
                                        .arg(languageProblem_->file, languageProblem_->reason);
         prompts.message(text);
     }
+    // Files copied or left for a copy already there are news, not trouble;
+    // a file that could not be copied is.
     if (!carriedOver_.Empty())
-        prompts.message(CarryOverReport(carriedOver_, *language_));
+        (carriedOver_.failed.isEmpty() ? prompts.inform : prompts.message)(CarryOverReport(carriedOver_, *language_));
     const StartupProjects plan = PlanStartupProjects(arguments, setting_->openFiles);
     // Files named on the command line that are not opened: each with why.
     QStringList skipped;
@@ -1347,8 +1351,26 @@ void TMainForm::ApplyLanguage()
     UpdateCommStatus();
 }
 
-void TMainForm::FitToolBarCaptions()
+void TMainForm::resizeEvent(QResizeEvent* event)
 {
+    QMainWindow::resizeEvent(event);
+    // The captions were broken for the width they were measured at; a window
+    // maximised or widened later has room for them on one line, and one made
+    // narrower may need them broken. The window itself is left at the size
+    // the user gave it.
+    if (event->size().width() != event->oldSize().width() && language_ && addBar_ && addiBar_ && previewBar_ && !fittingCaptions_)
+        FitToolBarCaptions(false);
+}
+
+void TMainForm::FitToolBarCaptions(bool widen)
+{
+    if (fittingCaptions_)
+        return;
+    fittingCaptions_ = true;
+    const struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{fittingCaptions_};
     const QToolBar* bars[] = {addBar_, addiBar_, previewBar_};
     const auto barsWidth = [&bars] {
         int sum = 0;
@@ -1378,7 +1400,7 @@ void TMainForm::FitToolBarCaptions()
     // Single words too long still: the window widens to the bars, as far as
     // the screen allows.
     const int need = barsWidth() + 2 * style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, this) + 8;
-    if (need > width() && !isMaximized() && !isFullScreen()) {
+    if (widen && need > width() && !isMaximized() && !isFullScreen()) {
         const QScreen* shownOn = screen();
         const int room = shownOn ? shownOn->availableGeometry().width() - (frameGeometry().width() - width()) : need;
         resize(std::min(need, room), height());

@@ -82,6 +82,8 @@ struct MainFormEnv {
 struct MainFormPrompts {
     std::function<bool(const QString& text, const QString& caption)> confirm;
     std::function<void(const QString& text)> message;
+    // Good news, shown in an information box rather than a warning.
+    std::function<void(const QString& text)> inform;
     // The access-code prompt (asked only while the password setting is on).
     std::function<bool()> password;
     std::function<QString(const QString& filter, const QString& dir)> openFile;
@@ -199,7 +201,9 @@ public:
     void UpdateCommStatus();
     // Tool-bar captions of several words go on two lines when the bars would
     // not fit the window on one.
-    void FitToolBarCaptions();
+    // Breaks the toolbar captions onto two lines when they do not fit the
+    // window on one; `widen` also widens the window for words still too long.
+    void FitToolBarCaptions(bool widen = true);
     void ApplyLanguage();
     void AdvertTick();
     QString ReportText() const;
@@ -242,6 +246,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShowProgress();
@@ -265,6 +270,7 @@ private:
 
     MainFormEnv env_;
     bool shutDown_ = false;
+    bool fittingCaptions_ = false; // FitToolBarCaptions may resize the window
 
     std::unique_ptr<NSetting> setting_;
     std::unique_ptr<NLanguage> language_;

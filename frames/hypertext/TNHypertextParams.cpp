@@ -11,6 +11,8 @@
 #include "PictureFile.h"
 #include "render/ItemFiles.h"
 
+#include "ui/Mnemonics.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -150,6 +152,7 @@ void TNHypertextParams::ApplyLanguage(int)
     NewHypertext->setText(GetParam("NewHypertext"));
     AddHypertext->setText(GetParam("AddHypertext"));
     AddPicture->setText(GetParam("AddPicture"));
+    ui::MarkMnemonics(addMenu);
     CaptionsApplied();
 }
 

@@ -19,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include "ui/Mnemonics.h"
+
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -192,6 +194,8 @@ void TNhfEditorForm::Build()
     }
     tableBtn->setMenu(tableMenu);
     tableBtn->setPopupMode(QToolButton::InstantPopup);
+    ui::MarkMnemonics(insertMenu);
+    ui::MarkMnemonics(tableMenu);
 
     ApplyCaptions();
 

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +125,48 @@ TEST_F(ControlDialogs, BrightnessModesEnableTheirControls)
             EXPECT_EQ(dlg.cLumiBar[i]->isEnabled(), c.steps);
             EXPECT_EQ(dlg.cLumiLabel[i]->isEnabled(), c.steps);
         }
+    }
+}
+
+// A period's time typed as it is written, over the whole field (Ctrl+A,
+// Shift+End) or after a click on the hours: every section takes its digits,
+// the hours too, and the screen stores them.
+TEST_F(ControlDialogs, BrightnessTimeTypedOverTheWholeFieldKeepsEverySection)
+{
+    struct Case {
+        const char* name;
+        QKeySequence::StandardKey select;
+        QString typed;
+        QTime expected;
+    };
+    const Case cases[] = {
+        {"select all, with colons", QKeySequence::SelectAll, QStringLiteral("06:30:00"), QTime(6, 30)},
+        {"select all, digits only", QKeySequence::SelectAll, QStringLiteral("074512"), QTime(7, 45, 12)},
+        {"to the end, from the start", QKeySequence::SelectEndOfLine, QStringLiteral("23:05:09"), QTime(23, 5, 9)},
+        {"a click on the hours only", QKeySequence::UnknownKey, QStringLiteral("06:30"), QTime(6, 30, 3)},
+        {"one digit, then the separator", QKeySequence::UnknownKey, QStringLiteral("6:5:"), QTime(6, 5, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLumiSettingForm dlg(*language, box.get(), Getter());
+        Wire(dlg);
+        dlg.show();
+        dlg.customLumiBtn->click();
+        dlg.cLumiCheck[0]->setChecked(true);
+        QTimeEdit* field = dlg.cLumiTime[0];
+        field->setTime(QTime(1, 2, 3));
+        auto* edit = field->findChild<QLineEdit*>();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+        if (c.select == QKeySequence::SelectEndOfLine)
+            QTest::keyClick(field, Qt::Key_Home);
+        if (c.select != QKeySequence::UnknownKey) {
+            QTest::keySequence(field, QKeySequence(c.select));
+            ASSERT_EQ(edit->selectionLength(), edit->text().size()) << edit->selectedText().toStdString();
+        }
+        QTest::keyClicks(field, c.typed);
+        EXPECT_EQ(field->time(), c.expected) << field->text().toStdString();
+        dlg.close();
+        EXPECT_EQ(file->lumiTime0, std::uint32_t(c.expected.msecsSinceStartOfDay() / 1000));
     }
 }
 

@@ -22,7 +22,9 @@
 #include "NkqProgram.h"
 #include "NkqRegion.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -60,6 +62,36 @@ inline QStringList MessagesDuring(const std::function<void()>& action)
     closer.start();
     action();
     return texts;
+}
+
+// The items of `menu` and of its sub-menus that have no mnemonic, or one
+// another item of the same menu already has; empty when every item can be
+// reached by its own key.
+inline QStringList MenuItemsWithoutOwnMnemonic(const QMenu& menu)
+{
+    QStringList faults;
+    QStringList seen;
+    for (const QAction* a : menu.actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString text = a->text();
+        QString key;
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&')) {
+                key = QString(text[i + 1]).toCaseFolded();
+                break;
+            }
+            ++i;
+        }
+        if (key.isEmpty() || seen.contains(key))
+            faults << menu.objectName() + QStringLiteral(": ") + text;
+        seen << key;
+        if (a->menu())
+            faults << MenuItemsWithoutOwnMnemonic(*a->menu());
+    }
+    return faults;
 }
 
 using Host = testsupport::FramePanelHost;

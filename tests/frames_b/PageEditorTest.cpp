@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QMimeData>
@@ -484,6 +485,26 @@ TEST_F(PageEditorTest, InsertedTextFilesAreReadInTheirEncodingOrRefused)
         EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QStringLiteral("TextNotValid"))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QLatin1String(c.encoding))) << messages[0].toStdString();
+    }
+}
+
+// The Insert and Table menus, and the Table menu's sub-menus, can be walked
+// by keys in every language.
+TEST_F(PageEditorTest, InsertAndTableMenusHaveAMnemonicPerItemInEveryLanguage)
+{
+    for (int id = 0; id < NLanguage::kLanguageCount; ++id) {
+        SCOPED_TRACE(id);
+        const NLanguage language(NLanguage::NLangType(id), framesb::LanguageDir());
+        PageEditorEnv env = Env();
+        env.texts.lookup = [&language](const QString& key) { return language.GetParam(key); };
+        NStream stream;
+        NStreamEdit record{&stream, 0, 0};
+        TNhfEditorForm form(nullptr, record, env);
+        for (const char* name : {"insertMenu", "tableMenu"}) {
+            auto* menu = form.findChild<QMenu*>(QLatin1String(name));
+            ASSERT_TRUE(menu) << name;
+            EXPECT_EQ(framesb::MenuItemsWithoutOwnMnemonic(*menu).join(QLatin1Char('\n')).toStdString(), "");
+        }
     }
 }
 

@@ -476,6 +476,21 @@ TEST_F(HypertextTest, AddingSelectsTheNewLineAndShowsIt)
     EXPECT_EQ(f->ListBox->currentRow(), 2);
 }
 
+// The Add button's menu can be walked by keys in every language, and keeps
+// its keys after the language changes back.
+TEST_F(HypertextTest, AddMenuHasAMnemonicPerItemInEveryLanguage)
+{
+    auto* addMenu = f->findChild<QMenu*>(QStringLiteral("addMenu"));
+    ASSERT_TRUE(addMenu);
+    for (int id : {0, 1, 3, 4, 5, 6, 7, 2}) {
+        SCOPED_TRACE(id);
+        language = std::make_unique<NLanguage>(NLanguage::NLangType(id), framesb::LanguageDir());
+        host->settings.language = NLanguage::NLangType(id);
+        host->onFrameRefresh();
+        EXPECT_EQ(framesb::MenuItemsWithoutOwnMnemonic(*addMenu).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
 TEST_F(HypertextTest, EffectsGoToTheSelectedFileOrTheRegion)
 {
     Add(QStringLiteral("/pics/a.png"), true);

@@ -48,10 +48,11 @@ TEST_F(MainFixture, FilesLeftBesideTheProgramAreCarriedOverAndTheProjectsOpenFro
     form->OpenStartupProjects({});
 
     const QString newProject = xdg.projDir + QStringLiteral("hall.kq3");
-    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
-    EXPECT_TRUE(messages[0].startsWith(form->GetParam(QStringLiteral("FilesCarriedOver")))) << messages[0].toStdString();
+    EXPECT_EQ(messages, QStringList()) << "a copy that worked is no warning";
+    ASSERT_EQ(informed.size(), 1) << informed.join('|').toStdString();
+    EXPECT_TRUE(informed[0].startsWith(form->GetParam(QStringLiteral("FilesCarriedOver")))) << informed[0].toStdString();
     for (const QString& path : {Paths().configFile, xdg.configFile, oldProject, newProject})
-        EXPECT_TRUE(messages[0].contains(path)) << path.toStdString() << " in " << messages[0].toStdString();
+        EXPECT_TRUE(informed[0].contains(path)) << path.toStdString() << " in " << informed[0].toStdString();
     ASSERT_EQ(form->Control().GetFileCount(), 1);
     const NkqFile& opened = *form->Control().files[0]->document;
     EXPECT_EQ(opened.dir + opened.fileName, newProject);
@@ -90,6 +91,17 @@ TEST_F(MainFixture, AProjectNotCarriedOverBecauseTheNewPlaceHadOneOpensFromTheNe
     auto form = Make(std::move(env));
     form->windows.screenWizard = [](NFile&) { return false; };
     form->OpenStartupProjects({});
+    // The report says the original stayed beside the program because the
+    // user's folder has one, with no arrow that reads as a move.
+    EXPECT_EQ(messages, QStringList());
+    ASSERT_EQ(informed.size(), 1);
+    const QString report = informed[0];
+    const QString heading = form->GetParam(QStringLiteral("FilesAlreadyThere"));
+    ASSERT_TRUE(report.contains(heading)) << report.toStdString();
+    const QString notCopied = report.mid(report.indexOf(heading) + heading.size()).section(QLatin1Char('\n'), 1, 1);
+    EXPECT_FALSE(notCopied.contains(QChar(0x2192))) << notCopied.toStdString();
+    EXPECT_TRUE(notCopied.contains(oldProject) && notCopied.contains(newProject)) << notCopied.toStdString();
+    EXPECT_TRUE(notCopied.contains(QStringLiteral("stays where it is"))) << notCopied.toStdString();
     ASSERT_EQ(form->Control().GetFileCount(), 1);
     NFile& opened = *form->Control().files[0];
     EXPECT_EQ(opened.document->dir + opened.document->fileName, newProject);

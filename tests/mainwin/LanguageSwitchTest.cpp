@@ -102,3 +102,26 @@ TEST_F(MainFixture, SwitchingLanguageLeavesNoTextOfTheOldOne)
     }
     form->close();
 }
+
+// Toolbar captions are broken onto two lines only while the window is too
+// narrow for them on one: a window made wider afterwards (maximised at start,
+// after the captions were measured) shows them on one line again.
+TEST_F(MainFixture, ToolbarCaptionsFollowTheWindowsWidth)
+{
+    CopyLanguages();
+    auto form = Make();
+    form->resize(640, 600);
+    form->show();
+    form->LanguageClick(NLanguage::Russian);
+    QAction* countDown = form->Action(QStringLiteral("addCount"));
+    ASSERT_TRUE(countDown);
+    ASSERT_TRUE(countDown->iconText().contains(QLatin1Char('\n'))) << "narrow: " << countDown->iconText().toStdString();
+
+    form->resize(2400, 600);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(countDown->iconText().contains(QLatin1Char('\n'))) << countDown->iconText().toStdString();
+
+    form->resize(640, 600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(countDown->iconText().contains(QLatin1Char('\n'))) << "narrow again";
+}

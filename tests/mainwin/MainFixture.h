@@ -71,6 +71,7 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<LanRecord> lan = std::make_shared<LanRecord>();
     QStringList messages;
+    QStringList informed; // information boxes (good news)
     QStringList confirms;
     bool confirmAnswer = true;
     bool passwordAnswer = false;
@@ -120,6 +121,7 @@ protected:
     {
         auto form = std::make_unique<RecordingForm>(std::move(env));
         form->prompts.message = [this](const QString& t) { messages << t; };
+        form->prompts.inform = [this](const QString& t) { informed << t; };
         form->prompts.confirm = [this](const QString& t, const QString&) {
             confirms << t;
             return confirmAnswer;

@@ -280,6 +280,31 @@ TEST_F(Wizard, AModelTheTableLacksAllowsNoSizeAndIsKept)
     EXPECT_EQ(screen.width, 0u);
 }
 
+// Tab walks the first page through the controls a user can act on; the
+// model's description, which only shows text, is not a stop where the focus
+// would vanish without a mark.
+TEST_F(Wizard, TabSkipsTheModelDescription)
+{
+    QTemporaryDir dir;
+    NSetting settings(AppPaths::ForProgramDir(dir.path() + QLatin1Char('/')));
+    TScreenSettingForm form(screen, settings, *language, {});
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QWidget* start = QApplication::focusWidget();
+    ASSERT_TRUE(start);
+    QList<QWidget*> stops;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == start || stops.contains(now))
+            break;
+        stops << now;
+    }
+    ASSERT_FALSE(stops.isEmpty());
+    EXPECT_FALSE(stops.contains(form.moduleInfo));
+}
+
 // In the Persian interface the model's description reads right to left, but a
 // size such as "64*768" keeps its numbers in written order: the height stays
 // to the left of the pixels per row.

@@ -176,6 +176,9 @@ void TScreenSettingForm::Build()
     modelGrid->addWidget(sModule2, 2, 1);
     moduleInfo = Named<QTextEdit>("moduleInfo", TabSheet3);
     moduleInfo->setReadOnly(true);
+    // It only shows text: Tab would stop in it with no cursor or mark to show
+    // where the focus went. A click still lets its text be selected and copied.
+    moduleInfo->setFocusPolicy(Qt::ClickFocus);
     CardImage = NamedLabel("CardImage", TabSheet3);
     CardImage->setMinimumSize(120, 80);
     sModuleNext = PageButton("sModuleNext", 1, TabSheet3);

@@ -97,10 +97,17 @@ bool HasTextOrPicture(const QTextDocument& doc)
 // Gives every picture of HTML from another program its data: embedded
 // pictures bring it along; pictures that name a file or a web address get
 // none (nothing is fetched) and are dropped when the piece is inserted.
-void ResolveHtmlPictures(QTextDocument& piece)
+// Returns how many are dropped, so that the user can be told.
+int ResolveHtmlPictures(QTextDocument& piece)
 {
-    for (const auto& [pos, f] : PicturesOf(piece))
-        piece.addResource(QTextDocument::ImageResource, QUrl(f.name()), richtext::DataUrlPayload(f.name()));
+    int named = 0;
+    for (const auto& [pos, f] : PicturesOf(piece)) {
+        const QByteArray data = richtext::DataUrlPayload(f.name());
+        if (data.isEmpty())
+            ++named;
+        piece.addResource(QTextDocument::ImageResource, QUrl(f.name()), data);
+    }
+    return named;
 }
 
 // The selection on the clipboard. The rich forms are made when asked for:
@@ -193,6 +200,7 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
     // or fetched: only what it embeds comes in.
     richtext::SealedDocument piece;
     bool have = false;
+    int namedPictures = 0;
     const QString richType = QString::fromLatin1(kRichMimeType);
     if (mime.hasFormat(richType)) {
         const QByteArray bytes = mime.data(richType);
@@ -205,7 +213,7 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         if (html.size() > sourceLimit)
             return refuse(offeredText(html.size()));
         piece.setHtml(html);
-        ResolveHtmlPictures(piece);
+        namedPictures = ResolveHtmlPictures(piece);
         LayOver(piece, typing);
         have = HasTextOrPicture(piece);
     }
@@ -229,6 +237,13 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
     if (out.inserted) {
         edit.setTextCursor(cursor);
         out.report = CutReport(cuts, 0, texts);
+        if (namedPictures > 0) {
+            // One and many read differently in most of the languages.
+            const QString left =
+                texts.GetParam(namedPictures == 1 ? QStringLiteral("HtmlPictureLeftOut") : QStringLiteral("HtmlPicturesLeftOut"))
+                    .arg(namedPictures);
+            out.report = out.report.isEmpty() ? left : out.report + QLatin1Char('\n') + left;
+        }
     }
     return out;
 }

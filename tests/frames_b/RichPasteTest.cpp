@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -30,15 +31,37 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
+#include <functional>
 #include <set>
 #include <vector>
 
 namespace {
 
 using framesb::FramesTest;
+
+// Runs `action`, closing every message box it opens; the boxes' texts.
+QStringList MessagesDuring(const std::function<void()>& action)
+{
+    QStringList texts;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&texts] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                texts << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        }
+    });
+    closer.start();
+    action();
+    return texts;
+}
 
 // A picture of two colours: the left half `left`, the right half `right`.
 QImage TwoColours(QColor left, QColor right, int width = 8, int height = 4)
@@ -499,4 +522,56 @@ TEST_F(RichPaste, NamingAPastedPictureOpensNoFileOfThatName)
     const std::vector<QImage> pictures = Pictures(doc);
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_TRUE(IsPicture(pictures[0], red, yellow));
+}
+
+// HTML from a word processor or a browser that names its pictures by a file
+// or web address: the text and the pictures it holds itself come in, and
+// the user is told how many named pictures were left out, in the singular
+// and the plural. HTML whose pictures are all held says nothing.
+TEST_F(RichPaste, PastedHtmlSaysWhichPicturesItLeftOut)
+{
+    const QColor red(255, 0, 0), yellow(255, 255, 0);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(TwoColours(red, yellow).save(&buffer, "PNG"));
+    }
+    const QString held = QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString::fromLatin1(png.toBase64()));
+    const QString named = QStringLiteral("<img src=\"file:///nowhere/photo.jpg\">");
+    const QString web = QStringLiteral("<img src=\"http://example.invalid/photo.jpg\">");
+    struct Case {
+        const char* what;
+        QString html;
+        const char* key;  // the text told, or none
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {"one named", QStringLiteral("<p>a%1b%2c</p>").arg(named, held), "CutPictureWithoutData", 1},
+        {"two named", QStringLiteral("<p>a%1b%2c%3</p>").arg(named, web, held), "CutPicturesWithoutData", 2},
+        {"all held", QStringLiteral("<p>a%1b</p>").arg(held), nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewRegion(NewScreen(), RegionText);
+        auto* mime = new QMimeData;
+        mime->setHtml(c.html);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        messages.clear();
+        Key(Editor(), Qt::Key_V);
+        Pump();
+        EXPECT_TRUE(Editor()->toPlainText().contains(QStringLiteral("b"))) << Editor()->toPlainText().toStdString();
+        const std::vector<QImage> pictures = Pictures(*Editor()->document());
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_TRUE(IsPicture(pictures[0], red, yellow));
+        if (!c.key) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+            continue;
+        }
+        const QString text = language->GetParam(QString::fromLatin1(c.key));
+        const QString told = c.count == 1 ? text : text.arg(c.count);
+        ASSERT_FALSE(told.isEmpty()) << "no text for " << c.key;
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(told)) << messages[0].toStdString();
+    }
 }

@@ -77,7 +77,12 @@ bool WriteDurably(const QString& path, const QByteArray& bytes, QString* error)
 }
 
 ExportFileSession::ExportFileSession(const NStream& image, ExportServices services)
-    : image_(image), services_(std::move(services))
+    : ExportFileSession(std::move(services))
+{
+    SetImage(image.Bytes());
+}
+
+ExportFileSession::ExportFileSession(ExportServices services) : services_(std::move(services))
 {
     if (!services_.mounts)
         services_.mounts = SystemMounts;
@@ -144,6 +149,8 @@ bool ExportFileSession::Rename(const QString& from, const QString& to) const
 
 ExportResult ExportFileSession::Export()
 {
+    if (!hasImage_)
+        return {ExportResult::Failed, GetParam(QStringLiteral("GeneratingData")), {}};
     if (selected_ < 0 || selected_ >= Count())
         return {ExportResult::NoDevice, GetParam(QStringLiteral("PlaseSelectDevice")), {}};
     QString root = selected_ < int(drives_.size()) ? drives_[std::size_t(selected_)].rootPath : folder_;
@@ -184,7 +191,7 @@ ExportResult ExportFileSession::Export()
     }
 
     QString error;
-    if (!stage(image_.Bytes(), kImageFileName, &error)) {
+    if (!stage(image_, kImageFileName, &error)) {
         discard();
         return Failure(error);
     }

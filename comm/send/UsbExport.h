@@ -56,8 +56,14 @@ struct ExportResult {
 
 class ExportFileSession {
 public:
-    // `image` is not owned and must outlive the session.
+    // Holds the image's bytes (shared with `image`, not copied).
     ExportFileSession(const NStream& image, ExportServices services);
+    // A session whose image is still being built: Export refuses until
+    // SetImage has given it one.
+    explicit ExportFileSession(ExportServices services);
+
+    void SetImage(const QByteArray& bytes) { image_ = bytes; hasImage_ = true; }
+    bool HasImage() const { return hasImage_; }
 
     // Lists the removable volumes again; the first entry is selected when
     // there is one.
@@ -94,7 +100,8 @@ private:
     bool CopyThroughScratch(const QByteArray& bytes, const QString& target, QString* error) const;
     bool Rename(const QString& from, const QString& to) const;
 
-    const NStream& image_;
+    QByteArray image_;
+    bool hasImage_ = false;
     ExportServices services_;
     std::vector<MountedVolume> drives_;
     QString folder_;

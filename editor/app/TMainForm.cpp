@@ -42,6 +42,7 @@
 #include "pipeline/SnapshotCompiler.h"
 #include "pipeline/NCreateDataThread.h"
 #include "pipeline/PatternLibrarySource.h"
+#include "platform/FreeMemory.h"
 #include "platform/qt/QtWindow.h"
 #include "render/NDispData.h"
 #include "ui/DirectionMarks.h"
@@ -1042,34 +1043,63 @@ void TMainForm::fSaveAsClick()
         f->SaveAs(path);
 }
 
-bool TMainForm::CompileCurrent(NStream& out)
-{
-    NFile* f = control_->GetCurrentFile();
-    if (!f)
-        return false;
-    QString error;
-    if (f->CreateData(out, error))
-        return true;
-    // The compile names its own failure (overlapping regions, a file that
-    // cannot be read); the command stops here.
-    if (!error.isEmpty())
-        ShowBalloon(error);
-    return false;
-}
-
 void TMainForm::fExportKQSClick()
 {
-    if (!control_->GetCurrentFile())
-        return;
-    NStream image;
-    if (!CompileCurrent(image))
+    NFile* f = control_->GetCurrentFile();
+    if (!f || kqsBusy_)
         return;
     const QString filter = FileFilter(QStringLiteral("KQS ") + GetParam(QStringLiteral("File")), QStringLiteral("*.kqs"));
     QString path = prompts.saveFile(filter, setting_->projDir, QStringLiteral("default.kqs"));
     if (path.isEmpty())
         return;
-    path = WithExtension(path, QStringLiteral(".kqs"));
-    if (QString why; !WriteWholeFile(path, image.Bytes(), &why))
+    // The screen is copied now; the build runs on the build thread, as for
+    // sending, and its answer comes to this window.
+    auto request = std::make_unique<CreateDataParams>();
+    request->file = SnapshotCompiler(*f->document);
+    request->index = 0;
+    request->window = Handle();
+    if (!dataThread_ || !dataThread_->Post(std::move(request)))
+        return;
+    kqsPath_ = WithExtension(path, QStringLiteral(".kqs"));
+    kqsBusy_ = true;
+    if (progressBar_)
+        progressBar_->setRange(0, 0);
+}
+
+void TMainForm::KqsImageBuilt(platform::UINT msg, platform::WPARAM wParam)
+{
+    std::unique_ptr<CreateDataParams> record = NCreateDataThread::TakeAnswer(wParam);
+    if (!record || !kqsBusy_)
+        return;
+    if (msg != WM_DATA_CREATED) {
+        // The compile names its own failure (overlapping regions, a file
+        // that cannot be read); the command stops here.
+        KqsWritten(kqsPath_, false, {});
+        if (!record->error.isEmpty())
+            ShowBalloon(record->error);
+        return;
+    }
+    // The worker holds the only reference to the bytes and lets go of them
+    // as soon as they are written.
+    kqsWriter_ = display::WorkerThread(
+        [this, path = kqsPath_, bytes = record->stream->Bytes()](std::stop_token) mutable {
+            QString why;
+            const bool written = WriteWholeFile(path, bytes, &why);
+            bytes = QByteArray();
+            QMetaObject::invokeMethod(
+                this, [this, path, written, why] { KqsWritten(path, written, why); }, Qt::QueuedConnection);
+        });
+}
+
+void TMainForm::KqsWritten(const QString& path, bool written, const QString& why)
+{
+    kqsWriter_ = {};
+    kqsBusy_ = false;
+    platform::ReleaseFreeMemory();
+    if (shutDown_)
+        return;
+    ShowProgress();
+    if (!written && !why.isEmpty())
         ReportError(path + QStringLiteral(": ") + why);
 }
 
@@ -1117,10 +1147,9 @@ void TMainForm::exportFileClick()
         prompts.message(GetParam(QStringLiteral("ThisModuleNotSupportUDisk")));
         return;
     }
-    NStream image;
-    if (!CompileCurrent(image))
-        return;
-    windows.exportToDisk(*f, image);
+    windows.exportToDisk(*f, SnapshotCompiler(*f->document));
+    // The image went with the window: its memory goes back to the system.
+    platform::ReleaseFreeMemory();
 }
 
 void TMainForm::oUpdateFirmwareClick()
@@ -1566,6 +1595,10 @@ platform::LRESULT TMainForm::WndProc(platform::UINT msg, platform::WPARAM wParam
     sending::PendingImages::Shared().Notified(platform::Message{Handle(), msg, wParam, lParam});
     // The status line shows a request's final result only, not each
     // attempt lanpost makes before it.
+    if (msg == WM_DATA_CREATED || msg == WM_DATA_FAILED) {
+        KqsImageBuilt(msg, wParam);
+        return 0;
+    }
     if (msg == WM_KQP_ERROR && LanErrorIsRetried(wParam))
         return 0;
     TranslateLanReply(platform::Message{Handle(), msg, wParam, lParam},

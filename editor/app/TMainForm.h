@@ -20,6 +20,7 @@
 #include "NLanguage.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
+#include "render/WorkerThread.h"
 
 #include <QLocale>
 #include <QMainWindow>
@@ -108,7 +109,8 @@ struct MainFormWindows {
     // and shows it modally.
     std::function<void(NFile& file, std::shared_ptr<IScreenCompiler> compiler)> send;
     std::function<void()> multiSend;
-    std::function<void(NFile& file, NStream& image)> exportToDisk;
+    // The export window builds the image with `compiler` on the build thread.
+    std::function<void(NFile& file, std::shared_ptr<IScreenCompiler> compiler)> exportToDisk;
     std::function<void()> ipSettings;
     std::function<void()> timeSetting;
     std::function<void()> lumiSetting;
@@ -221,7 +223,10 @@ public:
     void fOpenClick();
     void fSaveClick();
     void fSaveAsClick();
+    // Asks for the file, then builds and writes it in the background.
     void fExportKQSClick();
+    // While an Export .kqs is being built or written.
+    bool KqsExportBusy() const { return kqsBusy_; }
     void sScreenClick();
     void sParamReadClick();
     void sendProjClick();
@@ -266,7 +271,10 @@ private:
     // shrink for it; else a red line saying it could not be used.
     void ReportReadBack(const QString& text, const QByteArray& data);
     void RunWindow(const std::function<void()>& window);
-    bool CompileCurrent(NStream& out);
+    // The Export .kqs image has been built (or has failed): written on a
+    // worker, then KqsWritten.
+    void KqsImageBuilt(platform::UINT msg, platform::WPARAM wParam);
+    void KqsWritten(const QString& path, bool written, const QString& why);
 
     MainFormEnv env_;
     bool shutDown_ = false;
@@ -287,6 +295,11 @@ private:
     std::unique_ptr<NControl> control_;
     std::unique_ptr<NCommBox> commBox_;
     std::unique_ptr<NCreateDataThread> dataThread_;
+    // File > Export .kqs runs while the window keeps answering: the image is
+    // built on the build thread, then written by kqsWriter_ into kqsPath_.
+    QString kqsPath_;
+    bool kqsBusy_ = false;
+    display::WorkerThread kqsWriter_;
     std::optional<AdvertFile> advertIni_;
     QString advertStamp_; // the Advert file's state when it was read
     std::unique_ptr<platform::QtWindow> window_;

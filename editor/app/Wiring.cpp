@@ -131,11 +131,11 @@ void WireWindows(TMainForm& form)
         },
         f, post);
     w.multiSend = [multi] { multi->exec(); };
-    w.exportToDisk = [f](NFile&, NStream& image) {
+    w.exportToDisk = [f](NFile&, std::shared_ptr<IScreenCompiler> compiler) {
         sending::ExportServices services;
         services.language = f->LanguageOrNull();
         services.scratchDir = f->Setting().tempDir;
-        TExportFileForm dialog(image, f->Setting(), f->Language(), f, services);
+        TExportFileForm dialog(std::move(compiler), f->DataThread(), f->Setting(), f->Language(), f, services);
         dialog.showBalloon = [f](const QString& text) { f->ShowBalloon(text); };
         dialog.exec();
     };

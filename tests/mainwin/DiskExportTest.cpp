@@ -42,6 +42,7 @@ TEST_F(MainFixture, DiskExportIntoAChosenFolderWritesTheExportedImageAndTheClock
     // File > Export .kqs gives the image the disk must hold.
     saveAnswer = dir.filePath(QStringLiteral("exported.kqs"));
     form->fExportKQSClick();
+    ASSERT_TRUE(RunUntil([&] { return !form->KqsExportBusy(); }));
     const QByteArray exported = ReadAll(saveAnswer);
     ASSERT_TRUE(exported.startsWith("HS"));
 

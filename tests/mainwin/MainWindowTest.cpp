@@ -209,7 +209,7 @@ TEST_F(MainFixture, CommandsWithoutScreenDoNothingAndPreviewExplains)
     auto form = Make();
     int previews = 0;
     form->windows.preview = [&](NFile&, NProgram&, NStream&) { ++previews; };
-    form->windows.exportToDisk = [&](NFile&, NStream&) { ADD_FAILURE() << "no screen, no export"; };
+    form->windows.exportToDisk = [&](NFile&, std::shared_ptr<IScreenCompiler>) { ADD_FAILURE() << "no screen, no export"; };
     form->UpdateCommands();
     for (const char* name : {"fSave", "fSaveAs", "fExportKQS", "sParamRead", "oClearData", "exportFile", "adjustTime",
                              "delUnit", "pfClose", "ppMoveUp", "pfRename"})
@@ -321,7 +321,7 @@ TEST_F(MainFixture, DiskExportRefusedForModelsWithoutTheDiskBit)
     ASSERT_TRUE(noDisk);
     auto form = Make();
     int exports = 0;
-    form->windows.exportToDisk = [&](NFile&, NStream&) { ++exports; };
+    form->windows.exportToDisk = [&](NFile&, std::shared_ptr<IScreenCompiler>) { ++exports; };
     form->UpdateCommands();
     form->Control().OpenFile(Project(QStringLiteral("n.kq3"), noDisk->id));
     form->exportFileClick();
@@ -344,6 +344,7 @@ TEST_F(MainFixture, ExportedImageGetsItsExtension)
     for (const Case& c : cases) {
         saveAnswer = c.chosen;
         form->fExportKQSClick();
+        ASSERT_TRUE(RunUntil([&] { return !form->KqsExportBusy(); }));
         QFile f(c.written);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.written.toStdString();
         EXPECT_TRUE(f.readAll().startsWith("HS"));

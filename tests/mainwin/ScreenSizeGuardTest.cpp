@@ -209,6 +209,7 @@ TEST_F(ScreenSizeGuard, ProjectWithSizeItsModelDoesNotAllowIsReportedAndNeverBui
         QFile::remove(saveAnswer);
         form->balloons.clear();
         form->fExportKQSClick();
+        ASSERT_TRUE(RunUntil([&] { return !form->KqsExportBusy(); }));
         EXPECT_EQ(QFile::exists(saveAnswer), e.allowed);
         if (!e.allowed) {
             ASSERT_EQ(form->balloons.size(), 1);

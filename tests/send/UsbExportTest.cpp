@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextLayout>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,14 @@ NStream TestImage()
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char(i * 13 + 1);
     return NStream(bytes);
+}
+
+// The export button writes on a worker; the answer comes through the event
+// loop.
+void ExportAndWait(TExportFileForm& form)
+{
+    form.exportFileClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Busy(); }, 15000));
 }
 
 } // namespace
@@ -335,14 +344,14 @@ TEST(UsbExportForm, TimeOptionDeviceListAndOutcome)
     // A blocked disk: an error, and the dialog stays open for another try.
     Put(sys.Media("usbdisk") + QStringLiteral("/default.kqs/x"), "x");
     form.driveList->setCurrentIndex(1);
-    form.exportFileClick();
+    ExportAndWait(form);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].second);
     EXPECT_TRUE(form.isVisible());
 
     form.driveList->setCurrentIndex(0);
     form.ExportTimeFile->setChecked(true);
-    form.exportFileClick();
+    ExportAndWait(form);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], std::make_pair(English().GetParam(QStringLiteral("ExportSuccess")), false));
     EXPECT_EQ(form.result(), QDialog::Accepted);
@@ -352,7 +361,7 @@ TEST(UsbExportForm, TimeOptionDeviceListAndOutcome)
     sys.mounts.clear();
     form.updateDriveListClick();
     EXPECT_EQ(form.driveList->count(), 0);
-    form.exportFileClick();
+    ExportAndWait(form);
     EXPECT_EQ(balloons, QStringList{English().GetParam(QStringLiteral("PlaseSelectDevice"))});
     EXPECT_EQ(messages.size(), 2u);
 }
@@ -414,7 +423,7 @@ TEST(UsbExportForm, FindsNoDriveAndExportsIntoAChosenFolder)
     choose->click();  // cancelled: nothing changes
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(form.driveList->count(), 0);
-    form.exportFileClick();
+    ExportAndWait(form);
     EXPECT_EQ(balloons, QStringList{English().GetParam(QStringLiteral("PlaseSelectDevice"))});
 
     QTemporaryDir folder;
@@ -427,7 +436,7 @@ TEST(UsbExportForm, FindsNoDriveAndExportsIntoAChosenFolder)
               English().GetParam(QStringLiteral("ExportFolder")) + QStringLiteral(" ( ") + folder.path() +
                   QStringLiteral(" )"));
     Put(folder.filePath(QStringLiteral("time.kqs")), "an old clock");
-    form.exportFileClick();
+    ExportAndWait(form);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], std::make_pair(English().GetParam(QStringLiteral("ExportSuccess")), false));
     EXPECT_EQ(Get(folder.filePath(QStringLiteral("default.kqs"))), image.Bytes());
@@ -443,7 +452,7 @@ TEST(UsbExportForm, FindsNoDriveAndExportsIntoAChosenFolder)
     // A folder gone before the export is a failure, never a success.
     form.driveList->setCurrentIndex(2);
     ASSERT_TRUE(folder.remove());
-    form.exportFileClick();
+    ExportAndWait(form);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].second);
     answering.stop();

@@ -2,8 +2,12 @@
 
 #include "NoDefaultButton.h"
 
+#include "BuildRequests.h"
+
 #include "NLanguage.h"
 #include "NSetting.h"
+#include "NStream.h"
+#include "display/pipeline/NCreateDataThread.h"
 #include "ui/DateTimeFields.h"
 #include "ui/DirectionMarks.h"
 
@@ -16,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -30,10 +35,29 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
                                  sending::ExportServices services)
     : QDialog(parent), language_(language)
 {
+    Build(settings, std::move(services));
+    session_->SetImage(image.Bytes());
+    ShowState();
+}
+
+TExportFileForm::TExportFileForm(std::shared_ptr<IScreenCompiler> compiler, NCreateDataThread& buildThread,
+                                 NSetting& settings, NLanguage& language, QWidget* parent,
+                                 sending::ExportServices services)
+    : QDialog(parent), language_(language)
+{
+    Build(settings, std::move(services));
+    window_ = std::make_unique<platform::QtWindow>(
+        this, [this](platform::UINT m, platform::WPARAM w, platform::LPARAM l) { return WndProc(m, w, l); });
+    building_ = compiler && PostBuildRequest(buildThread, std::move(compiler), window_->Handle(), 0);
+    ShowState();
+}
+
+void TExportFileForm::Build(NSetting& settings, sending::ExportServices services)
+{
     commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("TExportFileForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(language.GetParam(QStringLiteral("ExportToUDisk")));
+    setWindowTitle(language_.GetParam(QStringLiteral("ExportToUDisk")));
 
     auto* outer = new QVBoxLayout(this);
     auto* group = new QGroupBox(this);
@@ -41,21 +65,21 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
     outer->addWidget(group);
     auto* grid = new QGridLayout(group);
 
-    exportFile = new QPushButton(language.GetParam(QStringLiteral("ExportFile")), group);
+    exportFile = new QPushButton(language_.GetParam(QStringLiteral("ExportFile")), group);
     exportFile->setObjectName(QStringLiteral("exportFile"));
     exportFile->setFixedSize(316, 30);
     grid->addWidget(exportFile, 0, 0, 1, 4);
 
-    driveLabel = new QLabel(language.GetParam(QStringLiteral("Device")), group);
+    driveLabel = new QLabel(language_.GetParam(QStringLiteral("Device")), group);
     driveList = new QComboBox(group);
     driveList->setObjectName(QStringLiteral("driveList"));
     driveList->setMinimumWidth(131);
     // Mount paths and folders are longer than drive letters were.
     driveList->setMinimumContentsLength(20);
     driveList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    updateDriveList = new QPushButton(language.GetParam(QStringLiteral("DetectDevice")), group);
+    updateDriveList = new QPushButton(language_.GetParam(QStringLiteral("DetectDevice")), group);
     updateDriveList->setObjectName(QStringLiteral("updateDriveList"));
-    chooseFolder = new QPushButton(language.GetParam(QStringLiteral("ChooseFolder")), group);
+    chooseFolder = new QPushButton(language_.GetParam(QStringLiteral("ChooseFolder")), group);
     chooseFolder->setObjectName(QStringLiteral("chooseFolder"));
     grid->addWidget(driveLabel, 1, 0);
     grid->addWidget(driveList, 1, 1);
@@ -72,7 +96,7 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
     driveNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(driveNote, 2, 0, 1, 4);
 
-    ExportTimeFile = new QCheckBox(language.GetParam(QStringLiteral("AdjustTime")), group);
+    ExportTimeFile = new QCheckBox(language_.GetParam(QStringLiteral("AdjustTime")), group);
     ExportTimeFile->setObjectName(QStringLiteral("ExportTimeFile"));
     grid->addWidget(ExportTimeFile, 3, 0, 1, 4);
 
@@ -81,17 +105,22 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
     // The clock file holds unsigned 32-bit seconds after 1970.
     AdjustTime->setDateTimeRange(QDateTime(QDate(1970, 1, 1), QTime(0, 0)),
                                  QDateTime(QDate(2106, 2, 7), QTime(6, 28, 15)));
-    GetSystemTime = new QPushButton(language.GetParam(QStringLiteral("GetSystemTime")), group);
+    GetSystemTime = new QPushButton(language_.GetParam(QStringLiteral("GetSystemTime")), group);
     GetSystemTime->setObjectName(QStringLiteral("GetSystemTime"));
     grid->addWidget(AdjustTime, 4, 0, 1, 3);
     grid->addWidget(GetSystemTime, 4, 3);
-    grid->setRowStretch(5, 1);  // room the time rows leave free stays below them
+    progress = new QProgressBar(group);
+    progress->setObjectName(QStringLiteral("progress"));
+    progress->setFixedHeight(12);
+    progress->setTextVisible(false);
+    grid->addWidget(progress, 5, 0, 1, 4);
+    grid->setRowStretch(6, 1);  // room the time rows leave free stays below them
     AdjustTime->setVisible(false);
     GetSystemTime->setVisible(false);
 
-    services.language = &language;
+    services.language = &language_;
     services.scratchDir = settings.tempDir;
-    session_ = std::make_unique<sending::ExportFileSession>(image, std::move(services));
+    session_ = std::make_unique<sending::ExportFileSession>(std::move(services));
     ListDrives();
     AdjustTime->setDateTime(session_->adjustTime);
 
@@ -110,7 +139,57 @@ TExportFileForm::TExportFileForm(const NStream& image, NSetting& settings, NLang
     setFixedSize(sizeHint().width(), sizeHint().height());
 }
 
-TExportFileForm::~TExportFileForm() = default;
+TExportFileForm::~TExportFileForm()
+{
+    // A write under way ends first (done() keeps the window open meanwhile;
+    // here the owner destroys it regardless).
+    writer_ = {};
+    window_.reset();
+}
+
+platform::LRESULT TExportFileForm::WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM)
+{
+    TakeBuildAnswer(
+        msg, wParam,
+        [this](const CreateDataParams& r) {
+            building_ = false;
+            // Shares the stream's bytes; the record and its stream go when
+            // this returns.
+            session_->SetImage(r.stream->Bytes());
+            ShowState();
+        },
+        [this](const CreateDataParams& r) {
+            building_ = false;
+            buildError_ = r.error;
+            ShowState();
+            if (showBalloon && !r.error.isEmpty())
+                showBalloon(r.error);
+            else if (!r.error.isEmpty())
+                QMessageBox::warning(this, windowTitle(), r.error);
+            reject();
+        });
+    return 0;
+}
+
+void TExportFileForm::ShowState()
+{
+    const bool busy = Busy();
+    exportFile->setEnabled(!busy && session_->HasImage());
+    for (QWidget* w : std::initializer_list<QWidget*>{driveList, updateDriveList, chooseFolder, ExportTimeFile,
+                                                      AdjustTime, GetSystemTime})
+        w->setEnabled(!writing_);
+    // A running bar while busy, empty otherwise.
+    progress->setRange(0, busy ? 0 : 1);
+    progress->setValue(0);
+}
+
+void TExportFileForm::done(int result)
+{
+    if (writing_)
+        return;
+    QDialog::done(result);
+}
+
 
 void TExportFileForm::ListDrives()
 {
@@ -166,9 +245,34 @@ void TExportFileForm::GetSystemTimeClick()
 
 void TExportFileForm::exportFileClick()
 {
+    if (Busy() || !session_->HasImage())
+        return;
     session_->exportTime = ExportTimeFile->isChecked();
     session_->adjustTime = AdjustTime->dateTime();
-    const sending::ExportResult result = session_->Export();
+    if (session_->Selected() < 0) {
+        Exported(session_->Export());
+        return;
+    }
+    // The session is not touched on this thread until the answer: the
+    // controls that change it are disabled meanwhile.
+    writing_ = true;
+    ShowState();
+    sending::ExportFileSession* session = session_.get();
+    writer_ = display::WorkerThread([this, session](std::stop_token) {
+        const sending::ExportResult result = session->Export();
+        QMetaObject::invokeMethod(this, [this, result] { Exported(result); }, Qt::QueuedConnection);
+    });
+}
+
+void TExportFileForm::Exported(const sending::ExportResult& result)
+{
+    if (writing_) {
+        writer_.join();
+        writing_ = false;
+    }
+    ShowState();
+    if (result.kind == sending::ExportResult::Exported)
+        progress->setValue(1);
     switch (result.kind) {
     case sending::ExportResult::NoDevice:
         if (showBalloon)

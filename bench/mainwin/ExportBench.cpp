@@ -1,0 +1,220 @@
+// Exporting a heavy screen from the real main window: 20 programs of five
+// texts of 20,000 characters moving left. Timed as the user feels it, with
+// the memory the program holds before, at the end of the export and after
+// its window has closed.
+//
+//   BM_ExportKqs: File > Export .kqs.
+//   BM_ExportToFolder: Operations > Export to USB disk, into a folder.
+//
+// Counters: total_ms (click to file written), longest_stall_ms (the largest
+// gap of a 5 ms timer on the main thread), rss_before_mb, rss_peak_mb (the
+// largest resident size seen by the timer), rss_after_mb (once the export
+// and its window are done).
+#include "app/TMainForm.h"
+
+#include "model/NControl.h"
+#include "model/NFile.h"
+#include "send/TExportFileForm.h"
+
+#include "NCardType.h"
+#include "NkqFile.h"
+#include "NkqProgram.h"
+#include "NkqRegion.h"
+#include "richtext/RichContent.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+double ResidentMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+QString Words(int chars)
+{
+    QString text;
+    for (int i = 0; text.size() < chars; ++i)
+        text += QStringLiteral("Word%1 ").arg(i);
+    text.truncate(chars);
+    return text;
+}
+
+std::uint32_t DiskModel()
+{
+    for (const NCARDTYPE& c : CardTable())
+        if (c.commFlags & CardCommDisk)
+            return c.id;
+    return 12;
+}
+
+struct Window {
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+    QString kqsAnswer;
+
+    Window()
+    {
+        const AppPaths paths = AppPaths::ForProgramDir(dir.path());
+        QDir().mkpath(paths.languageDir);
+        const QDir from(QStringLiteral(TAVREL_SOURCE_DIR "/language"));
+        for (const QString& f : from.entryList({QStringLiteral("*.dll")}, QDir::Files))
+            QFile::copy(from.filePath(f), paths.languageDir + f);
+        QDir().mkpath(paths.projDir);
+        MainFormEnv env;
+        env.paths = paths;
+        env.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        env.makerMarker = dir.filePath(QStringLiteral("none.bin"));
+        env.openSerialPort = false;
+        env.lanStartup = [](KQP_HWND) { return std::uint8_t(1); };
+        env.lanPost = [](const KQP_Packet*) { return 0; };
+        env.lanRelease = [] { return 0; };
+        form = std::make_unique<TMainForm>(std::move(env));
+        form->prompts.message = [](const QString&) {};
+        form->prompts.confirm = [](const QString&, const QString&) { return true; };
+        form->prompts.closeUnsaved = [](const QString&) { return true; };
+        form->prompts.saveFile = [this](const QString&, const QString&, const QString&) { return kqsAnswer; };
+        form->CreateWindows();
+        form->resize(1280, 800);
+        form->show();
+        QCoreApplication::processEvents();
+
+        NkqFile doc;
+        doc.type = DiskModel();
+        doc.width = 256;
+        doc.height = 80;
+        for (int p = 0; p < 20; ++p) {
+            NkqProgram* program = doc.AddProgram();
+            for (int r = 0; r < 5; ++r) {
+                NkqRegion* text = program->AddRegion(RegionText);
+                text->SetRegionY(std::uint32_t(r * 16));
+                text->SetRegionW(256);
+                text->SetRegionH(16);
+                text->DispEffect = 202;
+                text->content.Assign(
+                    richtext::FromPlainText(Words(20000), QStringLiteral("DejaVu Sans"), 12, 0xFF0000));
+            }
+        }
+        const QString path = paths.projDir + QStringLiteral("heavy.kq3");
+        doc.SaveToFile(path);
+        form->Control().OpenFile(path);
+        form->Control().SelectFile(0);
+        Settle(2000);
+    }
+
+    // Runs the event loop for `ms`.
+    static void Settle(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
+// Runs `start`, then the event loop until `done`; reports the figures.
+void Measure(benchmark::State& state, const std::function<void()>& start, const std::function<bool()>& done)
+{
+    const double before = ResidentMb();
+    double peak = before;
+    QElapsedTimer total;
+    total.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = total.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        peak = std::max(peak, ResidentMb());
+    });
+    tick.start();
+    start();
+    while (!done() && total.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 finished = total.elapsed();
+    longest = std::max(longest, finished - last);
+    tick.stop();
+    peak = std::max(peak, ResidentMb());
+    state.SetIterationTime(double(finished) / 1000.0);
+    Window::Settle(500);
+    state.counters["total_ms"] = double(finished);
+    state.counters["longest_stall_ms"] = double(longest);
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_peak_mb"] = peak;
+    state.counters["rss_after_mb"] = ResidentMb();
+}
+
+void BM_ExportKqs(benchmark::State& state)
+{
+    Window w;
+    w.kqsAnswer = w.dir.filePath(QStringLiteral("out.kqs"));
+    for (auto _ : state) {
+        QFile::remove(w.kqsAnswer);
+        Measure(
+            state, [&] { w.form->fExportKQSClick(); },
+            [&] { return QFile::exists(w.kqsAnswer) && !w.form->KqsExportBusy(); });
+    }
+    state.counters["image_mb"] = double(QFile(w.kqsAnswer).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ExportKqs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_ExportToFolder(benchmark::State& state)
+{
+    Window w;
+    const QString folder = w.dir.filePath(QStringLiteral("disk"));
+    QDir().mkpath(folder);
+    for (auto _ : state) {
+        QFile::remove(folder + QStringLiteral("/default.kqs"));
+        bool closed = false;
+        // Answers the export window as a user would: the folder, then the
+        // export button once it can be pressed; the note that follows is
+        // closed.
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* window = dynamic_cast<TExportFileForm*>(modal)) {
+                if (window->Session().Folder().isEmpty())
+                    window->Session().ChooseFolder(folder);
+                if (window->exportFile->isEnabled())
+                    window->exportFile->click();
+            } else if (auto* d = qobject_cast<QDialog*>(modal)) {
+                d->accept();
+            }
+        });
+        user.start(20);
+        Measure(
+            state,
+            [&] {
+                QTimer::singleShot(0, [&] {
+                    w.form->exportFileClick();
+                    closed = true;
+                });
+            },
+            [&] { return closed; });
+        user.stop();
+    }
+}
+BENCHMARK(BM_ExportToFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace

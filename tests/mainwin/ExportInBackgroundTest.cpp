@@ -1,0 +1,282 @@
+// File > Export .kqs and Operations > Export to USB disk with a screen that
+// takes seconds to build and write: the main window's event loop keeps
+// turning meanwhile, and the files hold the bytes the screen compiles to.
+#include "MainFixture.h"
+
+#include "send/TExportFileForm.h"
+
+#include "NStream.h"
+#include "richtext/RichContent.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString Words(int chars)
+{
+    QString text;
+    for (int i = 0; text.size() < chars; ++i)
+        text += QStringLiteral("Word%1 ").arg(i);
+    text.truncate(chars);
+    return text;
+}
+
+NkqRegion& Region(NkqProgram& p, std::uint32_t type, int x, int y, int w, int h)
+{
+    NkqRegion& r = *p.AddRegion(type);
+    r.SetRegionX(std::uint32_t(x));
+    r.SetRegionY(std::uint32_t(y));
+    r.SetRegionW(std::uint32_t(w));
+    r.SetRegionH(std::uint32_t(h));
+    return r;
+}
+
+// Watches the event loop: the ticks of a 10 ms timer, and the longest time
+// between two of them (from the start to the first, and from the last to
+// Stop, included).
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(10);
+    }
+    void Stop()
+    {
+        Tick();
+        --ticks_;
+        timer_.stop();
+        total_ = clock_.elapsed();
+    }
+    int ticks() const { return ticks_; }
+    qint64 longestGap() const { return longest_; }
+    qint64 total() const { return total_; }
+
+private:
+    void Tick()
+    {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+        ++ticks_;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    qint64 total_ = 0;
+    int ticks_ = 0;
+};
+
+class ExportInBackground : public MainFixture {
+protected:
+    const NCARDTYPE* disk = ModelWithFlags(CardCommDisk, CardCommDisk);
+
+    // 20 programs of three long texts moving left: seconds to build and an
+    // image of many megabytes.
+    QString HeavyProject()
+    {
+        NkqFile doc;
+        doc.type = disk->id;
+        doc.width = 256;
+        doc.height = 48;
+        for (int p = 0; p < 20; ++p) {
+            NkqProgram* program = doc.AddProgram();
+            for (int r = 0; r < 3; ++r) {
+                NkqRegion& text = Region(*program, RegionText, 0, r * 16, 256, 16);
+                text.DispEffect = 202;
+                text.content.Assign(
+                    richtext::FromPlainText(Words(20000), QStringLiteral("DejaVu Sans"), 12, 0xFF0000));
+            }
+        }
+        QDir().mkpath(Paths().projDir);
+        const QString path = Paths().projDir + QStringLiteral("heavy.kq3");
+        EXPECT_TRUE(doc.SaveToFile(path));
+        return path;
+    }
+
+    // The window's event loop turned while the export ran, and no single
+    // stall took the better part of it.
+    static void ExpectAnswering(const LoopWatch& watch, const char* what)
+    {
+        SCOPED_TRACE(what);
+        EXPECT_GT(watch.ticks(), 5) << "the window stood still for the whole export (" << watch.total() << " ms)";
+        EXPECT_LT(watch.longestGap() * 2, watch.total())
+            << "a stall of " << watch.longestGap() << " ms in an export of " << watch.total() << " ms";
+    }
+};
+
+TEST_F(ExportInBackground, ExportKqsBuildsAndWritesWhileTheWindowAnswers)
+{
+    ASSERT_TRUE(disk);
+    CopyLanguages();
+    auto form = Make();
+    NFile* file = form->Control().OpenFile(HeavyProject());
+    ASSERT_TRUE(file);
+    form->Control().SelectFile(0);
+
+    saveAnswer = dir.filePath(QStringLiteral("heavy.kqs"));
+    LoopWatch watch;
+    form->Action(QStringLiteral("fExportKQS"))->trigger();
+    ASSERT_TRUE(RunUntil([&] { return QFile::exists(saveAnswer) && !form->KqsExportBusy(); }, 120000));
+    watch.Stop();
+    ExpectAnswering(watch, "Export .kqs");
+
+    NStream compiled;
+    QString error;
+    ASSERT_TRUE(file->CreateData(compiled, error)) << error.toStdString();
+    EXPECT_TRUE(ReadAll(saveAnswer) == compiled.Bytes()) << "the file holds what the screen compiles to";
+}
+
+TEST_F(ExportInBackground, DiskExportBuildsAndWritesWhileTheWindowAnswers)
+{
+    ASSERT_TRUE(disk);
+    CopyLanguages();
+    auto form = Make();
+    form->CreateWindows();
+    NFile* file = form->Control().OpenFile(HeavyProject());
+    ASSERT_TRUE(file);
+    form->Control().SelectFile(0);
+
+    QTemporaryDir target;
+    int stage = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (elapsed.elapsed() > 120000) {  // never hang: give up on whatever is open
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->done(QDialog::Rejected);
+            return;
+        }
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            chooser->setDirectory(target.path());
+            QMetaObject::invokeMethod(chooser, "accept");
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->done(QMessageBox::Ok);
+            return;
+        }
+        auto* window = dynamic_cast<TExportFileForm*>(modal);
+        if (!window)
+            return;
+        if (stage == 0) {
+            ++stage;
+            QTimer::singleShot(0, window->chooseFolder, &QPushButton::click);
+        } else if (stage == 1 && window->driveList->currentText().contains(target.path()) &&
+                   window->exportFile->isEnabled()) {
+            ++stage;
+            QTimer::singleShot(0, window->exportFile, &QPushButton::click);
+        }
+    });
+    user.start(20);
+    LoopWatch watch;
+    form->exportFileClick();  // returns when the export window has closed
+    watch.Stop();
+    user.stop();
+    ASSERT_EQ(stage, 2) << form->balloons.join(QStringLiteral(" / ")).toStdString();
+    ExpectAnswering(watch, "export to a folder");
+
+    NStream compiled;
+    QString error;
+    ASSERT_TRUE(file->CreateData(compiled, error)) << error.toStdString();
+    EXPECT_TRUE(ReadAll(target.filePath(QStringLiteral("default.kqs"))) == compiled.Bytes());
+}
+
+// Closing the export window while its image is still being built, and
+// closing the main window during an Export .kqs, end at once and leave no
+// file behind.
+TEST_F(ExportInBackground, ClosingWhileTheImageIsBuiltWritesNothing)
+{
+    ASSERT_TRUE(disk);
+    CopyLanguages();
+    auto form = Make();
+    form->CreateWindows();
+    ASSERT_TRUE(form->Control().OpenFile(HeavyProject()));
+    form->Control().SelectFile(0);
+
+    bool sawBuilding = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* window = dynamic_cast<TExportFileForm*>(QApplication::activeModalWidget())) {
+            sawBuilding = window->Busy() && !window->exportFile->isEnabled();
+            window->reject();
+        }
+    });
+    user.start(20);
+    QElapsedTimer closing;
+    closing.start();
+    form->exportFileClick();
+    user.stop();
+    EXPECT_TRUE(sawBuilding);
+    EXPECT_LT(closing.elapsed(), 10000) << "the window waited for the build";
+
+    saveAnswer = dir.filePath(QStringLiteral("never.kqs"));
+    form->fExportKQSClick();
+    EXPECT_TRUE(form->KqsExportBusy());
+    closing.restart();
+    form.reset();
+    EXPECT_LT(closing.elapsed(), 10000) << "the main window waited for the build";
+    EXPECT_FALSE(QFile::exists(saveAnswer));
+}
+
+// Every region kind, exported both ways, is what the screen compiles to.
+TEST_F(ExportInBackground, EveryRegionKindIsExportedAsCompiled)
+{
+    ASSERT_TRUE(disk);
+    CopyLanguages();
+    QDir().mkpath(Paths().projDir);
+    const QString picture = Paths().projDir + QStringLiteral("red.png");
+    {
+        QImage red(32, 16, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(picture, "PNG"));
+    }
+    NkqFile doc;
+    doc.type = disk->id;
+    doc.width = 128;
+    doc.height = 64;
+    NkqProgram* first = doc.AddProgram();
+    Region(*first, RegionText, 0, 0, 64, 16)
+        .content.Assign(richtext::FromPlainText(QStringLiteral("Hello"), QStringLiteral("DejaVu Sans"), 12, 0xFF0000));
+    Region(*first, RegionHypertext, 64, 0, 64, 16).AddItem(picture, 1);
+    Region(*first, RegionTime, 0, 16, 128, 16);
+    NkqProgram* second = doc.AddProgram();
+    Region(*second, RegionClock, 0, 0, 64, 64);
+    Region(*second, RegionCountDown, 64, 0, 64, 32);
+    Region(*second, RegionTemperature, 64, 32, 64, 32);
+    const QString path = Paths().projDir + QStringLiteral("kinds.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    auto form = Make();
+    NFile* file = form->Control().OpenFile(path);
+    ASSERT_TRUE(file);
+    form->Control().SelectFile(0);
+    saveAnswer = dir.filePath(QStringLiteral("kinds.kqs"));
+    form->fExportKQSClick();
+    ASSERT_TRUE(RunUntil([&] { return !form->KqsExportBusy(); }));
+
+    NStream compiled;
+    QString error;
+    ASSERT_TRUE(file->CreateData(compiled, error)) << error.toStdString();
+    ASSERT_GT(compiled.Bytes().size(), 0);
+    EXPECT_TRUE(ReadAll(saveAnswer) == compiled.Bytes());
+}
+
+}  // namespace

@@ -128,7 +128,16 @@ PageEditorEnv NRegionFrame::PageEnv() const
     pageEnv.projectRoom = [this] { return ProjectRoom(); };
     if (doc)
         pageEnv.regionSize = QSize(int(doc->RegionW), int(doc->RegionH));
+    pageEnv.ledRule = TextLedRule();
     return pageEnv;
+}
+
+std::optional<display::LedRule> NRegionFrame::TextLedRule() const
+{
+    if (!doc || !doc->program || !doc->program->file)
+        return std::nullopt;
+    return display::LedRule{doc->program->file->color != 0, env.settings.TextScanRange,
+                            display::ColorRef(env.settings.TextFilterColor)};
 }
 
 void NRegionFrame::EditXExit(QLineEdit* sender)

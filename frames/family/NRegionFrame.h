@@ -12,7 +12,10 @@
 #include "family/NParamsFrame.h"
 #include "model/NParamsFrames.h"
 
+#include "render/LedColor.h"
+
 #include <array>
+#include <optional>
 
 class NRegion;
 struct PageEditorEnv;
@@ -76,6 +79,10 @@ protected:
     // What the page editor opened from this frame gets: the frame's
     // interface texts and the project folder.
     PageEditorEnv PageEnv() const;
+    // Which LEDs the screen of the region shown lights for text, with the
+    // program's text threshold and filter colour; nothing while no region
+    // of a screen is shown.
+    std::optional<display::LedRule> TextLedRule() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

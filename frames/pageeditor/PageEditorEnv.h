@@ -4,6 +4,8 @@
 
 #include "richtext/RichColors.h"
 
+#include "render/LedColor.h"
+
 #include <QSize>
 #include <QString>
 
@@ -17,6 +19,8 @@ struct PageEditorEnv {
     QString projDir;
     // The size of the region the pages are shown in; empty when not known.
     QSize regionSize;
+    // Which LEDs the region's screen lights for text; nothing when not known.
+    std::optional<display::LedRule> ledRule;
     // File-open dialog: (parent, filter in "Text (*.ext)" form) -> path, empty
     // when cancelled. Unset: a QFileDialog in projDir.
     std::function<QString(QWidget* parent, const QString& filter)> chooseFile;

@@ -121,6 +121,8 @@ void TNhfEditorForm::Build()
     rve->setObjectName(QStringLiteral("rve"));
     if (!env_.regionSize.isEmpty())
         rve->regionSize = [size = env_.regionSize] { return size; };
+    if (env_.ledRule)
+        rve->ledRule = [rule = env_.ledRule] { return rule; };
     column->addWidget(rve, 1);
     saveReport = new QLabel(this);
     saveReport->setObjectName(QStringLiteral("saveReport"));

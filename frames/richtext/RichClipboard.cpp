@@ -1,5 +1,6 @@
 #include "RichClipboard.h"
 
+#include "LedTextColours.h"
 #include "PasteFit.h"
 #include "RichPictures.h"
 #include "RichReports.h"
@@ -226,7 +227,8 @@ qsizetype PasteRoom(const QTextEdit& edit)
     return std::max<qsizetype>(0, kMaxContentCharacters - kept);
 }
 
-PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts, QSize region)
+PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts, QSize region,
+                        const std::optional<display::LedRule>& leds)
 {
     PasteOutcome out;
     const qsizetype room = PasteRoom(edit);
@@ -302,6 +304,9 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
     }
     if (out.inserted)
         TypeOnInEmptyParagraphs(*cursor.document(), start, cursor.position(), typing);
+    qsizetype dark = 0;
+    if (out.inserted && leds)
+        dark = ShowAsLeds(*cursor.document(), start, cursor.position(), *leds);
     cursor.endEditBlock();
     if (!refused.isEmpty())
         out.report = refused;
@@ -309,6 +314,8 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         edit.setTextCursor(cursor);
         oversize.prepend(RtfCutReport(rtfCuts, texts));
         oversize.prepend(CutReport(cuts, 0, texts));
+        if (dark > 0)
+            oversize << DarkTextReport(dark, texts);
         oversize.removeAll(QString());
         out.report = oversize.join(QLatin1Char('\n'));
     } else if (out.report.isEmpty() && cuts.picturesWithoutData > 0) {

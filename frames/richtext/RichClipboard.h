@@ -8,8 +8,12 @@
 
 #include "RichColors.h"
 
+#include "render/LedColor.h"
+
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 class QMimeData;
 class QTextCursor;
@@ -43,7 +47,10 @@ struct PasteOutcome {
 // picture that cannot be had (the report says why). `region` is the size
 // of the region the content is shown in (empty: not known): what comes in
 // is fitted to it, and what still is larger is named in the report, with
-// what was left out.
-PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts, QSize region = {});
+// what was left out. With `leds` (the rule of the region's screen), the
+// colours of the text that comes in become the colours its LEDs show, and
+// text that lights no LED is named in the report.
+PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts, QSize region = {},
+                        const std::optional<display::LedRule>& leds = {});
 
 }  // namespace richtools

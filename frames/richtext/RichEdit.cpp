@@ -114,7 +114,8 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     if (!source || isReadOnly())
         return;
     richtools::PasteOutcome outcome =
-        richtools::InsertRich(*this, *source, texts, regionSize ? regionSize() : QSize());
+        richtools::InsertRich(*this, *source, texts, regionSize ? regionSize() : QSize(),
+                              ledRule ? ledRule() : std::nullopt);
     if (outcome.inserted) {
         ensureCursorVisible();
     } else if (outcome.report.isEmpty() && source->hasText()) {

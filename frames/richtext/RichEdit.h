@@ -8,10 +8,13 @@
 
 #include "RichColors.h"
 
+#include "render/LedColor.h"
+
 #include <QStringList>
 #include <QTextEdit>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -35,6 +38,10 @@ public:
     // The size of the region the content is shown in (unset or empty: not
     // known): what is pasted is fitted to it, and what is larger is said.
     std::function<QSize()> regionSize;
+    // Which LEDs the region's screen lights for text (unset or nothing: not
+    // known): pasted text takes the colours its LEDs show, and text that
+    // lights none is said.
+    std::function<std::optional<display::LedRule>()> ledRule;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

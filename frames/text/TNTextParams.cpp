@@ -55,6 +55,7 @@ TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
     tools.choosePicture = [this] { return richtools::ChoosePicture(this, env.settings.projDir, GetParam("Pictrue")); };
     tools.onImportError = [this](const QString& text) { ShowMessage(text); };
     richPanel->rve->regionSize = [this] { return doc ? QSize(int(doc->RegionW), int(doc->RegionH)) : QSize(); };
+    richPanel->rve->ledRule = [this] { return TextLedRule(); };
     connect(richPanel->rve->document(), &QTextDocument::contentsChanged, this, [this] { ContentChanged(); });
 }
 

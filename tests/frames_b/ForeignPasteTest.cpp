@@ -268,7 +268,8 @@ TEST_F(ForeignPaste, PictureLargerThanTheRegionIsSaid)
 }
 
 // RTF alone on the clipboard, as a word processor offers it beside plain
-// text, pastes as Insert > RTF file reads it: the text with its colours. A
+// text, pastes as Insert > RTF file reads it: the text with its colours, as
+// the LEDs show them (its blue lights none, so it is black). A
 // clipboard of kinds the editor cannot use names them as a user knows them,
 // without the window system's own entries.
 TEST_F(ForeignPaste, RtfPastesAndClipboardKindsAreNamedAsUsersKnowThem)
@@ -281,7 +282,8 @@ TEST_F(ForeignPaste, RtfPastesAndClipboardKindsAreNamedAsUsersKnowThem)
     // What the RTF reader leaves out is said, as for Insert > RTF file.
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("1 picture was left out")) &&
-                messages[0].contains(QStringLiteral("1 table was inserted as text")))
+                messages[0].contains(QStringLiteral("1 table was inserted as text")) &&
+                messages[0].contains(QStringLiteral("the LEDs of this screen do not light")))
         << messages[0].toStdString();
     QTextDocument doc;
     ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), doc));
@@ -290,7 +292,7 @@ TEST_F(ForeignPaste, RtfPastesAndClipboardKindsAreNamedAsUsersKnowThem)
     const int at = doc.toPlainText().indexOf(QStringLiteral("winter"));
     QTextCursor c(&doc);
     c.setPosition(at + 1);
-    EXPECT_EQ(c.charFormat().foreground().color(), QColor(0, 0, 255)) << "the colour of the run";
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(0, 0, 0)) << "the colour of the run";
 
     messages.clear();
     auto* odd = new QMimeData;
@@ -344,4 +346,78 @@ TEST_F(ForeignPaste, RefusedTableLeavesTheCaretsFormatAndIsSaidInOneOrMany)
         EXPECT_TRUE(StoredText(region->document->content.Bytes()).contains(QStringLiteral("later")));
         EXPECT_EQ(StoredRunsWithoutFontOrColour(region->document->content.Bytes()).join(QLatin1Char('|')), QString());
     }
+}
+
+// Coloured text copied in a web browser, pasted with Ctrl+V into a text
+// region of a two-colour and a one-colour screen and into the page editor:
+// each run is stored in the colour its LEDs show (web blue and navy light
+// none, so they are black; orange is yellow where there are green LEDs and
+// red where there are none), and the paste says that some text lights no
+// LED. Text that was there before the paste keeps its colour.
+TEST_F(ForeignPaste, PastedColoursAreTheColoursTheLedsShow)
+{
+    const QColor black(0, 0, 0), red(255, 0, 0), green(0, 128, 0), yellow(255, 153, 0), blue(0, 0, 255);
+    const struct Run {
+        const char* text;
+        QColor two;
+        QColor one;
+    } runs[] = {
+        {"Station notice", black, black},         // rgb(0, 0, 255)
+        {"Blue text that a red", black, black},   // rgb(0, 0, 255)
+        {"Tickets from 2.50", black, black},      // navy
+        {"Riverside", red, red},                  // rgb(204, 0, 0)
+        {"On time", green, black},                // rgb(0, 128, 0)
+        {"Поезд", yellow, red},                   // rgb(255, 102, 0)
+        {"قطار", green, black},                   // rgb(0, 170, 0)
+    };
+    const auto colourOf = [](const QTextDocument& doc, const QString& text) {
+        const int at = doc.toPlainText().indexOf(text);
+        EXPECT_GE(at, 0) << text.toStdString();
+        QTextCursor c(const_cast<QTextDocument*>(&doc));
+        c.setPosition(at + 1);
+        return c.charFormat().foreground().color();
+    };
+    const QString noLed = language->GetParam(QStringLiteral("TextLightsNoLed")).section(QLatin1Char(' '), 1, 6);
+    ASSERT_FALSE(noLed.isEmpty());
+
+    for (const bool twoColour : {true, false}) {
+        SCOPED_TRACE(twoColour ? "two colours" : "one colour");
+        NFile* screen = NewScreen();
+        screen->document->color = twoColour ? 1 : 0;
+        NRegion* region = NewRegion(screen, RegionText);
+        RichEdit* editor = RegionEditor();
+        // Already there: blue text the user's content holds. Only what comes
+        // in is changed.
+        QTextCursor typed = editor->textCursor();
+        QTextCharFormat blueFormat;
+        blueFormat.setForeground(blue);
+        typed.insertText(QStringLiteral("kept "), blueFormat);
+        editor->setTextCursor(typed);
+        messages.clear();
+        Paste(editor, Clipboard(QStringLiteral("browser-notice")));
+        Pump();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(noLed)) << messages[0].toStdString();
+
+        QTextDocument stored;
+        ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+        EXPECT_EQ(colourOf(stored, QStringLiteral("kept")).name(), blue.name());
+        for (const Run& run : runs)
+            EXPECT_EQ(colourOf(stored, QString::fromUtf8(run.text)).name(), (twoColour ? run.two : run.one).name())
+                << run.text;
+    }
+
+    // The page editor opened on a region of a two-colour screen.
+    PageEditorEnv env;
+    env.texts.lookup = [this](const QString& key) { return language->GetParam(key); };
+    env.projDir = tmp.path();
+    env.ledRule = display::LedRule{true, 30, 0x000000};
+    NStream page;
+    NStreamEdit record{&page, 0, 0};
+    TNhfEditorForm form(nullptr, record, env);
+    const QStringList said = framesb::MessagesDuring([&] { Paste(form.rve, Clipboard(QStringLiteral("browser-notice"))); });
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(noLed)) << said[0].toStdString();
+    for (const Run& run : runs)
+        EXPECT_EQ(colourOf(*form.rve->document(), QString::fromUtf8(run.text)).name(), run.two.name()) << run.text;
 }

@@ -84,23 +84,28 @@ TEST(LanEngine, UdpLadderSendsFiveTimesThenReportsNoAnswer)
     Engine e(cfg);
     ASSERT_TRUE(e.Startup(0));
 
+    const auto posted = std::chrono::steady_clock::now();
     Request{KQP_TRANSPORT_UDP, 18, net.Address(0), win.Handle(), 5}.PostTo(e);
     ASSERT_TRUE(win.WaitForFinal());
     const auto got = net.ReceivedBy(0);
     ASSERT_EQ(got.size(), 5u);
-    // The simulator stamps a datagram when it gets round to reading it, so
-    // allow for its scheduling delay on a loaded machine.
-    constexpr auto jitter = 40ms;
-    for (std::size_t i = 1; i < got.size(); ++i)
-        EXPECT_GE(got[i].when - got[i - 1].when, cfg.udpLadder[i - 1] - jitter) << "send " << i;
+    // Each send comes no earlier than the ladder's waits after the request.
+    // Bounds from the moment of posting hold on a loaded machine too: the
+    // simulator stamps a datagram when it gets round to reading it, which is
+    // never before it was sent, and a busy engine only sends later.
+    constexpr auto clockGrain = 5ms;
+    auto due = posted;
+    for (std::size_t i = 1; i < got.size(); ++i) {
+        due += cfg.udpLadder[i - 1];
+        EXPECT_GE(got[i].when, due - clockGrain) << "send " << i;
+    }
     const auto n = win.Notes();
     ASSERT_EQ(n.size(), 1u);
     EXPECT_EQ(n[0].reply.status, KQP_STATUS_NO_ANSWER);
     EXPECT_EQ(n[0].reply.command, 18u);
     EXPECT_EQ(n[0].reply.word2, 0);
     EXPECT_EQ(n[0].data.size(), 0u);
-    EXPECT_GE(n[0].when - got[4].when, cfg.udpLadder[4] - jitter);
-    EXPECT_GE(n[0].when - got[0].when, 909ms - jitter);
+    EXPECT_GE(n[0].when, posted + 909ms - clockGrain) << "the answer waits for the whole ladder";
 }
 
 // Frames that are not the reply are ignored and never lengthen the wait.

@@ -50,8 +50,9 @@ TEST_F(MainFixture, ScheduleWindowsShowTheirChangesInTheScreenFrame)
     screen->ShowFrame();
     ASSERT_EQ(form->Control().GetCurrentFile(), screen);
     TNScreenParams* frame = nullptr;
-    for (TNScreenParams* f : form->findChildren<TNScreenParams*>())
-        if (f->shown == screen)
+    // The frame class has no meta-object of its own: find it by its C++ type.
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (auto* f = dynamic_cast<TNScreenParams*>(w); f && f->shown == screen)
             frame = f;
     ASSERT_TRUE(frame);
     ASSERT_TRUE(form->windows.lumiSetting && form->windows.timingSetting);

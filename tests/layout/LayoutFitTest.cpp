@@ -163,6 +163,29 @@ TEST_F(LayoutFit, EveryFrameFitsTheMainWindowOnALaptopScreen)
     }
 }
 
+// At the width the program starts with (953 pixels), every frame of the
+// lower panel is in view whole, without scrolling sideways, and the main
+// window keeps that width: no frame is wider than the panel it gets. (In
+// Russian the longer words still make several frames wider.)
+TEST_F(LayoutFit, EveryFrameFitsTheDefaultWindowWidth)
+{
+    auto form = Start(NLanguage::English);
+    form->resize(953, 643);
+    for (const QModelIndex& node : Nodes(*form->treeView)) {
+        SCOPED_TRACE(node.data().toString().toStdString());
+        form->treeView->setCurrentIndex(node);
+        Pump();
+        const QWidget* frame = form->ParamsFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(form->width(), 953);
+        EXPECT_GE(frame->visibleRegion().boundingRect().width(), frame->minimumSizeHint().width());
+        for (const QScrollArea* area : form->findChildren<QScrollArea*>())
+            if (area->isAncestorOf(frame))
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    }
+    form->close();
+}
+
 TEST_F(LayoutFit, DialogsShowTheirWholeTexts)
 {
     for (const Language& language : kLanguages) {

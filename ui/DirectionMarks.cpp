@@ -4,6 +4,7 @@ namespace ui {
 
 namespace {
 constexpr QChar kLeftToRightMark(0x200E);
+constexpr QChar kLeftToRightIsolate(0x2066);
 constexpr QChar kFirstStrongIsolate(0x2068);
 constexpr QChar kPopDirectionalIsolate(0x2069);
 }  // namespace
@@ -16,6 +17,11 @@ QString LeftToRightRun(const QString& run)
 QString JoinLeftToRight(const QString& text, const QString& run)
 {
     return text + QLatin1Char(' ') + LeftToRightRun(run);
+}
+
+QString LeftToRightToEnd(const QString& run)
+{
+    return kLeftToRightIsolate + run;
 }
 
 QString IsolatedName(const QString& name)

@@ -15,6 +15,11 @@ QString LeftToRightRun(const QString& run);
 // `text`, a space and `run` kept left to right.
 QString JoinLeftToRight(const QString& text, const QString& run);
 
+// `run`, which ends the text it is put at the end of, kept left to right: an
+// isolate opened before it and, closed by the text's end, with no character
+// after it (for texts Qt reads back, such as a file dialog's filter).
+QString LeftToRightToEnd(const QString& run);
+
 // A name (of a file, screen, program or region) shown in a text or a window
 // of either direction: isolated in the direction of its first letter, so
 // that it reads the same in every interface ("Scr <b> صفحه.kq3" left to

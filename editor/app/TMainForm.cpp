@@ -146,10 +146,14 @@ private:
 };
 
 // A file dialog's filter: the file type's text followed by its pattern in
-// parentheses, where the dialog takes the pattern from.
+// parentheses, where the dialog takes the pattern from. The dialog reads the
+// pattern only from parentheses that end the text and hold nothing but the
+// pattern, so the left-to-right isolate opens before them and runs to the
+// end: in a right-to-left interface the pattern reads "(*.kq3)", not
+// "(kq3.*)", and the parentheses face each other.
 QString FileFilter(const QString& text, const QString& pattern)
 {
-    return text + QStringLiteral("( ") + pattern + QStringLiteral(" )");
+    return text + QLatin1Char(' ') + ui::LeftToRightToEnd(QLatin1Char('(') + pattern + QLatin1Char(')'));
 }
 
 int NodeLevel(const QModelIndex& index)
@@ -1048,7 +1052,7 @@ void TMainForm::fExportKQSClick()
     NFile* f = control_->GetCurrentFile();
     if (!f || kqsBusy_)
         return;
-    const QString filter = FileFilter(QStringLiteral("KQS ") + GetParam(QStringLiteral("File")), QStringLiteral("*.kqs"));
+    const QString filter = FileFilter(GetParam(QStringLiteral("KqsFile")), QStringLiteral("*.kqs"));
     QString path = prompts.saveFile(filter, setting_->projDir, QStringLiteral("default.kqs"));
     if (path.isEmpty())
         return;

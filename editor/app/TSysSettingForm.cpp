@@ -6,6 +6,7 @@
 #include "NSetting.h"
 
 #include "ui/ButtonKeys.h"
+#include "ui/MarkedSlider.h"
 #include "ui/TabOrder.h"
 
 #include <QComboBox>
@@ -24,9 +25,10 @@ namespace {
 constexpr std::uint32_t kBlack = 0;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
+// The window opens with the focus on the first of these: it shows it clearly.
 QSlider* RangeSlider(QWidget* parent, const char* name)
 {
-    auto* s = new QSlider(Qt::Horizontal, parent);
+    auto* s = new ui::MarkedSlider(Qt::Horizontal, parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(NSetting::kMinScanRange, NSetting::kMaxScanRange);
     return s;

@@ -76,10 +76,10 @@ TNCountDownParams::TNCountDownParams(frames::FrameEnvironment& e, QWidget* paren
     auto* units = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{UnitDay, UnitHour, UnitMin, UnitSec, dispLang})
         units->addWidget(w);
-    paramGrid->addLayout(units, 0, 0, 1, 5);
+    paramGrid->addLayout(units, 0, 0, 1, 4);
     paramGrid->addWidget(TargetLabel, 1, 0);
     paramGrid->addWidget(TargetDate_, 1, 1, 1, 2);
-    paramGrid->addWidget(TargetTime, 1, 3, 1, 2);
+    paramGrid->addWidget(TargetTime, 1, 3);
     paramGrid->addWidget(countDown, 3, 3);
     paramGrid->addWidget(countUp, 4, 3);
 

@@ -90,11 +90,18 @@ NCaptionFrame::NCaptionFrame(frames::FrameEnvironment& e, RichTextTools::Member 
     paramGrid->addWidget(VerticalLabel, 4, 0);
     paramGrid->addWidget(PosV, 4, 1);
     paramGrid->addWidget(PosVMiddle, 4, 2);
+    // Each offset with its letter in one cell, under the columns above: a
+    // column of its own for each letter and field made the panel wider than
+    // the main window leaves it at its starting width.
     paramGrid->addWidget(BackgroundLabel, 5, 0);
-    paramGrid->addWidget(bgXLabel, 5, 1);
-    paramGrid->addWidget(bgX, 5, 2);
-    paramGrid->addWidget(bgYLabel, 5, 3);
-    paramGrid->addWidget(bgY, 5, 4);
+    const auto labelled = [](QLabel* label, QSpinBox* field) {
+        auto* pair = new QHBoxLayout;
+        pair->addWidget(label);
+        pair->addWidget(field, 1);
+        return pair;
+    };
+    paramGrid->addLayout(labelled(bgXLabel, bgX), 5, 1);
+    paramGrid->addLayout(labelled(bgYLabel, bgY), 5, 2);
 
     connect(UnitFont, &QComboBox::activated, this, [this](int i) { Store("FontSize", i); });
     connect(CountColor, &QComboBox::activated, this, [this](int i) { Store("CountColor", i); });

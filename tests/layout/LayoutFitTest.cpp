@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QToolBar>
@@ -40,6 +41,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeView>
 
 namespace {
@@ -159,6 +161,29 @@ TEST_F(LayoutFit, EveryFrameFitsTheMainWindowOnALaptopScreen)
         }
         form->close();
     }
+}
+
+// At the width the program starts with (953 pixels), every frame of the
+// lower panel is in view whole, without scrolling sideways, and the main
+// window keeps that width: no frame is wider than the panel it gets. (In
+// Russian the longer words still make several frames wider.)
+TEST_F(LayoutFit, EveryFrameFitsTheDefaultWindowWidth)
+{
+    auto form = Start(NLanguage::English);
+    form->resize(953, 643);
+    for (const QModelIndex& node : Nodes(*form->treeView)) {
+        SCOPED_TRACE(node.data().toString().toStdString());
+        form->treeView->setCurrentIndex(node);
+        Pump();
+        const QWidget* frame = form->ParamsFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(form->width(), 953);
+        EXPECT_GE(frame->visibleRegion().boundingRect().width(), frame->minimumSizeHint().width());
+        for (const QScrollArea* area : form->findChildren<QScrollArea*>())
+            if (area->isAncestorOf(frame))
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    }
+    form->close();
 }
 
 TEST_F(LayoutFit, DialogsShowTheirWholeTexts)
@@ -395,6 +420,58 @@ TEST_F(LayoutFit, FileFiltersShowTheirPatternOnce)
         // The dialog takes the pattern from the text's last parentheses.
         QString inParentheses = shown.mid(shown.lastIndexOf(QLatin1Char('(')));
         EXPECT_EQ(inParentheses.remove(QLatin1Char(' ')), QStringLiteral("(%1)").arg(QLatin1String(pattern)));
+    }
+    form->close();
+}
+
+// In a right-to-left interface the file dialogs' filters read in the
+// interface's order (the file type's words first) with the pattern kept left
+// to right, "(*.kq3)" rather than "(kq3.*)", and the dialog still takes the
+// pattern from them.
+TEST_F(LayoutFit, PersianFileFiltersKeepThePatternLeftToRight)
+{
+    auto form = Start(NLanguage::Persian);
+    QStringList filters;
+    form->prompts.openFile = [&](const QString& filter, const QString&) { return filters << filter, QString(); };
+    form->prompts.saveFile = [&](const QString& filter, const QString&, const QString&) {
+        return filters << filter, QString();
+    };
+    const std::pair<const char*, const char*> commands[] = {{"fOpen", "*.kq3"}, {"fSaveAs", "*.kq3"},
+                                                           {"fExportKQS", "*.kqs"}};
+    for (const auto& [command, pattern] : commands) {
+        SCOPED_TRACE(command);
+        filters.clear();
+        form->Action(QLatin1String(command))->trigger();
+        ASSERT_EQ(filters.size(), 1);
+        const QString filter = filters.first();
+        EXPECT_TRUE(filter.at(0).direction() == QChar::DirR || filter.at(0).direction() == QChar::DirAL)
+            << filter.toStdString();
+
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilter(filter);
+        auto* files = dialog.findChild<QFileSystemModel*>();
+        ASSERT_TRUE(files);
+        EXPECT_EQ(files->nameFilters(), QStringList(QLatin1String(pattern)));
+
+        // Laid out right to left as the dialog's list shows it: from after the
+        // opening parenthesis to the closing one the cursor moves rightwards
+        // (before the parenthesis it stands between two directions),
+        // and the whole pattern stands left of the file type's words.
+        QTextLayout layout(filter, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        const int open = filter.lastIndexOf(QLatin1Char('('));
+        const int close = filter.lastIndexOf(QLatin1Char(')'));
+        ASSERT_LT(open, close);
+        for (int i = open + 1; i < close; ++i)
+            EXPECT_LT(line.cursorToX(i), line.cursorToX(i + 1)) << "at " << i << " in " << filter.toStdString();
+        EXPECT_LT(line.cursorToX(close), line.cursorToX(1)) << filter.toStdString();
     }
     form->close();
 }

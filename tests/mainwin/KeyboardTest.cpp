@@ -336,3 +336,39 @@ TEST_F(Keyboard, SystemSettingsTabInReadingOrderWithTheFocusShown)
 }
 
 } // namespace
+
+namespace {
+
+// The pixels where two grabs of one widget differ, as a share of its area.
+double ChangedShare(const QImage& a, const QImage& b)
+{
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return double(changed) / (a.width() * a.height());
+}
+
+// System settings opens with the focus on its first control, the text's scan
+// range slider, and the slider shows it plainly: not only its groove outline
+// changes, its whole area is marked, and the mark goes with the focus.
+TEST_F(Keyboard, SystemSettingsOpensWithItsFocusPlainlyShown)
+{
+    CopyLanguages();
+    auto form = Make();
+    form->CreateWindows();
+    TSysSettingForm* settings = form->SysSettingForm();
+    ASSERT_TRUE(settings);
+    settings->show();
+    QApplication::setActiveWindow(settings);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    EXPECT_EQ(QApplication::focusWidget(), settings->tsRange);
+    const QImage focused = settings->tsRange->grab().toImage();
+    settings->tsFilter->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = settings->tsRange->grab().toImage();
+    ASSERT_EQ(focused.size(), unfocused.size());
+    EXPECT_GT(ChangedShare(focused, unfocused), 0.3);
+    settings->hide();
+}
+
+} // namespace

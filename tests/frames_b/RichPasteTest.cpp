@@ -43,25 +43,7 @@ namespace {
 
 using framesb::FramesTest;
 
-// Runs `action`, closing every message box it opens; the boxes' texts.
-QStringList MessagesDuring(const std::function<void()>& action)
-{
-    QStringList texts;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&texts] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (box && box->isVisible()) {
-                texts << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        }
-    });
-    closer.start();
-    action();
-    return texts;
-}
+using framesb::MessagesDuring;
 
 // A picture of two colours: the left half `left`, the right half `right`.
 QImage TwoColours(QColor left, QColor right, int width = 8, int height = 4)

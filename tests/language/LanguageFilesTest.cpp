@@ -7,6 +7,7 @@
 #include "NLanguage.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -133,6 +134,28 @@ TEST(LanguageFiles, ListsOfferTheCodesTheControllerKnows)
         {QStringLiteral("listCtlDelay"), Range(0, 7)},
     };
     EXPECT_EQ(lists, expected);
+}
+
+// In a right-to-left text a Latin letter between two numbers ("%1 x %2")
+// is a left-to-right run that takes the second number with it: a reader sees
+// "x 50 200" for a picture of 200 x 50. Such texts join numbers with a sign
+// that has no direction of its own (the multiplication sign).
+TEST(LanguageFiles, RightToLeftTextsKeepNumbersJoinedByALetterInOrder)
+{
+    const QRegularExpression latinBetweenNumbers(QStringLiteral("%\\d+\\s*\\p{Latin}+\\s*%\\d+"));
+    ASSERT_TRUE(latinBetweenNumbers.isValid());
+    int rightToLeft = 0;
+    for (int i = 0; i < NLanguage::kLanguageCount; ++i) {
+        if (NLanguage::Locale(Type(i)).textDirection() != Qt::RightToLeft)
+            continue;
+        ++rightToLeft;
+        SCOPED_TRACE(NLanguage::FileName(Type(i)).toStdString());
+        const NLanguage lang(Type(i), langtest::SourceLanguageDir());
+        for (const auto& param : lang.Params())
+            EXPECT_FALSE(latinBetweenNumbers.match(param.text).hasMatch())
+                << param.name.toStdString() << ": " << param.text.toStdString();
+    }
+    EXPECT_GT(rightToLeft, 0);
 }
 
 TEST(LanguageFiles, BuildPlacesTheFilesBesideTheProgram)

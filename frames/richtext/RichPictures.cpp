@@ -56,9 +56,39 @@ std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& do
     return out;
 }
 
+namespace {
+
+// The format of the last text before the caret, in its paragraph or an
+// earlier one; empty when there is none.
+QTextCharFormat FormatOfTextBefore(const QTextCursor& caret)
+{
+    for (QTextBlock b = caret.block(); b.isValid(); b = b.previous()) {
+        QTextCharFormat found;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (b == caret.block() && frag.position() >= caret.position())
+                break;
+            if (!frag.charFormat().isImageFormat())
+                found = frag.charFormat();
+        }
+        if (!found.properties().isEmpty())
+            return found;
+    }
+    return {};
+}
+
+}  // namespace
+
 QTextCharFormat TypingFormat(const QTextEdit& edit)
 {
     QTextCharFormat f = edit.currentCharFormat();
+    // After an undo, or in a paragraph nobody typed in yet, the editor's
+    // typing format may be empty: the text before the caret lends what is
+    // missing, as typing there would show it.
+    const QTextCharFormat before = FormatOfTextBefore(edit.textCursor());
+    for (auto [key, value] : before.properties().asKeyValueRange())
+        if (!f.hasProperty(key))
+            f.setProperty(key, value);
     for (int p : {int(QTextFormat::ObjectType), int(QTextFormat::ObjectIndex), int(QTextFormat::ImageName),
                   int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality),
                   int(QTextFormat::ImageAltText), int(QTextFormat::ImageTitle),

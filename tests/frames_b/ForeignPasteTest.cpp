@@ -421,3 +421,35 @@ TEST_F(ForeignPaste, PastedColoursAreTheColoursTheLedsShow)
     for (const Run& run : runs)
         EXPECT_EQ(colourOf(*form.rve->document(), QString::fromUtf8(run.text)).name(), run.two.name()) << run.text;
 }
+
+// After a paste is undone the editor's typing format is empty: a paste that
+// follows still comes in with the font, size and colour of the text before
+// the caret, as typing there would.
+TEST_F(ForeignPaste, APasteAfterAnUndoKeepsTheFormatOfTheTextBeforeIt)
+{
+    NRegion* region = NewRegion(NewScreen(), RegionText);
+    QWidget* editor = RegionEditor();
+    QTest::keyClicks(editor, QStringLiteral("typed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    const auto piece = [] {
+        auto* mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<p>piece</p>"));
+        return mime;
+    };
+    Paste(editor, piece());
+    Pump();
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    Paste(editor, piece());
+    Pump();
+    const QByteArray stored = region->document->content.Bytes();
+    EXPECT_TRUE(StoredText(stored).contains(QStringLiteral("piece")));
+    EXPECT_EQ(StoredRunsWithoutFontOrColour(stored).join(QLatin1Char('|')), QString());
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::Read(stored, doc));
+    const QTextCharFormat typed = doc.begin().begin().fragment().charFormat();
+    const QTextCharFormat pasted = doc.lastBlock().begin().fragment().charFormat();
+    EXPECT_EQ(pasted.font().pointSizeF(), typed.font().pointSizeF());
+    EXPECT_EQ(pasted.font().pixelSize(), typed.font().pixelSize());
+}

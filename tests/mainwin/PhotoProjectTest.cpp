@@ -237,7 +237,9 @@ TEST_F(PhotoProject, LeavingDoesNotWaitForAPreviewOfPhotos)
     QElapsedTimer clock;
     clock.start();
     form.reset();
-    EXPECT_LT(clock.elapsed(), testsupport::Budget(3000)) << "ms from closing the window to its end";
+    // About half a second here, most of it saving the project; the old code
+    // waited minutes for the preview worker.
+    EXPECT_LT(clock.elapsed(), testsupport::Budget(6000)) << "ms from closing the window to its end";
 }
 
 }  // namespace

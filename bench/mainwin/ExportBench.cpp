@@ -10,6 +10,7 @@
 // gap of a 5 ms timer on the main thread), rss_before_mb, rss_peak_mb (the
 // largest resident size seen by the timer), rss_after_mb (once the export
 // and its window are done).
+#include "BenchMainWindow.h"
 #include "app/TMainForm.h"
 
 #include "model/NControl.h"
@@ -75,24 +76,7 @@ struct Window {
 
     Window()
     {
-        const AppPaths paths = AppPaths::ForProgramDir(dir.path());
-        QDir().mkpath(paths.languageDir);
-        const QDir from(QStringLiteral(TAVREL_SOURCE_DIR "/language"));
-        for (const QString& f : from.entryList({QStringLiteral("*.dll")}, QDir::Files))
-            QFile::copy(from.filePath(f), paths.languageDir + f);
-        QDir().mkpath(paths.projDir);
-        MainFormEnv env;
-        env.paths = paths;
-        env.locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        env.makerMarker = dir.filePath(QStringLiteral("none.bin"));
-        env.openSerialPort = false;
-        env.lanStartup = [](KQP_HWND) { return std::uint8_t(1); };
-        env.lanPost = [](const KQP_Packet*) { return 0; };
-        env.lanRelease = [] { return 0; };
-        form = std::make_unique<TMainForm>(std::move(env));
-        form->prompts.message = [](const QString&) {};
-        form->prompts.confirm = [](const QString&, const QString&) { return true; };
-        form->prompts.closeUnsaved = [](const QString&) { return true; };
+        form = MakeBenchMainWindow(dir);
         form->prompts.saveFile = [this](const QString&, const QString&, const QString&) { return kqsAnswer; };
         form->CreateWindows();
         form->resize(1280, 800);
@@ -115,7 +99,7 @@ struct Window {
                     richtext::FromPlainText(Words(20000), QStringLiteral("DejaVu Sans"), 12, 0xFF0000));
             }
         }
-        const QString path = paths.projDir + QStringLiteral("heavy.kq3");
+        const QString path = AppPaths::ForProgramDir(dir.path()).projDir + QStringLiteral("heavy.kq3");
         doc.SaveToFile(path);
         form->Control().OpenFile(path);
         form->Control().SelectFile(0);

@@ -7,6 +7,7 @@
 //   BM_OpenLongMovingText: one screen with one 100,000-character text moving
 //   left (effect 202). The goal: the longest stall stays under 100 ms in the
 //   release build (the text's panel is drawn on a worker thread).
+#include "BenchMainWindow.h"
 #include "app/TMainForm.h"
 
 #include "model/NControl.h"
@@ -57,25 +58,7 @@ struct Window {
 
     Window()
     {
-        const AppPaths paths = AppPaths::ForProgramDir(dir.path());
-        QDir().mkpath(paths.languageDir);
-        const QDir from(QStringLiteral(TAVREL_SOURCE_DIR "/language"));
-        for (const QString& f : from.entryList({QStringLiteral("*.dll")}, QDir::Files))
-            QFile::copy(from.filePath(f), paths.languageDir + f);
-        QDir().mkpath(paths.projDir);
-        MainFormEnv env;
-        env.paths = paths;
-        env.locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        env.makerMarker = dir.filePath(QStringLiteral("none.bin"));
-        env.openSerialPort = false;
-        env.lanStartup = [](KQP_HWND) { return std::uint8_t(1); };
-        env.lanPost = [](const KQP_Packet*) { return 0; };
-        env.lanRelease = [] { return 0; };
-        form = std::make_unique<TMainForm>(std::move(env));
-        form->prompts.message = [](const QString&) {};
-        form->prompts.inform = [](const QString&) {};
-        form->prompts.confirm = [](const QString&, const QString&) { return true; };
-        form->prompts.closeUnsaved = [](const QString&) { return true; };
+        form = MakeBenchMainWindow(dir);
         form->resize(1280, 800);
         form->show();
         QCoreApplication::processEvents();

@@ -300,7 +300,7 @@ TEST(LanEngine, SearchGathersEveryControllerOnceAndEndsWithTheLadder)
         std::array<std::uint8_t, 6> mac;
         std::copy_n(notes[i].data.begin(), 6, mac.begin());
         int sender = 0;
-        while (sender < net.Count() && net.Mac(sender) != mac)
+        while (sender < net.Count() && net.MacRecord(sender) != mac)
             ++sender;
         ASSERT_LT(sender, net.Count());
         EXPECT_EQ(notes[i].reply.address, net.Address(sender)) << "the controller that answered";
@@ -319,7 +319,7 @@ TEST(LanEngine, SearchGathersEveryControllerOnceAndEndsWithTheLadder)
     const auto& list = sends[4].frame.data;
     ASSERT_EQ(list.size(), 18u);
     for (int c = 0; c < 3; ++c) {
-        const auto mac = net.Mac(c);
+        const auto mac = net.MacRecord(c);
         int times = 0;
         for (std::size_t at = 0; at < list.size(); at += 6)
             times += std::equal(mac.begin(), mac.end(), list.begin() + static_cast<std::ptrdiff_t>(at));

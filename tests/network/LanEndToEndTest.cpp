@@ -95,6 +95,12 @@ TEST_F(LanEndToEnd, IpManagementScansAndSetsAnAddressByBroadcast)
     QStringList expected{Address(0), Address(1)};
     expected.sort();
     EXPECT_EQ(found, expected);
+    // Each row shows the MAC address the controller has, in its written order.
+    for (int i = 0; i < 2; ++i) {
+        const auto* row = form.listView->topLevelItem(i);
+        const int c = row->text(2) == Address(0) ? 0 : 1;
+        EXPECT_EQ(row->text(1), network::MacText(net.Mac(c))) << "controller " << c;
+    }
     ASSERT_FALSE(Frames(0, 17).empty());
     EXPECT_TRUE(Frames(0, 17)[0].broadcast);
 
@@ -118,9 +124,9 @@ TEST_F(LanEndToEnd, IpManagementScansAndSetsAnAddressByBroadcast)
     EXPECT_EQ(sets[0].frame.word2, 1);
     const auto mac = net.Mac(0);
     Bytes expectedData{ip[0], ip[1], ip[2], 77, 255, 0, 0, 0, 127, 0, 0, 1};
-    // The MAC edit holds the row's MAC (q1..q6 = bytes 5..0 of the record).
-    expectedData.insert(expectedData.end(), {mac[2], mac[3], mac[4], mac[5], 0, 0, mac[0], mac[1]});
-    expectedData.insert(expectedData.end(), {mac[5], mac[4], mac[3], mac[2], mac[1], mac[0], 0, 0});
+    // The MAC edit holds the row's MAC, q1..q6 in written order.
+    expectedData.insert(expectedData.end(), {mac[3], mac[2], mac[1], mac[0], 0, 0, mac[5], mac[4]});
+    expectedData.insert(expectedData.end(), {mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], 0, 0});
     EXPECT_EQ(sets[0].frame.data, expectedData);
 }
 

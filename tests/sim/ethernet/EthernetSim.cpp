@@ -394,6 +394,13 @@ std::uint32_t EthernetSim::BroadcastAddress() const { return d->Addr(255); }
 std::uint32_t EthernetSim::ClientAddress() const { return d->Addr(254); }
 std::array<std::uint8_t, 6> EthernetSim::Mac(int i) const { return d->controllers.at(i).mac; }
 
+std::array<std::uint8_t, 6> EthernetSim::MacRecord(int i) const
+{
+    auto record = Mac(i);
+    std::reverse(record.begin(), record.end());
+    return record;
+}
+
 std::string EthernetSim::AddressText(int i) const
 {
     char buf[INET_ADDRSTRLEN];
@@ -482,12 +489,13 @@ std::vector<Output> EthernetSim::DefaultReply(const Received& request, int index
     case 7: data = {0x50, 0x00, 0x00, 0x00}; break;
     case 17: {
         // Controllers already listed in the search stay silent.
-        const auto mac = Mac(index);
+        const auto mac = MacRecord(index);
         for (std::size_t at = 0; at + 6 <= f.data.size(); at += 6)
             if (std::equal(mac.begin(), mac.end(), f.data.begin() + static_cast<std::ptrdiff_t>(at)))
                 return {};
-        // The controller's record: MAC, two unused bytes, then its address,
-        // mask 255.0.0.0 and gateway 127.0.0.1, each lowest byte first.
+        // The controller's record: MAC (last written pair first), two unused
+        // bytes, then its address, mask 255.0.0.0 and gateway 127.0.0.1, each
+        // lowest byte first.
         data.assign(mac.begin(), mac.end());
         data.insert(data.end(), {0, 0});
         for (const std::uint32_t a : {ntohl(Address(index)), 0xFF000000u, 0x7F000001u})

@@ -57,7 +57,12 @@ public:
     std::uint32_t BroadcastAddress() const;    // the relay, network order
     std::uint32_t ClientAddress() const;       // a free loopback address for the client side
     std::string AddressText(int index) const;
+    // The controller's MAC address in written order (the pairs of
+    // "02-4B-51-..." from left to right), as the program shows it.
     std::array<std::uint8_t, 6> Mac(int index) const;
+    // The same six bytes as the controller carries them in a scan answer
+    // (and as a search repeat lists them): the last written pair first.
+    std::array<std::uint8_t, 6> MacRecord(int index) const;
 
     std::vector<Received> ReceivedBy(int index) const;
     // Waits until controller `index` has received at least `count` frames.

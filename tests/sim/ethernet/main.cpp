@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     std::printf("export LANPOST_LOCAL_UDP_PORT=0\n");
     for (int i = 0; i < count; ++i) {
         const auto mac = net.Mac(i);
-        std::printf("# controller %d: %s  %02X:%02X:%02X:%02X:%02X:%02X\n", i, net.AddressText(i).c_str(), mac[0],
+        std::printf("# controller %d: %s  %02X-%02X-%02X-%02X-%02X-%02X\n", i, net.AddressText(i).c_str(), mac[0],
                     mac[1], mac[2], mac[3], mac[4], mac[5]);
     }
     std::fflush(stdout);

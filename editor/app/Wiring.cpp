@@ -142,6 +142,8 @@ void WireWindows(TMainForm& form)
 
     w.updateFirmware = [f, current] {
         TUpdateFirmwareForm dialog(current, f->Language(), &f->CommBox(), f->Env().lanPost, f);
+        // The main window's file dialog, in the project folder like its other file choices.
+        dialog.chooseFile = [f](const QString& filter) { return f->prompts.openFile(filter, f->Setting().projDir); };
         dialog.exec();
     };
 

@@ -3,6 +3,7 @@
 #include "TimeBudget.h"
 
 #include "app/TSysSettingForm.h"
+#include "firmware/TUpdateFirmwareForm.h"
 
 #include "NCommBox.h"
 
@@ -10,8 +11,10 @@
 #include "ui/Mnemonics.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QPointer>
 #include <QCoreApplication>
@@ -19,7 +22,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QMenu>
+#include <QPushButton>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 
 
@@ -280,6 +285,43 @@ TEST_F(MainFixture, GuardedCommandsAskThePasswordAndStopOnCancel)
     form->Action(QStringLiteral("sScreen"))->trigger();
     EXPECT_EQ(screens, 1);
     EXPECT_EQ(passwordAsked, 0);
+}
+
+// The firmware file is chosen with the main window's file dialog, in the
+// project folder as the window's other file choices are, not in whatever
+// folder the process happens to run in.
+TEST_F(MainFixture, FirmwareFileIsChosenInTheProjectFolder)
+{
+    CopyLanguages();
+    auto form = Make();
+    QStringList asked; // the filter and the folder of each question
+    form->prompts.openFile = [&](const QString& filter, const QString& dir) {
+        asked << filter << dir;
+        return QString();
+    };
+    form->CreateWindows();
+    bool plainDialog = false;
+    bool clicked = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            plainDialog = true;
+            chooser->reject();
+        } else if (auto* dialog = dynamic_cast<TUpdateFirmwareForm*>(modal)) {
+            if (clicked)
+                dialog->close();
+            else
+                QMetaObject::invokeMethod(dialog->updateFirmware, &QPushButton::click, Qt::QueuedConnection);
+            clicked = true;
+        }
+    });
+    user.start(20);
+    form->windows.updateFirmware();
+    user.stop();
+    EXPECT_FALSE(plainDialog);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("bin ( *.bin )"), form->Setting().projDir}));
+    form->close();
 }
 
 TEST_F(MainFixture, ControllerCommandsFollowTheModelAndConfirmOnce)

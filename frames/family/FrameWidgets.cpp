@@ -4,19 +4,45 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QPixmap>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QValidator>
 
 #include <algorithm>
 
 namespace frames {
 
+namespace {
+
+// Decimal digits only. The Persian (U+06F0-U+06F9) and Arabic-Indic
+// (U+0660-U+0669) digits that keyboards of those languages type are turned
+// into ASCII digits as they come in, so the edit's text is always ASCII.
+class DigitsValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override
+    {
+        for (QChar& c : input) {
+            const char16_t u = c.unicode();
+            if (u >= 0x06F0 && u <= 0x06F9)
+                c = QChar(char16_t(u'0' + (u - 0x06F0)));
+            else if (u >= 0x0660 && u <= 0x0669)
+                c = QChar(char16_t(u'0' + (u - 0x0660)));
+            else if (u < u'0' || u > u'9')
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
 NumberEdit::NumberEdit(int maxChars, QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setMaxLength(maxChars);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    setValidator(new DigitsValidator(this));
     setText(QStringLiteral("0"));
 }
 

@@ -11,7 +11,8 @@ class QGroupBox;
 namespace frames {
 
 // A right-aligned edit that takes digits only, at most `maxChars` of them,
-// starting as "0".
+// starting as "0". Persian and Arabic-Indic digits are taken as the ASCII
+// digits they stand for.
 class NumberEdit : public QLineEdit {
 public:
     NumberEdit(int maxChars, QWidget* parent = nullptr);

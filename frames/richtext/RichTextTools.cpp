@@ -418,7 +418,10 @@ void RichTextTools::ShowTextStyle()
     const QTextCharFormat f = rve->currentCharFormat();
     const QStringList families = f.fontFamilies().toStringList();
     EditFont->setCurrentIndex(families.isEmpty() ? -1 : FontEntry(families.first()));
-    const int points = f.hasProperty(QTextFormat::FontPointSize) ? qRound(f.fontPointSize()) : 0;
+    // Text that sets no size of its own (new content, plain text typed or
+    // pasted into it) is laid out in the editor's size: that one is shown.
+    const QFont font = f.font().resolve(rve->document()->defaultFont());
+    const int points = font.pointSize() > 0 ? qRound(font.pointSizeF()) : 0;
     EditSize->setCurrentIndex(points > 0 ? EditSize->findText(QString::number(points)) : -1);
     // Text without a colour of its own shows and lights in the default colour.
     EditColor->setCurrentIndex(richtools::FindColor(

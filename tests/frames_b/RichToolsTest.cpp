@@ -8,8 +8,10 @@
 
 #include "richtext/RichContent.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -95,6 +98,35 @@ TEST(RichTools, CaretSizeIsShownOnlyWhenTheMemberListsIt)
         t.tools->ShowTextStyle();
         EXPECT_EQ(t.tools->EditSize->currentIndex() >= 0 ? t.tools->EditSize->currentText() : QString(), c.shown)
             << c.size;
+    }
+}
+
+// New content, text typed into it and plain text pasted into it set no size
+// of their own and are laid out in the editor's: the size box shows that
+// size instead of staying empty.
+TEST(RichTools, SizeBoxShowsTheEditorsSizeForTextThatSetsNone)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RichEdit&)> run;
+    } cases[] = {
+        {"new content", [](RichEdit&) {}},
+        {"typed", [](RichEdit& e) { QTest::keyClicks(&e, QStringLiteral("abc")); }},
+        {"plain text pasted",
+         [](RichEdit& e) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+             QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+             QGuiApplication::clipboard()->clear();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tools t(RichTextTools::Member::TextFrame);
+        t.edit->setFont(QFont(QStringLiteral("Arial"), 16));
+        t.tools->Reset();
+        c.run(*t.edit);
+        ASSERT_FALSE(t.FormatAt(0).hasProperty(QTextFormat::FontPointSize));
+        EXPECT_EQ(t.tools->EditSize->currentText(), QStringLiteral("16"));
     }
 }
 

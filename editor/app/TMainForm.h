@@ -254,11 +254,40 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ShowProgress();
+    // Start-up steps, in the constructor's order (MainLifeCycle.cpp).
+    void SetUpWindow();
     void BuildWidgets();
+    void LoadSettingsAndTexts();
+    void StartRenderer();
+    void StartEditor();
+    void StartSerialEngine();
+    void StartBuildThread();
+    int LoadAdvertLines();
+    void OpenSerialPort();
+    void ConnectControllers();
+    void TickLanguageMenu();
+    void StartTimers(int advertInterval);
+    void StartLanpost();
+    // Shut-down steps, in Shutdown's order.
+    void CloseLifelongWindows();
+    void TakeBackSerialCallbacks();
+    void StoreWindowPlace();
+    void ReleaseEditor();
+    void SaveSettingsAtExit();
+    void ReleaseTextsAndLanpost();
+
+    // The widgets (MainLayout.cpp) and the commands' actions, menus and tool
+    // bars (MainMenus.cpp).
+    void BuildCommands();
+    void BuildMenus();
+    void BuildLanguageMenu();
+    void BuildPanes();
     void BuildStatusBar();
     void BuildKeys();
+    void UseTreeEditDelegate();
     QAction* AddCommand(const char* name, std::function<void()> handler, const QKeySequence& shortcut = {});
+
+    void ShowProgress();
     void ShowTreeMenu(const QPoint& pos);
     bool RequirePassword();
     bool Confirm(const QString& key);

@@ -10,9 +10,7 @@
 
 #include "NLanguage.h"
 #include "NSetting.h"
-#include "ui/DirectionMarks.h"
 #include "ui/InterfaceLocale.h"
-#include "ui/Mnemonics.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -100,34 +98,7 @@ void TMainForm::ApplyLanguage()
     // Qt's own windows and texts (dialog buttons, file dialogs, calendars)
     // follow; every open window is told that the language changed.
     ui::UseInterfaceLocale(NLanguage::Locale(LanguageOf(*setting_)));
-    const auto t = [this](const char* key) { return GetParam(QLatin1String(key)); };
-    const std::pair<const char*, const char*> captions[] = {
-        {"fNew", "mNew"}, {"fOpen", "mOpen"}, {"fSave", "mSave"}, {"pfSave", "Save"}, {"fSaveAs", "mSaveAs"},
-        {"fExit", "mExit"}, {"sScreen", "mScreenSetting"}, {"sComm", "mCommSetting"}, {"sSystem", "mSystemSetting"},
-        {"sParamRead", "Readback"}, {"oSendProj", "mSendProject"}, {"sendProj", "send"}, {"pfSendFile", "SendFile"},
-        {"oMultipeSend", "MultipeSend"}, {"oClearData", "mClearDisplayData"}, {"oExportToUDisk", "ExportToUDisk"},
-        {"exportFile", "Export"}, {"oIPSetting", "mIPManagmentTools"}, {"oTimeSetting", "mTimeSetting"},
-        {"oLumiSetting", "mLuminanceSetting"}, {"oTimingSetting", "TimeSwitch"}, {"oScreenTest", "ScreenTest"},
-        {"oUpdateFirmware", "mUpdateFirmware"}, {"aMenu", "mAbout"}, {"addProg", "program"},
-        {"pfAddProg", "AddProgram"}, {"addText", "text"}, {"ppAddText", "text"}, {"addHypertext", "hypertext"},
-        {"ppAddHypertext", "hypertext"}, {"addTime", "time"}, {"ppAddTime", "time"}, {"addClock", "Clock"},
-        {"addCount", "Count"}, {"addTemp", "Temp"}, {"delUnit", "delete"}, {"ppDelete", "delete"},
-        {"prDelete", "delete"}, {"adjustTime", "AdjustTime"}, {"preveiwBtn", "Preview"}, {"pfRename", "Rename"},
-        {"ppRename", "Rename"}, {"prRename", "Rename"}, {"pfOpenfolder", "OpenFolder"}, {"pfClose", "Close"},
-        {"ppMoveUp", "MoveUp"}, {"ppMoveDown", "MoveDown"},
-    };
-    for (const auto& [name, key] : captions)
-        actions_[QLatin1String(name)]->setText(t(key));
-    actions_["fExportKQS"]->setText(ui::JoinLeftToRight(t("Export"), QStringLiteral(".kqs")));
-    ppAddRegion_->setTitle(t("AddRegion"));
-    fMenu_->setTitle(t("mFile"));
-    sMenu_->setTitle(t("mSetting"));
-    oMenu_->setTitle(t("mOperate"));
-    lMenu_->setTitle(t("mLanguage"));
-    // The language files carry no mnemonics: Alt+letter needs them.
-    ui::MarkMnemonics(menuBar());
-    for (QMenu* popup : {fileMenu_, progMenu_, regionMenu_})
-        ui::MarkMnemonics(popup);
+    ApplyCommandTexts();
     // Persian reads right to left: the whole interface mirrors with it
     // (pictures of the panels keep left to right themselves). The texts
     // shown decide: English shown in place of a missing Persian file is not

@@ -3,6 +3,7 @@
 // keys, and the tool-bar captions fitted to the window's width.
 #include "TMainForm.h"
 
+#include "MainCommands.h"
 #include "MainFormParts.h"
 #include "MainImages.h"
 #include "MainKeys.h"
@@ -114,15 +115,14 @@ void TMainForm::BuildPanes()
 
 void TMainForm::BuildKeys()
 {
-    for (int i = 0; i < kCommandKeyCount; ++i)
-        actions_[QLatin1String(kCommandKeys[i].action)]->setShortcut(QKeySequence(kCommandKeys[i].key));
-    // Delete acts on the selected program or region from the tree and the
-    // screen window only: in a frame's list it would delete by surprise.
-    QAction* del = actions_["delUnit"];
-    del->setShortcut(QKeySequence::Delete);
-    del->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    treeView->addAction(del);
-    mdiArea->addAction(del);
+    // A command whose key acts in the panes only is one of the tree's and
+    // of the screen windows' area (the key's context is set with it).
+    for (const MainCommand& command : CommandTable())
+        if (command.paneKey) {
+            QAction* a = actions_[QLatin1String(command.name)];
+            treeView->addAction(a);
+            mdiArea->addAction(a);
+        }
     MainKeys::Panes panes;
     panes.tree = treeView;
     panes.screens = mdiArea;

@@ -1,5 +1,6 @@
 // The main window. Its parts live in files of their own:
-//   MainMenus.cpp           actions, menus, tool bars and pop-up menus
+//   MainCommands.cpp        the table of commands (captions, keys, handlers, places)
+//   MainMenus.cpp           actions, menus, tool bars and pop-up menus made from it
 //   MainLayout.cpp          the panes, docks, status bar and keys of the window
 //   MainLifeCycle.cpp       the start-up steps below, and the shut-down
 //   MainLanguage.cpp        the language menu and the texts of the window

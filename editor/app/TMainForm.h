@@ -30,10 +30,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class IScreenCompiler;
 class MainKeys;
+struct MainCommand;
+enum class CommandPlace;
 class NBalloon;
 class NCommBox;
 class NControl;
@@ -173,6 +176,8 @@ public:
     platform::HWND Handle() const;
     const MainFormEnv& Env() const { return env_; }
     QAction* Action(const QString& name) const;
+    // Every command of the window, in the order of MainCommands.cpp.
+    static std::span<const MainCommand> CommandTable();
     TSysSettingForm* SysSettingForm() const { return sysSettingForm_; }
     TNAboutForm* AboutForm() const { return aboutForm_; }
     QWidget* ParamsFrame() const { return paramsFrame_; }
@@ -285,7 +290,10 @@ private:
     void BuildStatusBar();
     void BuildKeys();
     void UseTreeEditDelegate();
-    QAction* AddCommand(const char* name, std::function<void()> handler, const QKeySequence& shortcut = {});
+    QAction* AddCommand(const MainCommand& command);
+    QWidget* PlaceWidget(CommandPlace place) const;
+    // The captions and menu titles in the current language, with mnemonics.
+    void ApplyCommandTexts();
 
     void ShowProgress();
     void ShowTreeMenu(const QPoint& pos);

@@ -39,12 +39,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSerialPort>
-#include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QTreeView>
 
 // ---- start-up, in the constructor's order

@@ -9,10 +9,9 @@
 //   MainEditorHost.cpp      what the editor model asks of the window
 //   MainScreenCommands.cpp  the commands on the current screen
 //   MainTreeCommands.cpp    the commands on the tree's nodes
+//   MainKeys.cpp            the keys of the panes (Ctrl+Tab, F10, F2, Menu key)
+//   MainFormParts.cpp       small helpers the files above share
 #include "TMainForm.h"
-
-#include "TNAboutForm.h"
-#include "TSysSettingForm.h"
 
 #include "model/NControl.h"
 #include "model/NFile.h"

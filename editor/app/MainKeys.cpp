@@ -10,17 +10,6 @@
 #include <QShortcut>
 #include <QTreeView>
 
-const CommandKey kCommandKeys[] = {
-    {"addProg", Qt::CTRL | Qt::Key_1},  {"addText", Qt::CTRL | Qt::Key_2},  {"addHypertext", Qt::CTRL | Qt::Key_3},
-    {"addTime", Qt::CTRL | Qt::Key_4},  {"addClock", Qt::CTRL | Qt::Key_5}, {"addCount", Qt::CTRL | Qt::Key_6},
-    {"addTemp", Qt::CTRL | Qt::Key_7},  {"preveiwBtn", Qt::CTRL | Qt::Key_P}, {"oSendProj", Qt::Key_F9},
-    {"adjustTime", Qt::CTRL | Qt::Key_T},
-    // In the pop-up menus, shown beside their items (active while it is open).
-    {"ppDelete", Qt::Key_Delete}, {"prDelete", Qt::Key_Delete}, {"pfRename", Qt::Key_F2},
-    {"ppRename", Qt::Key_F2},     {"prRename", Qt::Key_F2},
-};
-const int kCommandKeyCount = int(std::size(kCommandKeys));
-
 namespace {
 
 bool Takes(QWidget* w)

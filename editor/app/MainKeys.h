@@ -1,6 +1,7 @@
 // The main window's keyboard: the panes that Ctrl+Tab walks (tree, screen
 // window, parameter frame), F10 for the menu bar, the tree's own keys
-// (F2 rename, Delete, Menu key) and the shortcuts of the commands.
+// (F2 rename, Menu key). The commands' own shortcuts are in the command
+// table (MainCommands.cpp).
 #pragma once
 
 #include <QObject>
@@ -44,12 +45,3 @@ private:
     QMainWindow& window_;
     Panes panes_;
 };
-
-// The shortcuts of the main window's commands, by action name, beyond those
-// set where the commands are made.
-struct CommandKey {
-    const char* action;
-    QKeyCombination key;
-};
-extern const CommandKey kCommandKeys[];
-extern const int kCommandKeyCount;

@@ -30,10 +30,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class IScreenCompiler;
 class MainKeys;
+struct MainCommand;
+enum class CommandPlace;
 class NBalloon;
 class NCommBox;
 class NControl;
@@ -173,6 +176,8 @@ public:
     platform::HWND Handle() const;
     const MainFormEnv& Env() const { return env_; }
     QAction* Action(const QString& name) const;
+    // Every command of the window, in the order of MainCommands.cpp.
+    static std::span<const MainCommand> CommandTable();
     TSysSettingForm* SysSettingForm() const { return sysSettingForm_; }
     TNAboutForm* AboutForm() const { return aboutForm_; }
     QWidget* ParamsFrame() const { return paramsFrame_; }
@@ -254,11 +259,43 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ShowProgress();
+    // Start-up steps, in the constructor's order (MainLifeCycle.cpp).
+    void SetUpWindow();
     void BuildWidgets();
+    void LoadSettingsAndTexts();
+    void StartRenderer();
+    void StartEditor();
+    void StartSerialEngine();
+    void StartBuildThread();
+    int LoadAdvertLines();
+    void OpenSerialPort();
+    void ConnectControllers();
+    void TickLanguageMenu();
+    void StartTimers(int advertInterval);
+    void StartLanpost();
+    // Shut-down steps, in Shutdown's order.
+    void CloseLifelongWindows();
+    void TakeBackSerialCallbacks();
+    void StoreWindowPlace();
+    void ReleaseEditor();
+    void SaveSettingsAtExit();
+    void ReleaseTextsAndLanpost();
+
+    // The widgets (MainLayout.cpp) and the commands' actions, menus and tool
+    // bars (MainMenus.cpp).
+    void BuildCommands();
+    void BuildMenus();
+    void BuildLanguageMenu();
+    void BuildPanes();
     void BuildStatusBar();
     void BuildKeys();
-    QAction* AddCommand(const char* name, std::function<void()> handler, const QKeySequence& shortcut = {});
+    void UseTreeEditDelegate();
+    QAction* AddCommand(const MainCommand& command);
+    QWidget* PlaceWidget(CommandPlace place) const;
+    // The captions and menu titles in the current language, with mnemonics.
+    void ApplyCommandTexts();
+
+    void ShowProgress();
     void ShowTreeMenu(const QPoint& pos);
     bool RequirePassword();
     bool Confirm(const QString& key);

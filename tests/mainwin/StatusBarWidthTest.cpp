@@ -38,10 +38,12 @@ TEST_F(MainFixture, StatusBarPanelsShareTheDefaultWidthInEveryLanguage)
         const QWidget* panels[] = {comm, progress, report, advert};
         for (const QWidget* p : panels) {
             EXPECT_TRUE(bar->rect().contains(p->geometry())) << p->objectName().toStdString() << " leaves the bar";
-            for (const QWidget* other : panels)
-                if (other != p)
+            for (const QWidget* other : panels) {
+                if (other != p) {
                     EXPECT_FALSE(p->geometry().intersects(other->geometry()))
                         << p->objectName().toStdString() << " covers " << other->objectName().toStdString();
+                }
+            }
         }
         EXPECT_GE(progress->width(), 100) << "the progress box keeps its size";
         EXPECT_TRUE(commText->text().contains(QStringLiteral("/dev/ttyS0"))) << commText->text().toStdString();

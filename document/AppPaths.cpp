@@ -105,6 +105,25 @@ AppPaths AppPaths::Resolve(const AppPathRoots& roots)
     return p;
 }
 
+QString AppPaths::ToStored(const QString& path) const
+{
+    if (!besideProgram || exeDir.isEmpty() || !QDir::isAbsolutePath(path))
+        return path;
+    const QString folder = WithSlash(QDir::cleanPath(exeDir));
+    const QString clean = QDir::cleanPath(path);
+    // Inside means below the folder: "/media/p1-old/x" is not inside "/media/p1/".
+    if (clean.size() <= folder.size() || !clean.startsWith(folder))
+        return path;
+    return clean.mid(folder.size());
+}
+
+QString AppPaths::FromStored(const QString& stored) const
+{
+    if (stored.isEmpty() || exeDir.isEmpty() || QDir::isAbsolutePath(stored))
+        return stored;
+    return QDir::cleanPath(exeDir + stored);
+}
+
 void AppPaths::EnsureDirectories() const
 {
     QDir root;

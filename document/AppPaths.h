@@ -44,6 +44,17 @@ struct AppPaths {
     // Resolves for this process; callers keep the result.
     static AppPaths FromSystem() { return Resolve(AppPathRoots::FromSystem()); }
 
+    // How config.xml stores the path of a file, and back. In a portable
+    // install a file inside the program's folder is stored relative to it
+    // ("ProjFile/hall.kq3"), so that the folder can move (a USB stick mounted
+    // elsewhere, the folder renamed) and still find its files, and never those
+    // of a copy left at the old place; any other path is stored as it is.
+    // A relative stored path names a file in the program's folder whether or
+    // not the install is portable (a portable install's config.xml may be
+    // carried over to the user's folders); an absolute one is used as it is.
+    QString ToStored(const QString& path) const;
+    QString FromStored(const QString& stored) const;
+
     // Creates the project, scratch and language directories and the
     // directory of config.xml when missing; failures are ignored (a language
     // directory that is read-only is only read).

@@ -82,7 +82,7 @@ bool NSetting::SaveChanges(QString* error)
     // A file read whole whose values all stood is left as it is when this
     // instance changed nothing: another instance may have written it since.
     const bool readClean = now.code != ENOENT && !diskAtLoad_.isEmpty() && loadError.isEmpty() &&
-                           correctedValues.isEmpty();
+                           correctedValues.isEmpty() && !storedFormOutdated_;
     if (readClean && ours == baseXml_)
         return true;
     if (now.Ok() && !diskAtLoad_.isEmpty() && now.bytes != diskAtLoad_) {
@@ -103,6 +103,7 @@ bool NSetting::SaveChanges(QString* error)
     }
     diskAtLoad_ = ours;
     baseXml_ = ours;
+    storedFormOutdated_ = false;
     return true;
 }
 
@@ -181,8 +182,14 @@ void NSetting::ReadElement(const QDomElement& e)
         windowRect = QRect(left, top, w, h);
     } else if (tag == QLatin1String("OpenFile")) {
         const QString text = e.text();
-        if (!text.isEmpty())
-            openFiles.append(text);
+        if (!text.isEmpty()) {
+            const QString path = paths.FromStored(text);
+            openFiles.append(path);
+            // A full path inside a portable install's folder (as earlier
+            // versions stored it) is rewritten in the form that survives a move.
+            if (paths.ToStored(path) != text)
+                storedFormOutdated_ = true;
+        }
     }
     unreadValues << r.Failed();
 }
@@ -272,7 +279,7 @@ QByteArray NSetting::ToXml() const
         }
         for (const QString& file : openFiles) {
             xml.writeStartElement(QStringLiteral("OpenFile"));
-            xmlvalues::WriteText(xml, file);
+            xmlvalues::WriteText(xml, paths.ToStored(file));
             xml.writeEndElement();
         }
         xml.writeEndElement();

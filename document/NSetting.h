@@ -98,7 +98,8 @@ public:
     void UseDefaultParams();
     // Reads `system`, `NewFile` and `OpenFile` elements at any depth below
     // `node`. Attributes that do not convert keep their current value and
-    // are listed in unreadValues.
+    // are listed in unreadValues. The paths of open projects are stored as
+    // paths.ToStored gives them and read back through paths.FromStored.
     void ExtractParams(const QDomNode& node);
     // Reads the file's text; false (nothing changed) when it is not well-formed.
     bool LoadFromXml(const QByteArray& xml, QString* error = nullptr);
@@ -137,6 +138,10 @@ private:
     QByteArray diskAtLoad_;
     QByteArray baseXml_;
     bool savedAtExit_ = false;
+    // config.xml stores an open project's path in another form than this
+    // install writes (see AppPaths::ToStored): it is rewritten at exit even
+    // when no value changed.
+    bool storedFormOutdated_ = false;
     // Brings values a hand-edited file may hold back into the range the
     // settings windows allow, listing each in correctedValues.
     void CorrectValues();

@@ -252,6 +252,93 @@ TEST(Settings, MalformedFileFallsBackToDefaultsAndIsKeptAsBadBeforeItIsReplaced)
     EXPECT_EQ(ReadAll(stuck.configFile), broken);
 }
 
+// A portable install moves with its folder (a USB stick mounted elsewhere,
+// the folder renamed): the projects inside that folder are found at its new
+// place, never at the old one, which may still hold another copy. A project
+// outside the folder keeps its path. In the cases, {in} stands for the
+// program folder (ending with '/') and {root} for the folder that holds it.
+TEST(Settings, PortableInstallFindsTheProjectsInsideItsFolderAfterTheFolderMoves)
+{
+    struct Case {
+        const char* what;
+        QString open;        // the project open at the last exit
+        QString expected;    // the project the moved install reopens
+        bool earlierVersion; // config.xml as an earlier version wrote it: the full path
+    };
+    const Case cases[] = {
+        {"in the project folder", QStringLiteral("{in}ProjFile/hall.kq3"), QStringLiteral("{in}ProjFile/hall.kq3"), false},
+        {"in a folder of its own inside", QStringLiteral("{in}shows/2027/hall.kq3"),
+         QStringLiteral("{in}shows/2027/hall.kq3"), false},
+        {"outside the program folder", QStringLiteral("{root}elsewhere/hall.kq3"),
+         QStringLiteral("{root}elsewhere/hall.kq3"), false},
+        {"in a folder whose name starts with the program folder's", QStringLiteral("{root}p1-old/hall.kq3"),
+         QStringLiteral("{root}p1-old/hall.kq3"), false},
+        {"full path inside, from an earlier version", QStringLiteral("{in}ProjFile/hall.kq3"),
+         QStringLiteral("{in}ProjFile/hall.kq3"), true},
+        {"full path outside, from an earlier version", QStringLiteral("{root}elsewhere/hall.kq3"),
+         QStringLiteral("{root}elsewhere/hall.kq3"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const QString before = root.filePath(QStringLiteral("p1"));
+        const QString after = root.filePath(QStringLiteral("p2"));
+        const auto in = [&root](const QString& folder, const QString& path) {
+            return QString(path)
+                .replace(QStringLiteral("{in}"), folder + QLatin1Char('/'))
+                .replace(QStringLiteral("{root}"), root.path() + QLatin1Char('/'));
+        };
+        const AppPaths first = AppPaths::ForProgramDir(before);
+        if (c.earlierVersion) {
+            QDir().mkpath(before);
+            WriteAll(first.configFile, "<root><OpenFile>" + in(before, c.open).toUtf8() + "</OpenFile></root>");
+        }
+        {
+            NSetting s(first, kEnglish);
+            if (c.earlierVersion) {
+                EXPECT_EQ(s.openFiles.join(QLatin1Char('|')).toStdString(), in(before, c.open).toStdString())
+                    << "read as it always was";
+            }
+            s.ItemClear();
+            s.AddFile(in(before, c.open));
+        }
+        ASSERT_TRUE(QDir().rename(before, after));
+        const NSetting moved(AppPaths::ForProgramDir(after), kEnglish);
+        EXPECT_EQ(moved.openFiles.join(QLatin1Char('|')).toStdString(), in(after, c.expected).toStdString());
+    }
+}
+
+// An install that is not portable keeps its settings in the user's folders
+// and stores every project with its full path, as it always did: also one
+// inside the program folder.
+TEST(Settings, InstallThatIsNotPortableStoresFullPaths)
+{
+    QTemporaryDir root;
+    AppPathRoots roots;
+    roots.programDir = root.filePath(QStringLiteral("bin"));
+    roots.configHome = root.filePath(QStringLiteral("config"));
+    roots.dataHome = root.filePath(QStringLiteral("data"));
+    roots.cacheHome = root.filePath(QStringLiteral("cache"));
+    const AppPaths paths = AppPaths::Resolve(roots);
+    ASSERT_FALSE(paths.besideProgram);
+    const QStringList projects = {paths.projDir + QStringLiteral("hall.kq3"),
+                                  root.filePath(QStringLiteral("bin/ProjFile/old.kq3"))};
+    {
+        NSetting s(paths, kEnglish);
+        for (const QString& p : projects)
+            s.AddFile(p);
+    }
+    const QByteArray written = ReadAll(paths.configFile);
+    EXPECT_TRUE(written.endsWith("<OpenFile>" + projects[0].toUtf8() + "</OpenFile><OpenFile>" + projects[1].toUtf8() +
+                                 "</OpenFile></root>"))
+        << written.toStdString();
+    {
+        NSetting again(paths, kEnglish);
+        EXPECT_EQ(again.openFiles, projects);
+    }
+    EXPECT_EQ(ReadAll(paths.configFile), written) << "left as it was";
+}
+
 TEST(Settings, DefaultLanguageFollowsTheLocale)
 {
     const struct {

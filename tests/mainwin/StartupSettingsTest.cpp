@@ -242,6 +242,50 @@ TEST_F(MainFixture, ProjectsToReopenThatAreNotThereAreNamedAndKept)
     EXPECT_EQ(sorted(OpenFilesInConfig()), sorted({onDisk, here, deleted}));
 }
 
+// A portable install moved elsewhere (a USB stick mounted at another place)
+// reopens the projects of its last exit from its own folder: not lost from
+// view when the old place is gone, and not the other copy's files when a
+// copy of the folder is still there.
+TEST_F(MainFixture, PortableInstallReopensItsProjectsFromTheFolderItWasMovedTo)
+{
+    for (const bool copyLeftBehind : {false, true}) {
+        SCOPED_TRACE(copyLeftBehind ? "a copy left at the old place" : "moved");
+        QTemporaryDir root;
+        const QString before = root.filePath(QStringLiteral("p1"));
+        const QString after = root.filePath(QStringLiteral("p2"));
+        const QString name = QStringLiteral("ProjFile/hall.kq3");
+        {
+            NkqFile doc;
+            doc.type = 11;
+            QDir().mkpath(before + QStringLiteral("/ProjFile"));
+            ASSERT_TRUE(doc.SaveToFile(before + QLatin1Char('/') + name));
+        }
+        MainFormEnv first = Env();
+        first.paths = AppPaths::ForProgramDir(before);
+        {
+            auto form = Make(std::move(first));
+            form->OpenStartupProjects({before + QLatin1Char('/') + name});
+            ASSERT_EQ(form->Control().GetFileCount(), 1);
+            form->close();
+        }
+        ASSERT_TRUE(QDir().rename(before, after));
+        if (copyLeftBehind) {
+            QDir().mkpath(before + QStringLiteral("/ProjFile"));
+            for (const QString& file : {QStringLiteral("config.xml"), name})
+                ASSERT_TRUE(QFile::copy(after + QLatin1Char('/') + file, before + QLatin1Char('/') + file));
+        }
+        MainFormEnv moved = Env();
+        moved.paths = AppPaths::ForProgramDir(after);
+        auto form = Make(std::move(moved));
+        form->windows.screenWizard = [](NFile&) { return false; };
+        form->OpenStartupProjects({});
+        ASSERT_EQ(form->Control().GetFileCount(), 1) << messages.join(QLatin1Char('|')).toStdString();
+        const NkqFile& opened = *form->Control().files[0]->document;
+        EXPECT_EQ((opened.dir + opened.fileName).toStdString(), (after + QLatin1Char('/') + name).toStdString());
+        form->close();
+    }
+}
+
 // Two windows on one home: the language chosen in the one that exits first
 // is still chosen after the other, untouched, exits too.
 TEST_F(MainFixture, AnUntouchedSecondInstanceDoesNotRevertTheLanguage)

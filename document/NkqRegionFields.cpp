@@ -1,0 +1,41 @@
+// A region's settings, in the order the `region` element carries them. The
+// rectangle's defaults are those of a region of no program; the constructor
+// then fits the rectangle inside its program's border.
+//
+// Handled by hand instead:
+//   program     the program that owns the region
+//   content     the `Content` element, base64
+//   data        compiled by the display compiler; not stored, copied
+//   items       the `Item` elements
+//   attributes  the `Attribute` elements
+//   itemIndex   the item the editor shows; not stored, copied
+#include "DocumentFields.h"
+#include "NkqRegion.h"
+
+#include <array>
+
+namespace {
+
+using namespace fields;
+
+constexpr std::array kRegion{
+    Text("name", &NkqRegion::name),
+    Unsigned("Type", &NkqRegion::Type, RegionText),
+    Unsigned("RegionX", &NkqRegion::RegionX, 0),
+    Unsigned("RegionY", &NkqRegion::RegionY, 0),
+    Unsigned("RegionW", &NkqRegion::RegionW, 0),
+    Unsigned("RegionH", &NkqRegion::RegionH, 0),
+    Unsigned("DispEffect", &NkqRegion::DispEffect, 200),
+    Unsigned("DispSpeed", &NkqRegion::DispSpeed, 30),
+    Unsigned("ClearEffect", &NkqRegion::ClearEffect, 200),
+    Unsigned("ClearSpeed", &NkqRegion::ClearSpeed, 20),
+    Unsigned("DwellTime", &NkqRegion::DwellTime, 3),
+    Unsigned("VAlign", &NkqRegion::VAlign, 0),
+};
+
+} // namespace
+
+fields::Table<NkqRegion> fields::RegionFields()
+{
+    return kRegion;
+}

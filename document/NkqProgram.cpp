@@ -1,11 +1,15 @@
 #include "NkqProgram.h"
 
+#include "DocumentFields.h"
 #include "NkqFile.h"
 #include "NkqRegion.h"
 
 #include <utility>
 
-NkqProgram::NkqProgram(NkqFile* owner) : file(owner) {}
+NkqProgram::NkqProgram(NkqFile* owner) : file(owner)
+{
+    fields::ApplyDefaults(*this, fields::ProgramFields());
+}
 
 // Regions are destroyed by their owning pointers; they never reach back into
 // this list while it is torn down.

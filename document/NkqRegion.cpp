@@ -1,5 +1,6 @@
 #include "NkqRegion.h"
 
+#include "DocumentFields.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "XmlValues.h"
@@ -16,8 +17,10 @@ std::uint32_t Less(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0;
 
 } // namespace
 
-NkqRegion::NkqRegion(NkqProgram* owner, std::uint32_t type) : program(owner), Type(type)
+NkqRegion::NkqRegion(NkqProgram* owner, std::uint32_t type) : program(owner)
 {
+    fields::ApplyDefaults(*this, fields::RegionFields());
+    Type = type;
     const std::uint32_t border = BorderOf(*this);
     RegionX = RegionY = border;
     if (const NkqFile* f = FileOf(*this)) {

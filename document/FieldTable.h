@@ -3,7 +3,11 @@
 // default. The project file's writer and reader, the copy of a screen and
 // the defaults of a new document all walk the same table, so a field is
 // never known to one of them and forgotten by another. The tables are in
-// NkqFileFields.cpp, NkqProgramFields.cpp and NkqRegionFields.cpp.
+// NkqFileFields.h, NkqProgramFields.h and NkqRegionFields.h.
+//
+// A table is a constexpr array; the walks take it as a template argument
+// and unroll into one statement per field, as fast as assignments written
+// out by hand.
 #pragma once
 
 #include "XmlValues.h"
@@ -11,9 +15,10 @@
 #include <QString>
 #include <QXmlStreamWriter>
 
+#include <array>
 #include <cstdint>
-#include <span>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace fields {
@@ -43,7 +48,7 @@ struct Field {
     const char* name; // the XML attribute
     Kind kind;
     Member<C> member;
-    std::int64_t number = 0;   // default of a number or flag (0/1)
+    std::int64_t number = 0;    // default of a number or flag (0/1)
     const char* text = nullptr; // default of a text (UTF-8); null: the empty text
     Reset reset = Reset::Yes;
 
@@ -54,9 +59,6 @@ struct Field {
         return f;
     }
 };
-
-template <class C>
-using Table = std::span<const Field<C>>;
 
 // One maker per kind: the member's type must match what the kind stores.
 template <class C>
@@ -105,149 +107,131 @@ constexpr Field<C> Text(const char* name, QString C::*m, const char* def = nullp
     return {name, Kind::Text, m, 0, def};
 }
 
-// The value a field holds, whatever its kind, for comparing and showing.
-template <class C>
-std::variant<std::int64_t, QString> ValueOf(const C& object, const Field<C>& f)
+namespace detail {
+
+// The member pointer of kTable[I], as a compile-time constant.
+template <const auto& kTable, std::size_t I>
+consteval auto MemberOf()
 {
-    return std::visit(
-        [&](auto m) -> std::variant<std::int64_t, QString> {
-            if constexpr (std::is_same_v<decltype(object.*m), const QString&>)
-                return object.*m;
-            else
-                return std::int64_t(object.*m);
-        },
-        f.member);
+    return std::get<kTable[I].member.index()>(kTable[I].member);
 }
 
-// Writes the table's attributes in the table's order.
-template <class C>
-void WriteAttributes(QXmlStreamWriter& xml, const C& object, Table<C> table)
+// Calls each(std::integral_constant<std::size_t, I>) for every index of the table.
+template <const auto& kTable, class Each>
+void ForEach(Each&& each)
 {
-    for (const Field<C>& f : table) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (each(std::integral_constant<std::size_t, I>{}), ...);
+    }(std::make_index_sequence<kTable.size()>{});
+}
+
+template <class T>
+void SetDefault(T& value, std::int64_t number, const char* text)
+{
+    if constexpr (std::is_same_v<T, QString>)
+        value = text ? QString::fromUtf8(text) : QString();
+    else
+        value = T(number);
+}
+
+} // namespace detail
+
+// Writes the table's attributes in the table's order.
+template <const auto& kTable, class C>
+void WriteAttributes(QXmlStreamWriter& xml, const C& object)
+{
+    detail::ForEach<kTable>([&](auto i) {
+        constexpr const auto& f = kTable[i];
+        const auto& v = object.*detail::MemberOf<kTable, i>();
         const QString name = QString::fromLatin1(f.name);
-        switch (f.kind) {
-        case Kind::Unsigned:
-        case Kind::LowByte:
-        case Kind::SignedByte:
-            xml.writeAttribute(name, QString::number(object.*std::get<std::uint32_t C::*>(f.member)));
-            break;
-        case Kind::SignedBits:
-            xml.writeAttribute(name, QString::number(std::int32_t(object.*std::get<std::uint32_t C::*>(f.member))));
-            break;
-        case Kind::Byte:
-            xml.writeAttribute(name, QString::number(std::uint32_t(object.*std::get<std::uint8_t C::*>(f.member))));
-            break;
-        case Kind::Signed:
-            xml.writeAttribute(name, QString::number(object.*std::get<std::int32_t C::*>(f.member)));
-            break;
-        case Kind::Flag:
-            xml.writeAttribute(name, xmlvalues::BoolText(object.*std::get<bool C::*>(f.member)));
-            break;
-        case Kind::FlagByte:
-            xml.writeAttribute(name, xmlvalues::BoolText(object.*std::get<std::uint8_t C::*>(f.member) != 0));
-            break;
-        case Kind::Text:
-            xml.writeAttribute(name, xmlvalues::XmlSafe(object.*std::get<QString C::*>(f.member)));
-            break;
-        }
-    }
+        if constexpr (f.kind == Kind::SignedBits)
+            xml.writeAttribute(name, QString::number(std::int32_t(v)));
+        else if constexpr (f.kind == Kind::Byte)
+            xml.writeAttribute(name, QString::number(std::uint32_t(v)));
+        else if constexpr (f.kind == Kind::Flag)
+            xml.writeAttribute(name, xmlvalues::BoolText(v));
+        else if constexpr (f.kind == Kind::FlagByte)
+            xml.writeAttribute(name, xmlvalues::BoolText(v != 0));
+        else if constexpr (f.kind == Kind::Text)
+            xml.writeAttribute(name, xmlvalues::XmlSafe(v));
+        else // Unsigned, LowByte, SignedByte, Signed
+            xml.writeAttribute(name, QString::number(v));
+    });
 }
 
 // Reads the table's attributes in the table's order (so a file with several
 // bad values names the first of them); an attribute the element lacks
 // leaves its field as it is. The reader records what does not convert.
-template <class C>
-void ReadAttributes(xmlvalues::AttributeReader& r, C& object, Table<C> table)
+template <const auto& kTable, class C>
+void ReadAttributes(xmlvalues::AttributeReader& r, C& object)
 {
-    for (const Field<C>& f : table) {
-        switch (f.kind) {
-        case Kind::Unsigned:
-        case Kind::SignedBits:
-            r.ReadU32(f.name, object.*std::get<std::uint32_t C::*>(f.member));
-            break;
-        case Kind::LowByte:
-            r.ReadLowByte(f.name, object.*std::get<std::uint32_t C::*>(f.member));
-            break;
-        case Kind::SignedByte:
-            r.ReadS8(f.name, object.*std::get<std::uint32_t C::*>(f.member));
-            break;
-        case Kind::Byte:
-            r.ReadByte(f.name, object.*std::get<std::uint8_t C::*>(f.member));
-            break;
-        case Kind::Signed:
-            r.ReadS32(f.name, object.*std::get<std::int32_t C::*>(f.member));
-            break;
-        case Kind::Flag:
-            r.ReadBool(f.name, object.*std::get<bool C::*>(f.member));
-            break;
-        case Kind::FlagByte: {
-            std::uint8_t& v = object.*std::get<std::uint8_t C::*>(f.member);
+    detail::ForEach<kTable>([&](auto i) {
+        constexpr const auto& f = kTable[i];
+        auto& v = object.*detail::MemberOf<kTable, i>();
+        if constexpr (f.kind == Kind::Unsigned || f.kind == Kind::SignedBits)
+            r.ReadU32(f.name, v);
+        else if constexpr (f.kind == Kind::LowByte)
+            r.ReadLowByte(f.name, v);
+        else if constexpr (f.kind == Kind::SignedByte)
+            r.ReadS8(f.name, v);
+        else if constexpr (f.kind == Kind::Byte)
+            r.ReadByte(f.name, v);
+        else if constexpr (f.kind == Kind::Signed)
+            r.ReadS32(f.name, v);
+        else if constexpr (f.kind == Kind::Flag)
+            r.ReadBool(f.name, v);
+        else if constexpr (f.kind == Kind::FlagByte) {
             bool set = v != 0;
             r.ReadBool(f.name, set);
             v = set ? 1 : 0;
-            break;
-        }
-        case Kind::Text:
-            r.ReadText(f.name, object.*std::get<QString C::*>(f.member));
-            break;
-        }
-    }
+        } else // Text
+            r.ReadText(f.name, v);
+    });
 }
 
-template <class C>
-void CopyFields(const C& from, C& to, Table<C> table)
+template <const auto& kTable, class C>
+void CopyFields(const C& from, C& to)
 {
-    for (const Field<C>& f : table)
-        std::visit([&](auto m) { to.*m = from.*m; }, f.member);
-}
-
-template <class C>
-void ApplyDefault(C& object, const Field<C>& f)
-{
-    std::visit(
-        [&](auto m) {
-            using T = std::remove_reference_t<decltype(object.*m)>;
-            if constexpr (std::is_same_v<T, QString>)
-                object.*m = f.text ? QString::fromUtf8(f.text) : QString();
-            else
-                object.*m = T(f.number);
-        },
-        f.member);
+    detail::ForEach<kTable>([&](auto i) {
+        constexpr auto m = detail::MemberOf<kTable, i>();
+        to.*m = from.*m;
+    });
 }
 
 // Gives every field its default: a new document.
-template <class C>
-void ApplyDefaults(C& object, Table<C> table)
+template <const auto& kTable, class C>
+void ApplyDefaults(C& object)
 {
-    for (const Field<C>& f : table)
-        ApplyDefault(object, f);
+    detail::ForEach<kTable>([&](auto i) {
+        constexpr const auto& f = kTable[i];
+        detail::SetDefault(object.*detail::MemberOf<kTable, i>(), f.number, f.text);
+    });
 }
 
 // Gives the fields that "use the defaults" resets their default; those
 // marked KeptOnReset keep their values.
-template <class C>
-void ResetToDefaults(C& object, Table<C> table)
+template <const auto& kTable, class C>
+void ResetToDefaults(C& object)
 {
-    for (const Field<C>& f : table)
-        if (f.reset == Reset::Yes)
-            ApplyDefault(object, f);
+    detail::ForEach<kTable>([&](auto i) {
+        constexpr const auto& f = kTable[i];
+        if constexpr (f.reset == Reset::Yes)
+            detail::SetDefault(object.*detail::MemberOf<kTable, i>(), f.number, f.text);
+    });
 }
 
 // Sets every field to 0, false or the empty text: what a project file
 // lacks reads as that.
-template <class C>
-void Clear(C& object, Table<C> table)
+template <const auto& kTable, class C>
+void Clear(C& object)
 {
-    for (const Field<C>& f : table)
-        std::visit(
-            [&](auto m) {
-                using T = std::remove_reference_t<decltype(object.*m)>;
-                if constexpr (std::is_same_v<T, QString>)
-                    (object.*m).clear();
-                else
-                    object.*m = T{};
-            },
-            f.member);
+    detail::ForEach<kTable>([&](auto i) {
+        auto& v = object.*detail::MemberOf<kTable, i>();
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype(v)>, QString>)
+            v.clear();
+        else
+            v = {};
+    });
 }
 
 } // namespace fields

@@ -1,7 +1,7 @@
 #include "NkqFile.h"
 
-#include "DocumentFields.h"
 #include "NCardType.h"
+#include "NkqFileFields.h"
 #include "NkqProgram.h"
 
 #include <QDateTime>
@@ -13,12 +13,12 @@
 
 NETHERNETTYPE::NETHERNETTYPE()
 {
-    fields::ApplyDefaults(*this, fields::EthernetFields());
+    fields::ApplyDefaults<fields::kEthernetFields>(*this);
 }
 
 NkqFile::NkqFile()
 {
-    fields::ApplyDefaults(*this, fields::ScreenFields());
+    fields::ApplyDefaults<fields::kScreenFields>(*this);
     imageId = NextImageId();
 }
 
@@ -26,8 +26,8 @@ NkqFile::NkqFile(const QString& filePath, PathOnly)
 {
     SetPath(filePath);
     // A document read from a file starts from zero: what the file lacks stays 0.
-    fields::Clear(*this, fields::ScreenFields());
-    fields::Clear(ethernet, fields::EthernetFields());
+    fields::Clear<fields::kScreenFields>(*this);
+    fields::Clear<fields::kEthernetFields>(ethernet);
     imageId = NextImageId();
 }
 
@@ -45,7 +45,7 @@ void NkqFile::SetPath(const QString& filePath)
 
 void NkqFile::UseDefaultParams()
 {
-    fields::ResetToDefaults(*this, fields::ScreenFields());
+    fields::ResetToDefaults<fields::kScreenFields>(*this);
     ethernet = NETHERNETTYPE{};
 }
 

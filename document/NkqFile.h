@@ -18,7 +18,7 @@ class NkqProgram;
 class QXmlStreamWriter;
 
 // How the screen's controller is reached. A new record holds the defaults
-// of its field table (NkqFileFields.cpp).
+// of its field table (NkqFileFields.h).
 struct NETHERNETTYPE {
     NETHERNETTYPE();
 
@@ -52,7 +52,7 @@ public:
 
     // The settings the `screen` element carries (all but path, programs,
     // imageId, dir and fileName) are listed, with their defaults, in the
-    // field table (NkqFileFields.cpp); the constructors apply it.
+    // field table (NkqFileFields.h); the constructors apply it.
     QString path;
     std::vector<std::unique_ptr<NkqProgram>> programs;
     std::uint32_t type{};

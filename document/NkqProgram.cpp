@@ -1,14 +1,14 @@
 #include "NkqProgram.h"
 
-#include "DocumentFields.h"
 #include "NkqFile.h"
+#include "NkqProgramFields.h"
 #include "NkqRegion.h"
 
 #include <utility>
 
 NkqProgram::NkqProgram(NkqFile* owner) : file(owner)
 {
-    fields::ApplyDefaults(*this, fields::ProgramFields());
+    fields::ApplyDefaults<fields::kProgramFields>(*this);
 }
 
 // Regions are destroyed by their owning pointers; they never reach back into

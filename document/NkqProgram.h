@@ -36,7 +36,7 @@ public:
     NStream borderData;  // compiled border data (written by the display compiler)
     // The settings the project file carries (name and what follows) are
     // listed, with their defaults, in the field table
-    // (NkqProgramFields.cpp); the constructor applies it.
+    // (NkqProgramFields.h); the constructor applies it.
     QString name;
     std::uint32_t playMode{};
     std::uint32_t fixedTime{};

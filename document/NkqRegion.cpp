@@ -1,8 +1,8 @@
 #include "NkqRegion.h"
 
-#include "DocumentFields.h"
 #include "NkqFile.h"
 #include "NkqProgram.h"
+#include "NkqRegionFields.h"
 #include "XmlValues.h"
 
 #include <utility>
@@ -19,7 +19,7 @@ std::uint32_t Less(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0;
 
 NkqRegion::NkqRegion(NkqProgram* owner, std::uint32_t type) : program(owner)
 {
-    fields::ApplyDefaults(*this, fields::RegionFields());
+    fields::ApplyDefaults<fields::kRegionFields>(*this);
     Type = type;
     const std::uint32_t border = BorderOf(*this);
     RegionX = RegionY = border;

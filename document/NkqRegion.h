@@ -63,7 +63,7 @@ public:
     NkqProgram* program = nullptr;
     // The settings the project file carries (Type, the rectangle, name and
     // the effects) are listed, with their defaults, in the field table
-    // (NkqRegionFields.cpp); the constructor applies it.
+    // (NkqRegionFields.h); the constructor applies it.
     std::uint32_t Type{};
     std::uint32_t RegionX{};
     std::uint32_t RegionY{};

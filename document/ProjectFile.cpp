@@ -4,14 +4,16 @@
 // `Attribute` and `Content` elements). Attribute order is fixed, so the
 // writer uses QXmlStreamWriter; the reader walks a QDomDocument. The
 // attributes of `screen`, `ethernet`, `program` and `region` are written and
-// read by their field tables (DocumentFields.h); the child elements are
-// handled here.
+// read by their field tables (NkqFileFields.h, NkqProgramFields.h,
+// NkqRegionFields.h); the child elements are handled here.
 #include "Base64.h"
-#include "DocumentFields.h"
 #include "FileRead.h"
 #include "NkqFile.h"
+#include "NkqFileFields.h"
 #include "NkqProgram.h"
+#include "NkqProgramFields.h"
 #include "NkqRegion.h"
+#include "NkqRegionFields.h"
 #include "WholeFile.h"
 #include "XmlValues.h"
 
@@ -62,7 +64,7 @@ QString WithFile(const QString& path, const QString& message)
 void NkqRegion::WriteParams(QXmlStreamWriter& xml) const
 {
     xml.writeStartElement(QStringLiteral("region"));
-    fields::WriteAttributes(xml, *this, fields::RegionFields());
+    fields::WriteAttributes<fields::kRegionFields>(xml, *this);
     for (const NKQITEM& item : items) {
         xml.writeStartElement(QStringLiteral("Item"));
         AttrSigned(xml, "dispEffect", item.dispEffect);
@@ -91,7 +93,7 @@ std::unique_ptr<NkqRegion> NkqRegion::FromElement(NkqProgram* owner, const QDomE
 {
     auto region = std::make_unique<NkqRegion>(owner, std::uint32_t(RegionText));
     AttributeReader r(element, error);
-    fields::ReadAttributes(r, *region, fields::RegionFields());
+    fields::ReadAttributes<fields::kRegionFields>(r, *region);
     if (!r.ok())
         return nullptr;
 
@@ -128,7 +130,7 @@ std::unique_ptr<NkqRegion> NkqRegion::FromElement(NkqProgram* owner, const QDomE
 void NkqProgram::WriteParams(QXmlStreamWriter& xml) const
 {
     xml.writeStartElement(QStringLiteral("program"));
-    fields::WriteAttributes(xml, *this, fields::ProgramFields());
+    fields::WriteAttributes<fields::kProgramFields>(xml, *this);
     xml.writeTextElement(QStringLiteral("magic_border"), StreamToBase64(magicBorder));
     for (const auto& region : regions)
         region->WriteParams(xml);
@@ -139,7 +141,7 @@ std::unique_ptr<NkqProgram> NkqProgram::FromElement(NkqFile* owner, const QDomEl
 {
     auto program = std::make_unique<NkqProgram>(owner);
     AttributeReader r(element, error);
-    fields::ReadAttributes(r, *program, fields::ProgramFields());
+    fields::ReadAttributes<fields::kProgramFields>(r, *program);
     if (!r.ok())
         return nullptr;
 
@@ -170,10 +172,10 @@ QByteArray NkqFile::ToXml() const
         xml.setAutoFormatting(false);
         xml.writeStartElement(kRoot);
         xml.writeStartElement(QStringLiteral("screen"));
-        fields::WriteAttributes(xml, *this, fields::ScreenFields());
+        fields::WriteAttributes<fields::kScreenFields>(xml, *this);
 
         xml.writeStartElement(QStringLiteral("ethernet"));
-        fields::WriteAttributes(xml, ethernet, fields::EthernetFields());
+        fields::WriteAttributes<fields::kEthernetFields>(xml, ethernet);
         xml.writeEndElement();
 
         for (const auto& program : programs)
@@ -204,7 +206,7 @@ bool NkqFile::ExtractParams(const QDomNode& node, QString* error)
 bool NkqFile::ReadScreen(const QDomElement& element, QString* error)
 {
     AttributeReader r(element, error);
-    fields::ReadAttributes(r, *this, fields::ScreenFields());
+    fields::ReadAttributes<fields::kScreenFields>(r, *this);
     if (!r.ok())
         return false;
 
@@ -212,7 +214,7 @@ bool NkqFile::ReadScreen(const QDomElement& element, QString* error)
         const QString tag = child.tagName();
         if (tag == QLatin1String("ethernet")) {
             AttributeReader er(child, error);
-            fields::ReadAttributes(er, ethernet, fields::EthernetFields());
+            fields::ReadAttributes<fields::kEthernetFields>(er, ethernet);
             if (!er.ok())
                 return false;
         } else if (tag == QLatin1String("program")) {

@@ -3,17 +3,20 @@
 // cannot carry). Qt's implicitly shared texts and buffers may be copied to
 // another thread: the first write on either side detaches it, so the copy
 // may be used there while the original is edited. The settings come from
-// the field tables (DocumentFields.h); what the tables leave out, listed
-// beside each table, is copied here by hand.
-#include "DocumentFields.h"
+// the field tables (NkqFileFields.h, NkqProgramFields.h, NkqRegionFields.h);
+// what the tables leave out, listed beside each table, is copied here by
+// hand.
 #include "NkqFile.h"
+#include "NkqFileFields.h"
 #include "NkqProgram.h"
+#include "NkqProgramFields.h"
 #include "NkqRegion.h"
+#include "NkqRegionFields.h"
 
 std::unique_ptr<NkqRegion> NkqRegion::CopyFor(NkqProgram* owner) const
 {
     auto r = std::make_unique<NkqRegion>(owner, Type);
-    fields::CopyFields(*this, *r, fields::RegionFields());
+    fields::CopyFields<fields::kRegionFields>(*this, *r);
     r->content = content;
     r->data = data;
     r->items = items;
@@ -28,7 +31,7 @@ std::unique_ptr<NkqProgram> NkqProgram::CopyFor(NkqFile* owner) const
     p->regions.reserve(regions.size());
     for (const auto& region : regions)
         p->regions.push_back(region->CopyFor(p.get()));
-    fields::CopyFields(*this, *p, fields::ProgramFields());
+    fields::CopyFields<fields::kProgramFields>(*this, *p);
     p->magicBorder = magicBorder;
     p->borderData = borderData;
     return p;
@@ -41,7 +44,7 @@ std::unique_ptr<NkqFile> NkqFile::Copy() const
     f->programs.reserve(programs.size());
     for (const auto& program : programs)
         f->programs.push_back(program->CopyFor(f.get()));
-    fields::CopyFields(*this, *f, fields::ScreenFields());
+    fields::CopyFields<fields::kScreenFields>(*this, *f);
     f->imageId = imageId;
     f->dir = dir;
     f->fileName = fileName;

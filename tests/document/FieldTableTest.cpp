@@ -3,16 +3,19 @@
 // file and through a copy, with every other field as it was; the file must
 // carry the table's attributes in the table's order; and a value that does
 // not convert must be refused, naming the attribute.
-#include "DocumentFields.h"
 #include "NkqFile.h"
+#include "NkqFileFields.h"
 #include "NkqProgram.h"
+#include "NkqProgramFields.h"
 #include "NkqRegion.h"
+#include "NkqRegionFields.h"
 
 #include <QDomDocument>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <variant>
@@ -44,11 +47,25 @@ NkqProgram& Part(NkqFile& f) { return *f.GetProgram(0); }
 template <>
 NkqRegion& Part(NkqFile& f) { return *f.GetProgram(0)->GetRegion(0); }
 
+// The value a field holds, whatever its kind.
 template <class C>
-void Collect(NkqFile& f, const char* tag, fields::Table<C> table, Values& out)
+Value ValueOf(const C& object, const Field<C>& field)
+{
+    return std::visit(
+        [&](auto m) -> Value {
+            if constexpr (std::is_same_v<decltype(object.*m), const QString&>)
+                return object.*m;
+            else
+                return std::int64_t(object.*m);
+        },
+        field.member);
+}
+
+template <class C, std::size_t N>
+void Collect(NkqFile& f, const char* tag, const std::array<Field<C>, N>& table, Values& out)
 {
     for (const Field<C>& field : table)
-        out[std::string(tag) + '.' + field.name] = fields::ValueOf(Part<C>(f), field);
+        out[std::string(tag) + '.' + field.name] = ValueOf(Part<C>(f), field);
 }
 
 // Every field of every table in the screen (which must hold one of each).
@@ -59,10 +76,10 @@ Values AllValues(NkqFile& f)
         ADD_FAILURE() << "the screen lost its program or region";
         return v;
     }
-    Collect(f, "screen", fields::ScreenFields(), v);
-    Collect(f, "ethernet", fields::EthernetFields(), v);
-    Collect(f, "program", fields::ProgramFields(), v);
-    Collect(f, "region", fields::RegionFields(), v);
+    Collect(f, "screen", fields::kScreenFields, v);
+    Collect(f, "ethernet", fields::kEthernetFields, v);
+    Collect(f, "program", fields::kProgramFields, v);
+    Collect(f, "region", fields::kRegionFields, v);
     return v;
 }
 
@@ -142,8 +159,8 @@ QByteArray WithAttribute(const QByteArray& xml, const char* tag, const char* nam
     return doc.toByteArray(-1);
 }
 
-template <class C>
-void WalkTable(const char* tag, fields::Table<C> table)
+template <class C, std::size_t N>
+void WalkTable(const char* tag, const std::array<Field<C>, N>& table)
 {
     const auto plain = OneOfEach();
     const Values before = AllValues(*plain);
@@ -160,7 +177,7 @@ void WalkTable(const char* tag, fields::Table<C> table)
         auto screen = OneOfEach();
         Change(Part<C>(*screen), field);
         Values expected = before;
-        expected[key] = fields::ValueOf(Part<C>(*screen), field);
+        expected[key] = ValueOf(Part<C>(*screen), field);
         ASSERT_NE(Show(expected[key]), Show(before.at(key)));
         EXPECT_EQ(Differences(AllValues(*screen), expected), "") << "changing it changed another field";
 
@@ -190,10 +207,10 @@ void WalkTable(const char* tag, fields::Table<C> table)
 
 TEST(FieldTables, EachFieldIsWrittenReadCopiedAndRefusedAsItsTableSays)
 {
-    WalkTable("screen", fields::ScreenFields());
-    WalkTable("ethernet", fields::EthernetFields());
-    WalkTable("program", fields::ProgramFields());
-    WalkTable("region", fields::RegionFields());
+    WalkTable("screen", fields::kScreenFields);
+    WalkTable("ethernet", fields::kEthernetFields);
+    WalkTable("program", fields::kProgramFields);
+    WalkTable("region", fields::kRegionFields);
 }
 
 } // namespace

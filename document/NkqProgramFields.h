@@ -2,19 +2,19 @@
 //
 // Handled by hand instead:
 //   file         the screen that owns the program
-//   regions      the `region` elements (NkqRegionFields.cpp)
+//   regions      the `region` elements (NkqRegionFields.h)
 //   magicBorder  the `magic_border` element, base64
 //   borderData   compiled by the display compiler; not stored, copied
-#include "DocumentFields.h"
+#pragma once
+
+#include "FieldTable.h"
 #include "NkqProgram.h"
 
 #include <array>
 
-namespace {
+namespace fields {
 
-using namespace fields;
-
-constexpr std::array kProgram{
+inline constexpr std::array kProgramFields{
     Text("name", &NkqProgram::name),
     SignedByte("playMode", &NkqProgram::playMode, 0),
     Unsigned("fixedTime", &NkqProgram::fixedTime, 600),
@@ -37,9 +37,4 @@ constexpr std::array kProgram{
     Unsigned("timeEnd", &NkqProgram::timeEnd, 86399),
 };
 
-} // namespace
-
-fields::Table<NkqProgram> fields::ProgramFields()
-{
-    return kProgram;
-}
+} // namespace fields

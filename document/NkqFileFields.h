@@ -4,18 +4,18 @@
 // Handled by hand instead:
 //   path, dir, fileName  where the screen is opened or saved; not stored
 //   imageId              drawn fresh for each document; not stored, copied
-//   programs             the `program` elements (NkqProgramFields.cpp)
+//   programs             the `program` elements (NkqProgramFields.h)
 //   ethernet             the `ethernet` element, a table of its own below
-#include "DocumentFields.h"
+#pragma once
+
+#include "FieldTable.h"
 #include "NkqFile.h"
 
 #include <array>
 
-namespace {
+namespace fields {
 
-using namespace fields;
-
-constexpr std::array kScreen{
+inline constexpr std::array kScreenFields{
     LowByte("preview", &NkqFile::preview, 3),
     Unsigned("type", &NkqFile::type, 11),
     Unsigned("ghosting", &NkqFile::ghosting, 50),
@@ -49,21 +49,11 @@ constexpr std::array kScreen{
     Unsigned("strdelay", &NkqFile::strdelay, 0),
 };
 
-constexpr std::array kEthernet{
+inline constexpr std::array kEthernetFields{
     Signed("mode", &NETHERNETTYPE::mode, 0), // 0 UDP broadcast, 1 TCP to hostAddr
     Text("routerAddr", &NETHERNETTYPE::routerAddr, "192.168.0.1"),
     Text("netMark", &NETHERNETTYPE::netMark, "255.255.255.0"),
     Text("hostAddr", &NETHERNETTYPE::hostAddr, "192.168.0.200"),
 };
 
-} // namespace
-
-fields::Table<NkqFile> fields::ScreenFields()
-{
-    return kScreen;
-}
-
-fields::Table<NETHERNETTYPE> fields::EthernetFields()
-{
-    return kEthernet;
-}
+} // namespace fields

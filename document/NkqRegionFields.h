@@ -9,16 +9,16 @@
 //   items       the `Item` elements
 //   attributes  the `Attribute` elements
 //   itemIndex   the item the editor shows; not stored, copied
-#include "DocumentFields.h"
+#pragma once
+
+#include "FieldTable.h"
 #include "NkqRegion.h"
 
 #include <array>
 
-namespace {
+namespace fields {
 
-using namespace fields;
-
-constexpr std::array kRegion{
+inline constexpr std::array kRegionFields{
     Text("name", &NkqRegion::name),
     Unsigned("Type", &NkqRegion::Type, RegionText),
     Unsigned("RegionX", &NkqRegion::RegionX, 0),
@@ -33,9 +33,4 @@ constexpr std::array kRegion{
     Unsigned("VAlign", &NkqRegion::VAlign, 0),
 };
 
-} // namespace
-
-fields::Table<NkqRegion> fields::RegionFields()
-{
-    return kRegion;
-}
+} // namespace fields

@@ -1,8 +1,10 @@
 // Walks the field tables of the screen, its Ethernet record, the program and
-// the region: each field, changed alone, must come back from the project
-// file and through a copy, with every other field as it was; the file must
-// carry the table's attributes in the table's order; and a value that does
-// not convert must be refused, naming the attribute.
+// the region. Each field, set alone to a value unlike its default, must be
+// written as the file has always written it, come back from the file (as
+// narrowed as the reader has always narrowed it) and through a copy, with
+// every other field as it was. The file must carry the table's attributes
+// in the table's order, and a value that does not convert must be refused,
+// naming the attribute.
 #include "NkqFile.h"
 #include "NkqFileFields.h"
 #include "NkqProgram.h"
@@ -17,6 +19,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -104,33 +107,67 @@ std::string Differences(const Values& got, const Values& expected)
     return out;
 }
 
-// A value unlike `now` that the field's kind carries unchanged, chosen so
-// that reading it as a narrower or differently signed kind would alter it.
+// What the file does with a number wider than it keeps. Only these fields
+// are narrowed when read, or written as signed; every other number is
+// written and read whole.
+const std::set<std::string> kReadAsLowByte = {"screen.preview",    "screen.lumiMode",   "screen.lumiDef",
+                                              "screen.lumiValue0", "screen.lumiValue1", "screen.lumiValue2"};
+const std::set<std::string> kReadAsSignedByte = {"program.playMode"};
+const std::set<std::string> kWrittenSigned = {"program.BorderMode"};
+
+struct Probe {
+    QString written; // the attribute's text in the file
+    Value read;      // the field's value when the file is read
+};
+
+// Gives the field a value unlike any default, wide enough that a reader
+// or writer of another kind would change it, and says what the file makes
+// of it.
 template <class C>
-void Change(C& object, const Field<C>& field)
+Probe SetProbe(C& object, const Field<C>& field, const std::string& key)
 {
-    std::visit(
-        [&](auto m) {
+    return std::visit(
+        [&](auto m) -> Probe {
             auto& v = object.*m;
             using T = std::remove_reference_t<decltype(v)>;
             if constexpr (std::is_same_v<T, QString>) {
                 v = QStringLiteral("changed ✓ ") + QString::fromLatin1(field.name);
+                return {v, v};
             } else if constexpr (std::is_same_v<T, bool>) {
                 v = !v;
-            } else {
-                switch (field.kind) {
-                case Kind::Unsigned: v = T(v + 0x10001); break;
-                case Kind::SignedBits:
-                case Kind::SignedByte: v = T(std::uint32_t(v) == 0xFFFFFFFEu ? 0xFFFFFFFDu : 0xFFFFFFFEu); break;
-                case Kind::LowByte:
-                case Kind::Byte: v = T((v + 0x81) & 0xFF); break;
-                case Kind::Signed: v = T(-3 - v); break;
-                case Kind::FlagByte: v = T(v ? 0 : 1); break;
-                default: ADD_FAILURE() << field.name << ": kind does not fit the member"; break;
+                return {v ? QStringLiteral("true") : QStringLiteral("false"), std::int64_t(v)};
+            } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+                if (field.kind == Kind::FlagByte) {
+                    v = v ? 0 : 1;
+                    return {v ? QStringLiteral("true") : QStringLiteral("false"), std::int64_t(v)};
                 }
+                v = 0x85;
+                return {QStringLiteral("133"), std::int64_t(0x85)};
+            } else if constexpr (std::is_same_v<T, std::int32_t>) {
+                v = -5;
+                return {QStringLiteral("-5"), std::int64_t(-5)};
+            } else {
+                v = 0x92345685u;
+                const QString written = kWrittenSigned.contains(key) ? QStringLiteral("-1842063739")
+                                                                     : QStringLiteral("2452903557");
+                if (kReadAsLowByte.contains(key))
+                    return {written, std::int64_t(0x85)};
+                if (kReadAsSignedByte.contains(key))
+                    return {written, std::int64_t(0xFFFFFF85u)};
+                return {written, std::int64_t(0x92345685u)};
             }
         },
         field.member);
+}
+
+// The text of one attribute of the first element named `tag`.
+QString AttributeText(const QByteArray& xml, const char* tag, const char* name)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String(tag))
+            return reader.attributes().value(QLatin1String(name)).toString();
+    return {};
 }
 
 // The attribute names of the first element named `tag`, in file order.
@@ -175,16 +212,18 @@ void WalkTable(const char* tag, const std::array<Field<C>, N>& table)
         const std::string key = std::string(tag) + '.' + field.name;
         SCOPED_TRACE(key);
         auto screen = OneOfEach();
-        Change(Part<C>(*screen), field);
+        const Probe probe = SetProbe(Part<C>(*screen), field, key);
+        ASSERT_NE(Show(probe.read), Show(before.at(key))) << "the probe must differ from the field's value";
         Values expected = before;
         expected[key] = ValueOf(Part<C>(*screen), field);
-        ASSERT_NE(Show(expected[key]), Show(before.at(key)));
-        EXPECT_EQ(Differences(AllValues(*screen), expected), "") << "changing it changed another field";
+        EXPECT_EQ(Differences(AllValues(*screen), expected), "") << "setting it changed another field";
 
         const QByteArray xml = screen->ToXml();
+        EXPECT_EQ(AttributeText(xml, tag, field.name).toStdString(), probe.written.toStdString());
         QString error;
         auto read = NkqFile::FromXml(xml, QStringLiteral("/p/x.kq3"), &error);
         ASSERT_NE(read, nullptr) << error.toStdString();
+        expected[key] = probe.read;
         EXPECT_EQ(Differences(AllValues(*read), expected), "") << "after writing and reading";
 
         const auto copy = read->Copy();

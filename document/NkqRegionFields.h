@@ -1,6 +1,7 @@
 // A region's settings, in the order the `region` element carries them. The
-// rectangle's defaults are those of a region of no program; the constructor
-// then fits the rectangle inside its program's border.
+// defaults of Type and the rectangle are those of a text region of no
+// program; the constructor then takes the kind it is given and fits the
+// rectangle inside its program's border.
 //
 // Handled by hand instead:
 //   program     the program that owns the region

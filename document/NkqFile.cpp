@@ -1,6 +1,7 @@
 #include "NkqFile.h"
 
 #include "NCardType.h"
+#include "NkqFileFields.h"
 #include "NkqProgram.h"
 
 #include <QDateTime>
@@ -10,24 +11,23 @@
 #include <mutex>
 #include <random>
 
+NETHERNETTYPE::NETHERNETTYPE()
+{
+    fields::ApplyDefaults<fields::kEthernetFields>(*this);
+}
+
 NkqFile::NkqFile()
 {
-    UseDefaultParams();
+    fields::ApplyDefaults<fields::kScreenFields>(*this);
     imageId = NextImageId();
 }
 
 NkqFile::NkqFile(const QString& filePath, PathOnly)
 {
     SetPath(filePath);
-    ethernet.hostAddr.clear();
-    ethernet.routerAddr.clear();
-    ethernet.netMark.clear();
     // A document read from a file starts from zero: what the file lacks stays 0.
-    type = preview = width = height = 0;
-    use138 = OEPola = false;
-    scanMode = startTime = stopTime = 0;
-    lumiDef = lumiValue0 = lumiValue1 = lumiValue2 = 0;
-    ghosting = optimize = 0;
+    fields::Clear<fields::kScreenFields>(*this);
+    fields::Clear<fields::kEthernetFields>(ethernet);
     imageId = NextImageId();
 }
 
@@ -45,30 +45,8 @@ void NkqFile::SetPath(const QString& filePath)
 
 void NkqFile::UseDefaultParams()
 {
-    type = 11;
-    preview = 3;
-    width = 128;
-    height = 32;
+    fields::ResetToDefaults<fields::kScreenFields>(*this);
     ethernet = NETHERNETTYPE{};
-    use138 = true;
-    color = 0;
-    dataPola = false;
-    dataMirror = false;
-    OEPola = true;
-    useTiming = false;
-    scanMode = 5;
-    startTime = 21600;
-    stopTime = 79200;
-    lumiTime0 = lumiTime1 = lumiTime2 = 0;
-    lumiMode = 0;
-    lumiDef = 49;
-    lumiValue0 = lumiValue1 = lumiValue2 = 49;
-    ghosting = 50;
-    frequency = 0;
-    optimize = 3;
-    btnSetting = 0;
-    clkdelay = 0;
-    strdelay = 0;
 }
 
 std::uint32_t NkqFile::NextImageId()

@@ -17,11 +17,15 @@
 class NkqProgram;
 class QXmlStreamWriter;
 
+// How the screen's controller is reached. A new record holds the defaults
+// of its field table (NkqFileFields.h).
 struct NETHERNETTYPE {
-    std::int32_t mode = 0; // 0 UDP broadcast, 1 TCP to hostAddr
-    QString hostAddr = QStringLiteral("192.168.0.200");
-    QString routerAddr = QStringLiteral("192.168.0.1");
-    QString netMark = QStringLiteral("255.255.255.0");
+    NETHERNETTYPE();
+
+    std::int32_t mode{}; // 0 UDP broadcast, 1 TCP to hostAddr
+    QString hostAddr;
+    QString routerAddr;
+    QString netMark;
 
     friend bool operator==(const NETHERNETTYPE&, const NETHERNETTYPE&) = default;
 };
@@ -46,42 +50,45 @@ public:
     // Reads a project file's text as if it were stored at `path`.
     static std::unique_ptr<NkqFile> FromXml(const QByteArray& xml, const QString& path, QString* error = nullptr);
 
+    // The settings the `screen` element carries (all but path, programs,
+    // imageId, dir and fileName) are listed, with their defaults, in the
+    // field table (NkqFileFields.h); the constructors apply it.
     QString path;
     std::vector<std::unique_ptr<NkqProgram>> programs;
-    std::uint32_t type = 11;
-    std::uint32_t preview = 3;
-    std::uint32_t width = 128;
-    std::uint32_t height = 32;
+    std::uint32_t type{};
+    std::uint32_t preview{};
+    std::uint32_t width{};
+    std::uint32_t height{};
     std::uint32_t imageId = 0;
     QString dir;      // ends with a separator
     QString fileName; // with extension
     NETHERNETTYPE ethernet;
-    bool use138 = true;
-    std::uint8_t color = 0; // 0 one colour, 1 two colours
-    bool dataPola = false;
-    bool dataMirror = false;
-    bool OEPola = true;
-    bool useTiming = false;
-    bool lumiUse0 = false;
-    bool lumiUse1 = false;
-    bool lumiUse2 = false;
-    std::uint32_t scanMode = 5;
-    std::uint32_t startTime = 21600;
-    std::uint32_t stopTime = 79200;
-    std::uint32_t lumiTime0 = 0;
-    std::uint32_t lumiTime1 = 0;
-    std::uint32_t lumiTime2 = 0;
-    std::uint32_t lumiMode = 0;
-    std::uint32_t lumiDef = 49;
-    std::uint32_t lumiValue0 = 49;
-    std::uint32_t lumiValue1 = 49;
-    std::uint32_t lumiValue2 = 49;
-    std::uint32_t ghosting = 50;
-    std::uint32_t frequency = 0;
-    std::uint32_t optimize = 3;
-    std::uint32_t btnSetting = 0;
-    std::uint32_t clkdelay = 0;
-    std::uint32_t strdelay = 0;
+    bool use138{};
+    std::uint8_t color{}; // 0 one colour, 1 two colours
+    bool dataPola{};
+    bool dataMirror{};
+    bool OEPola{};
+    bool useTiming{};
+    bool lumiUse0{};
+    bool lumiUse1{};
+    bool lumiUse2{};
+    std::uint32_t scanMode{};
+    std::uint32_t startTime{};
+    std::uint32_t stopTime{};
+    std::uint32_t lumiTime0{};
+    std::uint32_t lumiTime1{};
+    std::uint32_t lumiTime2{};
+    std::uint32_t lumiMode{};
+    std::uint32_t lumiDef{};
+    std::uint32_t lumiValue0{};
+    std::uint32_t lumiValue1{};
+    std::uint32_t lumiValue2{};
+    std::uint32_t ghosting{};
+    std::uint32_t frequency{};
+    std::uint32_t optimize{};
+    std::uint32_t btnSetting{};
+    std::uint32_t clkdelay{};
+    std::uint32_t strdelay{};
 
     // Sets every default of a new screen (lumiUse0..2 keep their values).
     void UseDefaultParams();

@@ -1,11 +1,15 @@
 #include "NkqProgram.h"
 
 #include "NkqFile.h"
+#include "NkqProgramFields.h"
 #include "NkqRegion.h"
 
 #include <utility>
 
-NkqProgram::NkqProgram(NkqFile* owner) : file(owner) {}
+NkqProgram::NkqProgram(NkqFile* owner) : file(owner)
+{
+    fields::ApplyDefaults<fields::kProgramFields>(*this);
+}
 
 // Regions are destroyed by their owning pointers; they never reach back into
 // this list while it is torn down.

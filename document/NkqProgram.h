@@ -34,26 +34,29 @@ public:
     std::vector<std::unique_ptr<NkqRegion>> regions;
     NStream magicBorder; // custom border picture (BMP) for magic_mode 2
     NStream borderData;  // compiled border data (written by the display compiler)
+    // The settings the project file carries (name and what follows) are
+    // listed, with their defaults, in the field table
+    // (NkqProgramFields.h); the constructor applies it.
     QString name;
-    std::uint32_t playMode = 0;
-    std::uint32_t fixedTime = 600;
-    std::uint32_t playWeek = 255;
-    std::uint32_t useSpecifiedTime = 0;
-    std::uint32_t timeStart = 0;
-    std::uint32_t timeEnd = 86399;
-    std::uint32_t BorderMode = 0;
-    std::uint8_t BorderWidth = 0;
-    std::uint8_t classic_effect = 200;
-    std::uint8_t classic_color = 0;
-    std::uint8_t classic_speed = 4;
-    std::uint8_t classic_direction = 0;
-    std::uint8_t magic_mode = 0;
-    std::uint8_t magic_length = 0;
-    std::uint8_t magic_purity_id = 0;
-    std::uint8_t magic_purity_color = 1;
-    std::uint8_t magic_motley_id = 0;
-    std::uint8_t magic_effect = 0;
-    std::uint8_t magic_speed = 9;
+    std::uint32_t playMode{};
+    std::uint32_t fixedTime{};
+    std::uint32_t playWeek{};
+    std::uint32_t useSpecifiedTime{};
+    std::uint32_t timeStart{};
+    std::uint32_t timeEnd{};
+    std::uint32_t BorderMode{};
+    std::uint8_t BorderWidth{};
+    std::uint8_t classic_effect{};
+    std::uint8_t classic_color{};
+    std::uint8_t classic_speed{};
+    std::uint8_t classic_direction{};
+    std::uint8_t magic_mode{};
+    std::uint8_t magic_length{};
+    std::uint8_t magic_purity_id{};
+    std::uint8_t magic_purity_color{};
+    std::uint8_t magic_motley_id{};
+    std::uint8_t magic_effect{};
+    std::uint8_t magic_speed{};
 
     unsigned GetRegionCount() const { return unsigned(regions.size()); }
     // The document's model limit (0 for an unknown model).

@@ -2,6 +2,7 @@
 
 #include "NkqFile.h"
 #include "NkqProgram.h"
+#include "NkqRegionFields.h"
 #include "XmlValues.h"
 
 #include <utility>
@@ -16,8 +17,10 @@ std::uint32_t Less(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0;
 
 } // namespace
 
-NkqRegion::NkqRegion(NkqProgram* owner, std::uint32_t type) : program(owner), Type(type)
+NkqRegion::NkqRegion(NkqProgram* owner, std::uint32_t type) : program(owner)
 {
+    fields::ApplyDefaults<fields::kRegionFields>(*this);
+    Type = type;
     const std::uint32_t border = BorderOf(*this);
     RegionX = RegionY = border;
     if (const NkqFile* f = FileOf(*this)) {

@@ -61,11 +61,14 @@ public:
     NkqRegion& operator=(const NkqRegion&) = delete;
 
     NkqProgram* program = nullptr;
-    std::uint32_t Type = RegionText;
-    std::uint32_t RegionX = 0;
-    std::uint32_t RegionY = 0;
-    std::uint32_t RegionW = 0;
-    std::uint32_t RegionH = 0;
+    // The settings the project file carries (Type, the rectangle, name and
+    // the effects) are listed, with their defaults, in the field table
+    // (NkqRegionFields.h); the constructor applies it.
+    std::uint32_t Type{};
+    std::uint32_t RegionX{};
+    std::uint32_t RegionY{};
+    std::uint32_t RegionW{};
+    std::uint32_t RegionH{};
     NStream content; // rich content
     NStream data;    // compiled display data (written by the display compiler)
     // Items and attributes are plain records kept by value: a pointer from
@@ -74,12 +77,12 @@ public:
     std::vector<NKQATTRIBUTE> attributes;
     std::int32_t itemIndex = 0;
     QString name;
-    std::uint32_t DispEffect = 200;
-    std::uint32_t DispSpeed = 30;
-    std::uint32_t ClearEffect = 200;
-    std::uint32_t ClearSpeed = 20;
-    std::uint32_t DwellTime = 3;
-    std::uint32_t VAlign = 0;
+    std::uint32_t DispEffect{};
+    std::uint32_t DispSpeed{};
+    std::uint32_t ClearEffect{};
+    std::uint32_t ClearSpeed{};
+    std::uint32_t DwellTime{};
+    std::uint32_t VAlign{};
 
     // The extreme edges a region may reach inside the program's border.
     std::uint32_t GetLeftBound() const;

@@ -2,12 +2,18 @@
 // element (its `ethernet` element and one `program` element per program,
 // each with `magic_border` and `region` elements; each region with `Item`,
 // `Attribute` and `Content` elements). Attribute order is fixed, so the
-// writer uses QXmlStreamWriter; the reader walks a QDomDocument.
+// writer uses QXmlStreamWriter; the reader walks a QDomDocument. The
+// attributes of `screen`, `ethernet`, `program` and `region` are written and
+// read by their field tables (NkqFileFields.h, NkqProgramFields.h,
+// NkqRegionFields.h); the child elements are handled here.
 #include "Base64.h"
 #include "FileRead.h"
 #include "NkqFile.h"
+#include "NkqFileFields.h"
 #include "NkqProgram.h"
+#include "NkqProgramFields.h"
 #include "NkqRegion.h"
+#include "NkqRegionFields.h"
 #include "WholeFile.h"
 #include "XmlValues.h"
 
@@ -20,7 +26,6 @@
 #include <cerrno>
 
 using xmlvalues::AttributeReader;
-using xmlvalues::BoolText;
 
 namespace {
 
@@ -28,19 +33,9 @@ const QString kRoot = QStringLiteral("kqfile");
 const QString kNotice = QStringLiteral("generator");
 const QString kNoticeText = QStringLiteral("Tavrel");
 
-void Attr(QXmlStreamWriter& xml, const char* name, std::uint32_t v)
-{
-    xml.writeAttribute(QString::fromLatin1(name), QString::number(v));
-}
-
 void AttrSigned(QXmlStreamWriter& xml, const char* name, std::int32_t v)
 {
     xml.writeAttribute(QString::fromLatin1(name), QString::number(v));
-}
-
-void AttrBool(QXmlStreamWriter& xml, const char* name, bool v)
-{
-    xml.writeAttribute(QString::fromLatin1(name), BoolText(v));
 }
 
 void AttrText(QXmlStreamWriter& xml, const char* name, const QString& v)
@@ -69,18 +64,7 @@ QString WithFile(const QString& path, const QString& message)
 void NkqRegion::WriteParams(QXmlStreamWriter& xml) const
 {
     xml.writeStartElement(QStringLiteral("region"));
-    AttrText(xml, "name", name);
-    Attr(xml, "Type", Type);
-    Attr(xml, "RegionX", RegionX);
-    Attr(xml, "RegionY", RegionY);
-    Attr(xml, "RegionW", RegionW);
-    Attr(xml, "RegionH", RegionH);
-    Attr(xml, "DispEffect", DispEffect);
-    Attr(xml, "DispSpeed", DispSpeed);
-    Attr(xml, "ClearEffect", ClearEffect);
-    Attr(xml, "ClearSpeed", ClearSpeed);
-    Attr(xml, "DwellTime", DwellTime);
-    Attr(xml, "VAlign", VAlign);
+    fields::WriteAttributes<fields::kRegionFields>(xml, *this);
     for (const NKQITEM& item : items) {
         xml.writeStartElement(QStringLiteral("Item"));
         AttrSigned(xml, "dispEffect", item.dispEffect);
@@ -109,18 +93,7 @@ std::unique_ptr<NkqRegion> NkqRegion::FromElement(NkqProgram* owner, const QDomE
 {
     auto region = std::make_unique<NkqRegion>(owner, std::uint32_t(RegionText));
     AttributeReader r(element, error);
-    r.ReadText("name", region->name);
-    r.ReadU32("Type", region->Type);
-    r.ReadU32("RegionX", region->RegionX);
-    r.ReadU32("RegionY", region->RegionY);
-    r.ReadU32("RegionW", region->RegionW);
-    r.ReadU32("RegionH", region->RegionH);
-    r.ReadU32("DispEffect", region->DispEffect);
-    r.ReadU32("DispSpeed", region->DispSpeed);
-    r.ReadU32("ClearEffect", region->ClearEffect);
-    r.ReadU32("ClearSpeed", region->ClearSpeed);
-    r.ReadU32("DwellTime", region->DwellTime);
-    r.ReadU32("VAlign", region->VAlign);
+    fields::ReadAttributes<fields::kRegionFields>(r, *region);
     if (!r.ok())
         return nullptr;
 
@@ -157,26 +130,7 @@ std::unique_ptr<NkqRegion> NkqRegion::FromElement(NkqProgram* owner, const QDomE
 void NkqProgram::WriteParams(QXmlStreamWriter& xml) const
 {
     xml.writeStartElement(QStringLiteral("program"));
-    AttrText(xml, "name", name);
-    Attr(xml, "playMode", playMode);
-    Attr(xml, "fixedTime", fixedTime);
-    Attr(xml, "playWeek", playWeek);
-    AttrSigned(xml, "BorderMode", std::int32_t(BorderMode));
-    Attr(xml, "BorderWidth", BorderWidth);
-    Attr(xml, "classic_effect", classic_effect);
-    Attr(xml, "classic_color", classic_color);
-    Attr(xml, "classic_speed", classic_speed);
-    Attr(xml, "classic_direction", classic_direction);
-    Attr(xml, "magic_mode", magic_mode);
-    Attr(xml, "magic_length", magic_length);
-    Attr(xml, "magic_purity_id", magic_purity_id);
-    Attr(xml, "magic_purity_color", magic_purity_color);
-    Attr(xml, "magic_motley_id", magic_motley_id);
-    Attr(xml, "magic_speed", magic_speed);
-    Attr(xml, "magic_effect", magic_effect);
-    Attr(xml, "useSpecifiedTime", useSpecifiedTime);
-    Attr(xml, "timeStart", timeStart);
-    Attr(xml, "timeEnd", timeEnd);
+    fields::WriteAttributes<fields::kProgramFields>(xml, *this);
     xml.writeTextElement(QStringLiteral("magic_border"), StreamToBase64(magicBorder));
     for (const auto& region : regions)
         region->WriteParams(xml);
@@ -187,26 +141,7 @@ std::unique_ptr<NkqProgram> NkqProgram::FromElement(NkqFile* owner, const QDomEl
 {
     auto program = std::make_unique<NkqProgram>(owner);
     AttributeReader r(element, error);
-    r.ReadText("name", program->name);
-    r.ReadS8("playMode", program->playMode);
-    r.ReadU32("fixedTime", program->fixedTime);
-    r.ReadU32("playWeek", program->playWeek);
-    r.ReadU32("BorderMode", program->BorderMode);
-    r.ReadByte("BorderWidth", program->BorderWidth);
-    r.ReadByte("classic_effect", program->classic_effect);
-    r.ReadByte("classic_color", program->classic_color);
-    r.ReadByte("classic_speed", program->classic_speed);
-    r.ReadByte("classic_direction", program->classic_direction);
-    r.ReadByte("magic_mode", program->magic_mode);
-    r.ReadByte("magic_length", program->magic_length);
-    r.ReadByte("magic_purity_id", program->magic_purity_id);
-    r.ReadByte("magic_purity_color", program->magic_purity_color);
-    r.ReadByte("magic_motley_id", program->magic_motley_id);
-    r.ReadByte("magic_speed", program->magic_speed);
-    r.ReadByte("magic_effect", program->magic_effect);
-    r.ReadU32("useSpecifiedTime", program->useSpecifiedTime);
-    r.ReadU32("timeStart", program->timeStart);
-    r.ReadU32("timeEnd", program->timeEnd);
+    fields::ReadAttributes<fields::kProgramFields>(r, *program);
     if (!r.ok())
         return nullptr;
 
@@ -237,42 +172,10 @@ QByteArray NkqFile::ToXml() const
         xml.setAutoFormatting(false);
         xml.writeStartElement(kRoot);
         xml.writeStartElement(QStringLiteral("screen"));
-        Attr(xml, "preview", preview);
-        Attr(xml, "type", type);
-        Attr(xml, "ghosting", ghosting);
-        Attr(xml, "frequency", frequency);
-        Attr(xml, "optimize", optimize);
-        Attr(xml, "width", width);
-        Attr(xml, "height", height);
-        Attr(xml, "scanMode", scanMode);
-        Attr(xml, "startTime", startTime);
-        Attr(xml, "stopTime", stopTime);
-        AttrBool(xml, "lumiUse0", lumiUse0);
-        AttrBool(xml, "lumiUse1", lumiUse1);
-        AttrBool(xml, "lumiUse2", lumiUse2);
-        Attr(xml, "lumiTime0", lumiTime0);
-        Attr(xml, "lumiTime1", lumiTime1);
-        Attr(xml, "lumiTime2", lumiTime2);
-        Attr(xml, "lumiMode", lumiMode);
-        Attr(xml, "lumiDef", lumiDef);
-        Attr(xml, "lumiValue0", lumiValue0);
-        Attr(xml, "lumiValue1", lumiValue1);
-        Attr(xml, "lumiValue2", lumiValue2);
-        AttrBool(xml, "use138", use138);
-        AttrBool(xml, "color", color != 0);
-        AttrBool(xml, "dataPola", dataPola);
-        AttrBool(xml, "dataMirror", dataMirror);
-        AttrBool(xml, "OEPola", OEPola);
-        AttrBool(xml, "useTiming", useTiming);
-        Attr(xml, "btnSetting", btnSetting);
-        Attr(xml, "clkdelay", clkdelay);
-        Attr(xml, "strdelay", strdelay);
+        fields::WriteAttributes<fields::kScreenFields>(xml, *this);
 
         xml.writeStartElement(QStringLiteral("ethernet"));
-        AttrSigned(xml, "mode", ethernet.mode);
-        AttrText(xml, "routerAddr", ethernet.routerAddr);
-        AttrText(xml, "netMark", ethernet.netMark);
-        AttrText(xml, "hostAddr", ethernet.hostAddr);
+        fields::WriteAttributes<fields::kEthernetFields>(xml, ethernet);
         xml.writeEndElement();
 
         for (const auto& program : programs)
@@ -303,38 +206,7 @@ bool NkqFile::ExtractParams(const QDomNode& node, QString* error)
 bool NkqFile::ReadScreen(const QDomElement& element, QString* error)
 {
     AttributeReader r(element, error);
-    r.ReadLowByte("preview", preview);
-    r.ReadU32("type", type);
-    r.ReadU32("ghosting", ghosting);
-    r.ReadU32("frequency", frequency);
-    r.ReadU32("optimize", optimize);
-    r.ReadU32("width", width);
-    r.ReadU32("height", height);
-    r.ReadU32("scanMode", scanMode);
-    r.ReadU32("startTime", startTime);
-    r.ReadU32("stopTime", stopTime);
-    r.ReadBool("lumiUse0", lumiUse0);
-    r.ReadBool("lumiUse1", lumiUse1);
-    r.ReadBool("lumiUse2", lumiUse2);
-    r.ReadU32("lumiTime0", lumiTime0);
-    r.ReadU32("lumiTime1", lumiTime1);
-    r.ReadU32("lumiTime2", lumiTime2);
-    r.ReadLowByte("lumiMode", lumiMode);
-    r.ReadLowByte("lumiDef", lumiDef);
-    r.ReadLowByte("lumiValue0", lumiValue0);
-    r.ReadLowByte("lumiValue1", lumiValue1);
-    r.ReadLowByte("lumiValue2", lumiValue2);
-    r.ReadBool("use138", use138);
-    bool twoColours = color != 0;
-    r.ReadBool("color", twoColours);
-    color = twoColours ? 1 : 0;
-    r.ReadBool("dataPola", dataPola);
-    r.ReadBool("dataMirror", dataMirror);
-    r.ReadBool("OEPola", OEPola);
-    r.ReadBool("useTiming", useTiming);
-    r.ReadU32("btnSetting", btnSetting);
-    r.ReadU32("clkdelay", clkdelay);
-    r.ReadU32("strdelay", strdelay);
+    fields::ReadAttributes<fields::kScreenFields>(r, *this);
     if (!r.ok())
         return false;
 
@@ -342,10 +214,7 @@ bool NkqFile::ReadScreen(const QDomElement& element, QString* error)
         const QString tag = child.tagName();
         if (tag == QLatin1String("ethernet")) {
             AttributeReader er(child, error);
-            er.ReadS32("mode", ethernet.mode);
-            er.ReadText("routerAddr", ethernet.routerAddr);
-            er.ReadText("netMark", ethernet.netMark);
-            er.ReadText("hostAddr", ethernet.hostAddr);
+            fields::ReadAttributes<fields::kEthernetFields>(er, ethernet);
             if (!er.ok())
                 return false;
         } else if (tag == QLatin1String("program")) {

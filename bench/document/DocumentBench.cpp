@@ -1,5 +1,6 @@
 // Load and save of a large screen: 20 programs of 5 regions, about 1 MB of
-// rich content in all, plus the display image of the same screen.
+// rich content in all, plus the display image of the same screen; and the
+// settings alone written, read and copied for a screen of many regions.
 #include "NkqFile.h"
 #include "NkqProgram.h"
 #include "NkqRegion.h"
@@ -62,6 +63,56 @@ void BM_LoadProject(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * file->ToXml().size());
 }
 BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
+
+// Settings only: 20 programs of 50 regions (more than any model takes, as
+// the reader allows) with no content, so the attributes are the work.
+std::unique_ptr<NkqFile> SettingsOnlyScreen()
+{
+    auto f = std::make_unique<NkqFile>();
+    for (int p = 0; p < 20; ++p) {
+        NkqProgram* program = f->AddProgram();
+        program->name = QStringLiteral("Program %1").arg(p);
+        for (int r = 0; r < 50; ++r) {
+            program->regions.push_back(std::make_unique<NkqRegion>(program, RegionText));
+            program->regions.back()->name = QStringLiteral("Region %1").arg(r);
+        }
+    }
+    return f;
+}
+
+void BM_WriteSettings(benchmark::State& state)
+{
+    const auto file = SettingsOnlyScreen();
+    for (auto _ : state) {
+        QByteArray xml = file->ToXml();
+        benchmark::DoNotOptimize(xml);
+    }
+    state.SetBytesProcessed(state.iterations() * file->ToXml().size());
+}
+BENCHMARK(BM_WriteSettings)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSettings(benchmark::State& state)
+{
+    const QByteArray xml = SettingsOnlyScreen()->ToXml();
+    for (auto _ : state) {
+        auto read = NkqFile::FromXml(xml, QStringLiteral("/bench/settings.kq3"));
+        if (!read || read->GetProgramCount() != 20)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetBytesProcessed(state.iterations() * xml.size());
+}
+BENCHMARK(BM_ReadSettings)->Unit(benchmark::kMillisecond);
+
+void BM_CopySettings(benchmark::State& state)
+{
+    const auto file = SettingsOnlyScreen();
+    for (auto _ : state) {
+        auto copy = file->Copy();
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_CopySettings)->Unit(benchmark::kMillisecond);
 
 void BM_CreateImage(benchmark::State& state)
 {

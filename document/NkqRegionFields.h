@@ -1,0 +1,37 @@
+// A region's settings, in the order the `region` element carries them. The
+// defaults of Type and the rectangle are those of a text region of no
+// program; the constructor then takes the kind it is given and fits the
+// rectangle inside its program's border.
+//
+// Handled by hand instead:
+//   program     the program that owns the region
+//   content     the `Content` element, base64
+//   data        compiled by the display compiler; not stored, copied
+//   items       the `Item` elements
+//   attributes  the `Attribute` elements
+//   itemIndex   the item the editor shows; not stored, copied
+#pragma once
+
+#include "FieldTable.h"
+#include "NkqRegion.h"
+
+#include <array>
+
+namespace fields {
+
+inline constexpr std::array kRegionFields{
+    Text("name", &NkqRegion::name),
+    Unsigned("Type", &NkqRegion::Type, RegionText),
+    Unsigned("RegionX", &NkqRegion::RegionX, 0),
+    Unsigned("RegionY", &NkqRegion::RegionY, 0),
+    Unsigned("RegionW", &NkqRegion::RegionW, 0),
+    Unsigned("RegionH", &NkqRegion::RegionH, 0),
+    Unsigned("DispEffect", &NkqRegion::DispEffect, 200),
+    Unsigned("DispSpeed", &NkqRegion::DispSpeed, 30),
+    Unsigned("ClearEffect", &NkqRegion::ClearEffect, 200),
+    Unsigned("ClearSpeed", &NkqRegion::ClearSpeed, 20),
+    Unsigned("DwellTime", &NkqRegion::DwellTime, 3),
+    Unsigned("VAlign", &NkqRegion::VAlign, 0),
+};
+
+} // namespace fields

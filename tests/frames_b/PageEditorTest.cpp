@@ -1026,8 +1026,9 @@ TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
         });
         EXPECT_LT(clock.elapsed(), testsupport::Budget(2500));
         EXPECT_TRUE(form->rve->toPlainText().contains(QLatin1String(c.text)));
-        if (!*c.text)
+        if (!*c.text) {
             EXPECT_TRUE(form->rve->toPlainText().isEmpty());
+        }
         if (*c.report) {
             ASSERT_EQ(messages.size(), 1);
             EXPECT_TRUE(messages[0].contains(QLatin1String(c.report))) << messages[0].toStdString();

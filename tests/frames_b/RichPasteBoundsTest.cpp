@@ -179,8 +179,9 @@ TEST_F(RichPasteBounds, PastedHtmlOpensNothingOutsideItself)
         auto* mime = new QMimeData;
         mime->setHtml(c.html);
         const qint64 ms = Paste(mime);
-        if (watch)
+        if (watch) {
             EXPECT_FALSE(watch->Stop()) << "the FIFO was opened";
+        }
         EXPECT_LT(ms, testsupport::Budget(1000));
         const auto stored = Stored();
         EXPECT_EQ(stored->toPlainText(), QStringLiteral("start pasted"));

@@ -254,8 +254,9 @@ TEST(UsbExport, FailuresAreNeverReportedAsSuccess)
         const ExportResult result = session.Export();
         EXPECT_EQ(result.kind, ExportResult::Failed);
         EXPECT_TRUE(result.text.startsWith(error)) << result.text.toStdString();
-        if (!QFileInfo(root + QStringLiteral("default.kqs")).isDir())
+        if (!QFileInfo(root + QStringLiteral("default.kqs")).isDir()) {
             EXPECT_EQ(Get(root + QStringLiteral("default.kqs")), QByteArray("an older image"));
+        }
         EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before)
             << "nothing half-written is left on the disk";
     }

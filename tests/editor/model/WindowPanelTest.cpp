@@ -410,7 +410,8 @@ TEST(Balloon, StaysOnTheScreen)
         ASSERT_NE(label, nullptr);
         EXPECT_GE(label->height(), label->heightForWidth(label->width())) << c.what << ": the text is cut off";
         EXPECT_GE(label->height(), label->fontMetrics().height()) << c.what;
-        if (c.oneLine)
+        if (c.oneLine) {
             EXPECT_LT(label->height(), 2 * label->fontMetrics().height()) << c.what << ": a short message wraps";
+        }
     }
 }

@@ -79,7 +79,9 @@ TNHypertextParams::TNHypertextParams(frames::FrameEnvironment& e, QWidget* paren
     fileRow->addLayout(buttons);
     ListBox = new QListWidget(FilePanel);
     ListBox->setObjectName(QStringLiteral("ListBox"));
-    ListBox->setMinimumSize(293, 133);
+    // Narrow enough for the frame to fit the main window's starting width
+    // beside the effect panel in every language; wider windows widen it.
+    ListBox->setMinimumSize(240, 133);
     fileRow->addWidget(ListBox, 1);
 
     // Any change of the selected line (mouse, arrow keys) shows that file; the

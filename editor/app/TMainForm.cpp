@@ -46,6 +46,7 @@
 #include "platform/qt/QtWindow.h"
 #include "render/NDispData.h"
 #include "ui/DirectionMarks.h"
+#include "ui/FileDialogs.h"
 #include "ui/InterfaceLocale.h"
 #include "ui/Mnemonics.h"
 #include "ui/TabOrder.h"
@@ -57,8 +58,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -180,10 +181,10 @@ TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
     prompts.inform = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
     prompts.password = [this] { return PasswordGranted(true, *language_, this); };
     prompts.openFile = [this](const QString& filter, const QString& dir) {
-        return QFileDialog::getOpenFileName(this, {}, dir, filter);
+        return ui::OpenFileName(this, {}, dir, filter);
     };
     prompts.saveFile = [this](const QString& filter, const QString& dir, const QString& name) {
-        return QFileDialog::getSaveFileName(this, {}, QDir(dir).filePath(name), filter);
+        return ui::SaveFileName(this, {}, QDir(dir).filePath(name), filter);
     };
     prompts.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     prompts.closeUnsaved = [this](const QString& text) {

@@ -11,12 +11,12 @@
 #include "PictureFile.h"
 #include "render/ItemFiles.h"
 
+#include "ui/FileDialogs.h"
 #include "ui/Mnemonics.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -211,7 +211,7 @@ QString TNHypertextParams::ChooseFile(const QString& filter)
 {
     if (chooseFile)
         return chooseFile(this, filter);
-    return QFileDialog::getOpenFileName(this, QString(), env.settings.projDir, filter);
+    return ui::OpenFileName(this, QString(), env.settings.projDir, filter);
 }
 
 bool TNHypertextParams::CanUse(const QString& path, int type, QString& reason) const

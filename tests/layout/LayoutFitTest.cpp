@@ -2,6 +2,7 @@
 // in English and in Russian (long texts), on a 1280 x 800 screen: no text is
 // cut off and the main window never grows past the screen.
 #include "ClippedTexts.h"
+#include "PaintedTexts.h"
 #include "MainFixture.h"
 
 #include "family/FrameWidgets.h"
@@ -29,6 +30,7 @@
 #include "wizard/TScreenSettingForm.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -211,6 +213,38 @@ TEST_F(LayoutFit, EveryFrameFitsTheDefaultWindowWidth)
                 }
                 const QStringList clipped = layouttest::ClippedTexts(frame);
                 EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+        form->close();
+    }
+}
+
+// The lists the frames' boxes drop down show their entries whole, in every
+// language: a list as wide as its box left no room for the entries beside
+// the list's check column, and "Красный" read "Кр...ый".
+TEST_F(LayoutFit, FrameListsDropDownWithWholeEntries)
+{
+    for (const Language& language : kAllLanguages) {
+        SCOPED_TRACE(language.name);
+        auto form = Start(language.type);
+        for (const QModelIndex& node : Nodes(*form->treeView)) {
+            form->treeView->setCurrentIndex(node);
+            Pump();
+            ASSERT_TRUE(form->ParamsFrame());
+            SCOPED_TRACE(node.data().toString().toStdString());
+            for (QComboBox* box : form->ParamsFrame()->findChildren<QComboBox*>()) {
+                if (!layouttest::ShownOnScreen(box) || box->count() == 0)
+                    continue;
+                box->showPopup();
+                Pump();
+                QAbstractItemView* list = box->view();
+                ASSERT_TRUE(list->isVisible()) << box->objectName().toStdString();
+                // Every entry in view is painted whole, without an ellipsis.
+                for (const QString& run : layouttest::PaintedTexts(*list->viewport()))
+                    EXPECT_FALSE(run.contains(QChar(0x2026)))
+                        << layouttest::PathOf(box).toStdString() << ": \"" << run.toStdString() << "\"";
+                box->hidePopup();
+                Pump();
             }
         }
         form->close();

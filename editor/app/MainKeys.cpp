@@ -1,6 +1,8 @@
 #include "MainKeys.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -42,11 +44,7 @@ MainKeys::MainKeys(QMainWindow& window, Panes panes) : QObject(&window), window_
     // Ctrl+Tab walks the panes; F6 belongs to the communication settings.
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), &window, Qt::WindowShortcut, [this] { FocusPane(1); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), &window, Qt::WindowShortcut, [this] { FocusPane(-1); });
-    shortcut(QKeySequence(Qt::Key_F10), &window, Qt::WindowShortcut, [this] {
-        const QList<QAction*> menus = window_.menuBar()->actions();
-        if (!menus.isEmpty())
-            window_.menuBar()->setActiveAction(menus.first());
-    });
+    shortcut(QKeySequence(Qt::Key_F10), &window, Qt::WindowShortcut, [this] { OpenMenuBar(); });
     // F2 renames the selected node from the tree and from the screen window.
     for (QWidget* w : {static_cast<QWidget*>(panes_.tree), static_cast<QWidget*>(panes_.screens)})
         shortcut(QKeySequence(Qt::Key_F2), w, Qt::WidgetWithChildrenShortcut, [this] {
@@ -56,6 +54,72 @@ MainKeys::MainKeys(QMainWindow& window, Panes panes) : QObject(&window), window_
     // Shift+F10 asks for the same menu as the Menu key.
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), panes_.tree, Qt::WidgetShortcut, [this] { ShowTreeMenu(); });
     panes_.tree->installEventFilter(this);
+}
+
+void MainKeys::OpenMenuBar()
+{
+    QMenuBar* bar = window_.menuBar();
+    const QList<QAction*> menus = bar->actions();
+    if (menus.isEmpty())
+        return;
+    // The first menu opens; its menu takes the arrow keys and passes those
+    // beyond its ends on to the bar. On an entry with no menu (About, a
+    // command of its own) no menu is open, and the keys would go to the
+    // control that has the focus, leaving the entry highlighted: until the
+    // bar is left, this object hands them to the bar.
+    bar->setActiveAction(menus.first());
+    if (!menuBarKeys_) {
+        menuBarKeys_ = true;
+        qApp->installEventFilter(this);
+    }
+}
+
+void MainKeys::LeaveMenuBar(bool unhighlight)
+{
+    if (!menuBarKeys_)
+        return;
+    menuBarKeys_ = false;
+    qApp->removeEventFilter(this);
+    if (unhighlight)
+        window_.menuBar()->setActiveAction(nullptr);
+}
+
+bool MainKeys::MenuBarKey(QKeyEvent& key)
+{
+    QMenuBar* bar = window_.menuBar();
+    QAction* entry = bar->activeAction();
+    if (QApplication::activePopupWidget())
+        return false;  // an open menu has the keys
+    if (!entry || !QApplication::activeWindow() || QApplication::activeWindow() != &window_) {
+        LeaveMenuBar();
+        return false;
+    }
+    switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // The bar moves on, opening the next entry's menu, if it has one.
+        QCoreApplication::sendEvent(bar, &key);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (entry->menu()) {
+            bar->setActiveAction(entry);
+        } else {
+            LeaveMenuBar();
+            entry->trigger();
+        }
+        return true;
+    case Qt::Key_Escape:
+        LeaveMenuBar();
+        return true;
+    default:
+        // Any other key leaves the bar and does what it does.
+        LeaveMenuBar();
+        return false;
+    }
 }
 
 QWidget* MainKeys::PaneRoot(int pane) const
@@ -114,6 +178,20 @@ void MainKeys::ShowTreeMenu()
 
 bool MainKeys::eventFilter(QObject* watched, QEvent* event)
 {
+    if (menuBarKeys_) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (MenuBarKey(*static_cast<QKeyEvent*>(event)))
+                return true;
+            break;
+        case QEvent::MouseButtonPress:
+            // The mouse takes over: the bar and its menus answer the click.
+            LeaveMenuBar(false);
+            break;
+        default:
+            break;
+        }
+    }
     // The Menu key (or Shift+F10) opens the pop-up menu of the current node
     // beside it; the mouse opens it where it was clicked (the window's own
     // handler).

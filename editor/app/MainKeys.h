@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QMainWindow;
 class QMdiArea;
 class QMenu;
@@ -41,7 +42,16 @@ private:
     QWidget* PaneRoot(int pane) const;
     // The pop-up menu of the tree's current node, beside the node.
     void ShowTreeMenu();
+    // F10: the first menu of the menu bar open, the bar taking the keys until
+    // it is left (Esc, a command run, a click, another key).
+    void OpenMenuBar();
+    // Stops handing keys to the bar, its highlight taken away or left as it is.
+    void LeaveMenuBar(bool unhighlight = true);
+    // A key pressed while the bar has the keys and no menu is open; true when
+    // the bar took it.
+    bool MenuBarKey(QKeyEvent& key);
 
     QMainWindow& window_;
     Panes panes_;
+    bool menuBarKeys_ = false;
 };

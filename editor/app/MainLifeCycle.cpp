@@ -31,11 +31,12 @@
 #include "platform/qt/QtWindow.h"
 #include "render/NDispData.h"
 #include "ui/DirectionMarks.h"
+#include "ui/FileDialogs.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -61,10 +62,10 @@ void TMainForm::SetUpWindow()
     prompts.inform = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
     prompts.password = [this] { return PasswordGranted(true, *language_, this); };
     prompts.openFile = [this](const QString& filter, const QString& dir) {
-        return QFileDialog::getOpenFileName(this, {}, dir, filter);
+        return ui::OpenFileName(this, {}, dir, filter);
     };
     prompts.saveFile = [this](const QString& filter, const QString& dir, const QString& name) {
-        return QFileDialog::getSaveFileName(this, {}, QDir(dir).filePath(name), filter);
+        return ui::SaveFileName(this, {}, QDir(dir).filePath(name), filter);
     };
     prompts.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     prompts.closeUnsaved = [this](const QString& text) {

@@ -32,7 +32,6 @@
 
 #include "preview/TNPreviewForm.h"
 
-#include <QFileDialog>
 
 namespace {
 

@@ -1,9 +1,12 @@
 #include "family/FrameWidgets.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QValidator>
@@ -34,6 +37,54 @@ public:
         }
         return Acceptable;
     }
+};
+
+// Widens a box's drop-down list to its entries as it opens. The list opens as
+// wide as the box, which is as wide as its longest entry; but the list draws
+// its entries as menu items, beside a check column, and shortened the longer
+// ones in the middle ("Красный" read "Кр...ый").
+class WholeEntriesList : public QObject {
+public:
+    static constexpr const char* kName = "wholeEntriesList";
+
+    explicit WholeEntriesList(QComboBox& combo) : QObject(&combo), combo_(combo)
+    {
+        setObjectName(QLatin1String(kName));
+        combo.view()->window()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            Widen(*static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void Widen(QWidget& popup) const
+    {
+        QAbstractItemView* list = combo_.view();
+        // The entries' width, and what the list keeps around them (frames,
+        // margins, a scroll bar).
+        const int need = list->sizeHintForColumn(combo_.modelColumn()) + popup.width() - list->viewport()->width();
+        if (need <= popup.width())
+            return;
+        QRect place = popup.geometry();
+        if (combo_.layoutDirection() == Qt::RightToLeft)
+            place.setLeft(place.right() - need + 1);
+        else
+            place.setWidth(need);
+        if (const QScreen* screen = combo_.screen()) {
+            const QRect room = screen->availableGeometry();
+            if (place.right() > room.right())
+                place.moveRight(room.right());
+            if (place.left() < room.left())
+                place.moveLeft(room.left());
+        }
+        popup.setGeometry(place);
+    }
+
+    QComboBox& combo_;
 };
 
 }  // namespace
@@ -79,6 +130,8 @@ void FitEntries(QComboBox& combo)
     QSizePolicy policy = combo.sizePolicy();
     policy.setHorizontalPolicy(QSizePolicy::Minimum);
     combo.setSizePolicy(policy);
+    if (!combo.findChild<QObject*>(QLatin1String(WholeEntriesList::kName), Qt::FindDirectChildrenOnly))
+        new WholeEntriesList(combo);
 }
 
 int SelectById(QComboBox& combo, int id)

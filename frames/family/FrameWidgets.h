@@ -29,7 +29,8 @@ void AddSwatch(QComboBox& combo, const QString& text, QColor colour);
 // Selects the entry whose item data is `id` (none when no entry has it).
 // Returns the index selected or -1.
 // A list whose entries change with the language: the box keeps the width of
-// its widest entry, and layouts do not squeeze it below that.
+// its widest entry, and layouts do not squeeze it below that; the list it
+// drops down shows every entry whole.
 void FitEntries(QComboBox& combo);
 int SelectById(QComboBox& combo, int id);
 // The item data of the selected entry; `fallback` when nothing is selected.

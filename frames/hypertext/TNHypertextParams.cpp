@@ -11,12 +11,12 @@
 #include "PictureFile.h"
 #include "render/ItemFiles.h"
 
+#include "ui/FileDialogs.h"
 #include "ui/Mnemonics.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -79,7 +79,9 @@ TNHypertextParams::TNHypertextParams(frames::FrameEnvironment& e, QWidget* paren
     fileRow->addLayout(buttons);
     ListBox = new QListWidget(FilePanel);
     ListBox->setObjectName(QStringLiteral("ListBox"));
-    ListBox->setMinimumSize(293, 133);
+    // Narrow enough for the frame to fit the main window's starting width
+    // beside the effect panel in every language; wider windows widen it.
+    ListBox->setMinimumSize(240, 133);
     fileRow->addWidget(ListBox, 1);
 
     // Any change of the selected line (mouse, arrow keys) shows that file; the
@@ -209,7 +211,7 @@ QString TNHypertextParams::ChooseFile(const QString& filter)
 {
     if (chooseFile)
         return chooseFile(this, filter);
-    return QFileDialog::getOpenFileName(this, QString(), env.settings.projDir, filter);
+    return ui::OpenFileName(this, QString(), env.settings.projDir, filter);
 }
 
 bool TNHypertextParams::CanUse(const QString& path, int type, QString& reason) const

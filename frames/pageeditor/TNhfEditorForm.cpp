@@ -14,11 +14,11 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include "ui/FileDialogs.h"
 #include "ui/Mnemonics.h"
 
 #include <QMenu>
@@ -213,7 +213,7 @@ void TNhfEditorForm::Build()
     connect(openBtn, &QToolButton::clicked, this, [this] {
         const QString filter = env_.texts.GetParam(QStringLiteral(".HFFile")) + QStringLiteral(" (*.hf)");
         const QString path = env_.chooseFile ? env_.chooseFile(this, filter)
-                                             : QFileDialog::getOpenFileName(this, QString(), env_.projDir, filter);
+                                             : ui::OpenFileName(this, QString(), env_.projDir, filter);
         if (!path.isEmpty())
             OpenPage(path);
     });
@@ -328,7 +328,7 @@ void TNhfEditorForm::ChooseAndImport(const QString& key, const QString& pattern)
 {
     const QString filter = env_.texts.GetParam(key) + pattern;
     const QString path = env_.chooseFile ? env_.chooseFile(this, filter)
-                                         : QFileDialog::getOpenFileName(this, QString(), env_.projDir, filter);
+                                         : ui::OpenFileName(this, QString(), env_.projDir, filter);
     if (!path.isEmpty())
         tools->ImportFile(path);
 }

@@ -199,10 +199,15 @@ TNProgParams::TNProgParams(frames::FrameEnvironment& e, QWidget* parent) : NPara
     magic->addWidget(AdvGlowButton1, 1, 2);
     magic->addWidget(customPanel, 2, 2);
     magic->addWidget(purity_color, 2, 0);
-    magic->addWidget(magicSpeedLabel, 0, 3);
-    magic->addWidget(magic_speed, 0, 4);
-    magic->addWidget(magicEffectLabel, 1, 3);
-    magic->addWidget(magic_effect, 1, 4);
+    // Speed and effect in a row of their own under the patterns: in columns
+    // beside them they made the frame wider than the main window's starting
+    // width in the languages with long effect names.
+    auto* motion = new QHBoxLayout;
+    motion->addWidget(magicSpeedLabel);
+    motion->addWidget(magic_speed);
+    motion->addWidget(magicEffectLabel);
+    motion->addWidget(magic_effect, 1);
+    magic->addLayout(motion, 3, 0, 1, 3);
     BorderPageControl->addWidget(magicPage);
 
     // Schedule.
@@ -211,17 +216,21 @@ TNProgParams::TNProgParams(frames::FrameEnvironment& e, QWidget* parent) : NPara
     const char* days[] = {"wSun", "wMon", "wTue", "wWed", "wThu", "wFri", "wSat"};
     for (int i = 0; i < 7; ++i) {
         week[std::size_t(i)] = Named<QCheckBox>(days[i], AdvPanel3);
-        schedule->addWidget(week[std::size_t(i)], i / 4, i % 4);
+        schedule->addWidget(week[std::size_t(i)], i / 2, i % 2);
         connect(week[std::size_t(i)], &QCheckBox::toggled, this, [this] { wSunClick(); });
     }
     useSpecifedTime = Named<QCheckBox>("useSpecifedTime", AdvPanel3);
     startTime = TimePicker("startTime", AdvPanel3);
     endTime = TimePicker("endTime", AdvPanel3);
     toLabel = Named<QLabel>("toLabel", AdvPanel3);
-    schedule->addWidget(useSpecifedTime, 2, 0, 1, 4);
-    schedule->addWidget(startTime, 3, 0, 1, 2);
-    schedule->addWidget(toLabel, 3, 2);
-    schedule->addWidget(endTime, 3, 3);
+    // The days in two columns, the times in one row under them: the panel
+    // stays narrow with the long day names of some languages.
+    auto* times = new QHBoxLayout;
+    times->addWidget(startTime, 1);
+    times->addWidget(toLabel);
+    times->addWidget(endTime, 1);
+    schedule->addWidget(useSpecifedTime, 4, 0, 1, 2);
+    schedule->addLayout(times, 5, 0, 1, 2);
 
     auto* row = new QHBoxLayout(this);
     row->addWidget(AdvPanel2);

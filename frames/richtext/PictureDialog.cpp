@@ -1,13 +1,12 @@
 #include "richtext/PictureDialog.h"
 
-#include <QFileDialog>
+#include "ui/FileDialogs.h"
 
 namespace richtools {
 
 QString ChoosePicture(QWidget* parent, const QString& dir, const QString& caption)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), dir,
-                                        caption + QStringLiteral(" (*.gif *.jpg *.jpeg *.png *.bmp)"));
+    return ui::OpenFileName(parent, QString(), dir, caption + QStringLiteral(" (*.gif *.jpg *.jpeg *.png *.bmp)"));
 }
 
 }  // namespace richtools

@@ -106,8 +106,13 @@ int RichTextTools::ColorCount() const { return member == Member::TextFrame ? 4 :
 
 void RichTextTools::BuildControls(QWidget* bar)
 {
-    // Two rows, the lists above the buttons, so that a frame fits the lower
-    // panel beside its other panels and the page editor fits the screen.
+    // The page editor's strip has two rows, the lists above the buttons, so
+    // that the editor fits the screen. A frame's strip has three: the font
+    // lists, then the colour lists with the spacing fields, then the format
+    // buttons, so that the frame fits the main window's starting width beside
+    // its other panels in the languages with long colour and effect names;
+    // the frame's panels beside the strip are as tall or nearly so.
+    const bool threeRows = member != Member::PageEditor;
     auto* rows = new QVBoxLayout(bar);
     rows->setContentsMargins(2, 2, 2, 2);
     rows->setSpacing(2);
@@ -115,7 +120,7 @@ void RichTextTools::BuildControls(QWidget* bar)
     textRow->setSpacing(2);
     rows->addLayout(textRow);
     QHBoxLayout* row = textRow;
-    const auto buttonRow = [&] {
+    const auto nextRow = [&] {
         row->addStretch(1);
         row = new QHBoxLayout;
         row->setSpacing(2);
@@ -138,6 +143,8 @@ void RichTextTools::BuildControls(QWidget* bar)
             EditSize->addItem(QString::number(s));
     EditSize->setCurrentIndex(-1);
     row->addWidget(EditSize);
+    if (threeRows)
+        nextRow();
 
     EditColor = new QComboBox(bar);
     EditColor->setObjectName(QStringLiteral("EditColor"));
@@ -150,7 +157,52 @@ void RichTextTools::BuildControls(QWidget* bar)
         row->addWidget(BackColor);
     }
 
-    buttonRow();
+    // The spacing fields and the picture button: after the colour lists in a
+    // frame, after the format buttons in the page editor.
+    const auto addSpacingFields = [&] {
+        if (member == Member::PageEditor) {
+            charSpacingList = new QComboBox(bar);
+            charSpacingList->setObjectName(QStringLiteral("charSpacing"));
+            for (int v = -99; v <= 99; ++v)
+                charSpacingList->addItem(QString::number(v));
+            charSpacingList->setCurrentIndex(99);
+            lineSpacingList = new QComboBox(bar);
+            lineSpacingList->setObjectName(QStringLiteral("lineSpacing"));
+            for (int v = 50; v <= 195; v += 5)
+                lineSpacingList->addItem(QString::number(v));
+            lineSpacingList->setCurrentIndex(lineSpacingList->findText(QStringLiteral("100")));
+            charSpacingLabel = new QLabel(bar);
+            charSpacingLabel->setObjectName(QStringLiteral("charSpacingLabel"));
+            charSpacingLabel->setBuddy(charSpacingList);
+            lineSpacingLabel = new QLabel(bar);
+            lineSpacingLabel->setObjectName(QStringLiteral("lineSpacingLabel"));
+            lineSpacingLabel->setBuddy(lineSpacingList);
+            row->addWidget(charSpacingLabel);
+            row->addWidget(charSpacingList);
+            row->addWidget(lineSpacingLabel);
+            row->addWidget(lineSpacingList);
+        } else {
+            charSpacingSpin = new QSpinBox(bar);
+            charSpacingSpin->setObjectName(QStringLiteral("charSpacing"));
+            charSpacingSpin->setRange(-99, 99);
+            lineSpacingSpin = new QSpinBox(bar);
+            lineSpacingSpin->setObjectName(QStringLiteral("lineSpacing"));
+            lineSpacingSpin->setRange(50, 500);
+            lineSpacingSpin->setSingleStep(5);
+            lineSpacingSpin->setValue(100);
+            for (QSpinBox* s : {charSpacingSpin, lineSpacingSpin}) {
+                if (auto* line = s->findChild<QLineEdit*>())
+                    line->setReadOnly(true); // changed with the arrows only
+                row->addWidget(s);
+            }
+            InsertPic = MakeButton(bar, QStringLiteral("InsertPic"), QStringLiteral("▣"), false);
+            row->addWidget(InsertPic);
+        }
+    };
+    if (threeRows)
+        addSpacingFields();
+
+    nextRow();
     EditBold = MakeButton(bar, QStringLiteral("EditBold"), QStringLiteral("B"), true);
     EditItalic = MakeButton(bar, QStringLiteral("EditItalic"), QStringLiteral("I"), true);
     EditUnderline = MakeButton(bar, QStringLiteral("EditUnderline"), QStringLiteral("U"), true);
@@ -179,44 +231,8 @@ void RichTextTools::BuildControls(QWidget* bar)
     }
     EditValignTop->setChecked(true);
 
-    if (member == Member::PageEditor) {
-        charSpacingList = new QComboBox(bar);
-        charSpacingList->setObjectName(QStringLiteral("charSpacing"));
-        for (int v = -99; v <= 99; ++v)
-            charSpacingList->addItem(QString::number(v));
-        charSpacingList->setCurrentIndex(99);
-        lineSpacingList = new QComboBox(bar);
-        lineSpacingList->setObjectName(QStringLiteral("lineSpacing"));
-        for (int v = 50; v <= 195; v += 5)
-            lineSpacingList->addItem(QString::number(v));
-        lineSpacingList->setCurrentIndex(lineSpacingList->findText(QStringLiteral("100")));
-        charSpacingLabel = new QLabel(bar);
-        charSpacingLabel->setObjectName(QStringLiteral("charSpacingLabel"));
-        charSpacingLabel->setBuddy(charSpacingList);
-        lineSpacingLabel = new QLabel(bar);
-        lineSpacingLabel->setObjectName(QStringLiteral("lineSpacingLabel"));
-        lineSpacingLabel->setBuddy(lineSpacingList);
-        row->addWidget(charSpacingLabel);
-        row->addWidget(charSpacingList);
-        row->addWidget(lineSpacingLabel);
-        row->addWidget(lineSpacingList);
-    } else {
-        charSpacingSpin = new QSpinBox(bar);
-        charSpacingSpin->setObjectName(QStringLiteral("charSpacing"));
-        charSpacingSpin->setRange(-99, 99);
-        lineSpacingSpin = new QSpinBox(bar);
-        lineSpacingSpin->setObjectName(QStringLiteral("lineSpacing"));
-        lineSpacingSpin->setRange(50, 500);
-        lineSpacingSpin->setSingleStep(5);
-        lineSpacingSpin->setValue(100);
-        for (QSpinBox* s : {charSpacingSpin, lineSpacingSpin}) {
-            if (auto* line = s->findChild<QLineEdit*>())
-                line->setReadOnly(true); // changed with the arrows only
-            row->addWidget(s);
-        }
-        InsertPic = MakeButton(bar, QStringLiteral("InsertPic"), QStringLiteral("▣"), false);
-        row->addWidget(InsertPic);
-    }
+    if (!threeRows)
+        addSpacingFields();
     row->addStretch(1);
 
     if (member == Member::PageEditor || member == Member::TextFrame) {

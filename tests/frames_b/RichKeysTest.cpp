@@ -70,9 +70,11 @@ TEST(RichKeys, TabWalksTheStripThenLeavesTheEditor)
     // The strip in reading order, all before the editor. A group of
     // alignment buttons is one stop, at its pressed button (the arrow keys
     // move within it).
-    QWidget* strip[] = {t.EditFont,      t.EditSize,      t.EditColor,         t.BackColor,   t.EditBold,
-                        t.EditItalic,    t.EditUnderline, t.EditAlignLeft,     t.EditValignTop, t.charSpacingSpin,
-                        t.lineSpacingSpin, t.InsertPic};
+    // A frame's strip: the font lists, the colour lists and spacing fields,
+    // the format buttons.
+    QWidget* strip[] = {t.EditFont,        t.EditSize,  t.EditColor, t.BackColor,     t.charSpacingSpin,
+                        t.lineSpacingSpin, t.InsertPic, t.EditBold,  t.EditItalic,    t.EditUnderline,
+                        t.EditAlignLeft,   t.EditValignTop};
     long last = -1;
     for (QWidget* w : strip) {
         SCOPED_TRACE(w->objectName().toStdString());

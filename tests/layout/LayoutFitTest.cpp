@@ -2,6 +2,7 @@
 // in English and in Russian (long texts), on a 1280 x 800 screen: no text is
 // cut off and the main window never grows past the screen.
 #include "ClippedTexts.h"
+#include "PaintedTexts.h"
 #include "MainFixture.h"
 
 #include "family/FrameWidgets.h"
@@ -29,6 +30,7 @@
 #include "wizard/TScreenSettingForm.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -51,6 +53,16 @@ struct Language {
     const char* name;
 };
 constexpr Language kLanguages[] = {{NLanguage::English, "English"}, {NLanguage::Russian, "Russian"}};
+constexpr Language kAllLanguages[] = {
+    {NLanguage::SimplifiedChinese, "Simplified Chinese"},
+    {NLanguage::TraditionalChinese, "Traditional Chinese"},
+    {NLanguage::English, "English"},
+    {NLanguage::Japanese, "Japanese"},
+    {NLanguage::Russian, "Russian"},
+    {NLanguage::Turkish, "Turkish"},
+    {NLanguage::Persian, "Persian"},
+    {NLanguage::Spanish, "Spanish"},
+};
 
 QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
@@ -164,26 +176,79 @@ TEST_F(LayoutFit, EveryFrameFitsTheMainWindowOnALaptopScreen)
 }
 
 // At the width the program starts with (953 pixels), every frame of the
-// lower panel is in view whole, without scrolling sideways, and the main
-// window keeps that width: no frame is wider than the panel it gets. (In
-// Russian the longer words still make several frames wider.)
+// lower panel, on each of its pages, is in view whole without scrolling
+// sideways and shows its texts whole, in every interface language, and the
+// main window keeps that width: no frame is wider than the panel it gets.
 TEST_F(LayoutFit, EveryFrameFitsTheDefaultWindowWidth)
 {
-    auto form = Start(NLanguage::English);
-    form->resize(953, 643);
-    for (const QModelIndex& node : Nodes(*form->treeView)) {
-        SCOPED_TRACE(node.data().toString().toStdString());
-        form->treeView->setCurrentIndex(node);
-        Pump();
-        const QWidget* frame = form->ParamsFrame();
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(form->width(), 953);
-        EXPECT_GE(frame->visibleRegion().boundingRect().width(), frame->minimumSizeHint().width());
-        for (const QScrollArea* area : form->findChildren<QScrollArea*>())
-            if (area->isAncestorOf(frame))
-                EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    for (const Language& language : kAllLanguages) {
+        SCOPED_TRACE(language.name);
+        auto form = Start(language.type);
+        form->resize(953, 643);
+        for (const QModelIndex& node : Nodes(*form->treeView)) {
+            form->treeView->setCurrentIndex(node);
+            Pump();
+            ASSERT_TRUE(form->ParamsFrame());
+            // A program frame shows one page per border kind.
+            QList<QRadioButton*> pages;
+            for (const char* kind : {"rbClassic", "rbMagic"})
+                if (auto* b = form->ParamsFrame()->findChild<QRadioButton*>(QLatin1String(kind)))
+                    pages << b;
+            if (pages.isEmpty())
+                pages << nullptr;
+            for (QRadioButton* page : pages) {
+                if (page)
+                    page->click();
+                Pump();
+                const QWidget* frame = form->ParamsFrame();
+                SCOPED_TRACE((node.data().toString() + QLatin1Char(' ') + frame->objectName() +
+                              (page ? QLatin1Char(' ') + page->objectName() : QString()))
+                                 .toStdString());
+                EXPECT_EQ(form->width(), 953);
+                EXPECT_GE(frame->visibleRegion().boundingRect().width(), frame->minimumSizeHint().width());
+                for (const QScrollArea* area : form->findChildren<QScrollArea*>()) {
+                    if (area->isAncestorOf(frame)) {
+                        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+                    }
+                }
+                const QStringList clipped = layouttest::ClippedTexts(frame);
+                EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+        form->close();
     }
-    form->close();
+}
+
+// The lists the frames' boxes drop down show their entries whole, in every
+// language: a list as wide as its box left no room for the entries beside
+// the list's check column, and "Красный" read "Кр...ый".
+TEST_F(LayoutFit, FrameListsDropDownWithWholeEntries)
+{
+    for (const Language& language : kAllLanguages) {
+        SCOPED_TRACE(language.name);
+        auto form = Start(language.type);
+        for (const QModelIndex& node : Nodes(*form->treeView)) {
+            form->treeView->setCurrentIndex(node);
+            Pump();
+            ASSERT_TRUE(form->ParamsFrame());
+            SCOPED_TRACE(node.data().toString().toStdString());
+            for (QComboBox* box : form->ParamsFrame()->findChildren<QComboBox*>()) {
+                if (!layouttest::ShownOnScreen(box) || box->count() == 0)
+                    continue;
+                box->showPopup();
+                Pump();
+                QAbstractItemView* list = box->view();
+                ASSERT_TRUE(list->isVisible()) << box->objectName().toStdString();
+                // Every entry in view is painted whole, without an ellipsis.
+                for (const QString& run : layouttest::PaintedTexts(*list->viewport()))
+                    EXPECT_FALSE(run.contains(QChar(0x2026)))
+                        << layouttest::PathOf(box).toStdString() << ": \"" << run.toStdString() << "\"";
+                box->hidePopup();
+                Pump();
+            }
+        }
+        form->close();
+    }
 }
 
 TEST_F(LayoutFit, DialogsShowTheirWholeTexts)

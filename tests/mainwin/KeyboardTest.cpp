@@ -20,7 +20,9 @@
 #include <QSlider>
 #include <QStandardItem>
 #include <QComboBox>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <set>
@@ -152,6 +154,56 @@ TEST_F(Keyboard, F10AndAltLetterOpenTheMenus)
     QTest::keyClick(form->treeView, m.toUpper()[0].toLatin1(), Qt::AltModifier);
     EXPECT_TRUE(RunUntil([&] { return settingMenu->isVisible(); }, 2000)) << "Alt+" << m.toStdString();
     settingMenu->close();
+}
+
+// F10 and the arrow keys reach the command of the menu bar that has no menu
+// of its own (About): Enter runs it, and Esc in its window or on the bar
+// leaves the bar with nothing highlighted and the keys back in the tree.
+// Keys go where the application sends them: to the open menu, or else to
+// the focused control.
+TEST_F(Keyboard, F10ReachesTheMenuBarsOwnCommand)
+{
+    auto form = ShownWithRegion();
+    form->CreateWindows();
+    QAction* about = form->Action(QStringLiteral("aMenu"));
+    ASSERT_TRUE(about && about->isEnabled());
+    const auto press = [](Qt::Key key) {
+        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+        ASSERT_TRUE(to);
+        QTest::keyClick(to, key);
+    };
+    const auto toAbout = [&] {
+        form->treeView->setFocus();
+        press(Qt::Key_F10);
+        for (int i = 0; i < 8 && form->menuBar()->activeAction() != about; ++i)
+            press(Qt::Key_Right);
+        ASSERT_EQ(form->menuBar()->activeAction(), about);
+        ASSERT_FALSE(QApplication::activePopupWidget());
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        bool runs;
+    } cases[] = {{"Enter, then Esc in the window", Qt::Key_Return, true}, {"Esc on the bar", Qt::Key_Escape, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        toAbout();
+        bool shown = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = true;
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        });
+        press(c.key);
+        // The window system gives the main window back its activation once
+        // About is closed; the headless one may need telling.
+        if (!RunUntil([&] { return QApplication::activeWindow() == form.get(); }, 1000))
+            QApplication::setActiveWindow(form.get());
+        EXPECT_EQ(shown, c.runs);
+        EXPECT_FALSE(form->menuBar()->activeAction()) << form->menuBar()->activeAction()->text().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), form->treeView);
+    }
 }
 
 // A click in the tree leaves the focus there, and the tree's keys act on

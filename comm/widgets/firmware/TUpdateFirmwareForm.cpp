@@ -3,9 +3,9 @@
 #include "NoDefaultButton.h"
 
 #include "NLanguage.h"
+#include "ui/FileDialogs.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -68,7 +68,7 @@ TUpdateFirmwareForm::TUpdateFirmwareForm(FirmwareUpdate::ScreenSource currentScr
     // The engine's callbacks belong to this window from its creation on.
     logic_->Attach();
 
-    chooseFile = [this](const QString& filter) { return QFileDialog::getOpenFileName(this, QString(), QString(), filter); };
+    chooseFile = [this](const QString& filter) { return ui::OpenFileName(this, QString(), QString(), filter); };
     connect(getVersion, &QPushButton::clicked, this, [this] { getVersionClick(); });
     connect(updateFirmware, &QPushButton::clicked, this, [this] { updateFirmwareClick(); });
     Refresh();

@@ -4,10 +4,10 @@
 
 #include "NCardType.h"
 #include "firmware/FirmwarePacker.h"
+#include "ui/FileDialogs.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -84,8 +84,7 @@ TcreateBinForm::TcreateBinForm(QWidget* parent) : QDialog(parent)
 
 void TcreateBinForm::Browse()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), sourceFile->text(),
-                                                      QStringLiteral("BIN( *.bin )"));
+    const QString path = ui::OpenFileName(this, QString(), sourceFile->text(), QStringLiteral("BIN( *.bin )"));
     if (!path.isEmpty())
         sourceFile->setText(path);
 }

@@ -10,12 +10,12 @@
 #include "display/pipeline/NCreateDataThread.h"
 #include "ui/DateTimeFields.h"
 #include "ui/DirectionMarks.h"
+#include "ui/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -214,7 +214,7 @@ void TExportFileForm::chooseFolderClick()
 {
     const QString start = session_->Folder().isEmpty() ? QDir::homePath() : session_->Folder();
     const QString path =
-        QFileDialog::getExistingDirectory(this, language_.GetParam(QStringLiteral("ChooseExportFolder")), start);
+        ui::ExistingFolder(this, language_.GetParam(QStringLiteral("ChooseExportFolder")), start);
     if (path.isEmpty())
         return;
     session_->ChooseFolder(path);

@@ -1,7 +1,7 @@
-#include "NkqFile.h"
+#include "document/NkqFile.h"
 
-#include "NCardType.h"
-#include "NkqProgram.h"
+#include "document/NCardType.h"
+#include "document/NkqProgram.h"
 
 #include <QDateTime>
 #include <QFileInfo>

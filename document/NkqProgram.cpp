@@ -1,7 +1,7 @@
-#include "NkqProgram.h"
+#include "document/NkqProgram.h"
 
-#include "NkqFile.h"
-#include "NkqRegion.h"
+#include "document/NkqFile.h"
+#include "document/NkqRegion.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "NkqRegion.h"
+#include "document/NkqRegion.h"
 
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "XmlValues.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/XmlValues.h"
 
 #include <utility>
 

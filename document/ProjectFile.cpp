@@ -3,13 +3,13 @@
 // each with `magic_border` and `region` elements; each region with `Item`,
 // `Attribute` and `Content` elements). Attribute order is fixed, so the
 // writer uses QXmlStreamWriter; the reader walks a QDomDocument.
-#include "Base64.h"
-#include "FileRead.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "WholeFile.h"
-#include "XmlValues.h"
+#include "document/Base64.h"
+#include "document/FileRead.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "document/WholeFile.h"
+#include "document/XmlValues.h"
 
 #include <QBuffer>
 #include <QDomDocument>

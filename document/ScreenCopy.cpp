@@ -3,9 +3,9 @@
 // cannot carry). Qt's implicitly shared texts and buffers may be copied to
 // another thread: the first write on either side detaches it, so the copy
 // may be used there while the original is edited.
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 std::unique_ptr<NkqRegion> NkqRegion::CopyFor(NkqProgram* owner) const
 {

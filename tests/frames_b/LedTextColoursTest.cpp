@@ -1,8 +1,8 @@
 // The colour shown for text that comes in lights the same LEDs as the colour
 // it came in, for every screen and threshold: the colour-box entry where it
 // does, the pure colour where the threshold is above the entry's channels.
-#include "richtext/LedTextColours.h"
-#include "richtext/RichColors.h"
+#include "frames/richtext/LedTextColours.h"
+#include "frames/richtext/RichColors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Hostile files in place of a language file: the loader answers at once,
 // and what it reads it reads only from a regular file of a sane size.
-#include "NLanguage.h"
-#include "TimeBudget.h"
-#include "NLanguageReader.h"
+#include "document/NLanguage.h"
+#include "tests/support/TimeBudget.h"
+#include "document/NLanguageReader.h"
 
-#include "FileRead.h"
-#include "HostileFiles.h"
+#include "document/FileRead.h"
+#include "tests/support/HostileFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The temperature and count-down frames: what Set shows, what each control
 // writes into the region, and that every edit redraws.
-#include "tests/frames_b/FramesFixture.h"
+#include "tests/frames_richtext/FramesFixture.h"
 
 #include "tests/support/DateTimeFieldInput.h"
 

@@ -1,7 +1,7 @@
 // Pastes of what a web browser and an office suite really put on the
 // clipboard (kept in clipboard/), through the real editors and Ctrl+V: the
 // content arrives whole, or the user is told what was left out.
-#include "tests/frames_b/FramesFixture.h"
+#include "tests/frames_richtext/FramesFixture.h"
 #include "tests/support/TestFiles.h"
 
 #include "frames/pageeditor/TNhfEditorForm.h"
@@ -34,7 +34,7 @@ using framesb::FramesTest;
 QByteArray ClipboardFile(const QString& name)
 {
     const QString path = qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT)) +
-                         QStringLiteral("/tests/frames_b/clipboard/") + name;
+                         QStringLiteral("/tests/frames_richtext/clipboard/") + name;
     const QByteArray bytes = testsupport::ReadAll(path);
     EXPECT_FALSE(bytes.isEmpty()) << path.toStdString();
     return bytes;

@@ -5,14 +5,14 @@
 #include "frames/pageeditor/TableOps.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/table/TNTableForm.h"
-#include "tests/frames_b/FramesFixture.h"
+#include "tests/frames_richtext/FramesFixture.h"
 
 #include "display/richtext/RichContent.h"
 
 #include "document/NStream.h"
 #include "document/FileRead.h"
 #include "tests/support/HostileFiles.h"
-#include "tests/frames_b/FramesFixture.h"
+#include "tests/frames_richtext/FramesFixture.h"
 #include "tests/support/NoisePhoto.h"
 #include "tests/support/TestFiles.h"
 
@@ -515,7 +515,7 @@ TEST_F(PageEditorTest, InsertedRtfSaysWhatItLeftOut)
 {
     const QString path = QString::fromLocal8Bit(qgetenv("TAVREL_SOURCE_DIR"));
     const QString file = (path.isEmpty() ? QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT) : path) +
-                         QStringLiteral("/tests/frames_b/files/timetable-office.rtf");
+                         QStringLiteral("/tests/frames_richtext/files/timetable-office.rtf");
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     NStream stream;
     NStreamEdit record{&stream, 0, 0};

@@ -1,6 +1,6 @@
 // The text and hypertext frames: effects and their rules, speed and dwell
 // limits, single-line content, the page editor round trip, and the file list.
-#include "tests/frames_b/FramesFixture.h"
+#include "tests/frames_richtext/FramesFixture.h"
 #include "tests/support/TimeBudget.h"
 
 #include "frames/family/EffectPanel.h"

@@ -1,7 +1,7 @@
 // A big photo pasted into a text region: kept as the JPEG it came as, and
 // decoded once, so that painting the editor (every cursor blink) does not
 // decode it again.
-#include "tests/frames_b/FramesFixture.h"
+#include "tests/frames_richtext/FramesFixture.h"
 
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"

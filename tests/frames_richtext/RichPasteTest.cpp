@@ -2,7 +2,7 @@
 // clipboard: pictures keep their pixels wherever they are pasted, foreign
 // rich text is kept as far as the stored format can hold it, and the editor
 // shows the colours the panel lights.
-#include "tests/frames_b/FramesFixture.h"
+#include "tests/frames_richtext/FramesFixture.h"
 #include "tests/support/HostileFiles.h"
 
 #include "frames/pageeditor/TNhfEditorForm.h"

@@ -1,4 +1,4 @@
-#include "HostAddress.h"
+#include "comm/HostAddress.h"
 
 #include "document/NkqFile.h"
 

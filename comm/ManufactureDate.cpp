@@ -1,4 +1,4 @@
-#include "ManufactureDate.h"
+#include "comm/ManufactureDate.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,13 +1,13 @@
-#include "NCommBox.h"
+#include "comm/NCommBox.h"
 
-#include "ManufactureDate.h"
+#include "comm/ManufactureDate.h"
 
-#include "BaudRate.h"
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NStream.h"
+#include "document/BaudRate.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NStream.h"
 #include "document/BigEndian.h"
-#include "firmware/FirmwareFile.h"
+#include "comm/firmware/FirmwareFile.h"
 #include "lanpost/FirmwareHead.h"
 
 #include <QFileInfo>

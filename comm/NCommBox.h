@@ -17,13 +17,13 @@
 // refused meanwhile with the text of "SerialLinkBusy".
 #pragma once
 
-#include "NCommThread.h"
-#include "ReportColors.h"
-#include "SerialCommand.h"
-#include "SerialExchange.h"
-#include "SerialFrame.h"
-#include "SerialReplyRules.h"
-#include "SerialTransfer.h"
+#include "comm/NCommThread.h"
+#include "comm/ReportColors.h"
+#include "comm/SerialCommand.h"
+#include "comm/SerialExchange.h"
+#include "comm/SerialFrame.h"
+#include "comm/SerialReplyRules.h"
+#include "comm/SerialTransfer.h"
 
 #include <QByteArray>
 #include <QDateTime>

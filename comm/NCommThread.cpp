@@ -1,6 +1,6 @@
-#include "NCommThread.h"
+#include "comm/NCommThread.h"
 
-#include "NCommBox.h"
+#include "comm/NCommBox.h"
 
 #include <condition_variable>
 

@@ -1,6 +1,6 @@
-#include "SerialExchange.h"
+#include "comm/SerialExchange.h"
 
-#include "SerialCommand.h"
+#include "comm/SerialCommand.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // already timed out) and must not be reported or drive a transfer.
 #pragma once
 
-#include "SerialFrame.h"
+#include "comm/SerialFrame.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "SerialFrame.h"
+#include "comm/SerialFrame.h"
 
 #include <algorithm>
 #include <chrono>

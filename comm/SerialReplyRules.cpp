@@ -1,6 +1,6 @@
-#include "SerialReplyRules.h"
+#include "comm/SerialReplyRules.h"
 
-#include "SerialCommand.h"
+#include "comm/SerialCommand.h"
 
 #include <optional>
 #include <span>

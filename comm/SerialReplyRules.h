@@ -3,7 +3,7 @@
 // looks both up and runs them; neither touches the port or the transfer.
 #pragma once
 
-#include "ReportColors.h"
+#include "comm/ReportColors.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "SerialTransfer.h"
+#include "comm/SerialTransfer.h"
 
 #include <chrono>
 #include <random>

@@ -1,6 +1,6 @@
-#include "TransferProgress.h"
+#include "comm/TransferProgress.h"
 
-#include "TranslateLanReply.h"
+#include "comm/TranslateLanReply.h"
 
 #include <algorithm>
 #include <limits>

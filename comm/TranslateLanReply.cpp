@@ -1,8 +1,8 @@
-#include "TranslateLanReply.h"
+#include "comm/TranslateLanReply.h"
 
-#include "ManufactureDate.h"
+#include "comm/ManufactureDate.h"
 
-#include "NStream.h"
+#include "document/NStream.h"
 #include "lanpost/lanpost.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 // window procedure may hand it everything it receives.
 #pragma once
 
-#include "ReportColors.h"
+#include "comm/ReportColors.h"
 
 #include "platform/Messages.h"
 

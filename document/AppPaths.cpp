@@ -1,4 +1,4 @@
-#include "AppPaths.h"
+#include "document/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Base64.h"
+#include "document/Base64.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // streams a project file carries as text.
 #pragma once
 
-#include "NStream.h"
+#include "document/NStream.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "BaudRate.h"
+#include "document/BaudRate.h"
 
 int BaudCodeOf(int rateOrCode)
 {

@@ -1,7 +1,7 @@
-#include "CarryOver.h"
+#include "document/CarryOver.h"
 
-#include "FileRead.h"
-#include "WholeFile.h"
+#include "document/FileRead.h"
+#include "document/WholeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 // config.xml, so the copy happens once per folder.
 #pragma once
 
-#include "AppPaths.h"
+#include "document/AppPaths.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,13 @@
 // The display image writer: NkqFile::CreateData, NkqProgram::CreateData and
 // NkqRegion::CreateData. Sizes are checked before anything is written, so a
 // refused document leaves the output stream as it was.
-#include "DisplayImage.h"
+#include "document/DisplayImage.h"
 
-#include "BigEndian.h"
-#include "NCardType.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/BigEndian.h"
+#include "document/NCardType.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <array>
 #include <limits>

@@ -10,7 +10,7 @@
 // out by hand.
 #pragma once
 
-#include "XmlValues.h"
+#include "document/XmlValues.h"
 
 #include <QString>
 #include <QXmlStreamWriter>

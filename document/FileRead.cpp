@@ -1,6 +1,6 @@
-#include "FileRead.h"
+#include "document/FileRead.h"
 
-#include "DisplayImage.h"
+#include "document/DisplayImage.h"
 #include "lanpost/FirmwareHead.h"
 #include "platform/BoundedRead.h"
 

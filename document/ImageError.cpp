@@ -1,8 +1,8 @@
-#include "ImageError.h"
+#include "document/ImageError.h"
 
-#include "NCardType.h"
-#include "NLanguage.h"
-#include "NkqFile.h"
+#include "document/NCardType.h"
+#include "document/NLanguage.h"
+#include "document/NkqFile.h"
 
 QString ImageErrorKey(ImageError error)
 {

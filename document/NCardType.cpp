@@ -1,4 +1,4 @@
-#include "NCardType.h"
+#include "document/NCardType.h"
 
 #include <algorithm>
 #include <array>

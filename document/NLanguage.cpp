@@ -1,7 +1,7 @@
-#include "NLanguage.h"
+#include "document/NLanguage.h"
 
-#include "AppPaths.h"
-#include "FileRead.h"
+#include "document/AppPaths.h"
+#include "document/FileRead.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Lookups are linear scans in file order; the first match wins.
 #pragma once
 
-#include "NLanguageReader.h"
+#include "document/NLanguageReader.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "NLanguageReader.h"
+#include "document/NLanguageReader.h"
 
-#include "XmlValues.h"
+#include "document/XmlValues.h"
 
 #include <QDomDocument>
 

@@ -1,11 +1,11 @@
-#include "NSetting.h"
+#include "document/NSetting.h"
 
-#include "BaudRate.h"
-#include "NCardType.h"
-#include "SettingsMerge.h"
-#include "FileRead.h"
-#include "WholeFile.h"
-#include "XmlValues.h"
+#include "document/BaudRate.h"
+#include "document/NCardType.h"
+#include "document/SettingsMerge.h"
+#include "document/FileRead.h"
+#include "document/WholeFile.h"
+#include "document/XmlValues.h"
 
 #include <QBuffer>
 #include <QDomDocument>

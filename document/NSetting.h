@@ -3,7 +3,7 @@
 // the projects open at the last exit. Members are public.
 #pragma once
 
-#include "AppPaths.h"
+#include "document/AppPaths.h"
 
 #include <QDomElement>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "NStream.h"
+#include "document/NStream.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "NkqFile.h"
+#include "document/NkqFile.h"
 
-#include "NCardType.h"
-#include "NkqFileFields.h"
-#include "NkqProgram.h"
+#include "document/NCardType.h"
+#include "document/NkqFileFields.h"
+#include "document/NkqProgram.h"
 
 #include <QDateTime>
 #include <QFileInfo>

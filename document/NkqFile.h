@@ -4,8 +4,8 @@
 // image. Members are public; the editor and the compiler use them directly.
 #pragma once
 
-#include "ImageError.h"
-#include "NStream.h"
+#include "document/ImageError.h"
+#include "document/NStream.h"
 
 #include <QDomElement>
 #include <QString>

@@ -8,8 +8,8 @@
 //   ethernet             the `ethernet` element, a table of its own below
 #pragma once
 
-#include "FieldTable.h"
-#include "NkqFile.h"
+#include "document/FieldTable.h"
+#include "document/NkqFile.h"
 
 #include <array>
 

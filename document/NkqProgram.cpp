@@ -1,8 +1,8 @@
-#include "NkqProgram.h"
+#include "document/NkqProgram.h"
 
-#include "NkqFile.h"
-#include "NkqProgramFields.h"
-#include "NkqRegion.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgramFields.h"
+#include "document/NkqRegion.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // border picture, compiled border data and the regions it owns.
 #pragma once
 
-#include "ImageError.h"
-#include "NStream.h"
+#include "document/ImageError.h"
+#include "document/NStream.h"
 
 #include <QDomElement>
 #include <QString>

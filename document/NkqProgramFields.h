@@ -7,8 +7,8 @@
 //   borderData   compiled by the display compiler; not stored, copied
 #pragma once
 
-#include "FieldTable.h"
-#include "NkqProgram.h"
+#include "document/FieldTable.h"
+#include "document/NkqProgram.h"
 
 #include <array>
 

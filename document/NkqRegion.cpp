@@ -1,9 +1,9 @@
-#include "NkqRegion.h"
+#include "document/NkqRegion.h"
 
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegionFields.h"
-#include "XmlValues.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegionFields.h"
+#include "document/XmlValues.h"
 
 #include <utility>
 

@@ -4,8 +4,8 @@
 // compiler read and write them directly.
 #pragma once
 
-#include "ImageError.h"
-#include "NStream.h"
+#include "document/ImageError.h"
+#include "document/NStream.h"
 
 #include <QDomElement>
 #include <QString>

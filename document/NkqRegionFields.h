@@ -12,8 +12,8 @@
 //   itemIndex   the item the editor shows; not stored, copied
 #pragma once
 
-#include "FieldTable.h"
-#include "NkqRegion.h"
+#include "document/FieldTable.h"
+#include "document/NkqRegion.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "PictureFile.h"
+#include "document/PictureFile.h"
 
-#include "FileRead.h"
+#include "document/FileRead.h"
 #include "platform/Cancel.h"
 
 #include <QDir>

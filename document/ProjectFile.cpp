@@ -6,16 +6,16 @@
 // attributes of `screen`, `ethernet`, `program` and `region` are written and
 // read by their field tables (NkqFileFields.h, NkqProgramFields.h,
 // NkqRegionFields.h); the child elements are handled here.
-#include "Base64.h"
-#include "FileRead.h"
-#include "NkqFile.h"
-#include "NkqFileFields.h"
-#include "NkqProgram.h"
-#include "NkqProgramFields.h"
-#include "NkqRegion.h"
-#include "NkqRegionFields.h"
-#include "WholeFile.h"
-#include "XmlValues.h"
+#include "document/Base64.h"
+#include "document/FileRead.h"
+#include "document/NkqFile.h"
+#include "document/NkqFileFields.h"
+#include "document/NkqProgram.h"
+#include "document/NkqProgramFields.h"
+#include "document/NkqRegion.h"
+#include "document/NkqRegionFields.h"
+#include "document/WholeFile.h"
+#include "document/XmlValues.h"
 
 #include <QBuffer>
 #include <QDomDocument>

@@ -1,9 +1,9 @@
-#include "RegionLimit.h"
+#include "document/RegionLimit.h"
 
-#include "NCardType.h"
-#include "NLanguage.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
+#include "document/NCardType.h"
+#include "document/NLanguage.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
 
 std::vector<RegionExcess> ProgramsOverRegionLimit(const NkqFile& screen, std::uint32_t model)
 {

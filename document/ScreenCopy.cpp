@@ -6,12 +6,12 @@
 // the field tables (NkqFileFields.h, NkqProgramFields.h, NkqRegionFields.h);
 // what the tables leave out, listed beside each table, is copied here by
 // hand.
-#include "NkqFile.h"
-#include "NkqFileFields.h"
-#include "NkqProgram.h"
-#include "NkqProgramFields.h"
-#include "NkqRegion.h"
-#include "NkqRegionFields.h"
+#include "document/NkqFile.h"
+#include "document/NkqFileFields.h"
+#include "document/NkqProgram.h"
+#include "document/NkqProgramFields.h"
+#include "document/NkqRegion.h"
+#include "document/NkqRegionFields.h"
 
 std::unique_ptr<NkqRegion> NkqRegion::CopyFor(NkqProgram* owner) const
 {

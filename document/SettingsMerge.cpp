@@ -1,6 +1,6 @@
-#include "SettingsMerge.h"
+#include "document/SettingsMerge.h"
 
-#include "XmlValues.h"
+#include "document/XmlValues.h"
 
 #include <QDomDocument>
 #include <QDomNamedNodeMap>

@@ -1,4 +1,4 @@
-#include "WholeFile.h"
+#include "document/WholeFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "XmlValues.h"
+#include "document/XmlValues.h"
 
 #include <QDomDocument>
 #include <QXmlStreamReader>

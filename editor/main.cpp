@@ -1,9 +1,9 @@
 // The program's entry: one copy at a time, the main window and the windows
 // that live as long as the program, the message loop; an exception that
 // escapes is shown before the program ends.
-#include "app/SingleInstance.h"
-#include "app/TMainForm.h"
-#include "app/TavrelApplication.h"
+#include "editor/app/SingleInstance.h"
+#include "editor/app/TMainForm.h"
+#include "editor/app/TavrelApplication.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "Bmp.h"
+#include "rimbrel/Bmp.h"
 
 namespace rimbrel {
 

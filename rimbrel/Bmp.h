@@ -3,7 +3,7 @@
 // bottom-up or top-down and checks every size against the bytes it is given.
 #pragma once
 
-#include "Patterns.h"
+#include "rimbrel/Patterns.h"
 
 #include <cstdint>
 #include <optional>

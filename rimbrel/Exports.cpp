@@ -1,8 +1,8 @@
 // The C-linkage exports that the program looks up by name.
-#include "rimbrel.h"
+#include "rimbrel/rimbrel.h"
 
-#include "Bmp.h"
-#include "Patterns.h"
+#include "rimbrel/Bmp.h"
+#include "rimbrel/Patterns.h"
 
 #include <limits>
 

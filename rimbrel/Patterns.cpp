@@ -1,4 +1,4 @@
-#include "Patterns.h"
+#include "rimbrel/Patterns.h"
 
 #include <array>
 

@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core fonts-wqy-zenhei
   xvfb xauth
+  python3
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

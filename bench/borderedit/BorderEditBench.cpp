@@ -1,7 +1,7 @@
 // The editor redraws its grid picture on every resize and paints one cell per
 // pointer move; both must stay far below a frame even on the largest pattern
 // (64 x 16 LEDs, a 1152 x 288 picture).
-#include "borderedit/CustomBorderEditor.h"
+#include "display/borderedit/CustomBorderEditor.h"
 
 #include <benchmark/benchmark.h>
 

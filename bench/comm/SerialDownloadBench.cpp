@@ -4,8 +4,8 @@
 // written (reading it, the engine, the worker hand-off, writing the next
 // request, and the pty both ways). wire_s_at_57600 is what an 8N1 line at
 // 57600 bit/s would take for the same frames.
-#include "NCommBox.h"
-#include "SerialControllerSim.h"
+#include "comm/NCommBox.h"
+#include "tests/sim/serial/SerialControllerSim.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,9 +1,9 @@
 // Load and save of a large screen: 20 programs of 5 regions, about 1 MB of
 // rich content in all, plus the display image of the same screen; and the
 // settings alone written, read and copied for a screen of many regions.
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 // The LED pictures the editor redraws on zoom changes, selections and
 // re-renders: the full-screen grid, the border ring and one region page.
-#include "core/LedPictures.h"
+#include "editor/core/LedPictures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // normal pacing (10 ms after every acknowledgement). The floor is what the
 // protocol itself costs: 10 ms per pause plus one round trip per frame, the
 // round trip measured here on a plain socket against the same simulator.
-#include "Fixture.h"
+#include "tests/lanpost/Fixture.h"
 
 #include <benchmark/benchmark.h>
 

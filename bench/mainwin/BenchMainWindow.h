@@ -3,9 +3,9 @@
 // every question answered without a window.
 #pragma once
 
-#include "app/TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "AppPaths.h"
+#include "document/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

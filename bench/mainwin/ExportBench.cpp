@@ -10,18 +10,18 @@
 // gap of a 5 ms timer on the main thread), rss_before_mb, rss_peak_mb (the
 // largest resident size seen by the timer), rss_after_mb (once the export
 // and its window are done).
-#include "BenchMainWindow.h"
-#include "app/TMainForm.h"
+#include "bench/mainwin/BenchMainWindow.h"
+#include "editor/app/TMainForm.h"
 
-#include "model/NControl.h"
-#include "model/NFile.h"
-#include "send/TExportFileForm.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
+#include "comm/widgets/send/TExportFileForm.h"
 
-#include "NCardType.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "richtext/RichContent.h"
+#include "document/NCardType.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "display/richtext/RichContent.h"
 
 #include <QApplication>
 #include <QDir>

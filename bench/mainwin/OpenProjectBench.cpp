@@ -7,16 +7,16 @@
 //   BM_OpenLongMovingText: one screen with one 100,000-character text moving
 //   left (effect 202). The goal: the longest stall stays under 100 ms in the
 //   release build (the text's panel is drawn on a worker thread).
-#include "BenchMainWindow.h"
-#include "app/TMainForm.h"
+#include "bench/mainwin/BenchMainWindow.h"
+#include "editor/app/TMainForm.h"
 
-#include "model/NControl.h"
-#include "model/NFile.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
 
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "richtext/RichContent.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "display/richtext/RichContent.h"
 
 #include <QApplication>
 #include <QDir>

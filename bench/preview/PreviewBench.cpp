@@ -1,9 +1,9 @@
 // Costs of the preview's hot paths: rebuilding the zoomed picture from the
 // planes (once a millisecond while a preview runs), a whole transition, and
 // one pass of a live clock region.
-#include "preview/Effects.h"
-#include "preview/PreviewBitmap.h"
-#include "preview/RegionPlayer.h"
+#include "display/preview/Effects.h"
+#include "display/preview/PreviewBitmap.h"
+#include "display/preview/RegionPlayer.h"
 
 #include <benchmark/benchmark.h>
 

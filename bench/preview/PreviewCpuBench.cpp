@@ -13,11 +13,11 @@
 // prints how many LED steps a second it makes.
 //
 //   preview_cpu_bench [seconds]      (default 10, for each measurement)
-#include "preview/BorderPlayers.h"
-#include "preview/LiveRegions.h"
-#include "preview/PreviewThreads.h"
-#include "preview/TNPreviewForm.h"
-#include "ProgramBlock.h"
+#include "display/preview/BorderPlayers.h"
+#include "display/preview/LiveRegions.h"
+#include "display/preview/PreviewThreads.h"
+#include "display/widgets/preview/TNPreviewForm.h"
+#include "tests/preview/ProgramBlock.h"
 
 #include <QApplication>
 #include <QDateTime>

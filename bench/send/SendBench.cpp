@@ -2,9 +2,9 @@
 // lanpost request (the post itself is a no-op here, nothing leaves the
 // process), and the USB export's copy through the scratch file with its
 // flushes, onto a directory posing as a removable volume.
-#include "NStream.h"
-#include "send/LanImageSend.h"
-#include "send/UsbExport.h"
+#include "document/NStream.h"
+#include "comm/send/LanImageSend.h"
+#include "comm/send/UsbExport.h"
 
 #include <QCoreApplication>
 #include <QDir>

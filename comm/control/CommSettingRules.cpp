@@ -1,6 +1,6 @@
-#include "CommSettingRules.h"
+#include "comm/control/CommSettingRules.h"
 
-#include "NCardType.h"
+#include "document/NCardType.h"
 
 #include <QFile>
 

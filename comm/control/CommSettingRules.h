@@ -4,7 +4,7 @@
 // from the serial engine does to the window.
 #pragma once
 
-#include "ReportColors.h"
+#include "comm/ReportColors.h"
 
 #include <QString>
 #include <QStringList>

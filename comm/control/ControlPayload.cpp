@@ -1,4 +1,4 @@
-#include "ControlPayload.h"
+#include "comm/control/ControlPayload.h"
 
 namespace control {
 

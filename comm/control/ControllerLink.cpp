@@ -1,8 +1,8 @@
-#include "ControllerLink.h"
+#include "comm/control/ControllerLink.h"
 
-#include "NCommBox.h"
-#include "NCardType.h"
-#include "NkqFile.h"
+#include "comm/NCommBox.h"
+#include "document/NCardType.h"
+#include "document/NkqFile.h"
 
 #include <cerrno>
 

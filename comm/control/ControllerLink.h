@@ -4,7 +4,7 @@
 // address by TCP to that address.
 #pragma once
 
-#include "HostAddress.h"
+#include "comm/HostAddress.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
 

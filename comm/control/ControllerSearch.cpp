@@ -1,6 +1,6 @@
-#include "ControllerSearch.h"
+#include "comm/control/ControllerSearch.h"
 
-#include "NCommBox.h"
+#include "comm/NCommBox.h"
 
 namespace control {
 

@@ -2,7 +2,7 @@
 // port of the computer.
 #pragma once
 
-#include "ControllerLink.h"
+#include "comm/control/ControllerLink.h"
 
 #include <QByteArray>
 #include <QObject>

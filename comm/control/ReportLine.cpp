@@ -1,4 +1,4 @@
-#include "ReportLine.h"
+#include "comm/control/ReportLine.h"
 
 #include <QLocale>
 

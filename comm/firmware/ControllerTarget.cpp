@@ -1,6 +1,6 @@
-#include "ControllerTarget.h"
+#include "comm/firmware/ControllerTarget.h"
 
-#include "NkqFile.h"
+#include "document/NkqFile.h"
 
 LanPoster DefaultLanPoster()
 {

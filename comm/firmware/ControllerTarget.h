@@ -4,7 +4,7 @@
 // its environment says so.
 #pragma once
 
-#include "HostAddress.h"
+#include "comm/HostAddress.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
 

@@ -1,6 +1,6 @@
-#include "FirmwareFile.h"
+#include "comm/firmware/FirmwareFile.h"
 
-#include "FileRead.h"
+#include "document/FileRead.h"
 
 #include <span>
 

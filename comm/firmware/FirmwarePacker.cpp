@@ -1,7 +1,7 @@
-#include "FirmwarePacker.h"
+#include "comm/firmware/FirmwarePacker.h"
 
-#include "FileRead.h"
-#include "WholeFile.h"
+#include "document/FileRead.h"
+#include "document/WholeFile.h"
 
 
 #include <algorithm>

@@ -1,11 +1,11 @@
-#include "FirmwareUpdate.h"
+#include "comm/firmware/FirmwareUpdate.h"
 
-#include "FirmwareFile.h"
-#include "NCardType.h"
-#include "NCommBox.h"
-#include "NStream.h"
-#include "NkqFile.h"
-#include "TranslateLanReply.h"
+#include "comm/firmware/FirmwareFile.h"
+#include "document/NCardType.h"
+#include "comm/NCommBox.h"
+#include "document/NStream.h"
+#include "document/NkqFile.h"
+#include "comm/TranslateLanReply.h"
 
 #include <QFile>
 

@@ -5,9 +5,9 @@
 // coloured line; the window shows them.
 #pragma once
 
-#include "ControllerTarget.h"
-#include "ReportColors.h"
-#include "TransferProgress.h"
+#include "comm/firmware/ControllerTarget.h"
+#include "comm/ReportColors.h"
+#include "comm/TransferProgress.h"
 
 #include "platform/Messages.h"
 

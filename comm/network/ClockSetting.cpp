@@ -1,8 +1,8 @@
-#include "ClockSetting.h"
+#include "comm/network/ClockSetting.h"
 
-#include "NetworkCodec.h"
+#include "comm/network/NetworkCodec.h"
 
-#include "NCommBox.h"
+#include "comm/NCommBox.h"
 #include "document/NCardType.h"
 #include "document/NkqFile.h"
 

@@ -3,7 +3,7 @@
 // with the four-byte clock value. Both links carry the same time.
 #pragma once
 
-#include "LanLink.h"
+#include "comm/network/LanLink.h"
 
 #include <QDate>
 #include <QDateTime>

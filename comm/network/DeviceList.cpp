@@ -1,6 +1,6 @@
-#include "DeviceList.h"
+#include "comm/network/DeviceList.h"
 
-#include "HostAddress.h"
+#include "comm/HostAddress.h"
 
 #include "document/NCardType.h"
 #include "document/NStream.h"

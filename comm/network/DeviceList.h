@@ -3,9 +3,9 @@
 // row with the open screens whose fixed address it matches.
 #pragma once
 
-#include "NetworkCodec.h"
+#include "comm/network/NetworkCodec.h"
 
-#include "ReportColors.h"
+#include "comm/ReportColors.h"
 
 #include <QString>
 #include <QTime>

@@ -1,6 +1,6 @@
-#include "EthSetting.h"
+#include "comm/network/EthSetting.h"
 
-#include "HostAddress.h"
+#include "comm/HostAddress.h"
 
 #include "document/NkqFile.h"
 

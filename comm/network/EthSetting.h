@@ -5,8 +5,8 @@
 // address. The window mirrors this state in its controls.
 #pragma once
 
-#include "DeviceList.h"
-#include "LanLink.h"
+#include "comm/network/DeviceList.h"
+#include "comm/network/LanLink.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "IpManagement.h"
+#include "comm/network/IpManagement.h"
 
 #include "document/NkqFile.h"
 

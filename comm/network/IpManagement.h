@@ -5,8 +5,8 @@
 // in its controls; it reads the edits into the public fields before calling.
 #pragma once
 
-#include "DeviceList.h"
-#include "LanLink.h"
+#include "comm/network/DeviceList.h"
+#include "comm/network/LanLink.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "LanLink.h"
+#include "comm/network/LanLink.h"
 
 #include "document/NkqFile.h"
 

@@ -4,7 +4,7 @@
 // window gets when a screen's fixed address is unusable.
 #pragma once
 
-#include "HostAddress.h"
+#include "comm/HostAddress.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
 

@@ -1,6 +1,6 @@
-#include "NetworkCodec.h"
+#include "comm/network/NetworkCodec.h"
 
-#include "HostAddress.h"
+#include "comm/HostAddress.h"
 #include "document/BigEndian.h"
 
 #include <QRandomGenerator>

@@ -1,10 +1,10 @@
-#include "FileSendSession.h"
+#include "comm/send/FileSendSession.h"
 
-#include "NCommBox.h"
-#include "NLanguage.h"
-#include "NStream.h"
-#include "ReportLines.h"
-#include "TranslateLanReply.h"
+#include "comm/NCommBox.h"
+#include "document/NLanguage.h"
+#include "document/NStream.h"
+#include "comm/send/ReportLines.h"
+#include "comm/TranslateLanReply.h"
 #include "lanpost/lanpost.h"
 
 #include <algorithm>

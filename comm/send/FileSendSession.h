@@ -7,9 +7,9 @@
 // build answer and lanpost's notifications (sent to the dialog's window).
 #pragma once
 
-#include "LanImageSend.h"
-#include "TransferProgress.h"
-#include "ReportColors.h"
+#include "comm/send/LanImageSend.h"
+#include "comm/TransferProgress.h"
+#include "comm/ReportColors.h"
 
 #include <QStringList>
 

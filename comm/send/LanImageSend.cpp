@@ -1,9 +1,9 @@
-#include "LanImageSend.h"
+#include "comm/send/LanImageSend.h"
 
-#include "HostAddress.h"
-#include "NLanguage.h"
-#include "NkqFile.h"
-#include "WholeFile.h"
+#include "comm/HostAddress.h"
+#include "document/NLanguage.h"
+#include "document/NkqFile.h"
+#include "document/WholeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // the scratch directory and the command-8 request that names it.
 #pragma once
 
-#include "PendingImages.h"
+#include "comm/send/PendingImages.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
 

@@ -1,8 +1,8 @@
-#include "MultiSendSession.h"
+#include "comm/send/MultiSendSession.h"
 
-#include "NLanguage.h"
-#include "NStream.h"
-#include "TranslateLanReply.h"
+#include "document/NLanguage.h"
+#include "document/NStream.h"
+#include "comm/TranslateLanReply.h"
 
 #include <QFile>
 

@@ -7,9 +7,9 @@
 // Everything runs on the user-interface thread.
 #pragma once
 
-#include "LanImageSend.h"
-#include "TransferProgress.h"
-#include "ReportColors.h"
+#include "comm/send/LanImageSend.h"
+#include "comm/TransferProgress.h"
+#include "comm/ReportColors.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "PendingImages.h"
+#include "comm/send/PendingImages.h"
 
-#include "TranslateLanReply.h"
+#include "comm/TranslateLanReply.h"
 #include "lanpost/lanpost.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "RemovableVolumes.h"
+#include "comm/send/RemovableVolumes.h"
 
 #include <QDir>
 #include <QFile>

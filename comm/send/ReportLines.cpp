@@ -1,4 +1,4 @@
-#include "ReportLines.h"
+#include "comm/send/ReportLines.h"
 
 namespace sending {
 

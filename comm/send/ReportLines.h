@@ -2,7 +2,7 @@
 // colour, for a label that keeps every line.
 #pragma once
 
-#include "ReportColors.h"
+#include "comm/ReportColors.h"
 
 #include <QString>
 

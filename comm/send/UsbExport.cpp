@@ -1,8 +1,8 @@
-#include "UsbExport.h"
+#include "comm/send/UsbExport.h"
 
-#include "NLanguage.h"
-#include "NStream.h"
-#include "WholeFile.h"
+#include "document/NLanguage.h"
+#include "document/NStream.h"
+#include "document/WholeFile.h"
 
 #include <QDate>
 #include <QDir>

@@ -3,7 +3,7 @@
 // (the clock the controller is to set), both in the volume's root.
 #pragma once
 
-#include "RemovableVolumes.h"
+#include "comm/send/RemovableVolumes.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 // lines.
 #pragma once
 
-#include "ReportColors.h"
-#include "TranslateLanReply.h"
+#include "comm/ReportColors.h"
+#include "comm/TranslateLanReply.h"
 
 #include "platform/qt/QtWindow.h"
 

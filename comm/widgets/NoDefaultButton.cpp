@@ -1,4 +1,4 @@
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
 #include "ui/ButtonKeys.h"
 

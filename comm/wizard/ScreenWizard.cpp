@@ -1,12 +1,12 @@
-#include "ScreenWizard.h"
+#include "comm/wizard/ScreenWizard.h"
 
-#include "NCardType.h"
-#include "NCommBox.h"
-#include "NLanguage.h"
-#include "NStream.h"
-#include "NkqFile.h"
-#include "RegionLimit.h"
-#include "TranslateLanReply.h"
+#include "document/NCardType.h"
+#include "comm/NCommBox.h"
+#include "document/NLanguage.h"
+#include "document/NStream.h"
+#include "document/NkqFile.h"
+#include "document/RegionLimit.h"
+#include "comm/TranslateLanReply.h"
 
 #include <QFileInfo>
 #include <QTime>

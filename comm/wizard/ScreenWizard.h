@@ -8,10 +8,10 @@
 // show; the window mirrors them after every call (onChanged).
 #pragma once
 
-#include "WizardList.h"
+#include "comm/wizard/WizardList.h"
 
-#include "ReportColors.h"
-#include "firmware/ControllerTarget.h"
+#include "comm/ReportColors.h"
+#include "comm/firmware/ControllerTarget.h"
 
 #include "platform/Messages.h"
 

@@ -1,4 +1,4 @@
-#include "CustomBorderEditor.h"
+#include "display/borderedit/CustomBorderEditor.h"
 
 #include <QBuffer>
 #include <QPainter>

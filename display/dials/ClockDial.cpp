@@ -1,4 +1,4 @@
-#include "dials/ClockDial.h"
+#include "display/dials/ClockDial.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // The controller draws the hands itself from the clock head.
 #pragma once
 
-#include "dials/DialCommon.h"
+#include "display/dials/DialCommon.h"
 
 #include <QPoint>
 

@@ -1,7 +1,7 @@
-#include "dials/CountDown.h"
+#include "display/dials/CountDown.h"
 
-#include "dials/Glyphs.h"
-#include "dials/ShownValues.h"
+#include "display/dials/Glyphs.h"
+#include "display/dials/ShownValues.h"
 
 #include <array>
 

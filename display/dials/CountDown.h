@@ -3,7 +3,7 @@
 // controller draws itself at run time.
 #pragma once
 
-#include "dials/DialCommon.h"
+#include "display/dials/DialCommon.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "dials/DialCommon.h"
+#include "display/dials/DialCommon.h"
 
 #include "document/NkqRegion.h"
-#include "render/RichPages.h"
-#include "richtext/RichContent.h"
+#include "display/render/RichPages.h"
+#include "display/richtext/RichContent.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -3,7 +3,7 @@
 // font sizes, fixed-cell text, the rich-text background and clipped copies.
 #pragma once
 
-#include "render/NDispData.h"
+#include "display/render/NDispData.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "dials/Glyphs.h"
+#include "display/dials/Glyphs.h"
 
-#include "dials/GlyphData.h"
+#include "display/dials/GlyphData.h"
 
 namespace dials {
 

@@ -1,4 +1,4 @@
-#include "dials/ShownValues.h"
+#include "display/dials/ShownValues.h"
 
 #include <algorithm>
 

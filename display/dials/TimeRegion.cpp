@@ -1,7 +1,7 @@
-#include "dials/TimeRegion.h"
+#include "display/dials/TimeRegion.h"
 
-#include "dials/Glyphs.h"
-#include "dials/ShownValues.h"
+#include "display/dials/Glyphs.h"
+#include "display/dials/ShownValues.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 // head; this is only what the panel and the time frame show.
 #pragma once
 
-#include "dials/DialCommon.h"
+#include "display/dials/DialCommon.h"
 
 #include <QDateTime>
 #include <QImage>

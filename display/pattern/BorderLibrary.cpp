@@ -1,4 +1,4 @@
-#include "pattern/BorderLibrary.h"
+#include "display/pattern/BorderLibrary.h"
 
 #include "rimbrel/rimbrel.h"
 

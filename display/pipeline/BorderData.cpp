@@ -1,6 +1,6 @@
-#include "BorderData.h"
+#include "display/pipeline/BorderData.h"
 
-#include "pipeline/CompileTexts.h"
+#include "display/pipeline/CompileTexts.h"
 
 #include "document/NStream.h"
 

@@ -2,7 +2,7 @@
 // stand-ins when there is no language or it lacks the key.
 #pragma once
 
-#include "NLanguage.h"
+#include "document/NLanguage.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "DataHeads.h"
+#include "display/pipeline/DataHeads.h"
 
-#include "dials/ClockDial.h"
+#include "display/dials/ClockDial.h"
 
 #include <algorithm>
 

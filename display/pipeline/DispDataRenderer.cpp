@@ -1,12 +1,12 @@
-#include "DispDataRenderer.h"
+#include "display/pipeline/DispDataRenderer.h"
 
-#include "dials/ClockDial.h"
-#include "dials/CountDown.h"
-#include "pipeline/ScreenCompiler.h"
+#include "display/dials/ClockDial.h"
+#include "display/dials/CountDown.h"
+#include "display/pipeline/ScreenCompiler.h"
 
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,10 +3,10 @@
 // frames are copied out, so a render on another thread cannot interleave.
 #pragma once
 
-#include "pipeline/RegionRenderer.h"
+#include "display/pipeline/RegionRenderer.h"
 
-#include "dials/DialCommon.h"
-#include "render/NDispData.h"
+#include "display/dials/DialCommon.h"
+#include "display/render/NDispData.h"
 
 class NkqRegion;
 

@@ -1,4 +1,4 @@
-#include "NCreateDataThread.h"
+#include "display/pipeline/NCreateDataThread.h"
 
 #include "document/NStream.h"
 

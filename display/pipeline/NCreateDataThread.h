@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/Messages.h"
-#include "render/WorkerThread.h"
+#include "display/render/WorkerThread.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "PatternLibrarySource.h"
+#include "display/pipeline/PatternLibrarySource.h"
 
-#include "pattern/BorderLibrary.h"
+#include "display/pattern/BorderLibrary.h"
 
 namespace pipeline {
 

@@ -1,7 +1,7 @@
 // The compiler's border-pattern source over the rimbrel binding.
 #pragma once
 
-#include "pipeline/BorderData.h"
+#include "display/pipeline/BorderData.h"
 
 namespace pipeline {
 

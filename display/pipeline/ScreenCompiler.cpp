@@ -1,21 +1,21 @@
-#include "ScreenCompiler.h"
+#include "display/pipeline/ScreenCompiler.h"
 
-#include "pipeline/CompileTexts.h"
-#include "pipeline/DataHeads.h"
+#include "display/pipeline/CompileTexts.h"
+#include "display/pipeline/DataHeads.h"
 
-#include "render/NDispData.h"
+#include "display/render/NDispData.h"
 
 #include "platform/Cancel.h"
 #include "platform/Messages.h"
 
-#include "ImageError.h"
-#include "NCardType.h"
-#include "NLanguage.h"
-#include "NStream.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "RegionLimit.h"
+#include "document/ImageError.h"
+#include "document/NCardType.h"
+#include "document/NLanguage.h"
+#include "document/NStream.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "document/RegionLimit.h"
 
 #include <algorithm>
 #include <exception>

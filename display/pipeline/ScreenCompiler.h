@@ -6,8 +6,8 @@
 // thread or on the user-interface thread.
 #pragma once
 
-#include "pipeline/BorderData.h"
-#include "pipeline/RegionRenderer.h"
+#include "display/pipeline/BorderData.h"
+#include "display/pipeline/RegionRenderer.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "SnapshotCompiler.h"
+#include "display/pipeline/SnapshotCompiler.h"
 
-#include "NkqFile.h"
+#include "document/NkqFile.h"
 
 namespace pipeline {
 

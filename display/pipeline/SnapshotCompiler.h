@@ -7,8 +7,8 @@
 // delivered anywhere.
 #pragma once
 
-#include "pipeline/NCreateDataThread.h"
-#include "pipeline/ScreenCompiler.h"
+#include "display/pipeline/NCreateDataThread.h"
+#include "display/pipeline/ScreenCompiler.h"
 
 #include <memory>
 

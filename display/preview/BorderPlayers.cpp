@@ -1,4 +1,4 @@
-#include "preview/BorderPlayers.h"
+#include "display/preview/BorderPlayers.h"
 
 #include "document/DisplayImage.h"
 

@@ -5,8 +5,8 @@
 // returns the pause that follows; the border thread does the waiting.
 #pragma once
 
-#include "preview/PreviewTypes.h"
-#include "preview/ScreenPlanes.h"
+#include "display/preview/PreviewTypes.h"
+#include "display/preview/ScreenPlanes.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "preview/Effects.h"
+#include "display/preview/Effects.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 // order, so the strip keeps moving the same way.
 #pragma once
 
-#include "preview/RegionFrames.h"
+#include "display/preview/RegionFrames.h"
 
 namespace preview {
 

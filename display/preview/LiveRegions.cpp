@@ -1,6 +1,6 @@
-#include "preview/LiveRegions.h"
+#include "display/preview/LiveRegions.h"
 
-#include "dials/ShownValues.h"
+#include "display/dials/ShownValues.h"
 
 #include <algorithm>
 #include <cmath>

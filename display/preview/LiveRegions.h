@@ -3,8 +3,8 @@
 // text with the preview font, clock hands as filled triangles.
 #pragma once
 
-#include "preview/PreviewFont.h"
-#include "preview/RegionFrames.h"
+#include "display/preview/PreviewFont.h"
+#include "display/preview/RegionFrames.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "preview/PreviewBitmap.h"
+#include "display/preview/PreviewBitmap.h"
 
 #include <algorithm>
 #include <cstring>

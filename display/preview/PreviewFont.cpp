@@ -1,8 +1,8 @@
-#include "preview/PreviewFont.h"
+#include "display/preview/PreviewFont.h"
 
-#include "dials/DialCommon.h"
-#include "dials/Glyphs.h"
-#include "dials/ShownValues.h"
+#include "display/dials/DialCommon.h"
+#include "display/dials/Glyphs.h"
+#include "display/dials/ShownValues.h"
 
 #include <QFont>
 #include <QFontMetrics>

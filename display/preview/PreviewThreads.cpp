@@ -1,6 +1,6 @@
-#include "preview/PreviewThreads.h"
+#include "display/preview/PreviewThreads.h"
 
-#include "preview/PreviewBitmap.h"
+#include "display/preview/PreviewBitmap.h"
 
 #include "platform/ThreadName.h"
 

@@ -12,10 +12,10 @@
 // player with a thread of its own, "preview player".
 #pragma once
 
-#include "preview/BorderPlayers.h"
-#include "preview/PreviewTypes.h"
-#include "preview/RegionPlayer.h"
-#include "preview/ScreenPlanes.h"
+#include "display/preview/BorderPlayers.h"
+#include "display/preview/PreviewTypes.h"
+#include "display/preview/RegionPlayer.h"
+#include "display/preview/ScreenPlanes.h"
 
 #include "platform/Messages.h"
 

@@ -1,4 +1,4 @@
-#include "preview/RegionFrames.h"
+#include "display/preview/RegionFrames.h"
 
 #include <algorithm>
 #include <cstdlib>

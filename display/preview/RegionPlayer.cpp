@@ -1,6 +1,6 @@
-#include "preview/RegionPlayer.h"
+#include "display/preview/RegionPlayer.h"
 
-#include "preview/Effects.h"
+#include "display/preview/Effects.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,10 +9,10 @@
 // and waits so that a stop ends the pause). Tests drive it directly.
 #pragma once
 
-#include "preview/LiveRegions.h"
-#include "preview/PreviewTypes.h"
-#include "preview/RegionFrames.h"
-#include "preview/ScreenPlanes.h"
+#include "display/preview/LiveRegions.h"
+#include "display/preview/PreviewTypes.h"
+#include "display/preview/RegionFrames.h"
+#include "display/preview/ScreenPlanes.h"
 
 #include <QByteArray>
 

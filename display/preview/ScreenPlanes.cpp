@@ -1,4 +1,4 @@
-#include "preview/ScreenPlanes.h"
+#include "display/preview/ScreenPlanes.h"
 
 #include <algorithm>
 #include <cstring>

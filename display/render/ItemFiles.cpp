@@ -1,4 +1,4 @@
-#include "render/ItemFiles.h"
+#include "display/render/ItemFiles.h"
 
 #include <QFileInfo>
 

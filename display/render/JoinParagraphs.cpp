@@ -1,6 +1,6 @@
-#include "render/JoinParagraphs.h"
+#include "display/render/JoinParagraphs.h"
 
-#include "richtext/SealedDocument.h"
+#include "display/richtext/SealedDocument.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -1,4 +1,4 @@
-#include "LedColor.h"
+#include "display/render/LedColor.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // way the panel will show it.
 #pragma once
 
-#include "NDispData.h"
+#include "display/render/NDispData.h"
 
 #include <QRgb>
 

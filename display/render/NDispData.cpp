@@ -1,14 +1,14 @@
-#include "render/NDispData.h"
+#include "display/render/NDispData.h"
 
-#include "render/ItemFiles.h"
+#include "display/render/ItemFiles.h"
 #include "platform/Cancel.h"
 
-#include "render/JoinParagraphs.h"
-#include "render/RichPages.h"
-#include "richtext/RichContent.h"
+#include "display/render/JoinParagraphs.h"
+#include "display/render/RichPages.h"
+#include "display/richtext/RichContent.h"
 
-#include "FileRead.h"
-#include "PictureFile.h"
+#include "document/FileRead.h"
+#include "document/PictureFile.h"
 
 #include <QColor>
 #include <QFileInfo>

@@ -13,7 +13,7 @@
 // across both so no other render interleaves.
 #pragma once
 
-#include "NStream.h"
+#include "document/NStream.h"
 
 #include <QImage>
 #include <QString>

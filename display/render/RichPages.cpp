@@ -1,8 +1,8 @@
-#include "render/RichPages.h"
+#include "display/render/RichPages.h"
 
-#include "render/NDispData.h"
-#include "richtext/RichContent.h"
-#include "richtext/SealedDocument.h"
+#include "display/render/NDispData.h"
+#include "display/richtext/RichContent.h"
+#include "display/richtext/SealedDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "render/WorkerThread.h"
+#include "display/render/WorkerThread.h"
 
 #include <utility>
 

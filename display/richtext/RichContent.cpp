@@ -1,6 +1,6 @@
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
-#include "richtext/StoredPicture.h"
+#include "display/richtext/StoredPicture.h"
 
 #include <QBuffer>
 #include <QColor>

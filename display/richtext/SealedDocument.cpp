@@ -1,4 +1,4 @@
-#include "richtext/SealedDocument.h"
+#include "display/richtext/SealedDocument.h"
 
 #include <QUrl>
 #include <QVariant>

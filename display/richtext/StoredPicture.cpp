@@ -1,8 +1,8 @@
-#include "richtext/StoredPicture.h"
+#include "display/richtext/StoredPicture.h"
 
-#include "PictureFile.h"
+#include "document/PictureFile.h"
 #include "platform/Cancel.h"
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
 #include <QTextDocument>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "AdvertFile.h"
+#include "editor/app/AdvertFile.h"
 
-#include "FileRead.h"
+#include "document/FileRead.h"
 
 #include <QDateTime>
 #include <QFileInfo>

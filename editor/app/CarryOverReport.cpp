@@ -1,6 +1,6 @@
-#include "CarryOverReport.h"
+#include "editor/app/CarryOverReport.h"
 
-#include "NLanguage.h"
+#include "document/NLanguage.h"
 
 #include "ui/DirectionMarks.h"
 

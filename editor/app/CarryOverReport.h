@@ -1,7 +1,7 @@
 // The start-up message that says where the files of an earlier version went.
 #pragma once
 
-#include "CarryOver.h"
+#include "document/CarryOver.h"
 
 #include <QString>
 

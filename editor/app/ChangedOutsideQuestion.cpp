@@ -1,6 +1,6 @@
-#include "ChangedOutsideQuestion.h"
+#include "editor/app/ChangedOutsideQuestion.h"
 
-#include "MessageBoxTitle.h"
+#include "editor/app/MessageBoxTitle.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 // changed (or removed) outside the program since the screen read or wrote it.
 #pragma once
 
-#include "model/NEditorHost.h"
+#include "editor/model/NEditorHost.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "ControllerCommands.h"
+#include "editor/app/ControllerCommands.h"
 
-#include "NCardType.h"
-#include "NkqFile.h"
+#include "document/NCardType.h"
+#include "document/NkqFile.h"
 
 #include <QFileInfo>
 #include <QTimeZone>

@@ -3,7 +3,7 @@
 // over Ethernet when it has the Ethernet bit.
 #pragma once
 
-#include "firmware/ControllerTarget.h"
+#include "comm/firmware/ControllerTarget.h"
 #include "lanpost/lanpost.h"
 
 #include <QByteArray>

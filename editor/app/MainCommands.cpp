@@ -1,13 +1,13 @@
-#include "MainCommands.h"
+#include "editor/app/MainCommands.h"
 
-#include "TMainForm.h"
-#include "TNAboutForm.h"
-#include "TSysSettingForm.h"
+#include "editor/app/TMainForm.h"
+#include "editor/app/TNAboutForm.h"
+#include "editor/app/TSysSettingForm.h"
 
-#include "model/NControl.h"
-#include "model/NProgram.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NProgram.h"
 
-#include "NkqRegion.h"
+#include "document/NkqRegion.h"
 
 namespace {
 

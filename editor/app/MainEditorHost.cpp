@@ -1,24 +1,24 @@
 // What the editor model asks of the main window (NEditorHost): balloons,
 // errors and questions to the user, texts, the screen wizard and the
 // rendering of a region's picture for its panel.
-#include "TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "ChangedOutsideQuestion.h"
-#include "MainFormParts.h"
+#include "editor/app/ChangedOutsideQuestion.h"
+#include "editor/app/MainFormParts.h"
 
-#include "model/NFile.h"
-#include "model/NRegion.h"
-#include "model/TextPreviewRenderer.h"
-#include "widgets/NBalloon.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NRegion.h"
+#include "editor/model/TextPreviewRenderer.h"
+#include "editor/widgets/NBalloon.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "NkqRegion.h"
-#include "dials/ClockDial.h"
-#include "dials/CountDown.h"
-#include "dials/TimeRegion.h"
-#include "render/NDispData.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "document/NkqRegion.h"
+#include "display/dials/ClockDial.h"
+#include "display/dials/CountDown.h"
+#include "display/dials/TimeRegion.h"
+#include "display/render/NDispData.h"
 #include "ui/DirectionMarks.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "MainFormParts.h"
+#include "editor/app/MainFormParts.h"
 
-#include "NSetting.h"
+#include "document/NSetting.h"
 #include "ui/DirectionMarks.h"
 
 #include <QModelIndex>

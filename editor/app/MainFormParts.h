@@ -1,7 +1,7 @@
 // Small pieces the main window's source files share.
 #pragma once
 
-#include "NLanguage.h"
+#include "document/NLanguage.h"
 
 #include <QString>
 

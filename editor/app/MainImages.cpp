@@ -1,4 +1,4 @@
-#include "MainImages.h"
+#include "editor/app/MainImages.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "MainKeys.h"
+#include "editor/app/MainKeys.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,15 +1,15 @@
 // The interface language: its menu, the switch at run time and the texts
 // of the main window.
-#include "TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "MainFormParts.h"
+#include "editor/app/MainFormParts.h"
 
-#include "model/NControl.h"
-#include "model/NFile.h"
-#include "model/NProgram.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
 #include "ui/InterfaceLocale.h"
 
 #include <QAction>

@@ -1,16 +1,16 @@
 // The main window's layout: the screen windows' area, the tree on the
 // leading side, the parameter frame below, the status bar, the panes'
 // keys, and the tool-bar captions fitted to the window's width.
-#include "TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "MainCommands.h"
-#include "MainFormParts.h"
-#include "MainImages.h"
-#include "MainKeys.h"
+#include "editor/app/MainCommands.h"
+#include "editor/app/MainFormParts.h"
+#include "editor/app/MainImages.h"
+#include "editor/app/MainKeys.h"
 
-#include "model/TreeNodes.h"
-#include "widgets/NBalloon.h"
-#include "widgets/TG_NWindow.h"
+#include "editor/model/TreeNodes.h"
+#include "editor/widgets/NBalloon.h"
+#include "editor/widgets/TG_NWindow.h"
 
 #include "ui/TabOrder.h"
 

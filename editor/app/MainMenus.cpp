@@ -1,12 +1,12 @@
 // The main window's actions, menus, tool bars and the tree's pop-up menus,
 // all made from the command table (MainCommands.cpp), with their captions.
-#include "TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "MainCommands.h"
-#include "MainFormParts.h"
-#include "MainImages.h"
+#include "editor/app/MainCommands.h"
+#include "editor/app/MainFormParts.h"
+#include "editor/app/MainImages.h"
 
-#include "model/NControl.h"
+#include "editor/model/NControl.h"
 
 #include "ui/DirectionMarks.h"
 #include "ui/Mnemonics.h"

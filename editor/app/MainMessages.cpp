@@ -1,16 +1,16 @@
 // What reaches the main window from outside its widgets: lanpost's and the
 // build thread's messages (its platform window procedure), and the events it
 // watches on its children.
-#include "TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "TranslateLanReply.h"
-#include "send/PendingImages.h"
+#include "comm/TranslateLanReply.h"
+#include "comm/send/PendingImages.h"
 
-#include "model/NControl.h"
-#include "model/NFile.h"
-#include "widgets/TG_NWindow.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
+#include "editor/widgets/TG_NWindow.h"
 
-#include "pipeline/NCreateDataThread.h"
+#include "display/pipeline/NCreateDataThread.h"
 
 #include <QDockWidget>
 #include <QEvent>

@@ -1,23 +1,23 @@
 // The commands on the current screen: new, open, save, export, send,
 // preview, the screen's settings and the requests to its controller.
-#include "TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "MainFormParts.h"
-#include "StartupProjects.h"
+#include "editor/app/MainFormParts.h"
+#include "editor/app/StartupProjects.h"
 
-#include "model/NControl.h"
-#include "model/NFile.h"
-#include "model/NProgram.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
 
-#include "ImageError.h"
-#include "NCardType.h"
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "WholeFile.h"
-#include "pipeline/NCreateDataThread.h"
-#include "pipeline/SnapshotCompiler.h"
+#include "document/ImageError.h"
+#include "document/NCardType.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/WholeFile.h"
+#include "display/pipeline/NCreateDataThread.h"
+#include "display/pipeline/SnapshotCompiler.h"
 #include "platform/FreeMemory.h"
 
 #include <QProgressBar>

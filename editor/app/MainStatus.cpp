@@ -1,20 +1,20 @@
 // The status bar: the communication panel, the transfer progress, the report
 // line (with the answers to read-back requests) and the rotating advert.
-#include "TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "MainFormParts.h"
-#include "MainImages.h"
-#include "ReadBack.h"
+#include "editor/app/MainFormParts.h"
+#include "editor/app/MainImages.h"
+#include "editor/app/ReadBack.h"
 
-#include "model/NControl.h"
-#include "model/NFile.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
 
-#include "NCommBox.h"
-#include "SerialCommand.h"
-#include "TranslateLanReply.h"
+#include "comm/NCommBox.h"
+#include "comm/SerialCommand.h"
+#include "comm/TranslateLanReply.h"
 
-#include "NSetting.h"
-#include "NkqFile.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>

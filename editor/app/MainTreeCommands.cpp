@@ -1,21 +1,21 @@
 // The commands on the tree's nodes: delete, rename (with the in-place edit
 // the window decides on), close a screen, open its folder; and following
 // the tree's current node.
-#include "TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "MainFormParts.h"
-#include "StartupProjects.h"
+#include "editor/app/MainFormParts.h"
+#include "editor/app/StartupProjects.h"
 
-#include "model/NControl.h"
-#include "model/NFile.h"
-#include "model/NProgram.h"
-#include "model/NRegion.h"
-#include "model/TreeNodes.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/NRegion.h"
+#include "editor/model/TreeNodes.h"
 
-#include "NSetting.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "XmlValues.h"
+#include "document/NSetting.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "document/XmlValues.h"
 #include "ui/DirectionMarks.h"
 
 #include <QLineEdit>

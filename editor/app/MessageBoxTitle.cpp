@@ -1,4 +1,4 @@
-#include "MessageBoxTitle.h"
+#include "editor/app/MessageBoxTitle.h"
 
 #include <QApplication>
 #include <QFontMetrics>

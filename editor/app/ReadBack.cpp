@@ -1,7 +1,7 @@
-#include "ReadBack.h"
+#include "editor/app/ReadBack.h"
 
-#include "NCardType.h"
-#include "NkqFile.h"
+#include "document/NCardType.h"
+#include "document/NkqFile.h"
 
 #include <cstdint>
 

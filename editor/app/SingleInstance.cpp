@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "editor/app/SingleInstance.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "StartupProjects.h"
+#include "editor/app/StartupProjects.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "StatusPanels.h"
+#include "editor/app/StatusPanels.h"
 
-#include "NCardType.h"
-#include "NkqFile.h"
+#include "document/NCardType.h"
+#include "document/NkqFile.h"
 
 #include <QLocale>
 #include <QRegularExpression>

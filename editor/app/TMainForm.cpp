@@ -11,23 +11,23 @@
 //   MainTreeCommands.cpp    the commands on the tree's nodes
 //   MainKeys.cpp            the keys of the panes (Ctrl+Tab, F10, F2, Menu key)
 //   MainFormParts.cpp       small helpers the files above share
-#include "TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "model/NControl.h"
-#include "model/NFile.h"
-#include "model/TextPreviewRenderer.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
+#include "editor/model/TextPreviewRenderer.h"
 
-#include "NCommBox.h"
+#include "comm/NCommBox.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "pattern/BorderLibrary.h"
-#include "pipeline/DispDataRenderer.h"
-#include "pipeline/NCreateDataThread.h"
-#include "pipeline/PatternLibrarySource.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "display/pattern/BorderLibrary.h"
+#include "display/pipeline/DispDataRenderer.h"
+#include "display/pipeline/NCreateDataThread.h"
+#include "display/pipeline/PatternLibrarySource.h"
 #include "platform/qt/QtWindow.h"
-#include "render/NDispData.h"
+#include "display/render/NDispData.h"
 
 TMainForm::TMainForm(MainFormEnv env) : env_(std::move(env))
 {

@@ -5,22 +5,22 @@
 // editor model, serial engine, build thread) and hosts the editor model.
 #pragma once
 
-#include "AdvertFile.h"
-#include "ControllerCommands.h"
-#include "StatusPanels.h"
-#include "TransferProgress.h"
+#include "editor/app/AdvertFile.h"
+#include "editor/app/ControllerCommands.h"
+#include "editor/app/StatusPanels.h"
+#include "comm/TransferProgress.h"
 
-#include "ReportColors.h"
-#include "model/NEditorHost.h"
-#include "model/NParamsFrames.h"
-#include "model/PatternLibrarySource.h"
+#include "comm/ReportColors.h"
+#include "editor/model/NEditorHost.h"
+#include "editor/model/NParamsFrames.h"
+#include "editor/model/PatternLibrarySource.h"
 
-#include "AppPaths.h"
-#include "CarryOver.h"
-#include "NLanguage.h"
+#include "document/AppPaths.h"
+#include "document/CarryOver.h"
+#include "document/NLanguage.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
-#include "render/WorkerThread.h"
+#include "display/render/WorkerThread.h"
 
 #include <QLocale>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
-#include "TNAboutForm.h"
+#include "editor/app/TNAboutForm.h"
 
-#include "NLanguage.h"
+#include "document/NLanguage.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

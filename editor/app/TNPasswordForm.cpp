@@ -1,6 +1,6 @@
-#include "TNPasswordForm.h"
+#include "editor/app/TNPasswordForm.h"
 
-#include "NLanguage.h"
+#include "document/NLanguage.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
-#include "TSysSettingForm.h"
+#include "editor/app/TSysSettingForm.h"
 
-#include "TNPasswordForm.h"
+#include "editor/app/TNPasswordForm.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
 
 #include "ui/ButtonKeys.h"
 #include "ui/MarkedSlider.h"

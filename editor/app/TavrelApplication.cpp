@@ -1,6 +1,6 @@
-#include "TavrelApplication.h"
+#include "editor/app/TavrelApplication.h"
 
-#include "MessageBoxTitle.h"
+#include "editor/app/MessageBoxTitle.h"
 
 #include "platform/qt/PooledThreads.h"
 

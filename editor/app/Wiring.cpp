@@ -1,36 +1,36 @@
 // Wires the windows of the other widget libraries (parameter frames,
 // controller dialogs, preview) into the main window. This is the only file of
 // the editor that names those windows.
-#include "TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "model/NControl.h"
-#include "model/NFile.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NkqFile.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
 
-#include "family/NParamsFrame.h"
-#include "family/NParamsFrameSet.h"
-#include "family/NRegionFrame.h"
+#include "frames/family/NParamsFrame.h"
+#include "frames/family/NParamsFrameSet.h"
+#include "frames/family/NRegionFrame.h"
 
-#include "control/TLumiSettingForm.h"
-#include "control/TNCommSettingForm.h"
-#include "control/TSearchform.h"
-#include "control/TTestForm.h"
-#include "control/TTimingForm.h"
-#include "firmware/TUpdateFirmwareForm.h"
-#include "firmware/TcreateBinForm.h"
-#include "network/TEthSettingForm.h"
-#include "network/TIPSettingForm.h"
-#include "network/TTimeSettingForm.h"
-#include "send/LanImageSend.h"
-#include "send/TExportFileForm.h"
-#include "send/TFileSendForm.h"
-#include "send/TMultipeSendForm.h"
-#include "wizard/TScreenSettingForm.h"
+#include "comm/widgets/control/TLumiSettingForm.h"
+#include "comm/widgets/control/TNCommSettingForm.h"
+#include "comm/widgets/control/TSearchform.h"
+#include "comm/widgets/control/TTestForm.h"
+#include "comm/widgets/control/TTimingForm.h"
+#include "comm/widgets/firmware/TUpdateFirmwareForm.h"
+#include "comm/widgets/firmware/TcreateBinForm.h"
+#include "comm/widgets/network/TEthSettingForm.h"
+#include "comm/widgets/network/TIPSettingForm.h"
+#include "comm/widgets/network/TTimeSettingForm.h"
+#include "comm/send/LanImageSend.h"
+#include "comm/widgets/send/TExportFileForm.h"
+#include "comm/widgets/send/TFileSendForm.h"
+#include "comm/widgets/send/TMultipeSendForm.h"
+#include "comm/widgets/wizard/TScreenSettingForm.h"
 
-#include "preview/TNPreviewForm.h"
+#include "display/widgets/preview/TNPreviewForm.h"
 
 
 namespace {

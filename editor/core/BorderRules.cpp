@@ -1,4 +1,4 @@
-#include "BorderRules.h"
+#include "editor/core/BorderRules.h"
 
 #include <algorithm>
 

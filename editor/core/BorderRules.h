@@ -3,8 +3,8 @@
 // window draws along its edges.
 #pragma once
 
-#include "BorderSource.h"
-#include "LedPictures.h"
+#include "editor/core/BorderSource.h"
+#include "editor/core/LedPictures.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "LedPictures.h"
+#include "editor/core/LedPictures.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "PanelGeometry.h"
+#include "editor/core/PanelGeometry.h"
 
 namespace editor {
 

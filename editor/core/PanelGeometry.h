@@ -3,7 +3,7 @@
 // dragging, kept inside the program border and snapped to the zoom.
 #pragma once
 
-#include "RegionGeometry.h"
+#include "editor/core/RegionGeometry.h"
 
 namespace editor {
 

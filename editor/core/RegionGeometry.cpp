@@ -1,4 +1,4 @@
-#include "RegionGeometry.h"
+#include "editor/core/RegionGeometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/WindowPlacement.h"
+#include "editor/core/WindowPlacement.h"
 
 #include <algorithm>
 

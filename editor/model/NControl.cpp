@@ -1,16 +1,16 @@
-#include "NControl.h"
+#include "editor/model/NControl.h"
 
-#include "NFile.h"
-#include "NProgram.h"
-#include "NRegion.h"
-#include "TreeNodes.h"
-#include "widgets/TG_NWindow.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/NRegion.h"
+#include "editor/model/TreeNodes.h"
+#include "editor/widgets/TG_NWindow.h"
 
-#include "ImageError.h"
-#include "NCardType.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
+#include "document/ImageError.h"
+#include "document/NCardType.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
 
 #include <QFileInfo>
 #include <QStandardItemModel>

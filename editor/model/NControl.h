@@ -4,8 +4,8 @@
 // screens through it.
 #pragma once
 
-#include "NEditorHost.h"
-#include "NParamsFrames.h"
+#include "editor/model/NEditorHost.h"
+#include "editor/model/NParamsFrames.h"
 
 #include <QString>
 

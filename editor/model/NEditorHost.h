@@ -4,7 +4,7 @@
 // real host; tests use a small fake.
 #pragma once
 
-#include "pipeline/ScreenCompiler.h"
+#include "display/pipeline/ScreenCompiler.h"
 
 #include <QString>
 

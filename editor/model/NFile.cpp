@@ -1,15 +1,15 @@
-#include "NFile.h"
+#include "editor/model/NFile.h"
 
-#include "NControl.h"
-#include "NProgram.h"
-#include "NRegion.h"
-#include "TreeNodes.h"
-#include "widgets/NPanel.h"
-#include "widgets/TG_NWindow.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/NRegion.h"
+#include "editor/model/TreeNodes.h"
+#include "editor/widgets/NPanel.h"
+#include "editor/widgets/TG_NWindow.h"
 
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
 #include "ui/DirectionMarks.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // programs.
 #pragma once
 
-#include "ProjectStamp.h"
+#include "editor/model/ProjectStamp.h"
 
 #include <QPointer>
 #include <QString>

@@ -2,7 +2,7 @@
 // by the screen window while the program is current), and its regions.
 #pragma once
 
-#include "core/BorderRules.h"
+#include "editor/core/BorderRules.h"
 
 #include <QString>
 #include <QStringList>

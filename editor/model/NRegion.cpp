@@ -1,17 +1,17 @@
-#include "NRegion.h"
+#include "editor/model/NRegion.h"
 
-#include "NControl.h"
-#include "NFile.h"
-#include "NProgram.h"
-#include "TreeNodes.h"
-#include "widgets/NPanel.h"
-#include "widgets/PicturePanel.h"
-#include "widgets/TG_NWindow.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/TreeNodes.h"
+#include "editor/widgets/NPanel.h"
+#include "editor/widgets/PicturePanel.h"
+#include "editor/widgets/TG_NWindow.h"
 
-#include "NLanguage.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NLanguage.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 namespace {
 

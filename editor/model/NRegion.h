@@ -3,7 +3,7 @@
 // panel drag that already kept the panel inside the border, SetBounds.
 #pragma once
 
-#include "core/RegionGeometry.h"
+#include "editor/core/RegionGeometry.h"
 
 #include <QString>
 

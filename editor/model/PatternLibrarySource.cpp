@@ -1,6 +1,6 @@
-#include "PatternLibrarySource.h"
+#include "editor/model/PatternLibrarySource.h"
 
-#include "pattern/BorderLibrary.h"
+#include "display/pattern/BorderLibrary.h"
 
 int PatternLibrarySource::BorderWidth(int kind, int index) { return pattern::get_magic_border_width(kind, index); }
 int PatternLibrarySource::BorderLength(int kind, int index) { return pattern::get_magic_border_length(kind, index); }

@@ -3,7 +3,7 @@
 // library or one of its exports is missing.
 #pragma once
 
-#include "core/BorderSource.h"
+#include "editor/core/BorderSource.h"
 
 class PatternLibrarySource final : public editor::BorderSource {
 public:

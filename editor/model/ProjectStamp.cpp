@@ -1,7 +1,7 @@
-#include "ProjectStamp.h"
+#include "editor/model/ProjectStamp.h"
 
-#include "FileRead.h"
-#include "NkqFile.h"
+#include "document/FileRead.h"
+#include "document/NkqFile.h"
 
 #include <QCryptographicHash>
 

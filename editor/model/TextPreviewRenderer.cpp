@@ -1,10 +1,10 @@
-#include "model/TextPreviewRenderer.h"
+#include "editor/model/TextPreviewRenderer.h"
 
-#include "model/NRegion.h"
-#include "widgets/NPanel.h"
+#include "editor/model/NRegion.h"
+#include "editor/widgets/NPanel.h"
 
-#include "NStream.h"
-#include "NkqRegion.h"
+#include "document/NStream.h"
+#include "document/NkqRegion.h"
 
 #include "platform/Cancel.h"
 

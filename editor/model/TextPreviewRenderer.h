@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/qt/QtWindow.h"
-#include "render/NDispData.h"
-#include "render/WorkerThread.h"
+#include "display/render/NDispData.h"
+#include "display/render/WorkerThread.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "TreeNodes.h"
+#include "editor/model/TreeNodes.h"
 
 #include <QStandardItemModel>
 #include <QTreeView>

@@ -1,4 +1,4 @@
-#include "NBalloon.h"
+#include "editor/widgets/NBalloon.h"
 
 #include "ui/KeptInside.h"
 

@@ -1,14 +1,14 @@
-#include "NPanel.h"
+#include "editor/widgets/NPanel.h"
 
-#include "core/LedPictures.h"
-#include "core/PanelGeometry.h"
-#include "model/NControl.h"
-#include "model/NFile.h"
-#include "model/NProgram.h"
-#include "model/NRegion.h"
-#include "widgets/TG_NWindow.h"
+#include "editor/core/LedPictures.h"
+#include "editor/core/PanelGeometry.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/NRegion.h"
+#include "editor/widgets/TG_NWindow.h"
 
-#include "NSetting.h"
+#include "document/NSetting.h"
 
 #include <QMouseEvent>
 #include <QPainter>

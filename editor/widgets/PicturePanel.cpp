@@ -1,4 +1,4 @@
-#include "PicturePanel.h"
+#include "editor/widgets/PicturePanel.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "TG_NWindow.h"
+#include "editor/widgets/TG_NWindow.h"
 
-#include "core/WindowPlacement.h"
-#include "NCardType.h"
+#include "editor/core/WindowPlacement.h"
+#include "document/NCardType.h"
 #include "ui/KeptInside.h"
 
 #include <QApplication>

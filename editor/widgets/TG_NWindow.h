@@ -6,8 +6,8 @@
 // model binds, and the model calls its drawing operations.
 #pragma once
 
-#include "PicturePanel.h"
-#include "core/LedPictures.h"
+#include "editor/widgets/PicturePanel.h"
+#include "editor/core/LedPictures.h"
 #include "platform/Messages.h"
 #include "platform/qt/QtWindow.h"
 

@@ -1,11 +1,11 @@
-#include "clock/TNClockParams.h"
+#include "frames/clock/TNClockParams.h"
 
-#include "model/NRegion.h"
+#include "editor/model/NRegion.h"
 
-#include "NSetting.h"
-#include "NkqRegion.h"
+#include "document/NSetting.h"
+#include "document/NkqRegion.h"
 
-#include "pageeditor/TNhfEditorForm.h"
+#include "frames/pageeditor/TNhfEditorForm.h"
 
 #include <QComboBox>
 #include <QGridLayout>

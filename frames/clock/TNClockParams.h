@@ -3,7 +3,7 @@
 // background inside the region, and the page editor on that background.
 #pragma once
 
-#include "family/NRegionFrame.h"
+#include "frames/family/NRegionFrame.h"
 
 #include <array>
 

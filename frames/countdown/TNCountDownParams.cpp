@@ -1,8 +1,8 @@
-#include "countdown/TNCountDownParams.h"
+#include "frames/countdown/TNCountDownParams.h"
 
-#include "model/NRegion.h"
+#include "editor/model/NRegion.h"
 
-#include "NkqRegion.h"
+#include "document/NkqRegion.h"
 #include "ui/DateTimeFields.h"
 
 #include <QCheckBox>

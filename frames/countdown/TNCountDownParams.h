@@ -4,7 +4,7 @@
 // caption's offset, and the rich-text caption.
 #pragma once
 
-#include "temperature/NCaptionFrame.h"
+#include "frames/temperature/NCaptionFrame.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "family/EffectPanel.h"
+#include "frames/family/EffectPanel.h"
 
-#include "family/NParamsFrame.h"
+#include "frames/family/NParamsFrame.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 // handlers; TakeTime keeps an edited time in range.
 #pragma once
 
-#include "family/FrameWidgets.h"
+#include "frames/family/FrameWidgets.h"
 
 #include <QComboBox>
 #include <QGroupBox>

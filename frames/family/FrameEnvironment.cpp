@@ -1,6 +1,6 @@
-#include "FrameEnvironment.h"
+#include "frames/family/FrameEnvironment.h"
 
-#include "pattern/BorderLibrary.h"
+#include "display/pattern/BorderLibrary.h"
 
 namespace frames {
 

@@ -1,4 +1,4 @@
-#include "family/FrameWidgets.h"
+#include "frames/family/FrameWidgets.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,11 +1,11 @@
-#include "family/NParamsFrame.h"
+#include "frames/family/NParamsFrame.h"
 
-#include "richtext/RichColors.h"
+#include "frames/richtext/RichColors.h"
 
-#include "family/FrameWidgets.h"
+#include "frames/family/FrameWidgets.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
 
 #include <QComboBox>
 #include <QMessageBox>

@@ -4,7 +4,7 @@
 // `languageIndex` remembers which interface language its captions show.
 #pragma once
 
-#include "family/FrameEnvironment.h"
+#include "frames/family/FrameEnvironment.h"
 
 #include <QString>
 #include <QWidget>

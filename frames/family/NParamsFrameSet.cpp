@@ -1,20 +1,20 @@
-#include "family/NParamsFrameSet.h"
+#include "frames/family/NParamsFrameSet.h"
 
-#include "family/NRegionFrame.h"
-#include "model/NFile.h"
-#include "model/NProgram.h"
-#include "model/NRegion.h"
+#include "frames/family/NRegionFrame.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/NRegion.h"
 
-#include "NkqRegion.h"
+#include "document/NkqRegion.h"
 
-#include "screen/TNScreenParams.h"
-#include "program/TNProgParams.h"
-#include "text/TNTextParams.h"
-#include "hypertext/TNHypertextParams.h"
-#include "time/TNTimeParams.h"
-#include "clock/TNClockParams.h"
-#include "countdown/TNCountDownParams.h"
-#include "temperature/TNTempParams.h"
+#include "frames/screen/TNScreenParams.h"
+#include "frames/program/TNProgParams.h"
+#include "frames/text/TNTextParams.h"
+#include "frames/hypertext/TNHypertextParams.h"
+#include "frames/time/TNTimeParams.h"
+#include "frames/clock/TNClockParams.h"
+#include "frames/countdown/TNCountDownParams.h"
+#include "frames/temperature/TNTempParams.h"
 
 namespace {
 int KindIndex(std::uint32_t type)

@@ -17,8 +17,8 @@
 // nullptr). A kind without its frame shows no frame.
 #pragma once
 
-#include "family/FrameEnvironment.h"
-#include "model/NParamsFrames.h"
+#include "frames/family/FrameEnvironment.h"
+#include "editor/model/NParamsFrames.h"
 
 #include <QPointer>
 

@@ -1,16 +1,16 @@
-#include "family/NRegionFrame.h"
+#include "frames/family/NRegionFrame.h"
 
-#include "model/NFile.h"
-#include "model/NProgram.h"
-#include "model/NRegion.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/NRegion.h"
 
-#include "FileRead.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "NSetting.h"
+#include "document/FileRead.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "document/NSetting.h"
 
-#include "pageeditor/PageEditorEnv.h"
+#include "frames/pageeditor/PageEditorEnv.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -8,11 +8,11 @@
 // command reads the document (CommitPendingEdits).
 #pragma once
 
-#include "family/FrameWidgets.h"
-#include "family/NParamsFrame.h"
-#include "model/NParamsFrames.h"
+#include "frames/family/FrameWidgets.h"
+#include "frames/family/NParamsFrame.h"
+#include "editor/model/NParamsFrames.h"
 
-#include "render/LedColor.h"
+#include "display/render/LedColor.h"
 
 #include <array>
 #include <optional>

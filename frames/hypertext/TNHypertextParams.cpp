@@ -1,15 +1,15 @@
-#include "hypertext/TNHypertextParams.h"
+#include "frames/hypertext/TNHypertextParams.h"
 
-#include "family/EffectPanel.h"
-#include "pageeditor/TNhfEditorForm.h"
-#include "richtext/FileReport.h"
+#include "frames/family/EffectPanel.h"
+#include "frames/pageeditor/TNhfEditorForm.h"
+#include "frames/richtext/FileReport.h"
 
-#include "model/NRegion.h"
+#include "editor/model/NRegion.h"
 
-#include "NSetting.h"
-#include "NkqRegion.h"
-#include "PictureFile.h"
-#include "render/ItemFiles.h"
+#include "document/NSetting.h"
+#include "document/NkqRegion.h"
+#include "document/PictureFile.h"
+#include "display/render/ItemFiles.h"
 
 #include "ui/FileDialogs.h"
 #include "ui/Mnemonics.h"

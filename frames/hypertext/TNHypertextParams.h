@@ -6,8 +6,8 @@
 // instead) or a page in the page editor.
 #pragma once
 
-#include "family/NRegionFrame.h"
-#include "pageeditor/PageRecords.h"
+#include "frames/family/NRegionFrame.h"
+#include "frames/pageeditor/PageRecords.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 // directory, and the dialogs it opens. Tests replace the dialogs.
 #pragma once
 
-#include "richtext/RichColors.h"
+#include "frames/richtext/RichColors.h"
 
-#include "render/LedColor.h"
+#include "display/render/LedColor.h"
 
 #include <QSize>
 #include <QString>

@@ -1,16 +1,16 @@
-#include "pageeditor/TNhfEditorForm.h"
+#include "frames/pageeditor/TNhfEditorForm.h"
 
-#include "pageeditor/TableOps.h"
-#include "richtext/FileReport.h"
-#include "richtext/PictureRoom.h"
-#include "richtext/RichEdit.h"
-#include "richtext/RichReports.h"
-#include "richtext/SingleLine.h"
-#include "table/TNTableForm.h"
+#include "frames/pageeditor/TableOps.h"
+#include "frames/richtext/FileReport.h"
+#include "frames/richtext/PictureRoom.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichReports.h"
+#include "frames/richtext/SingleLine.h"
+#include "frames/table/TNTableForm.h"
 
-#include "FileRead.h"
-#include "NStream.h"
-#include "WholeFile.h"
+#include "document/FileRead.h"
+#include "document/NStream.h"
+#include "document/WholeFile.h"
 
 #include <QAction>
 #include <QDir>

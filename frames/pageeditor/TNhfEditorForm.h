@@ -8,10 +8,10 @@
 // with the reason.
 #pragma once
 
-#include "pageeditor/PageEditorEnv.h"
-#include "pageeditor/PageRecords.h"
-#include "richtext/ContentKeeper.h"
-#include "richtext/RichTextTools.h"
+#include "frames/pageeditor/PageEditorEnv.h"
+#include "frames/pageeditor/PageRecords.h"
+#include "frames/richtext/ContentKeeper.h"
+#include "frames/richtext/RichTextTools.h"
 
 #include <QDialog>
 

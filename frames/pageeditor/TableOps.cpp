@@ -1,6 +1,6 @@
-#include "pageeditor/TableOps.h"
+#include "frames/pageeditor/TableOps.h"
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
 #include <QBrush>
 #include <QColor>

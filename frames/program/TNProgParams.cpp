@@ -1,13 +1,13 @@
-#include "program/TNProgParams.h"
+#include "frames/program/TNProgParams.h"
 
-#include "family/TimeOfDay.h"
-#include "model/NFile.h"
-#include "model/NProgram.h"
+#include "frames/family/TimeOfDay.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
 
-#include "NkqProgram.h"
+#include "document/NkqProgram.h"
 #include "ui/DateTimeFields.h"
 
-#include "border/TCustomBorderForm.h"
+#include "display/widgets/border/TCustomBorderForm.h"
 
 #include <QBuffer>
 #include <QCheckBox>

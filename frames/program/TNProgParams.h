@@ -5,8 +5,8 @@
 // screen and redrawn at once.
 #pragma once
 
-#include "family/FrameWidgets.h"
-#include "family/NParamsFrame.h"
+#include "frames/family/FrameWidgets.h"
+#include "frames/family/NParamsFrame.h"
 
 #include <array>
 

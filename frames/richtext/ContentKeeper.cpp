@@ -1,6 +1,6 @@
-#include "ContentKeeper.h"
+#include "frames/richtext/ContentKeeper.h"
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
 #include <QTextDocument>
 

@@ -4,7 +4,7 @@
 // has edited it and agreed to replace it.
 #pragma once
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "FileReport.h"
+#include "frames/richtext/FileReport.h"
 
 #include <QDir>
 

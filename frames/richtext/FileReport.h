@@ -3,7 +3,7 @@
 // frames and in the page editor.
 #pragma once
 
-#include "FileRead.h"
+#include "document/FileRead.h"
 
 #include <QByteArray>
 #include <QString>

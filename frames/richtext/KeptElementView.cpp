@@ -1,6 +1,6 @@
-#include "richtext/KeptElementView.h"
+#include "frames/richtext/KeptElementView.h"
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "LedTextColours.h"
+#include "frames/richtext/LedTextColours.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -3,9 +3,9 @@
 // the colour-box entry that lights the same LEDs.
 #pragma once
 
-#include "RichColors.h"
+#include "frames/richtext/RichColors.h"
 
-#include "render/LedColor.h"
+#include "display/render/LedColor.h"
 
 #include <QColor>
 

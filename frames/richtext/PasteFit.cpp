@@ -1,6 +1,6 @@
-#include "PasteFit.h"
+#include "frames/richtext/PasteFit.h"
 
-#include "RichPictures.h"
+#include "frames/richtext/RichPictures.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>

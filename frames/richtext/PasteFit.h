@@ -5,7 +5,7 @@
 // does not fit is named, so that the user knows what the panel will cut.
 #pragma once
 
-#include "RichColors.h"
+#include "frames/richtext/RichColors.h"
 
 #include <QSize>
 #include <QStringList>

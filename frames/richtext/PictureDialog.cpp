@@ -1,4 +1,4 @@
-#include "richtext/PictureDialog.h"
+#include "frames/richtext/PictureDialog.h"
 
 #include "ui/FileDialogs.h"
 

@@ -1,7 +1,7 @@
-#include "PictureRoom.h"
+#include "frames/richtext/PictureRoom.h"
 
 #include "platform/BoundedRead.h"
-#include "richtext/StoredPicture.h"
+#include "display/richtext/StoredPicture.h"
 
 #include <QObject>
 #include <QTextDocument>

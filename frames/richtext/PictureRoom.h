@@ -5,7 +5,7 @@
 // at the next save or start.
 #pragma once
 
-#include "RichColors.h"
+#include "frames/richtext/RichColors.h"
 
 #include <QString>
 

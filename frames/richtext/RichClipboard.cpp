@@ -1,14 +1,14 @@
-#include "RichClipboard.h"
+#include "frames/richtext/RichClipboard.h"
 
-#include "LedTextColours.h"
-#include "PasteFit.h"
-#include "RichPictures.h"
-#include "RichReports.h"
-#include "RtfText.h"
+#include "frames/richtext/LedTextColours.h"
+#include "frames/richtext/PasteFit.h"
+#include "frames/richtext/RichPictures.h"
+#include "frames/richtext/RichReports.h"
+#include "frames/richtext/RtfText.h"
 
-#include "richtext/RichContent.h"
-#include "richtext/SealedDocument.h"
-#include "richtext/StoredPicture.h"
+#include "display/richtext/RichContent.h"
+#include "display/richtext/SealedDocument.h"
+#include "display/richtext/StoredPicture.h"
 
 #include <QImage>
 #include <QMimeData>

@@ -6,9 +6,9 @@
 // format typed at the caret), then an image as a picture, then plain text.
 #pragma once
 
-#include "RichColors.h"
+#include "frames/richtext/RichColors.h"
 
-#include "render/LedColor.h"
+#include "display/render/LedColor.h"
 
 #include <QSize>
 #include <QString>

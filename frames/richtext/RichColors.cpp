@@ -1,6 +1,6 @@
-#include "RichColors.h"
+#include "frames/richtext/RichColors.h"
 
-#include "family/FrameWidgets.h"
+#include "frames/family/FrameWidgets.h"
 
 #include <QPixmap>
 #include <QSignalBlocker>

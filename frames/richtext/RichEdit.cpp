@@ -1,11 +1,11 @@
-#include "RichEdit.h"
+#include "frames/richtext/RichEdit.h"
 
-#include "KeptElementView.h"
-#include "RichClipboard.h"
-#include "RichReports.h"
+#include "frames/richtext/KeptElementView.h"
+#include "frames/richtext/RichClipboard.h"
+#include "frames/richtext/RichReports.h"
 
-#include "richtext/RichContent.h"
-#include "richtext/SealedDocument.h"
+#include "display/richtext/RichContent.h"
+#include "display/richtext/SealedDocument.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>

@@ -6,9 +6,9 @@
 // colour shows in the colour the panel lights it in.
 #pragma once
 
-#include "RichColors.h"
+#include "frames/richtext/RichColors.h"
 
-#include "render/LedColor.h"
+#include "display/render/LedColor.h"
 
 #include <QStringList>
 #include <QTextEdit>

@@ -1,10 +1,10 @@
-#include "richtext/RichPanel.h"
+#include "frames/richtext/RichPanel.h"
 
-#include "richtext/PictureRoom.h"
-#include "richtext/RichEdit.h"
-#include "richtext/RichReports.h"
+#include "frames/richtext/PictureRoom.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichReports.h"
 
-#include "NStream.h"
+#include "document/NStream.h"
 
 #include "ui/TabOrder.h"
 

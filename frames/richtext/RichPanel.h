@@ -4,8 +4,8 @@
 // until the user replaces it.
 #pragma once
 
-#include "richtext/ContentKeeper.h"
-#include "richtext/RichTextTools.h"
+#include "frames/richtext/ContentKeeper.h"
+#include "frames/richtext/RichTextTools.h"
 
 #include <QGroupBox>
 

@@ -1,9 +1,9 @@
-#include "RichPictures.h"
+#include "frames/richtext/RichPictures.h"
 
-#include "PictureFile.h"
-#include "PictureRoom.h"
-#include "richtext/RichContent.h"
-#include "richtext/StoredPicture.h"
+#include "document/PictureFile.h"
+#include "frames/richtext/PictureRoom.h"
+#include "display/richtext/RichContent.h"
+#include "display/richtext/StoredPicture.h"
 
 #include <QImage>
 #include <QMimeData>

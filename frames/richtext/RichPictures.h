@@ -4,8 +4,8 @@
 // content show the same.
 #pragma once
 
-#include "richtext/RichContent.h"
-#include "richtext/StoredPicture.h"
+#include "display/richtext/RichContent.h"
+#include "display/richtext/StoredPicture.h"
 
 #include <QString>
 #include <QTextCharFormat>

@@ -1,6 +1,6 @@
-#include "RichReports.h"
+#include "frames/richtext/RichReports.h"
 
-#include "RtfText.h"
+#include "frames/richtext/RtfText.h"
 
 #include <QStringList>
 

@@ -2,10 +2,10 @@
 // within its bounds, in the interface language.
 #pragma once
 
-#include "RichColors.h"
-#include "RtfText.h"
+#include "frames/richtext/RichColors.h"
+#include "frames/richtext/RtfText.h"
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
 #include <QString>
 

@@ -1,17 +1,17 @@
-#include "RichTextTools.h"
+#include "frames/richtext/RichTextTools.h"
 
-#include "FileReport.h"
-#include "PictureFile.h"
-#include "RichClipboard.h"
-#include "RichEdit.h"
-#include "RichPictures.h"
-#include "RichReports.h"
-#include "RtfText.h"
-#include "TextFileDecoding.h"
+#include "frames/richtext/FileReport.h"
+#include "document/PictureFile.h"
+#include "frames/richtext/RichClipboard.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPictures.h"
+#include "frames/richtext/RichReports.h"
+#include "frames/richtext/RtfText.h"
+#include "frames/richtext/TextFileDecoding.h"
 
-#include "richtext/RichContent.h"
-#include "richtext/SealedDocument.h"
-#include "render/ItemFiles.h"
+#include "display/richtext/RichContent.h"
+#include "display/richtext/SealedDocument.h"
+#include "display/render/ItemFiles.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 // and count-down frames each own one; `Member` selects their differences.
 #pragma once
 
-#include "RichColors.h"
+#include "frames/richtext/RichColors.h"
 
 #include <QString>
 #include <QTextCharFormat>

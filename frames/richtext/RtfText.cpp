@@ -1,6 +1,6 @@
-#include "RtfText.h"
+#include "frames/richtext/RtfText.h"
 
-#include "RichPictures.h"
+#include "frames/richtext/RichPictures.h"
 
 #include <QStringDecoder>
 #include <QTextCharFormat>

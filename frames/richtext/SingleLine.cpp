@@ -1,4 +1,4 @@
-#include "SingleLine.h"
+#include "frames/richtext/SingleLine.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

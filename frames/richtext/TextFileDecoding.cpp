@@ -1,4 +1,4 @@
-#include "TextFileDecoding.h"
+#include "frames/richtext/TextFileDecoding.h"
 
 #include <QStringDecoder>
 

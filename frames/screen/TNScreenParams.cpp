@@ -1,10 +1,10 @@
-#include "screen/TNScreenParams.h"
+#include "frames/screen/TNScreenParams.h"
 
-#include "family/FrameWidgets.h"
-#include "family/TimeOfDay.h"
-#include "model/NFile.h"
+#include "frames/family/FrameWidgets.h"
+#include "frames/family/TimeOfDay.h"
+#include "editor/model/NFile.h"
 
-#include "NkqFile.h"
+#include "document/NkqFile.h"
 #include "ui/DateTimeFields.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 // time it is put into the panel.
 #pragma once
 
-#include "family/NParamsFrame.h"
+#include "frames/family/NParamsFrame.h"
 
 #include <array>
 

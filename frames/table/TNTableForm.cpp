@@ -1,8 +1,8 @@
-#include "table/TNTableForm.h"
+#include "frames/table/TNTableForm.h"
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
-#include "richtext/RichPictures.h"
+#include "frames/richtext/RichPictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // that opened it.
 #pragma once
 
-#include "richtext/RichColors.h"
+#include "frames/richtext/RichColors.h"
 
 #include <QDialog>
 

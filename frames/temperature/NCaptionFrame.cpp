@@ -1,14 +1,14 @@
-#include "temperature/NCaptionFrame.h"
+#include "frames/temperature/NCaptionFrame.h"
 
-#include "richtext/PictureDialog.h"
-#include "richtext/RichEdit.h"
-#include "richtext/RichPanel.h"
+#include "frames/richtext/PictureDialog.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
 
-#include "model/NRegion.h"
+#include "editor/model/NRegion.h"
 
-#include "FileRead.h"
-#include "NkqRegion.h"
-#include "NSetting.h"
+#include "document/FileRead.h"
+#include "document/NkqRegion.h"
+#include "document/NSetting.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // in the region's content stream, with the region's vertical alignment).
 #pragma once
 
-#include "family/NRegionFrame.h"
-#include "richtext/RichTextTools.h"
+#include "frames/family/NRegionFrame.h"
+#include "frames/richtext/RichTextTools.h"
 
 #include <functional>
 

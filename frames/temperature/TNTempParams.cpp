@@ -1,10 +1,10 @@
-#include "temperature/TNTempParams.h"
+#include "frames/temperature/TNTempParams.h"
 
-#include "richtext/RichPanel.h"
+#include "frames/richtext/RichPanel.h"
 
-#include "model/NRegion.h"
+#include "editor/model/NRegion.h"
 
-#include "NkqRegion.h"
+#include "document/NkqRegion.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -3,7 +3,7 @@
 // correction of the measured temperature, and the rich-text caption.
 #pragma once
 
-#include "temperature/NCaptionFrame.h"
+#include "frames/temperature/NCaptionFrame.h"
 
 class QRadioButton;
 

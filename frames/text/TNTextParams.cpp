@@ -1,17 +1,17 @@
-#include "text/TNTextParams.h"
+#include "frames/text/TNTextParams.h"
 
-#include "family/EffectPanel.h"
-#include "pageeditor/TNhfEditorForm.h"
-#include "richtext/PictureDialog.h"
-#include "richtext/RichEdit.h"
-#include "richtext/RichPanel.h"
-#include "richtext/SingleLine.h"
+#include "frames/family/EffectPanel.h"
+#include "frames/pageeditor/TNhfEditorForm.h"
+#include "frames/richtext/PictureDialog.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
+#include "frames/richtext/SingleLine.h"
 
-#include "model/NRegion.h"
+#include "editor/model/NRegion.h"
 
-#include "NSetting.h"
-#include "FileRead.h"
-#include "NkqRegion.h"
+#include "document/NSetting.h"
+#include "document/FileRead.h"
+#include "document/NkqRegion.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 // horizontal move (202, 203) the content is single-line.
 #pragma once
 
-#include "family/NRegionFrame.h"
-#include "pageeditor/PageRecords.h"
+#include "frames/family/NRegionFrame.h"
+#include "frames/pageeditor/PageRecords.h"
 
 #include <functional>
 

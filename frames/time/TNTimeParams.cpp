@@ -1,9 +1,9 @@
-#include "time/TNTimeParams.h"
+#include "frames/time/TNTimeParams.h"
 
-#include "dials/TimeRegion.h"
-#include "model/NRegion.h"
+#include "display/dials/TimeRegion.h"
+#include "editor/model/NRegion.h"
 
-#include "NkqRegion.h"
+#include "document/NkqRegion.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // of the region drawn beside.
 #pragma once
 
-#include "family/NRegionFrame.h"
+#include "frames/family/NRegionFrame.h"
 
 #include <QImage>
 

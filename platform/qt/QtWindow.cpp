@@ -1,4 +1,4 @@
-#include "QtWindow.h"
+#include "platform/qt/QtWindow.h"
 
 #include <QCoreApplication>
 #include <QEvent>

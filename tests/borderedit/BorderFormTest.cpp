@@ -1,6 +1,6 @@
 // The editor window: its edits follow the stored pattern, mouse input reaches
 // the grid, and only OK writes the stream.
-#include "border/TCustomBorderForm.h"
+#include "display/widgets/border/TCustomBorderForm.h"
 
 #include <QApplication>
 #include <QBuffer>

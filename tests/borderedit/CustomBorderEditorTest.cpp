@@ -1,7 +1,7 @@
 // Painting a border pattern cell by cell and saving it where the pattern
 // library reads it.
-#include "borderedit/CustomBorderEditor.h"
-#include "pattern/BorderLibrary.h"
+#include "display/borderedit/CustomBorderEditor.h"
+#include "display/pattern/BorderLibrary.h"
 
 #include <QBuffer>
 

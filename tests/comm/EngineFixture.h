@@ -2,9 +2,9 @@
 // the reports and progress values it produced.
 #pragma once
 
-#include "EventLoopWait.h"
-#include "NCommBox.h"
-#include "SerialControllerSim.h"
+#include "tests/support/EventLoopWait.h"
+#include "comm/NCommBox.h"
+#include "tests/sim/serial/SerialControllerSim.h"
 #include "lanpost/FirmwareHead.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 // A screen's fixed address text, decided once: every window that sends to
 // the screen and the Ethernet settings window that stores the address must
 // agree on each text, so an address that can be stored can also be used.
-#include "control/ControllerLink.h"
-#include "firmware/ControllerTarget.h"
-#include "network/EthSetting.h"
-#include "network/LanLink.h"
-#include "send/LanImageSend.h"
+#include "comm/control/ControllerLink.h"
+#include "comm/firmware/ControllerTarget.h"
+#include "comm/network/EthSetting.h"
+#include "comm/network/LanLink.h"
+#include "comm/send/LanImageSend.h"
 
 #include "document/NkqFile.h"
 

@@ -1,8 +1,8 @@
 // The serial engine end to end: a QSerialPort on a pseudo-terminal whose far
 // end is the simulated controller.
-#include "EngineFixture.h"
+#include "tests/comm/EngineFixture.h"
 
-#include "NLanguage.h"
+#include "document/NLanguage.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // One request, one reply: a reply counts only for the request it answers, and
 // a transfer owns the line from its first request to its end.
-#include "EngineFixture.h"
+#include "tests/comm/EngineFixture.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "BaudRate.h"
-#include "SerialFrame.h"
-#include "SerialTransfer.h"
+#include "document/BaudRate.h"
+#include "comm/SerialFrame.h"
+#include "comm/SerialTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The step the serial engine takes after each reply, and the replies that
 // show no words, read from the rule tables without a port.
-#include "SerialCommand.h"
-#include "SerialReplyRules.h"
+#include "comm/SerialCommand.h"
+#include "comm/SerialReplyRules.h"
 
 #include <gtest/gtest.h>
 

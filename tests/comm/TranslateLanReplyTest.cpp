@@ -1,5 +1,5 @@
-#include "NStream.h"
-#include "TranslateLanReply.h"
+#include "document/NStream.h"
+#include "comm/TranslateLanReply.h"
 #include "lanpost/lanpost.h"
 
 #include <QDate>

@@ -3,15 +3,15 @@
 // lanpost.
 #pragma once
 
-#include "EventLoopWait.h"
-#include "NCommBox.h"
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "PostedPackets.h"
-#include "SerialControllerSim.h"
-#include "TranslateLanReply.h"
-#include "control/ControllerLink.h"
+#include "tests/support/EventLoopWait.h"
+#include "comm/NCommBox.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "tests/support/PostedPackets.h"
+#include "tests/sim/serial/SerialControllerSim.h"
+#include "comm/TranslateLanReply.h"
+#include "comm/control/ControllerLink.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>

@@ -1,16 +1,16 @@
 // The dialogs driven as a user would, with the serial engine on the simulated
 // controller and the Ethernet requests recorded instead of sent.
-#include "ControlFixture.h"
-#include "DateTimeFieldInput.h"
+#include "tests/control/ControlFixture.h"
+#include "tests/support/DateTimeFieldInput.h"
 
-#include "NCardType.h"
-#include "control/TLumiSettingForm.h"
-#include "control/TNCommSettingForm.h"
-#include "control/TSearchform.h"
-#include "control/TTestForm.h"
-#include "control/TTimingForm.h"
-#include "control/ControlPayload.h"
-#include "control/ControllerSearch.h"
+#include "document/NCardType.h"
+#include "comm/widgets/control/TLumiSettingForm.h"
+#include "comm/widgets/control/TNCommSettingForm.h"
+#include "comm/widgets/control/TSearchform.h"
+#include "comm/widgets/control/TTestForm.h"
+#include "comm/widgets/control/TTimingForm.h"
+#include "comm/control/ControlPayload.h"
+#include "comm/control/ControllerSearch.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,16 +1,16 @@
 // The dialogs against simulated controllers on loopback through lanpost. The
 // broadcast target, the controllers' port and the local address are redirected
 // to the simulator's loopback block before lanpost starts.
-#include "ControlFixture.h"
+#include "tests/control/ControlFixture.h"
 
-#include "EthernetSim.h"
-#include "LanpostEnvironment.h"
-#include "NCardType.h"
-#include "control/TLumiSettingForm.h"
-#include "control/TSearchform.h"
-#include "control/TTestForm.h"
-#include "control/TTimingForm.h"
-#include "control/ControllerSearch.h"
+#include "tests/sim/ethernet/EthernetSim.h"
+#include "tests/support/LanpostEnvironment.h"
+#include "document/NCardType.h"
+#include "comm/widgets/control/TLumiSettingForm.h"
+#include "comm/widgets/control/TSearchform.h"
+#include "comm/widgets/control/TTestForm.h"
+#include "comm/widgets/control/TTimingForm.h"
+#include "comm/control/ControllerSearch.h"
 
 #include "platform/qt/QtWindow.h"
 

@@ -1,6 +1,6 @@
 // Request data of the brightness and on/off schedules, and the time-of-day
 // conversions of their pickers.
-#include "control/ControlPayload.h"
+#include "comm/control/ControlPayload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Decisions without widgets: port selection, the page a model opens on, what
 // an engine report does to the settings window, Ethernet targets, and the
 // order of the links of one operation.
-#include "ControlFixture.h"
+#include "tests/control/ControlFixture.h"
 
-#include "NCardType.h"
-#include "control/CommSettingRules.h"
-#include "control/ControllerSearch.h"
+#include "document/NCardType.h"
+#include "comm/control/CommSettingRules.h"
+#include "comm/control/ControllerSearch.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "AppPaths.h"
-#include "CarryOver.h"
+#include "document/AppPaths.h"
+#include "document/CarryOver.h"
 
 #include <QDir>
 #include <QFile>

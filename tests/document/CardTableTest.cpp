@@ -1,5 +1,5 @@
-#include "NCardType.h"
-#include "NkqFile.h"
+#include "document/NCardType.h"
+#include "document/NkqFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NLanguage.h"
-#include "NkqRegion.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NLanguage.h"
+#include "document/NkqRegion.h"
 
 #include <QFile>
 #include <QTemporaryDir>

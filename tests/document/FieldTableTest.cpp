@@ -5,12 +5,12 @@
 // every other field as it was. The file must carry the table's attributes
 // in the table's order, and a value that does not convert must be refused,
 // naming the attribute.
-#include "NkqFile.h"
-#include "NkqFileFields.h"
-#include "NkqProgram.h"
-#include "NkqProgramFields.h"
-#include "NkqRegion.h"
-#include "NkqRegionFields.h"
+#include "document/NkqFile.h"
+#include "document/NkqFileFields.h"
+#include "document/NkqProgram.h"
+#include "document/NkqProgramFields.h"
+#include "document/NkqRegion.h"
+#include "document/NkqRegionFields.h"
 
 #include <QDomDocument>
 #include <QXmlStreamReader>

@@ -1,9 +1,9 @@
-#include "Base64.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "TestFiles.h"
-#include "XmlValues.h"
+#include "document/Base64.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "tests/support/TestFiles.h"
+#include "document/XmlValues.h"
 
 #include <QDir>
 #include <QFileInfo>

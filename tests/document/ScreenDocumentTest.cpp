@@ -1,6 +1,6 @@
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <gtest/gtest.h>
 

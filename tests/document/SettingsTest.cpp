@@ -1,5 +1,5 @@
-#include "NSetting.h"
-#include "TestFiles.h"
+#include "document/NSetting.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

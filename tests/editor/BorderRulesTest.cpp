@@ -1,4 +1,4 @@
-#include "core/BorderRules.h"
+#include "editor/core/BorderRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/LedPictures.h"
+#include "editor/core/LedPictures.h"
 
 #include <gtest/gtest.h>
 

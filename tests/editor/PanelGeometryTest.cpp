@@ -1,4 +1,4 @@
-#include "core/PanelGeometry.h"
+#include "editor/core/PanelGeometry.h"
 
 #include <gtest/gtest.h>
 

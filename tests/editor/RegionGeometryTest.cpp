@@ -1,4 +1,4 @@
-#include "core/RegionGeometry.h"
+#include "editor/core/RegionGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Packing a plain firmware image: the head, the scrambled body, writing the
 // file in place, and the packer window's refusals.
-#include "TestSupport.h"
+#include "tests/firmware/TestSupport.h"
 
-#include "firmware/TcreateBinForm.h"
-#include "NCardType.h"
-#include "firmware/FirmwarePacker.h"
+#include "comm/widgets/firmware/TcreateBinForm.h"
+#include "document/NCardType.h"
+#include "comm/firmware/FirmwarePacker.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,17 +1,17 @@
 // The firmware update window and its logic: version read-out and firmware
 // transfer over the serial simulator (pseudo-terminal) and over lanpost to
 // the Ethernet simulator on loopback.
-#include "TestSupport.h"
-#include "TimeBudget.h"
-#include "HostileFiles.h"
-#include "TestFiles.h"
+#include "tests/firmware/TestSupport.h"
+#include "tests/support/TimeBudget.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/TestFiles.h"
 
-#include "NCommBox.h"
-#include "NkqFile.h"
-#include "SerialControllerSim.h"
-#include "TranslateLanReply.h"
-#include "firmware/TUpdateFirmwareForm.h"
-#include "firmware/FirmwarePacker.h"
+#include "comm/NCommBox.h"
+#include "document/NkqFile.h"
+#include "tests/sim/serial/SerialControllerSim.h"
+#include "comm/TranslateLanReply.h"
+#include "comm/widgets/firmware/TUpdateFirmwareForm.h"
+#include "comm/firmware/FirmwarePacker.h"
 
 #include <QBuffer>
 #include <QDir>

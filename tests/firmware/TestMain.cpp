@@ -2,7 +2,7 @@
 // controller and one lanpost start.
 #include "platform/qt/PooledThreads.h"
 
-#include "TestSupport.h"
+#include "tests/firmware/TestSupport.h"
 
 #include <QApplication>
 

@@ -3,10 +3,10 @@
 // loopback (the broadcast target redirected to the simulator's relay).
 #pragma once
 
-#include "EthernetSim.h"
-#include "EventLoopWait.h"
-#include "LanpostEnvironment.h"
-#include "NLanguage.h"
+#include "tests/sim/ethernet/EthernetSim.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/LanpostEnvironment.h"
+#include "document/NLanguage.h"
 #include "lanpost/lanpost.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "LanguageTestSupport.h"
+#include "tests/language/LanguageTestSupport.h"
 
-#include "NLanguage.h"
+#include "document/NLanguage.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The eight shipped language files: each reads cleanly, all carry the same
 // keys and the same list ids in the same order, and the lists hold the codes
 // that documents store and controllers play.
-#include "LanguageTestSupport.h"
+#include "tests/language/LanguageTestSupport.h"
 
-#include "AppPaths.h"
-#include "NLanguage.h"
+#include "document/AppPaths.h"
+#include "document/NLanguage.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -4,9 +4,9 @@
 // folders skipped) for GetParam("..."), GetListParam("...", n),
 // GetList("...") and AssignList(combo, "...", id), with or without
 // QStringLiteral around the literal.
-#include "LanguageTestSupport.h"
+#include "tests/language/LanguageTestSupport.h"
 
-#include "NLanguage.h"
+#include "document/NLanguage.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,7 +1,7 @@
 // A C program built against lanpost.h alone talks to a simulated controller
 // through liblanpost.
-#include "EthernetSim.h"
-#include "LanpostEnvironment.h"
+#include "tests/sim/ethernet/EthernetSim.h"
+#include "tests/support/LanpostEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // lanpost's engine against simulated controllers on loopback: requests and
 // replies, the time-out ladder, the search, connections and their limits.
-#include "Fixture.h"
+#include "tests/lanpost/Fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The C exports, configured through the environment at start-up.
-#include "Fixture.h"
-#include "LanpostEnvironment.h"
+#include "tests/lanpost/Fixture.h"
+#include "tests/support/LanpostEnvironment.h"
 
 #include "lanpost/lanpost.h"
 

@@ -2,9 +2,9 @@
 // request records and temporary files.
 #pragma once
 
-#include "EthernetSim.h"
-#include "LanpostLoopback.h"
-#include "Recorder.h"
+#include "tests/sim/ethernet/EthernetSim.h"
+#include "tests/support/LanpostLoopback.h"
+#include "tests/lanpost/Recorder.h"
 #include "lanpost/Engine.h"
 
 #include <arpa/inet.h>

@@ -1,6 +1,6 @@
 // Block transfers of display images and firmware files against the simulator,
 // and stopping the engine while work is in flight.
-#include "Fixture.h"
+#include "tests/lanpost/Fixture.h"
 
 #include "lanpost/FirmwareHead.h"
 

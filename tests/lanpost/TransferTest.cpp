@@ -1,7 +1,7 @@
 // The transfer's state: which frame comes next, and what each acknowledgement does.
 #include "lanpost/Transfer.h"
 
-#include "HostileFiles.h"
+#include "tests/support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Which UDP datagrams answer which request: only the controller asked, or for
 // a broadcast any controller, and never a controller's answer in another
 // connection, with lanpost's local port fixed as it is in normal use.
-#include "Fixture.h"
+#include "tests/lanpost/Fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // dates with the system's locale (English here), and a right-to-left layout
 // moves a path's leading "/" to its far end. With Persian as the interface
 // language the dialogs write dates in Persian and keep paths left to right.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
 #include "ui/FileDialogs.h"
 

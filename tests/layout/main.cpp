@@ -1,6 +1,6 @@
 #include "platform/qt/PooledThreads.h"
 
-#include "app/TavrelApplication.h"
+#include "editor/app/TavrelApplication.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // An exception escaping an event handler is shown and the program goes on.
-#include "app/TavrelApplication.h"
+#include "editor/app/TavrelApplication.h"
 
 #include <QCoreApplication>
 #include <QEvent>

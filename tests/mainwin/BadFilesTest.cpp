@@ -1,8 +1,8 @@
 // Files the user opens or saves that go wrong: a file that is XML but not a
 // screen project, and a disk that fills up while the project is written. The
 // user gets a message; the file on disk stays as it was.
-#include "FileSizeLimit.h"
-#include "MainFixture.h"
+#include "tests/mainwin/FileSizeLimit.h"
+#include "tests/mainwin/MainFixture.h"
 
 #include <QAction>
 

@@ -1,9 +1,9 @@
 // A start from a folder where an earlier version kept the user's files beside
 // the program: they are copied to the user's folders, the start says where,
 // and the projects of the last exit open from their new place.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 

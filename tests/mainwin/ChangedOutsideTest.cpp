@@ -3,12 +3,12 @@
 // the program, a text editor, a backup restored): then the user is asked,
 // in the real question box, whether to write over it, save a copy, give the
 // edits up or keep everything as it is.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "HostileFiles.h"
-#include "TimeBudget.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/TimeBudget.h"
 
-#include "widgets/TG_NWindow.h"
+#include "editor/widgets/TG_NWindow.h"
 #include "ui/DirectionMarks.h"
 
 #include <QAction>

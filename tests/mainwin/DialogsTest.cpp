@@ -1,9 +1,9 @@
 // The password prompt and the system settings.
-#include "app/TNPasswordForm.h"
-#include "app/TSysSettingForm.h"
+#include "editor/app/TNPasswordForm.h"
+#include "editor/app/TSysSettingForm.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,12 +1,12 @@
 // Operations > Export to USB disk into a folder chosen in the export window:
 // the real window and the real directory chooser, answered as a user would.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "send/TExportFileForm.h"
+#include "comm/widgets/send/TExportFileForm.h"
 
-#include "richtext/RichContent.h"
-#include "widgets/NPanel.h"
-#include "widgets/TG_NWindow.h"
+#include "display/richtext/RichContent.h"
+#include "editor/widgets/NPanel.h"
+#include "editor/widgets/TG_NWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

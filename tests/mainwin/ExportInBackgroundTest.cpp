@@ -1,12 +1,12 @@
 // File > Export .kqs and Operations > Export to USB disk with a screen that
 // takes seconds to build and write: the main window's event loop keeps
 // turning meanwhile, and the files hold the bytes the screen compiles to.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "send/TExportFileForm.h"
+#include "comm/widgets/send/TExportFileForm.h"
 
-#include "NStream.h"
-#include "richtext/RichContent.h"
+#include "document/NStream.h"
+#include "display/richtext/RichContent.h"
 
 #include <QApplication>
 #include <QComboBox>

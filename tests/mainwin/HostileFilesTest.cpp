@@ -2,14 +2,14 @@
 // a FIFO, a folder, a link to /dev/zero, a link loop, a file beyond the size
 // of its kind, random bytes, an empty file. Each door of the main window
 // answers at once and says what it refused, naming the file.
-#include "MainFixture.h"
-#include "TimeBudget.h"
+#include "tests/mainwin/MainFixture.h"
+#include "tests/support/TimeBudget.h"
 
-#include "app/AdvertFile.h"
-#include "widgets/NPanel.h"
+#include "editor/app/AdvertFile.h"
+#include "editor/widgets/NPanel.h"
 
-#include "FileRead.h"
-#include "HostileFiles.h"
+#include "document/FileRead.h"
+#include "tests/support/HostileFiles.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -2,11 +2,11 @@
 // bar from F10 and Alt+letter, the tree's keys, the panes Ctrl+Tab walks and
 // the shortcuts of the commands. Keys are real key events on the shown
 // window.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "app/TSysSettingForm.h"
+#include "editor/app/TSysSettingForm.h"
 #include "ui/Mnemonics.h"
-#include "widgets/TG_NWindow.h"
+#include "editor/widgets/TG_NWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,16 +1,16 @@
 // The main window's own controller commands through the real lanpost to
 // simulated controllers on loopback: requests go where the screen says, and
 // a read-back head comes back into the current screen.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "EthernetSim.h"
-#include "LanpostEnvironment.h"
+#include "tests/sim/ethernet/EthernetSim.h"
+#include "tests/support/LanpostEnvironment.h"
 
-#include "send/TFileSendForm.h"
+#include "comm/widgets/send/TFileSendForm.h"
 
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <QApplication>
 #include <QDir>

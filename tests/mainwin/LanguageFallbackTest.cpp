@@ -1,9 +1,9 @@
 // The main window never stands without words: a language file that is
 // missing, not a file, empty or broken gives the English texts and a message
 // naming the file, and no text is read from the current folder.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAction>
 #include <QGuiApplication>

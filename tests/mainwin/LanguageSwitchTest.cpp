@@ -1,9 +1,9 @@
 // Switching the language at run time: every text in sight, the program's own
 // and Qt's (dialog buttons, file dialogs, calendars), is in the new language
 // at once, in windows open during the switch and in those opened after it.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "preview/TNPreviewForm.h"
+#include "display/widgets/preview/TNPreviewForm.h"
 #include "ui/DateTimeFields.h"
 #include "ui/Mnemonics.h"
 

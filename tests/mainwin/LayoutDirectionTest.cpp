@@ -1,13 +1,13 @@
 // Persian turns the whole interface right to left; the pictures of the LED
 // panels (screen window, preview, border editor) and the rich-text editors,
 // which show the content as the panel will, stay left to right.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "border/TCustomBorderForm.h"
-#include "preview/TNPreviewForm.h"
-#include "widgets/TG_NWindow.h"
+#include "display/widgets/border/TCustomBorderForm.h"
+#include "display/widgets/preview/TNPreviewForm.h"
+#include "editor/widgets/TG_NWindow.h"
 
-#include "NStream.h"
+#include "document/NStream.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>

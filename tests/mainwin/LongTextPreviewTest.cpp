@@ -2,14 +2,14 @@
 // keeps answering while a project with a 100,000-character scrolling text
 // opens, the panel then shows the text's pages, and a panel whose text
 // changed meanwhile shows the newer pages only.
-#include "MainFixture.h"
-#include "QtWarnings.h"
-#include "WordText.h"
-#include "TimeBudget.h"
+#include "tests/mainwin/MainFixture.h"
+#include "tests/support/QtWarnings.h"
+#include "tests/support/WordText.h"
+#include "tests/support/TimeBudget.h"
 
-#include "render/NDispData.h"
-#include "richtext/RichContent.h"
-#include "widgets/NPanel.h"
+#include "display/render/NDispData.h"
+#include "display/richtext/RichContent.h"
+#include "editor/widgets/NPanel.h"
 
 #include <QTimer>
 

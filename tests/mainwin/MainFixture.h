@@ -3,19 +3,19 @@
 // the questions to the user answered by the test.
 #pragma once
 
-#include "app/TMainForm.h"
+#include "editor/app/TMainForm.h"
 
-#include "model/NControl.h"
-#include "model/NFile.h"
-#include "model/NProgram.h"
-#include "model/NRegion.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/NRegion.h"
 
-#include "NCardType.h"
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NCardType.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 #include "platform/Messages.h"
 
 #include <QCoreApplication>

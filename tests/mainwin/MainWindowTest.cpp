@@ -1,13 +1,13 @@
 // The main window as a whole: start-up, shut-down, commands and status bar.
-#include "MainFixture.h"
-#include "TimeBudget.h"
+#include "tests/mainwin/MainFixture.h"
+#include "tests/support/TimeBudget.h"
 
-#include "app/TSysSettingForm.h"
-#include "firmware/TUpdateFirmwareForm.h"
+#include "editor/app/TSysSettingForm.h"
+#include "comm/widgets/firmware/TUpdateFirmwareForm.h"
 
-#include "NCommBox.h"
+#include "comm/NCommBox.h"
 
-#include "pipeline/NCreateDataThread.h"
+#include "display/pipeline/NCreateDataThread.h"
 #include "ui/Mnemonics.h"
 
 #include <QAction>

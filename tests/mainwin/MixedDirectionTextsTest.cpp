@@ -1,11 +1,11 @@
 // Texts of the main window in Russian and Persian: the status bar names the
 // port's state (not the button that changes it), and a caption that joins a
 // Persian word and a file extension shows the extension as written.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "NCommBox.h"
-#include "SerialControllerSim.h"
-#include "widgets/TG_NWindow.h"
+#include "comm/NCommBox.h"
+#include "tests/sim/serial/SerialControllerSim.h"
+#include "editor/widgets/TG_NWindow.h"
 
 #include <QAction>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 // Names typed into the tree are what the project file will hold: characters
 // a file cannot carry never reach the node or the document.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
 #include <QStandardItem>
 

@@ -3,16 +3,16 @@
 // opens is refused when it is added, with the reason; a save that the
 // reader would refuse is not written; and leaving the program does not wait
 // for a preview that draws such pictures.
-#include "MainFixture.h"
-#include "NoisePhoto.h"
-#include "TestFiles.h"
-#include "TimeBudget.h"
+#include "tests/mainwin/MainFixture.h"
+#include "tests/support/NoisePhoto.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TimeBudget.h"
 
-#include "richtext/RichContent.h"
-#include "richtext/RichEdit.h"
-#include "richtext/RichPanel.h"
+#include "display/richtext/RichContent.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
 
-#include "FileRead.h"
+#include "document/FileRead.h"
 
 #include <QApplication>
 #include <QFileInfo>

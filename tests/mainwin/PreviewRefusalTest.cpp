@@ -1,7 +1,7 @@
 // A program the block writer refuses is explained, not previewed.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "ImageError.h"
+#include "document/ImageError.h"
 
 TEST_F(MainFixture, PreviewOfAProgramTheWriterRefusesShowsWhy)
 {

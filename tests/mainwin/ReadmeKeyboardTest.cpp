@@ -1,8 +1,8 @@
 // The README's table of the main window's keys is the command table's: a
 // shortcut added, changed or dropped in the table and not in the README (or
 // the other way round) fails here, with the table to paste.
-#include "app/MainCommands.h"
-#include "app/TMainForm.h"
+#include "editor/app/MainCommands.h"
+#include "editor/app/TMainForm.h"
 
 #include <QFile>
 #include <QKeySequence>

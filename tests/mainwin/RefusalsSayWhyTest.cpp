@@ -1,7 +1,7 @@
 // Refusals are never silent: a screen name the file system cannot hold, a
 // name cut at the tree editor's limit, start-up arguments that are not
 // opened. And error boxes carry the warning icon.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
 #include <QApplication>
 #include <QClipboard>

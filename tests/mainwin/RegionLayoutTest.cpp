@@ -1,17 +1,17 @@
 // Regions in the main window when a border, the screen size or a typed
 // number changes them: what the frame shows is what the commands use, and
 // regions side by side neither pile up nor overlap.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "family/NParamsFrameSet.h"
-#include "family/NRegionFrame.h"
-#include "program/TNProgParams.h"
-#include "widgets/NBalloon.h"
-#include "widgets/NPanel.h"
-#include "widgets/TG_NWindow.h"
-#include "wizard/TScreenSettingForm.h"
+#include "frames/family/NParamsFrameSet.h"
+#include "frames/family/NRegionFrame.h"
+#include "frames/program/TNProgParams.h"
+#include "editor/widgets/NBalloon.h"
+#include "editor/widgets/NPanel.h"
+#include "editor/widgets/TG_NWindow.h"
+#include "comm/widgets/wizard/TScreenSettingForm.h"
 
-#include "NStream.h"
+#include "document/NStream.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,11 +2,11 @@
 // into the current screen: the screen's frame in the main window shows it as
 // soon as the window closes, and what was typed into the frame before the
 // window opened is what the window starts from.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "control/TLumiSettingForm.h"
-#include "control/TTimingForm.h"
-#include "screen/TNScreenParams.h"
+#include "comm/widgets/control/TLumiSettingForm.h"
+#include "comm/widgets/control/TTimingForm.h"
+#include "frames/screen/TNScreenParams.h"
 
 #include <QApplication>
 #include <QCheckBox>

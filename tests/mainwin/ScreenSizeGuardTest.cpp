@@ -3,12 +3,12 @@
 // simulated controllers) leaves the screen as it is and says so in red, and
 // a project file with a size its model does not allow is reported as it
 // opens and never built into a display image.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "EthernetSim.h"
-#include "LanpostEnvironment.h"
-#include "SerialControllerSim.h"
-#include "TimeBudget.h"
+#include "tests/sim/ethernet/EthernetSim.h"
+#include "tests/support/LanpostEnvironment.h"
+#include "tests/sim/serial/SerialControllerSim.h"
+#include "tests/support/TimeBudget.h"
 
 #include <QRandomGenerator>
 

@@ -1,9 +1,9 @@
 // Screen windows in a main window that is not maximised: each opens inside
 // the visible part of the work area with its title bar and close button
 // showing, and a window larger than that part makes the area scroll.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "widgets/TG_NWindow.h"
+#include "editor/widgets/TG_NWindow.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,12 +1,12 @@
 // Sends whose window and screens close while the build thread still compiles
 // them: the builds must never read the closed screens, and answers to a
 // closed send dialog are dropped.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "TestGif.h"
+#include "tests/support/TestGif.h"
 
-#include "pipeline/NCreateDataThread.h"
-#include "send/TMultipeSendForm.h"
+#include "display/pipeline/NCreateDataThread.h"
+#include "comm/widgets/send/TMultipeSendForm.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,11 +1,11 @@
 // The main window's serial side against the simulated controller on a
 // pseudo-terminal: the port named in the settings opens at start-up, and a
 // read-back head comes into the current screen through the main report.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "SerialControllerSim.h"
+#include "tests/sim/serial/SerialControllerSim.h"
 
-#include "send/TFileSendForm.h"
+#include "comm/widgets/send/TFileSendForm.h"
 
 #include <QApplication>
 #include <QTimer>

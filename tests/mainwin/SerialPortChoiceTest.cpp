@@ -1,10 +1,10 @@
 // A serial device that the system's port listing does not report (here the
 // simulated controller's pseudo-terminal), named by hand in config.xml: the
 // status bar, the communication settings window and config.xml all name it.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "SerialControllerSim.h"
-#include "control/TNCommSettingForm.h"
+#include "tests/sim/serial/SerialControllerSim.h"
+#include "comm/widgets/control/TNCommSettingForm.h"
 
 #include <QApplication>
 #include <QComboBox>

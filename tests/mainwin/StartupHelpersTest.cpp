@@ -1,8 +1,8 @@
 // Start-up helpers: the single-instance lock, the command line and the
 // "Advert" file.
-#include "app/AdvertFile.h"
-#include "app/SingleInstance.h"
-#include "app/StartupProjects.h"
+#include "editor/app/AdvertFile.h"
+#include "editor/app/SingleInstance.h"
+#include "editor/app/StartupProjects.h"
 
 #include <QDir>
 #include <QFile>

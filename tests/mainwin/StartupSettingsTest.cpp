@@ -1,10 +1,10 @@
 // What start-up keeps of the settings file and of the projects it is given.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "TestFiles.h"
-#include "TimeBudget.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TimeBudget.h"
 
-#include "app/StartupProjects.h"
+#include "editor/app/StartupProjects.h"
 
 #include <QDir>
 

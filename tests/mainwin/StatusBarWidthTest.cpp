@@ -1,9 +1,9 @@
 // The status bar at the window's first size in languages of both directions:
 // its panels side by side inside the bar without covering each other, the
 // port's name whole, and a long report cut at its own edge.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "NCommBox.h"
+#include "comm/NCommBox.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // Status bar logic without widgets: read-back heads, the communication
 // panel, the report line, the progress bar and the controller requests.
-#include "app/ControllerCommands.h"
-#include "app/ReadBack.h"
-#include "app/StatusPanels.h"
-#include "TransferProgress.h"
+#include "editor/app/ControllerCommands.h"
+#include "editor/app/ReadBack.h"
+#include "editor/app/StatusPanels.h"
+#include "comm/TransferProgress.h"
 
-#include "NCardType.h"
-#include "NkqFile.h"
+#include "document/NCardType.h"
+#include "document/NkqFile.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

@@ -3,14 +3,14 @@
 // the editor and of the LED panel, whether its name is a FIFO (which would
 // keep the window black) or someone's readable picture (which would light
 // the LEDs and go to the controller).
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "HostileFiles.h"
-#include "TimeBudget.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/TimeBudget.h"
 
-#include "richtext/RichEdit.h"
-#include "richtext/RichPictures.h"
-#include "widgets/NPanel.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPictures.h"
+#include "editor/widgets/NPanel.h"
 
 #include <QImage>
 

@@ -2,14 +2,14 @@
 // command that changes the tree: the highlighted node is the node of the
 // model's current object, and the frame below edits that very object.
 // Commands go through the main window as the user gives them.
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "family/NRegionFrame.h"
-#include "program/TNProgParams.h"
-#include "screen/TNScreenParams.h"
-#include "widgets/NPanel.h"
-#include "widgets/PicturePanel.h"
-#include "widgets/TG_NWindow.h"
+#include "frames/family/NRegionFrame.h"
+#include "frames/program/TNProgParams.h"
+#include "frames/screen/TNScreenParams.h"
+#include "editor/widgets/NPanel.h"
+#include "editor/widgets/PicturePanel.h"
+#include "editor/widgets/TG_NWindow.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,10 +2,10 @@
 // quits. A screen whose save fails there (here the disk is full) is not
 // thrown away with its edits: after the error the user is asked, and unless
 // they choose to close it anyway it stays open as it was.
-#include "FileSizeLimit.h"
-#include "MainFixture.h"
+#include "tests/mainwin/FileSizeLimit.h"
+#include "tests/mainwin/MainFixture.h"
 
-#include "widgets/TG_NWindow.h"
+#include "editor/widgets/TG_NWindow.h"
 
 #include <QAction>
 #include <QMdiSubWindow>

@@ -1,4 +1,4 @@
-#include "app/TavrelApplication.h"
+#include "editor/app/TavrelApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Setting the controller clock: which links carry it, where the Ethernet
 // request goes, and that both links carry the same time.
-#include "NetworkSupport.h"
+#include "tests/network/NetworkSupport.h"
 
-#include "network/ClockSetting.h"
-#include "network/NetworkCodec.h"
+#include "comm/network/ClockSetting.h"
+#include "comm/network/NetworkCodec.h"
 
 #include "document/NCardType.h"
 
-#include "NCommBox.h"
-#include "SerialControllerSim.h"
+#include "comm/NCommBox.h"
+#include "tests/sim/serial/SerialControllerSim.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // Byte layouts of the scan answer, the set-address request, MAC texts, the
 // address check and the clock value, against hand-made vectors.
-#include "NetworkSupport.h"
+#include "tests/network/NetworkSupport.h"
 
-#include "network/NetworkCodec.h"
+#include "comm/network/NetworkCodec.h"
 
 #include <gtest/gtest.h>
 

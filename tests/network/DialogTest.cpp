@@ -1,14 +1,14 @@
 // The three network windows offscreen: their controls follow the logic, and
 // lanpost's answers reach them through their platform windows.
-#include "NetworkSupport.h"
+#include "tests/network/NetworkSupport.h"
 
-#include "DateTimeFieldInput.h"
+#include "tests/support/DateTimeFieldInput.h"
 
-#include "NCommBox.h"
-#include "network/TEthSettingForm.h"
-#include "network/TIPSettingForm.h"
-#include "network/TTimeSettingForm.h"
-#include "TranslateLanReply.h"
+#include "comm/NCommBox.h"
+#include "comm/widgets/network/TEthSettingForm.h"
+#include "comm/widgets/network/TIPSettingForm.h"
+#include "comm/widgets/network/TTimeSettingForm.h"
+#include "comm/TranslateLanReply.h"
 
 #include <QCheckBox>
 #include <QComboBox>

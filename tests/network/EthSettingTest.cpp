@@ -1,8 +1,8 @@
 // The Ethernet settings window's logic: the three pages and what each does to
 // the screen's address record.
-#include "NetworkSupport.h"
+#include "tests/network/NetworkSupport.h"
 
-#include "network/EthSetting.h"
+#include "comm/network/EthSetting.h"
 
 #include "document/NStream.h"
 #include "platform/qt/QtWindow.h"

@@ -1,8 +1,8 @@
 // The IP management window's logic: scanning, rows and their association with
 // screens, the set-address request and the association without sending.
-#include "NetworkSupport.h"
+#include "tests/network/NetworkSupport.h"
 
-#include "network/IpManagement.h"
+#include "comm/network/IpManagement.h"
 
 #include "document/NCardType.h"
 #include "document/NStream.h"

@@ -1,14 +1,14 @@
 // The network windows against simulated controllers through lanpost. lanpost
 // is pointed at the simulator's loopback addresses: its broadcast target is the
 // simulator's relay on 127.x.y.255, so nothing leaves 127.0.0.0/8.
-#include "NetworkSupport.h"
+#include "tests/network/NetworkSupport.h"
 
-#include "EthernetSim.h"
-#include "network/TEthSettingForm.h"
-#include "network/TIPSettingForm.h"
-#include "network/TTimeSettingForm.h"
-#include "TranslateLanReply.h"
-#include "network/NetworkCodec.h"
+#include "tests/sim/ethernet/EthernetSim.h"
+#include "comm/widgets/network/TEthSettingForm.h"
+#include "comm/widgets/network/TIPSettingForm.h"
+#include "comm/widgets/network/TTimeSettingForm.h"
+#include "comm/TranslateLanReply.h"
+#include "comm/network/NetworkCodec.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // loop runner.
 #pragma once
 
-#include "EventLoopWait.h"
-#include "PostedPackets.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/PostedPackets.h"
 #include "lanpost/lanpost.h"
 #include "document/NLanguage.h"
 #include "document/NkqFile.h"

@@ -1,6 +1,6 @@
 #include "platform/BoundedRead.h"
 
-#include "HostileFiles.h"
+#include "tests/support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 

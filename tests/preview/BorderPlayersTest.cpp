@@ -1,6 +1,6 @@
-#include "ProgramBlock.h"
+#include "tests/preview/ProgramBlock.h"
 
-#include "preview/BorderPlayers.h"
+#include "display/preview/BorderPlayers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // A program compiled by the real pipeline plays in the preview: the players
 // read the blocks the compiler writes, frame sizes included.
-#include "preview/BorderPlayers.h"
-#include "preview/RegionPlayer.h"
+#include "display/preview/BorderPlayers.h"
+#include "display/preview/RegionPlayer.h"
 
 #include "display/pipeline/DispDataRenderer.h"
 #include "display/pipeline/ScreenCompiler.h"
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
 
-#include "NStream.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NStream.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ProgramBlock.h"
+#include "tests/preview/ProgramBlock.h"
 
-#include "preview/LiveRegions.h"
-#include "preview/RegionPlayer.h"
+#include "display/preview/LiveRegions.h"
+#include "display/preview/RegionPlayer.h"
 
 #include <gtest/gtest.h>
 

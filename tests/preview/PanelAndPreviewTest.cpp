@@ -2,9 +2,9 @@
 // the ones the preview shows once the region is compiled and played: each
 // case goes through the real compiler into the preview player, and through
 // the panel's own drawing.
-#include "preview/BorderPlayers.h"
-#include "preview/LiveRegions.h"
-#include "preview/RegionPlayer.h"
+#include "display/preview/BorderPlayers.h"
+#include "display/preview/LiveRegions.h"
+#include "display/preview/RegionPlayer.h"
 
 #include "display/dials/CountDown.h"
 #include "display/dials/TimeRegion.h"
@@ -12,10 +12,10 @@
 #include "display/pipeline/ScreenCompiler.h"
 #include "display/render/NDispData.h"
 
-#include "NStream.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NStream.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ProgramBlock.h"
+#include "tests/preview/ProgramBlock.h"
 
-#include "preview/TNPreviewForm.h"
+#include "display/widgets/preview/TNPreviewForm.h"
 
 #include "document/NStream.h"
 #include "document/NkqFile.h"

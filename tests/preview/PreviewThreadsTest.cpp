@@ -1,7 +1,7 @@
-#include "ProgramBlock.h"
+#include "tests/preview/ProgramBlock.h"
 
-#include "preview/PreviewBitmap.h"
-#include "preview/PreviewThreads.h"
+#include "display/preview/PreviewBitmap.h"
+#include "display/preview/PreviewThreads.h"
 
 #include <gtest/gtest.h>
 

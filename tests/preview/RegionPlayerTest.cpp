@@ -1,8 +1,8 @@
-#include "ProgramBlock.h"
+#include "tests/preview/ProgramBlock.h"
 
-#include "preview/BorderPlayers.h"
-#include "preview/Effects.h"
-#include "preview/RegionPlayer.h"
+#include "display/preview/BorderPlayers.h"
+#include "display/preview/Effects.h"
+#include "display/preview/RegionPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "rimbrel.h"
+#include "rimbrel/rimbrel.h"
 
-#include "BmpFixtures.h"
+#include "tests/rimbrel/BmpFixtures.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,16 +1,16 @@
 // The send dialog end to end: a screen compiled on the build thread reaches
 // the simulated controller over the serial pty or over lanpost on loopback,
 // with every result as a coloured line and the bar reaching its maximum.
-#include "SendFixture.h"
+#include "tests/send/SendFixture.h"
 
-#include "NCommBox.h"
-#include "NStream.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "SerialControllerSim.h"
+#include "comm/NCommBox.h"
+#include "document/NStream.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "tests/sim/serial/SerialControllerSim.h"
 #include "display/pipeline/NCreateDataThread.h"
-#include "send/FileSendSession.h"
-#include "send/TFileSendForm.h"
+#include "comm/send/FileSendSession.h"
+#include "comm/widgets/send/TFileSendForm.h"
 
 #include <QDir>
 #include <QFile>

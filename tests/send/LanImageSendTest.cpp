@@ -1,10 +1,10 @@
 // The temporary image file and the command-8 request handed to lanpost.
-#include "SendFixture.h"
+#include "tests/send/SendFixture.h"
 
-#include "NStream.h"
-#include "send/FileSendSession.h"
-#include "send/LanImageSend.h"
-#include "send/MultiSendSession.h"
+#include "document/NStream.h"
+#include "comm/send/FileSendSession.h"
+#include "comm/send/LanImageSend.h"
+#include "comm/send/MultiSendSession.h"
 
 #include <QDir>
 #include <QFile>

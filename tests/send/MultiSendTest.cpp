@@ -1,13 +1,13 @@
 // The multi-screen send: choosing screens, one job per screen through the
 // build thread and lanpost to each controller's host address, job rows and
 // their clearing.
-#include "SendFixture.h"
+#include "tests/send/SendFixture.h"
 
-#include "NStream.h"
+#include "document/NStream.h"
 #include "display/pipeline/NCreateDataThread.h"
-#include "send/MultiSendSession.h"
-#include "send/TMultipeSendForm.h"
-#include "send/TMultipeSendFrame.h"
+#include "comm/send/MultiSendSession.h"
+#include "comm/widgets/send/TMultipeSendForm.h"
+#include "comm/widgets/send/TMultipeSendFrame.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Report lines of the send dialog: colour digits with red and blue swapped
 // from the stored colour, text kept readable, lines kept in arrival order.
-#include "SendFixture.h"
+#include "tests/send/SendFixture.h"
 
-#include "send/FileSendSession.h"
-#include "send/ReportLines.h"
+#include "comm/send/FileSendSession.h"
+#include "comm/send/ReportLines.h"
 
 #include <gtest/gtest.h>
 

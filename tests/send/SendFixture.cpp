@@ -1,9 +1,9 @@
-#include "SendFixture.h"
+#include "tests/send/SendFixture.h"
 
-#include "EventLoopWait.h"
-#include "NStream.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "tests/support/EventLoopWait.h"
+#include "document/NStream.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 #include "display/pipeline/ScreenCompiler.h"
 #include "display/richtext/RichContent.h"
 

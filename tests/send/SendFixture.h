@@ -3,13 +3,13 @@
 // at the Ethernet simulator on loopback, and reading report lines back.
 #pragma once
 
-#include "EthernetSim.h"
-#include "LanpostLoopback.h"
+#include "tests/sim/ethernet/EthernetSim.h"
+#include "tests/support/LanpostLoopback.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "ReportColors.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "comm/ReportColors.h"
 #include "display/pipeline/DispDataRenderer.h"
 #include "display/pipeline/SnapshotCompiler.h"
 #include "display/pipeline/PatternLibrarySource.h"

@@ -2,10 +2,10 @@
 // the tests spin while the engines work.
 #include "platform/qt/PooledThreads.h"
 
-#include "SendFixture.h"
+#include "tests/send/SendFixture.h"
 
-#include "TranslateLanReply.h"
-#include "send/PendingImages.h"
+#include "comm/TranslateLanReply.h"
+#include "comm/send/PendingImages.h"
 
 #include <QApplication>
 

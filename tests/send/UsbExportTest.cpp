@@ -1,11 +1,11 @@
 // The USB-disk export: which mounted volumes count as removable (a fake
 // sysfs tree and mount list), the clock file's bytes, the files written onto
 // the volume, and the failures that must not be reported as success.
-#include "SendFixture.h"
+#include "tests/send/SendFixture.h"
 
-#include "NStream.h"
-#include "send/TExportFileForm.h"
-#include "send/UsbExport.h"
+#include "document/NStream.h"
+#include "comm/widgets/send/TExportFileForm.h"
+#include "comm/send/UsbExport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 // editor and making it the current one. Users link the editor model.
 #pragma once
 
-#include "model/NControl.h"
-#include "model/NFile.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
 
-#include "NkqFile.h"
+#include "document/NkqFile.h"
 
 #include <gtest/gtest.h>
 

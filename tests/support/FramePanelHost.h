@@ -3,11 +3,11 @@
 // that, as the main window's does, has a newly shown frame apply its captions.
 #pragma once
 
-#include "model/NEditorHost.h"
-#include "widgets/TG_NWindow.h"
+#include "editor/model/NEditorHost.h"
+#include "editor/widgets/TG_NWindow.h"
 
-#include "AppPaths.h"
-#include "NSetting.h"
+#include "document/AppPaths.h"
+#include "document/NSetting.h"
 
 #include <QString>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // that the lanpost tests can use it as well as the Qt ones.
 #pragma once
 
-#include "TimeBudget.h"
+#include "tests/support/TimeBudget.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

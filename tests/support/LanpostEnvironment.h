@@ -3,7 +3,7 @@
 // on the simulator's loopback block.
 #pragma once
 
-#include "EthernetSim.h"
+#include "tests/sim/ethernet/EthernetSim.h"
 
 #include <arpa/inet.h>
 

@@ -3,7 +3,7 @@
 // quickly.
 #pragma once
 
-#include "EthernetSim.h"
+#include "tests/sim/ethernet/EthernetSim.h"
 #include "lanpost/Engine.h"
 
 #include <chrono>

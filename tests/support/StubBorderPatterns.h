@@ -2,10 +2,10 @@
 // and length 8 in every style, so border choices work without the real one.
 #pragma once
 
-#include "core/BorderSource.h"
-#include "family/FrameEnvironment.h"
+#include "editor/core/BorderSource.h"
+#include "frames/family/FrameEnvironment.h"
 
-#include "NStream.h"
+#include "document/NStream.h"
 
 #include <QImage>
 

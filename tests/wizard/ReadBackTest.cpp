@@ -2,15 +2,15 @@
 // parameters and fills its controls (not the document) from the head that
 // comes back, over the serial simulator and over lanpost to the Ethernet
 // simulator on loopback.
-#include "TestSupport.h"
+#include "tests/firmware/TestSupport.h"
 
-#include "NCommBox.h"
-#include "NkqFile.h"
-#include "SerialControllerSim.h"
-#include "TranslateLanReply.h"
-#include "NSetting.h"
-#include "wizard/ScreenWizard.h"
-#include "wizard/TScreenSettingForm.h"
+#include "comm/NCommBox.h"
+#include "document/NkqFile.h"
+#include "tests/sim/serial/SerialControllerSim.h"
+#include "comm/TranslateLanReply.h"
+#include "document/NSetting.h"
+#include "comm/wizard/ScreenWizard.h"
+#include "comm/widgets/wizard/TScreenSettingForm.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,14 +1,14 @@
 // The screen-parameter wizard: loading a document into the controls, the
 // model limits, the size clamps, presets, defaults and Finish.
-#include "TestSupport.h"
+#include "tests/firmware/TestSupport.h"
 
-#include "NCardType.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "wizard/TScreenSettingForm.h"
-#include "wizard/ScreenWizard.h"
+#include "document/NCardType.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "comm/widgets/wizard/TScreenSettingForm.h"
+#include "comm/wizard/ScreenWizard.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // Cost of one preview of the dial regions, as the region panel redraws them
 // (the time and clock previews follow the clock every second).
-#include "dials/ClockDial.h"
-#include "dials/CountDown.h"
-#include "dials/TimeRegion.h"
+#include "display/dials/ClockDial.h"
+#include "display/dials/CountDown.h"
+#include "display/dials/TimeRegion.h"
 
 #include <QMap>
 

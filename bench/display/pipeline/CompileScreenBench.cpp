@@ -7,10 +7,10 @@
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
 
-#include "NStream.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NStream.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Reading and rendering a text content that holds a photo: reading checks
 // that the stored bytes are a picture before it takes them in.
-#include "render/NDispData.h"
-#include "richtext/RichContent.h"
+#include "display/render/NDispData.h"
+#include "display/richtext/RichContent.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 // BitmapToPlanes against a plain copy of the same image, re-rendering a
 // long moving text after a one-character edit, and paging a photo.
-#include "render/NDispData.h"
-#include "richtext/RichContent.h"
+#include "display/render/NDispData.h"
+#include "display/richtext/RichContent.h"
 
 #include <QBuffer>
 #include <QImage>

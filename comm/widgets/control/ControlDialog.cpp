@@ -1,6 +1,6 @@
-#include "ControlDialog.h"
+#include "comm/widgets/control/ControlDialog.h"
 
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
 #include <QHideEvent>
 #include <QShowEvent>

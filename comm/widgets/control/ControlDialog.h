@@ -3,8 +3,8 @@
 // the editor's current screen and show the answers in a label.
 #pragma once
 
-#include "ControlDialogSupport.h"
-#include "control/ControllerLink.h"
+#include "comm/widgets/control/ControlDialogSupport.h"
+#include "comm/control/ControllerLink.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // screen, and the colour and lanpost helpers of LanDialogSupport.h.
 #pragma once
 
-#include "LanDialogSupport.h"
+#include "comm/widgets/LanDialogSupport.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "TLumiSettingForm.h"
+#include "comm/widgets/control/TLumiSettingForm.h"
 
-#include "NCommBox.h"
-#include "NLanguage.h"
-#include "NkqFile.h"
-#include "control/ReportLine.h"
+#include "comm/NCommBox.h"
+#include "document/NLanguage.h"
+#include "document/NkqFile.h"
+#include "comm/control/ReportLine.h"
 #include "ui/DateTimeFields.h"
 
 #include <QButtonGroup>

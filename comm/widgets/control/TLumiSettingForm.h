@@ -3,8 +3,8 @@
 // the screen when it closes.
 #pragma once
 
-#include "ControlDialog.h"
-#include "control/ControlPayload.h"
+#include "comm/widgets/control/ControlDialog.h"
+#include "comm/control/ControlPayload.h"
 
 #include <array>
 

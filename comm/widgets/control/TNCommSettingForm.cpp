@@ -1,13 +1,13 @@
-#include "TNCommSettingForm.h"
+#include "comm/widgets/control/TNCommSettingForm.h"
 
-#include "control/CommSettingRules.h"
-#include "NCardType.h"
-#include "control/ControllerSearch.h"
-#include "NCommBox.h"
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "control/ReportLine.h"
+#include "comm/control/CommSettingRules.h"
+#include "document/NCardType.h"
+#include "comm/control/ControllerSearch.h"
+#include "comm/NCommBox.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "comm/control/ReportLine.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

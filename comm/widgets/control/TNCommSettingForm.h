@@ -5,7 +5,7 @@
 // settings; the Ethernet choice goes straight into the current screen.
 #pragma once
 
-#include "ControlDialog.h"
+#include "comm/widgets/control/ControlDialog.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "TSearchform.h"
+#include "comm/widgets/control/TSearchform.h"
 
-#include "NCommBox.h"
+#include "comm/NCommBox.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

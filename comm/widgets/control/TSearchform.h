@@ -3,8 +3,8 @@
 // nothing fills "Card Info".
 #pragma once
 
-#include "ControlDialog.h"
-#include "control/ControllerSearch.h"
+#include "comm/widgets/control/ControlDialog.h"
+#include "comm/control/ControllerSearch.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
-#include "TTestForm.h"
+#include "comm/widgets/control/TTestForm.h"
 
-#include "control/ControlPayload.h"
-#include "NCommBox.h"
-#include "NLanguage.h"
-#include "NkqFile.h"
-#include "control/ReportLine.h"
+#include "comm/control/ControlPayload.h"
+#include "comm/NCommBox.h"
+#include "document/NLanguage.h"
+#include "document/NkqFile.h"
+#include "comm/control/ReportLine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

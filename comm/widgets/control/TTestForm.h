@@ -2,7 +2,7 @@
 // screen into a test pattern, the eighth returns it to normal play.
 #pragma once
 
-#include "ControlDialog.h"
+#include "comm/widgets/control/ControlDialog.h"
 
 #include <array>
 #include <cstdint>

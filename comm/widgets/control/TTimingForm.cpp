@@ -1,9 +1,9 @@
-#include "TTimingForm.h"
+#include "comm/widgets/control/TTimingForm.h"
 
-#include "NCommBox.h"
-#include "NLanguage.h"
-#include "NkqFile.h"
-#include "control/ReportLine.h"
+#include "comm/NCommBox.h"
+#include "document/NLanguage.h"
+#include "document/NkqFile.h"
+#include "comm/control/ReportLine.h"
 #include "ui/DateTimeFields.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // the dialog closes.
 #pragma once
 
-#include "ControlDialog.h"
-#include "control/ControlPayload.h"
+#include "comm/widgets/control/ControlDialog.h"
+#include "comm/control/ControlPayload.h"
 
 class NCommBox;
 class NLanguage;

@@ -1,8 +1,8 @@
-#include "TUpdateFirmwareForm.h"
+#include "comm/widgets/firmware/TUpdateFirmwareForm.h"
 
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
-#include "NLanguage.h"
+#include "document/NLanguage.h"
 #include "ui/FileDialogs.h"
 
 #include <QEvent>

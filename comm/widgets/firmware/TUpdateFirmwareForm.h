@@ -4,7 +4,7 @@
 // area empties it. The work is done by FirmwareUpdate.
 #pragma once
 
-#include "firmware/FirmwareUpdate.h"
+#include "comm/firmware/FirmwareUpdate.h"
 
 #include "platform/qt/QtWindow.h"
 

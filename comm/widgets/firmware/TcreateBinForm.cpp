@@ -1,9 +1,9 @@
-#include "TcreateBinForm.h"
+#include "comm/widgets/firmware/TcreateBinForm.h"
 
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
-#include "NCardType.h"
-#include "firmware/FirmwarePacker.h"
+#include "document/NCardType.h"
+#include "comm/firmware/FirmwarePacker.h"
 #include "ui/FileDialogs.h"
 
 #include <QComboBox>

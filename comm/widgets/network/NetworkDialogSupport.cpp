@@ -1,4 +1,4 @@
-#include "NetworkDialogSupport.h"
+#include "comm/widgets/network/NetworkDialogSupport.h"
 
 #include <QSignalBlocker>
 #include <QHeaderView>

@@ -3,8 +3,8 @@
 // the list view of scanned controllers.
 #pragma once
 
-#include "LanDialogSupport.h"
-#include "network/DeviceList.h"
+#include "comm/widgets/LanDialogSupport.h"
+#include "comm/network/DeviceList.h"
 
 #include <QStringList>
 

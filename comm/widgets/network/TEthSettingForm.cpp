@@ -1,6 +1,6 @@
-#include "TEthSettingForm.h"
+#include "comm/widgets/network/TEthSettingForm.h"
 
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
 #include "document/NLanguage.h"
 #include "document/NkqFile.h"

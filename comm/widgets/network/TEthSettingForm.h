@@ -4,8 +4,8 @@
 // destroyed; the record's `mode` is never changed.
 #pragma once
 
-#include "network/EthSetting.h"
-#include "NetworkDialogSupport.h"
+#include "comm/network/EthSetting.h"
+#include "comm/widgets/network/NetworkDialogSupport.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "TIPSettingForm.h"
+#include "comm/widgets/network/TIPSettingForm.h"
 
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
 #include "document/NLanguage.h"
 

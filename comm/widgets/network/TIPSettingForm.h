@@ -3,8 +3,8 @@
 // screen. One instance lives for the whole run; rows stay between showings.
 #pragma once
 
-#include "network/IpManagement.h"
-#include "NetworkDialogSupport.h"
+#include "comm/network/IpManagement.h"
+#include "comm/widgets/network/NetworkDialogSupport.h"
 
 #include <QDialog>
 

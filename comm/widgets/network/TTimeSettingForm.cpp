@@ -1,10 +1,10 @@
-#include "TTimeSettingForm.h"
+#include "comm/widgets/network/TTimeSettingForm.h"
 
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
-#include "NCommBox.h"
+#include "comm/NCommBox.h"
 #include "document/NLanguage.h"
-#include "network/DeviceList.h"
+#include "comm/network/DeviceList.h"
 #include "ui/DateTimeFields.h"
 
 #include <QCloseEvent>

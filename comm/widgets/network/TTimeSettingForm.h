@@ -3,8 +3,8 @@
 // over Ethernet as the screen's model allows. Shown modally, destroyed after.
 #pragma once
 
-#include "network/ClockSetting.h"
-#include "NetworkDialogSupport.h"
+#include "comm/network/ClockSetting.h"
+#include "comm/widgets/network/NetworkDialogSupport.h"
 
 #include <QDialog>
 

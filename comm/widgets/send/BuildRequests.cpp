@@ -1,4 +1,4 @@
-#include "BuildRequests.h"
+#include "comm/widgets/send/BuildRequests.h"
 
 #include "display/pipeline/NCreateDataThread.h"
 

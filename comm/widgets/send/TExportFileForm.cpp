@@ -1,12 +1,12 @@
-#include "TExportFileForm.h"
+#include "comm/widgets/send/TExportFileForm.h"
 
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
-#include "BuildRequests.h"
+#include "comm/widgets/send/BuildRequests.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NStream.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NStream.h"
 #include "display/pipeline/NCreateDataThread.h"
 #include "ui/DateTimeFields.h"
 #include "ui/DirectionMarks.h"

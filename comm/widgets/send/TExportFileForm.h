@@ -11,10 +11,10 @@
 // long as the window.
 #pragma once
 
-#include "send/UsbExport.h"
+#include "comm/send/UsbExport.h"
 
 #include "platform/qt/QtWindow.h"
-#include "render/WorkerThread.h"
+#include "display/render/WorkerThread.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
-#include "TFileSendForm.h"
+#include "comm/widgets/send/TFileSendForm.h"
 
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
-#include "BuildRequests.h"
+#include "comm/widgets/send/BuildRequests.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NStream.h"
-#include "NkqFile.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NStream.h"
+#include "document/NkqFile.h"
 #include "display/pipeline/NCreateDataThread.h"
 #include "lanpost/lanpost.h"
 

@@ -9,7 +9,7 @@
 // before the answer leaves the build whole (its answer is then dropped).
 #pragma once
 
-#include "send/FileSendSession.h"
+#include "comm/send/FileSendSession.h"
 
 #include "platform/qt/QtWindow.h"
 

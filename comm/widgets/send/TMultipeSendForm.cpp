@@ -1,13 +1,13 @@
-#include "TMultipeSendForm.h"
+#include "comm/widgets/send/TMultipeSendForm.h"
 
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
-#include "BuildRequests.h"
-#include "TMultipeSendFrame.h"
+#include "comm/widgets/send/BuildRequests.h"
+#include "comm/widgets/send/TMultipeSendFrame.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NStream.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NStream.h"
 #include "display/pipeline/NCreateDataThread.h"
 #include "lanpost/lanpost.h"
 

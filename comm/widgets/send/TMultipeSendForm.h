@@ -10,7 +10,7 @@
 // The list and its copies of the screens live while the window is shown.
 #pragma once
 
-#include "send/MultiSendSession.h"
+#include "comm/send/MultiSendSession.h"
 
 #include "platform/qt/QtWindow.h"
 

@@ -1,6 +1,6 @@
-#include "TMultipeSendFrame.h"
+#include "comm/widgets/send/TMultipeSendFrame.h"
 
-#include "send/ReportLines.h"
+#include "comm/send/ReportLines.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

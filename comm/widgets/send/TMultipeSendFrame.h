@@ -2,7 +2,7 @@
 // and the job's last message in its report colour.
 #pragma once
 
-#include "send/MultiSendSession.h"
+#include "comm/send/MultiSendSession.h"
 
 #include <QFrame>
 

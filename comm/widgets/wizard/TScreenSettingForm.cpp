@@ -1,11 +1,11 @@
-#include "TScreenSettingForm.h"
+#include "comm/widgets/wizard/TScreenSettingForm.h"
 
-#include "NoDefaultButton.h"
+#include "comm/widgets/NoDefaultButton.h"
 
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "PictureFile.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "document/PictureFile.h"
 
 #include "ui/DirectionMarks.h"
 #include "ui/TabOrder.h"

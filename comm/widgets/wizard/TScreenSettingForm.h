@@ -7,7 +7,7 @@
 // returns true. The caller redraws the screen for its new size.
 #pragma once
 
-#include "wizard/ScreenWizard.h"
+#include "comm/wizard/ScreenWizard.h"
 
 #include "platform/qt/QtWindow.h"
 

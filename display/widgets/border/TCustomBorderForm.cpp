@@ -1,4 +1,4 @@
-#include "TCustomBorderForm.h"
+#include "display/widgets/border/TCustomBorderForm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // Shown modally by the program frame.
 #pragma once
 
-#include "borderedit/CustomBorderEditor.h"
+#include "display/borderedit/CustomBorderEditor.h"
 
 #include <QDialog>
 #include <QLabel>

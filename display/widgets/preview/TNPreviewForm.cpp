@@ -1,7 +1,7 @@
-#include "preview/TNPreviewForm.h"
+#include "display/widgets/preview/TNPreviewForm.h"
 
-#include "preview/PreviewBitmap.h"
-#include "preview/PreviewFont.h"
+#include "display/preview/PreviewBitmap.h"
+#include "display/preview/PreviewFont.h"
 
 #include "document/NLanguage.h"
 #include "document/NStream.h"

@@ -7,8 +7,8 @@
 // waits for the window.
 #pragma once
 
-#include "preview/PreviewThreads.h"
-#include "preview/PreviewTypes.h"
+#include "display/preview/PreviewThreads.h"
+#include "display/preview/PreviewTypes.h"
 
 #include <QDialog>
 #include <QImage>

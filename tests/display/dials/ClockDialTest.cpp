@@ -1,6 +1,6 @@
-#include "dials/ClockDial.h"
+#include "display/dials/ClockDial.h"
 
-#include "DialTestSupport.h"
+#include "tests/display/dials/DialTestSupport.h"
 
 #include <QStringList>
 

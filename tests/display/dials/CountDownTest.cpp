@@ -1,9 +1,9 @@
-#include "dials/CountDown.h"
+#include "display/dials/CountDown.h"
 
-#include "dials/Glyphs.h"
-#include "richtext/RichContent.h"
+#include "display/dials/Glyphs.h"
+#include "display/richtext/RichContent.h"
 
-#include "DialTestSupport.h"
+#include "tests/display/dials/DialTestSupport.h"
 
 #include <QTimeZone>
 

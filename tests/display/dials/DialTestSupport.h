@@ -2,7 +2,7 @@
 // and pixel comparisons.
 #pragma once
 
-#include "dials/DialCommon.h"
+#include "display/dials/DialCommon.h"
 
 #include <QImage>
 #include <QMap>

@@ -1,8 +1,8 @@
-#include "dials/ClockDial.h"
-#include "dials/CountDown.h"
-#include "dials/TimeRegion.h"
+#include "display/dials/ClockDial.h"
+#include "display/dials/CountDown.h"
+#include "display/dials/TimeRegion.h"
 
-#include "DialTestSupport.h"
+#include "tests/display/dials/DialTestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "dials/Glyphs.h"
+#include "display/dials/Glyphs.h"
 
-#include "DialTestSupport.h"
+#include "tests/display/dials/DialTestSupport.h"
 
 #include <set>
 #include <vector>

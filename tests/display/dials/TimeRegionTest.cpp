@@ -1,8 +1,8 @@
-#include "dials/TimeRegion.h"
+#include "display/dials/TimeRegion.h"
 
-#include "dials/Glyphs.h"
+#include "display/dials/Glyphs.h"
 
-#include "DialTestSupport.h"
+#include "tests/display/dials/DialTestSupport.h"
 
 #include <QFontMetrics>
 

@@ -1,5 +1,5 @@
-#include "pattern/BorderLibrary.h"
-#include "pipeline/PatternLibrarySource.h"
+#include "display/pattern/BorderLibrary.h"
+#include "display/pipeline/PatternLibrarySource.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,6 +1,6 @@
 // Stand-in border-pattern library: three exports only; get_magic_data says it
 // wrote more than it did, and widths come back negative.
-#include "rimbrel.h"
+#include "rimbrel/rimbrel.h"
 
 extern "C" {
 

@@ -1,8 +1,8 @@
 #include "display/pipeline/ScreenCompiler.h"
 
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include "platform/Messages.h"
 

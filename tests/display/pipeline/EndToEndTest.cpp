@@ -11,11 +11,11 @@
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
 
-#include "NStream.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "TestGif.h"
+#include "document/NStream.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "tests/support/TestGif.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -4,8 +4,8 @@
 #include "display/richtext/RichContent.h"
 #include "document/NStream.h"
 
-#include "QtWarnings.h"
-#include "WordText.h"
+#include "tests/support/QtWarnings.h"
+#include "tests/support/WordText.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
 
-#include "NoisePhoto.h"
-#include "TimeBudget.h"
+#include "tests/support/NoisePhoto.h"
+#include "tests/support/TimeBudget.h"
 
-#include "NLanguage.h"
-#include "NStream.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/NLanguage.h"
+#include "document/NStream.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "render/NDispData.h"
+#include "display/render/NDispData.h"
 
 #include <QImage>
 

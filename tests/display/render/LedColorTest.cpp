@@ -1,8 +1,8 @@
 // The colour an editor shows for text that comes in must be what the panel
 // lights: each colour goes through LedColorOf and through the real bit-plane
 // conversion, and both must agree.
-#include "render/LedColor.h"
-#include "render/NDispData.h"
+#include "display/render/LedColor.h"
+#include "display/render/NDispData.h"
 
 #include <QImage>
 

@@ -1,10 +1,10 @@
 // Long texts: the LED frames of moving strips and of pages stay exactly what
 // they were when every tile and page drew and shaped the whole text (the
 // hashes were taken from that renderer), and the cost follows the length.
-#include "render/NDispData.h"
-#include "CpuTime.h"
-#include "WordText.h"
-#include "richtext/RichContent.h"
+#include "display/render/NDispData.h"
+#include "tests/support/CpuTime.h"
+#include "tests/support/WordText.h"
+#include "display/richtext/RichContent.h"
 
 #include <QCryptographicHash>
 #include <QTextCursor>

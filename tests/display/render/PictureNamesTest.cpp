@@ -2,12 +2,12 @@
 // from a file of its name: the name is anything a file says, a FIFO that
 // would block the program or a picture of someone else's that would light
 // the LEDs. Bytes that are no picture leave the picture out.
-#include "render/NDispData.h"
-#include "richtext/RichContent.h"
+#include "display/render/NDispData.h"
+#include "display/richtext/RichContent.h"
 
-#include "FrameView.h"
-#include "HostileFiles.h"
-#include "TimeBudget.h"
+#include "tests/display/render/FrameView.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/TimeBudget.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "render/NDispData.h"
-#include "render/RichPages.h"
-#include "richtext/RichContent.h"
+#include "display/render/NDispData.h"
+#include "display/render/RichPages.h"
+#include "display/richtext/RichContent.h"
 
-#include "FrameView.h"
+#include "tests/display/render/FrameView.h"
 
 #include <QPainter>
 #include <QTextCursor>

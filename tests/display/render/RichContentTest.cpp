@@ -1,5 +1,5 @@
-#include "richtext/RichContent.h"
-#include "TimeBudget.h"
+#include "display/richtext/RichContent.h"
+#include "tests/support/TimeBudget.h"
 
 #include <QBuffer>
 #include <QImage>

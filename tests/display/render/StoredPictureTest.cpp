@@ -1,10 +1,10 @@
 // Pictures of rich content are decoded once when the content is read: the
 // LEDs show exactly what drawing the stored bytes showed, on the window's
 // thread and on a worker, and writing the content back gives its bytes.
-#include "render/RichPages.h"
-#include "richtext/RichContent.h"
+#include "display/render/RichPages.h"
+#include "display/richtext/RichContent.h"
 
-#include "NoisePhoto.h"
+#include "tests/support/NoisePhoto.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // Tables on rich pages: every line a table shows in the editor lights on the
 // LEDs, and pages break between table rows.
-#include "render/NDispData.h"
-#include "richtext/RichContent.h"
+#include "display/render/NDispData.h"
+#include "display/richtext/RichContent.h"
 
-#include "FrameView.h"
-#include "TestFiles.h"
+#include "tests/display/render/FrameView.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QTextCursor>

@@ -3,20 +3,20 @@
 // temporary directory.
 #pragma once
 
-#include "model/NControl.h"
-#include "model/NEditorHost.h"
-#include "model/NFile.h"
-#include "model/NParamsFrames.h"
-#include "model/NProgram.h"
-#include "model/NRegion.h"
-#include "widgets/NPanel.h"
-#include "widgets/TG_NWindow.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NEditorHost.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NParamsFrames.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/NRegion.h"
+#include "editor/widgets/NPanel.h"
+#include "editor/widgets/TG_NWindow.h"
 
-#include "EditorScreens.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "tests/support/EditorScreens.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <QApplication>
 #include <QStandardItemModel>

@@ -1,7 +1,7 @@
-#include "EditorFixture.h"
+#include "tests/editor/model/EditorFixture.h"
 
-#include "TestFiles.h"
-#include "model/TreeNodes.h"
+#include "tests/support/TestFiles.h"
+#include "editor/model/TreeNodes.h"
 #include "ui/DirectionMarks.h"
 
 #include <QDir>

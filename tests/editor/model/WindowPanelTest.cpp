@@ -1,7 +1,7 @@
-#include "EditorFixture.h"
+#include "tests/editor/model/EditorFixture.h"
 
-#include "core/LedPictures.h"
-#include "widgets/NBalloon.h"
+#include "editor/core/LedPictures.h"
+#include "editor/widgets/NBalloon.h"
 
 #include <QLabel>
 #include <QMdiArea>

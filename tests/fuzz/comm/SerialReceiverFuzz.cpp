@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the reply receiver, and checks that a frame built
 // from the same bytes parses back (after turning it into a reply's shape).
-#include "SerialFrame.h"
+#include "comm/SerialFrame.h"
 
 #include <cstdint>
 #include <cstdlib>

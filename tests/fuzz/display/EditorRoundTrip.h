@@ -4,7 +4,7 @@
 // targets of the rich content and of the project file.
 #pragma once
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
 #include <QByteArray>
 #include <QTextBlock>

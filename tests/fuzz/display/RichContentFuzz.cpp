@@ -3,7 +3,7 @@
 // as an editor reads it, keeping what it does not lay out.
 #include "display/richtext/RichContent.h"
 
-#include "EditorRoundTrip.h"
+#include "tests/fuzz/display/EditorRoundTrip.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the project-file reader. Whatever it accepts must
 // write back to a file that reads to the same bytes, and must build an image
 // or refuse cleanly.
-#include "NkqFile.h"
+#include "document/NkqFile.h"
 
 #include <cstdint>
 #include <cstdlib>

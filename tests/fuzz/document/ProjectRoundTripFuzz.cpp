@@ -4,12 +4,12 @@
 // written, read and written again gives the same bytes, for each content and
 // for the whole project. What the rich reader does not lay out it must
 // report, and keep in its place.
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
-#include "richtext/RichContent.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
+#include "display/richtext/RichContent.h"
 
-#include "EditorRoundTrip.h"
+#include "tests/fuzz/display/EditorRoundTrip.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the settings reader; corrected values must stay in
 // range whatever the file says.
-#include "NSetting.h"
+#include "document/NSetting.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the Advert file's reader as the main window uses
 // it: the interval is off or no faster than the floor, every line the
 // rotation can reach is found, and what is shown stays bounded.
-#include "app/AdvertFile.h"
+#include "editor/app/AdvertFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // (what web browsers and word processors put on the clipboard): the paste
 // must neither crash nor hang, and the editor must stay within the room a
 // content has.
-#include "RichClipboard.h"
-#include "RichReports.h"
+#include "frames/richtext/RichClipboard.h"
+#include "frames/richtext/RichReports.h"
 
 #include <QApplication>
 #include <QMimeData>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the RTF import: it must neither crash nor hang,
 // and inserting it into a document must add exactly the text it read; what it
 // says it left out must be there to leave out.
-#include "RtfText.h"
+#include "frames/richtext/RtfText.h"
 
 #include <QGuiApplication>
 #include <QTextCharFormat>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the language-file reader: it must either return
 // texts or throw NLanguageError, never crash or leak.
-#include "NLanguageReader.h"
+#include "document/NLanguageReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the pattern picture reader. A picture it accepts
 // must write back to a BMP that reads again to the same pattern.
-#include "Bmp.h"
+#include "rimbrel/Bmp.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,12 +11,12 @@
 // Every answer that gets through is handed to a wizard of its own transport.
 // Both wizards must end with every control inside its limits, and in modes 1
 // and 2, where both received the same data, in the same state.
-#include "NLanguage.h"
-#include "NkqFile.h"
-#include "SerialCommand.h"
-#include "SerialFrame.h"
-#include "TranslateLanReply.h"
-#include "wizard/ScreenWizard.h"
+#include "document/NLanguage.h"
+#include "document/NkqFile.h"
+#include "comm/SerialCommand.h"
+#include "comm/SerialFrame.h"
+#include "comm/TranslateLanReply.h"
+#include "comm/wizard/ScreenWizard.h"
 
 #include "lanpost/EthFrame.h"
 #include "lanpost/Reply.h"

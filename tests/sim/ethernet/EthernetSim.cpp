@@ -1,6 +1,6 @@
-#include "EthernetSim.h"
+#include "tests/sim/ethernet/EthernetSim.h"
 
-#include "../ScreenHead.h"
+#include "tests/sim/ScreenHead.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

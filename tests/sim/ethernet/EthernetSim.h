@@ -12,7 +12,7 @@
 // frames split over several TCP sends or merged into one, error statuses.
 #pragma once
 
-#include "SimFrame.h"
+#include "tests/sim/ethernet/SimFrame.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "SimFrame.h"
+#include "tests/sim/ethernet/SimFrame.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 // Runs simulated controllers on loopback for a while and prints how to point
 // lanpost (or Tavrel) at them.
 //   sim_ethernet_runner [controllers=3] [seconds=600]
-#include "EthernetSim.h"
+#include "tests/sim/ethernet/EthernetSim.h"
 
 #include <arpa/inet.h>
 

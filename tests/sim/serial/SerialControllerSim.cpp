@@ -1,6 +1,6 @@
-#include "SerialControllerSim.h"
+#include "tests/sim/serial/SerialControllerSim.h"
 
-#include "../ScreenHead.h"
+#include "tests/sim/ScreenHead.h"
 
 #include <fcntl.h>
 #include <poll.h>

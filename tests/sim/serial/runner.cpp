@@ -1,7 +1,7 @@
 // Runs one simulated serial controller on a pseudo-terminal for a while and
 // prints the device path to type into Tavrel's communication settings.
 //   sim_serial_runner [seconds=600] [rate=57600]
-#include "SerialControllerSim.h"
+#include "tests/sim/serial/SerialControllerSim.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,15 +1,15 @@
 // The temperature and count-down frames: what Set shows, what each control
 // writes into the region, and that every edit redraws.
-#include "FramesFixture.h"
+#include "tests/frames_richtext/FramesFixture.h"
 
-#include "DateTimeFieldInput.h"
+#include "tests/support/DateTimeFieldInput.h"
 
-#include "countdown/TNCountDownParams.h"
-#include "richtext/RichEdit.h"
-#include "richtext/RichPanel.h"
-#include "temperature/TNTempParams.h"
+#include "frames/countdown/TNCountDownParams.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
+#include "frames/temperature/TNTempParams.h"
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
 #include <QCheckBox>
 #include <QComboBox>

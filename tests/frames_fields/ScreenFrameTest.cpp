@@ -1,7 +1,7 @@
 // The screen frame: summary, brightness schedule and power times.
-#include "FramesFixture.h"
+#include "tests/frames_fields/FramesFixture.h"
 
-#include "screen/TNScreenParams.h"
+#include "frames/screen/TNScreenParams.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,20 +1,20 @@
 // The page editor on page files and content streams, its table commands, and
 // the insert-table dialog.
-#include "pageeditor/TNhfEditorForm.h"
-#include "TimeBudget.h"
-#include "pageeditor/TableOps.h"
-#include "richtext/RichEdit.h"
-#include "table/TNTableForm.h"
-#include "FramesFixture.h"
+#include "frames/pageeditor/TNhfEditorForm.h"
+#include "tests/support/TimeBudget.h"
+#include "frames/pageeditor/TableOps.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/table/TNTableForm.h"
+#include "tests/frames_richtext/FramesFixture.h"
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
-#include "NStream.h"
-#include "FileRead.h"
-#include "HostileFiles.h"
-#include "FramesFixture.h"
-#include "NoisePhoto.h"
-#include "TestFiles.h"
+#include "document/NStream.h"
+#include "document/FileRead.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/NoisePhoto.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -515,7 +515,7 @@ TEST_F(PageEditorTest, InsertedRtfSaysWhatItLeftOut)
 {
     const QString path = QString::fromLocal8Bit(qgetenv("TAVREL_SOURCE_DIR"));
     const QString file = (path.isEmpty() ? QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT) : path) +
-                         QStringLiteral("/tests/frames_b/files/timetable-office.rtf");
+                         QStringLiteral("/tests/frames_richtext/files/timetable-office.rtf");
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     NStream stream;
     NStreamEdit record{&stream, 0, 0};

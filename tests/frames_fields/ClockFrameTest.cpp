@@ -1,10 +1,10 @@
 // The clock frame: dial attributes, colours, background offsets and the page
 // editor on the background text.
-#include "FramesFixture.h"
+#include "tests/frames_fields/FramesFixture.h"
 
-#include "DateTimeFieldInput.h"
+#include "tests/support/DateTimeFieldInput.h"
 
-#include "clock/TNClockParams.h"
+#include "frames/clock/TNClockParams.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // The rich-text tools on a live editor: what the tools show at the caret,
 // what their conversions do to the selection, importing files, and the
 // single-line merge.
-#include "richtext/RichEdit.h"
-#include "richtext/RichTextTools.h"
-#include "richtext/RtfText.h"
-#include "richtext/SingleLine.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichTextTools.h"
+#include "frames/richtext/RtfText.h"
+#include "frames/richtext/SingleLine.h"
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The time frame: what each control stores, the size list that follows the
 // controller model, and the frame's own preview.
-#include "FramesFixture.h"
+#include "tests/frames_fields/FramesFixture.h"
 
-#include "time/TNTimeParams.h"
+#include "frames/time/TNTimeParams.h"
 
-#include "dials/TimeRegion.h"
+#include "display/dials/TimeRegion.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // Time fields of the screen and program frames built in a right-to-left
 // interface: they read hours:minutes:seconds, and a step on the section shown
 // at the left end stores the time the field then shows.
-#include "FramesFixture.h"
+#include "tests/frames_fields/FramesFixture.h"
 
-#include "DateTimeFieldInput.h"
+#include "tests/support/DateTimeFieldInput.h"
 
-#include "program/TNProgParams.h"
-#include "screen/TNScreenParams.h"
+#include "frames/program/TNProgParams.h"
+#include "frames/screen/TNScreenParams.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

@@ -4,23 +4,23 @@
 // opens.
 #pragma once
 
-#include "family/NParamsFrameSet.h"
-#include "family/NRegionFrame.h"
-#include "model/NControl.h"
-#include "model/NEditorHost.h"
-#include "model/NFile.h"
-#include "model/NProgram.h"
-#include "model/NRegion.h"
-#include "widgets/TG_NWindow.h"
+#include "frames/family/NParamsFrameSet.h"
+#include "frames/family/NRegionFrame.h"
+#include "editor/model/NControl.h"
+#include "editor/model/NEditorHost.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/NRegion.h"
+#include "editor/widgets/TG_NWindow.h"
 
-#include "AppPaths.h"
-#include "EditorScreens.h"
-#include "FramePanelHost.h"
-#include "NLanguage.h"
-#include "NSetting.h"
-#include "NkqFile.h"
-#include "NkqProgram.h"
-#include "NkqRegion.h"
+#include "document/AppPaths.h"
+#include "tests/support/EditorScreens.h"
+#include "tests/support/FramePanelHost.h"
+#include "document/NLanguage.h"
+#include "document/NSetting.h"
+#include "document/NkqFile.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <QApplication>
 #include <QStandardItemModel>

@@ -1,18 +1,18 @@
 // Pastes of what a web browser and an office suite really put on the
 // clipboard (kept in clipboard/), through the real editors and Ctrl+V: the
 // content arrives whole, or the user is told what was left out.
-#include "FramesFixture.h"
-#include "TestFiles.h"
+#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/TestFiles.h"
 
-#include "pageeditor/TNhfEditorForm.h"
-#include "richtext/RichEdit.h"
-#include "richtext/RichPanel.h"
-#include "richtext/RichTextTools.h"
-#include "text/TNTextParams.h"
+#include "frames/pageeditor/TNhfEditorForm.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
+#include "frames/richtext/RichTextTools.h"
+#include "frames/text/TNTextParams.h"
 
-#include "render/RichPages.h"
-#include "NStream.h"
-#include "richtext/RichContent.h"
+#include "display/render/RichPages.h"
+#include "document/NStream.h"
+#include "display/richtext/RichContent.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -34,7 +34,7 @@ using framesb::FramesTest;
 QByteArray ClipboardFile(const QString& name)
 {
     const QString path = qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT)) +
-                         QStringLiteral("/tests/frames_b/clipboard/") + name;
+                         QStringLiteral("/tests/frames_richtext/clipboard/") + name;
     const QByteArray bytes = testsupport::ReadAll(path);
     EXPECT_FALSE(bytes.isEmpty()) << path.toStdString();
     return bytes;

@@ -1,20 +1,20 @@
 // The text and hypertext frames: effects and their rules, speed and dwell
 // limits, single-line content, the page editor round trip, and the file list.
-#include "FramesFixture.h"
-#include "TimeBudget.h"
+#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/TimeBudget.h"
 
-#include "family/EffectPanel.h"
-#include "family/FrameWidgets.h"
-#include "hypertext/TNHypertextParams.h"
-#include "richtext/RichEdit.h"
-#include "richtext/RichPanel.h"
-#include "text/TNTextParams.h"
+#include "frames/family/EffectPanel.h"
+#include "frames/family/FrameWidgets.h"
+#include "frames/hypertext/TNHypertextParams.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
+#include "frames/text/TNTextParams.h"
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
-#include "FileRead.h"
-#include "HostileFiles.h"
-#include "TestFiles.h"
+#include "document/FileRead.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QBuffer>
 #include <QClipboard>

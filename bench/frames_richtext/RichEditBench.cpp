@@ -1,9 +1,9 @@
 // Every edit in a frame's editor stores the whole content again, and while a
 // continuous horizontal move is set, merges it into one line first. These
 // measure that per-edit work against the size of the content.
-#include "richtext/RichContent.h"
-#include "richtext/RtfText.h"
-#include "richtext/SingleLine.h"
+#include "display/richtext/RichContent.h"
+#include "frames/richtext/RtfText.h"
+#include "frames/richtext/SingleLine.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

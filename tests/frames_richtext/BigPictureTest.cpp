@@ -1,16 +1,16 @@
 // A big photo pasted into a text region: kept as the JPEG it came as, and
 // decoded once, so that painting the editor (every cursor blink) does not
 // decode it again.
-#include "FramesFixture.h"
+#include "tests/frames_richtext/FramesFixture.h"
 
-#include "richtext/RichEdit.h"
-#include "richtext/RichPanel.h"
-#include "text/TNTextParams.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
+#include "frames/text/TNTextParams.h"
 
-#include "NoisePhoto.h"
-#include "TimeBudget.h"
+#include "tests/support/NoisePhoto.h"
+#include "tests/support/TimeBudget.h"
 
-#include "NStream.h"
+#include "document/NStream.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

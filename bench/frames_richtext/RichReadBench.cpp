@@ -2,9 +2,9 @@
 // into an editor, a page file opened in one, and HTML pasted into one (what a
 // copy from a web page looks like). Each should cost in proportion to its
 // size; the argument is the number of runs.
-#include "richtext/RichContent.h"
-#include "richtext/RichEdit.h"
-#include "richtext/RtfText.h"
+#include "display/richtext/RichContent.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RtfText.h"
 
 #include <QApplication>
 #include <QMimeData>

@@ -1,8 +1,8 @@
 // The program frame: play mode and schedule, border kinds and patterns, and
 // the refusal of a pattern wider than the screen allows.
-#include "FramesFixture.h"
+#include "tests/frames_fields/FramesFixture.h"
 
-#include "program/TNProgParams.h"
+#include "frames/program/TNProgParams.h"
 
 #include <QBuffer>
 #include <QCheckBox>

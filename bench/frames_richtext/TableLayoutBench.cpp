@@ -3,8 +3,8 @@
 // does), and laying it out again after one character typed into its first
 // cell (what every key costs). The arguments are rows and columns; the cell
 // budget of a content is set from these figures.
-#include "richtext/RichContent.h"
-#include "richtext/RichEdit.h"
+#include "display/richtext/RichContent.h"
+#include "frames/richtext/RichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>

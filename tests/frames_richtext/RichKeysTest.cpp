@@ -2,13 +2,13 @@
 // the editor without typing a tab, the format keys press their buttons, a
 // selection without the focus is drawn as inactive, and a stored font that
 // this system replaces by another is still named in the font box.
-#include "richtext/RichEdit.h"
-#include "richtext/RichPanel.h"
-#include "richtext/RichTextTools.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
+#include "frames/richtext/RichTextTools.h"
 
-#include "richtext/RichContent.h"
+#include "display/richtext/RichContent.h"
 
-#include "NStream.h"
+#include "document/NStream.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The contract every frame shares: which frame shows which object, the
 // same-region shortcut, the loading flag, the geometry edits, the caption
 // cache and unbinding before an object goes away.
-#include "FramesFixture.h"
+#include "tests/frames_fields/FramesFixture.h"
 
-#include "clock/TNClockParams.h"
-#include "program/TNProgParams.h"
-#include "screen/TNScreenParams.h"
-#include "time/TNTimeParams.h"
+#include "frames/clock/TNClockParams.h"
+#include "frames/program/TNProgParams.h"
+#include "frames/screen/TNScreenParams.h"
+#include "frames/time/TNTimeParams.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -3,17 +3,17 @@
 // beyond what the region holds or of a kind the editor cannot use is refused
 // with a message, nesting beyond the reader's bounds is cut with a message,
 // and a paste of many runs takes a moment, not seconds.
-#include "FramesFixture.h"
-#include "TimeBudget.h"
+#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/TimeBudget.h"
 
-#include "richtext/RichEdit.h"
-#include "richtext/RichPanel.h"
-#include "richtext/RichPictures.h"
-#include "richtext/RichReports.h"
-#include "text/TNTextParams.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
+#include "frames/richtext/RichPictures.h"
+#include "frames/richtext/RichReports.h"
+#include "frames/text/TNTextParams.h"
 
-#include "NStream.h"
-#include "richtext/RichContent.h"
+#include "document/NStream.h"
+#include "display/richtext/RichContent.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

@@ -2,18 +2,18 @@
 // clipboard: pictures keep their pixels wherever they are pasted, foreign
 // rich text is kept as far as the stored format can hold it, and the editor
 // shows the colours the panel lights.
-#include "FramesFixture.h"
-#include "HostileFiles.h"
+#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/HostileFiles.h"
 
-#include "pageeditor/TNhfEditorForm.h"
-#include "richtext/RichEdit.h"
-#include "richtext/RichPanel.h"
-#include "table/TNTableForm.h"
-#include "text/TNTextParams.h"
+#include "frames/pageeditor/TNhfEditorForm.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
+#include "frames/table/TNTableForm.h"
+#include "frames/text/TNTextParams.h"
 
-#include "render/RichPages.h"
-#include "NStream.h"
-#include "richtext/RichContent.h"
+#include "display/render/RichPages.h"
+#include "document/NStream.h"
+#include "display/richtext/RichContent.h"
 
 #include <QBuffer>
 #include <QClipboard>

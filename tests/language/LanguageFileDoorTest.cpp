@@ -1,11 +1,11 @@
 // Hostile files in place of a language file: the loader answers at once,
 // and what it reads it reads only from a regular file of a sane size.
-#include "NLanguage.h"
-#include "TimeBudget.h"
-#include "NLanguageReader.h"
+#include "document/NLanguage.h"
+#include "tests/support/TimeBudget.h"
+#include "document/NLanguageReader.h"
 
-#include "FileRead.h"
-#include "HostileFiles.h"
+#include "document/FileRead.h"
+#include "tests/support/HostileFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,8 +38,9 @@ TEST(LanguageFileDoor, HostileFilesAreRefusedAtOnce)
         EXPECT_FALSE(watchdog.Fired()) << "the loader waited on the FIFO";
         EXPECT_FALSE(loaded);
         // What is a file but no language file is refused naming it.
-        if (hostile == "oversize" || hostile == "random" || hostile == "empty")
+        if (hostile == "oversize" || hostile == "random" || hostile == "empty") {
             EXPECT_TRUE(told.contains(path)) << told.toStdString();
+        }
         std::error_code ec;
         std::filesystem::remove_all(name, ec);
         std::filesystem::remove(name + ".other", ec);

@@ -1,12 +1,12 @@
-#include "render/NDispData.h"
-#include "TimeBudget.h"
-#include "richtext/RichContent.h"
+#include "display/render/NDispData.h"
+#include "tests/support/TimeBudget.h"
+#include "display/richtext/RichContent.h"
 
-#include "FileRead.h"
-#include "FrameView.h"
-#include "HostileFiles.h"
-#include "TestFiles.h"
-#include "TestGif.h"
+#include "document/FileRead.h"
+#include "tests/display/render/FrameView.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestGif.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -281,8 +281,9 @@ TEST(RenderItem, HostileFilesAreRefusedAtOnceNamingThem)
             EXPECT_FALSE(watchdog.Fired());
             EXPECT_TRUE(told.contains(path)) << told.toStdString();
             // Something is there: never reported as missing.
-            if (hostile == "fifo" || hostile == "devzero")
+            if (hostile == "fifo" || hostile == "devzero") {
                 EXPECT_TRUE(told.contains(QStringLiteral("not a regular file"))) << told.toStdString();
+            }
             std::error_code ec;
             std::filesystem::remove_all(name, ec);
             std::filesystem::remove(name + ".other", ec);

@@ -34,4 +34,20 @@ inline constexpr std::array kRegionFields{
     Unsigned("VAlign", &NkqRegion::VAlign, 0),
 };
 
+// A hypertext item's settings, in the order the `Item` element carries them.
+// An item is made whole by NkqRegion::AddItem (from the region's effects) and
+// copied whole with its region; a number the element lacks is 0.
+//
+// Handled by hand instead:
+//   text        the element's text: the path of the item's file
+inline constexpr std::array kItemFields{
+    Signed("dispEffect", &NKQITEM::dispEffect, 0),
+    Signed("dispSpeed", &NKQITEM::dispSpeed, 0),
+    Signed("clearEffect", &NKQITEM::clearEffect, 0),
+    Signed("clearSpeed", &NKQITEM::clearSpeed, 0),
+    Signed("dwellTime", &NKQITEM::dwellTime, 0),
+    Signed("valign", &NKQITEM::valign, 0),
+    Signed("type", &NKQITEM::type, 0),
+};
+
 } // namespace fields

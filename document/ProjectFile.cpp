@@ -33,11 +33,6 @@ const QString kRoot = QStringLiteral("kqfile");
 const QString kNotice = QStringLiteral("generator");
 const QString kNoticeText = QStringLiteral("Tavrel");
 
-void AttrSigned(QXmlStreamWriter& xml, const char* name, std::int32_t v)
-{
-    xml.writeAttribute(QString::fromLatin1(name), QString::number(v));
-}
-
 void AttrText(QXmlStreamWriter& xml, const char* name, const QString& v)
 {
     xml.writeAttribute(QString::fromLatin1(name), xmlvalues::XmlSafe(v));
@@ -67,13 +62,7 @@ void NkqRegion::WriteParams(QXmlStreamWriter& xml) const
     fields::WriteAttributes<fields::kRegionFields>(xml, *this);
     for (const NKQITEM& item : items) {
         xml.writeStartElement(QStringLiteral("Item"));
-        AttrSigned(xml, "dispEffect", item.dispEffect);
-        AttrSigned(xml, "dispSpeed", item.dispSpeed);
-        AttrSigned(xml, "clearEffect", item.clearEffect);
-        AttrSigned(xml, "clearSpeed", item.clearSpeed);
-        AttrSigned(xml, "dwellTime", item.dwellTime);
-        AttrSigned(xml, "valign", item.valign);
-        AttrSigned(xml, "type", item.type);
+        fields::WriteAttributes<fields::kItemFields>(xml, item);
         xmlvalues::WriteText(xml, item.text);
         xml.writeEndElement();
     }
@@ -104,13 +93,7 @@ std::unique_ptr<NkqRegion> NkqRegion::FromElement(NkqProgram* owner, const QDomE
             NKQITEM item;
             item.text = child.text();
             AttributeReader ir(child, error);
-            ir.ReadS32("dispEffect", item.dispEffect);
-            ir.ReadS32("dispSpeed", item.dispSpeed);
-            ir.ReadS32("clearEffect", item.clearEffect);
-            ir.ReadS32("clearSpeed", item.clearSpeed);
-            ir.ReadS32("dwellTime", item.dwellTime);
-            ir.ReadS32("valign", item.valign);
-            ir.ReadS32("type", item.type);
+            fields::ReadAttributes<fields::kItemFields>(ir, item);
             if (!ir.ok())
                 return nullptr;
             region->items.push_back(std::move(item));

@@ -1,5 +1,5 @@
-// Walks the field tables of the screen, its Ethernet record, the program and
-// the region. Each field, set alone to a value unlike its default, must be
+// Walks the field tables of the screen, its Ethernet record, the program,
+// the region and a hypertext item. Each field, set alone to a value unlike its default, must be
 // written as the file has always written it, come back from the file (as
 // narrowed as the reader has always narrowed it) and through a copy, with
 // every other field as it was. The file must carry the table's attributes
@@ -31,11 +31,11 @@ using fields::Kind;
 using Value = std::variant<std::int64_t, QString>;
 using Values = std::map<std::string, Value>; // "element.attribute" -> value
 
-// A new screen with one program holding one region.
+// A new screen with one program holding one region with one item.
 std::unique_ptr<NkqFile> OneOfEach()
 {
     auto f = std::make_unique<NkqFile>();
-    f->AddProgram()->AddRegion(RegionText);
+    f->AddProgram()->AddRegion(RegionText)->AddItem(QStringLiteral("/p/page.hf"), 0);
     return f;
 }
 
@@ -49,6 +49,8 @@ template <>
 NkqProgram& Part(NkqFile& f) { return *f.GetProgram(0); }
 template <>
 NkqRegion& Part(NkqFile& f) { return *f.GetProgram(0)->GetRegion(0); }
+template <>
+NKQITEM& Part(NkqFile& f) { return *f.GetProgram(0)->GetRegion(0)->GetItem(0); }
 
 // The value a field holds, whatever its kind.
 template <class C>
@@ -75,14 +77,16 @@ void Collect(NkqFile& f, const char* tag, const std::array<Field<C>, N>& table, 
 Values AllValues(NkqFile& f)
 {
     Values v;
-    if (f.GetProgramCount() != 1 || f.GetProgram(0)->GetRegionCount() != 1) {
-        ADD_FAILURE() << "the screen lost its program or region";
+    if (f.GetProgramCount() != 1 || f.GetProgram(0)->GetRegionCount() != 1
+        || f.GetProgram(0)->GetRegion(0)->GetItemCount() != 1) {
+        ADD_FAILURE() << "the screen lost its program, region or item";
         return v;
     }
     Collect(f, "screen", fields::kScreenFields, v);
     Collect(f, "ethernet", fields::kEthernetFields, v);
     Collect(f, "program", fields::kProgramFields, v);
     Collect(f, "region", fields::kRegionFields, v);
+    Collect(f, "Item", fields::kItemFields, v);
     return v;
 }
 
@@ -250,6 +254,7 @@ TEST(FieldTables, EachFieldIsWrittenReadCopiedAndRefusedAsItsTableSays)
     WalkTable("ethernet", fields::kEthernetFields);
     WalkTable("program", fields::kProgramFields);
     WalkTable("region", fields::kRegionFields);
+    WalkTable("Item", fields::kItemFields);
 }
 
 } // namespace

@@ -10,6 +10,12 @@
 #   bash scripts/try-sim.sh [arguments for Tavrel, e.g. a .kq3 file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Only one copy of Tavrel runs for a user at a time; a second one would only
+# say "Application is running?" and end, taking the simulators with it.
+if running=$(pgrep -u "$(id -u)" -x Tavrel); then
+  echo "Tavrel is already running (process ${running//$'\n'/, }): close it, then start the trial again." >&2
+  exit 1
+fi
 bash scripts/install-deps.sh
 cmake -S . -B build-try -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=OFF >/dev/null
 cmake --build build-try -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target Tavrel sim_serial_runner sim_ethernet_runner language_files

@@ -3,6 +3,7 @@
 #include "tests/comm/EngineFixture.h"
 
 #include "document/NLanguage.h"
+#include "tests/support/SourceTree.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -682,10 +683,7 @@ TEST_F(SerialEngine, DestroyedWhileDetectingOrWaiting)
 
 TEST_F(SerialEngine, ReportsUseTheProgramsLanguage)
 {
-    const QByteArray source = qgetenv("TAVREL_SOURCE_DIR");
-    if (source.isEmpty())
-        GTEST_SKIP() << "TAVREL_SOURCE_DIR not set";
-    const NLanguage english(NLanguage::English, QString::fromLocal8Bit(source) + QStringLiteral("/language"));
+    const NLanguage english(NLanguage::English, testsupport::LanguageDir());
     const QString closed = english.GetParam(QStringLiteral("SerialPortIsClosed"));
     ASSERT_FALSE(closed.isEmpty());
     box->UseLanguage(&english);
@@ -699,11 +697,8 @@ TEST_F(SerialEngine, ReportsUseTheProgramsLanguage)
 // in a right-to-left line.
 TEST_F(SerialEngine, ManufactureDateInTheProgramsLanguage)
 {
-    const QByteArray source = qgetenv("TAVREL_SOURCE_DIR");
-    if (source.isEmpty())
-        GTEST_SKIP() << "TAVREL_SOURCE_DIR not set";
     ASSERT_TRUE(Open());
-    const NLanguage persian(NLanguage::Persian, QString::fromLocal8Bit(source) + QStringLiteral("/language"));
+    const NLanguage persian(NLanguage::Persian, testsupport::LanguageDir());
     box->UseLanguage(&persian);
     box->GetFirmwareVersion();  // then the date of manufacture
     ASSERT_TRUE(RunUntil([&] { return reports.size() == 2; }));

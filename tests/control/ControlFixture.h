@@ -12,6 +12,7 @@
 #include "tests/sim/serial/SerialControllerSim.h"
 #include "comm/TranslateLanReply.h"
 #include "comm/control/ControllerLink.h"
+#include "tests/support/SourceTree.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -24,11 +25,7 @@
 #include <memory>
 #include <vector>
 
-inline QString SourceDir()
-{
-    const QByteArray dir = qgetenv("TAVREL_SOURCE_DIR");
-    return dir.isEmpty() ? QStringLiteral(TAVREL_TEST_SOURCE_DIR) : QString::fromLocal8Bit(dir);
-}
+using testsupport::SourceDir;
 
 using testsupport::RunFor;
 using testsupport::RunUntil;

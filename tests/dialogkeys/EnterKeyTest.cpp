@@ -24,6 +24,7 @@
 #include "comm/widgets/send/TExportFileForm.h"
 #include "comm/widgets/send/TMultipeSendForm.h"
 #include "comm/widgets/wizard/TScreenSettingForm.h"
+#include "tests/support/SourceTree.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -57,7 +58,7 @@ using testsupport::PostedPacket;
 
 constexpr std::uint8_t kBothLinks = CardCommSerial | CardCommEthernet;
 
-QString SourceDir() { return qEnvironmentVariable("TAVREL_SOURCE_DIR"); }
+using testsupport::SourceDir;
 
 // One screen on both links, a serial engine whose far end is the simulated
 // controller, and a recorder in place of lanpost.

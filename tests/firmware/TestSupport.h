@@ -8,6 +8,7 @@
 #include "tests/support/LanpostEnvironment.h"
 #include "document/NLanguage.h"
 #include "lanpost/lanpost.h"
+#include "tests/support/SourceTree.h"
 
 #include <QString>
 
@@ -29,11 +30,7 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 15000)
 
 using testsupport::RunFor;
 
-inline QString LanguageDir()
-{
-    const QByteArray source = qgetenv("TAVREL_SOURCE_DIR");
-    return source.isEmpty() ? QStringLiteral("language") : QString::fromLocal8Bit(source) + QStringLiteral("/language");
-}
+using testsupport::LanguageDir;
 
 inline std::unique_ptr<NLanguage> English()
 {

@@ -21,6 +21,7 @@
 #include "document/NkqFile.h"
 #include "document/NkqProgram.h"
 #include "document/NkqRegion.h"
+#include "tests/support/SourceTree.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
@@ -36,11 +37,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace framestest {
 
-inline QString LanguageDir()
-{
-    return qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT)) +
-           QStringLiteral("/language");
-}
+using testsupport::LanguageDir;
 
 using FakeHost = testsupport::FramePanelHost;
 

@@ -13,6 +13,7 @@
 #include "display/render/RichPages.h"
 #include "document/NStream.h"
 #include "display/richtext/RichContent.h"
+#include "tests/support/SourceTree.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -33,8 +34,7 @@ using framesb::FramesTest;
 
 QByteArray ClipboardFile(const QString& name)
 {
-    const QString path = qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT)) +
-                         QStringLiteral("/tests/frames_richtext/clipboard/") + name;
+    const QString path = testsupport::SourcePath(QStringLiteral("tests/frames_richtext/clipboard/") + name);
     const QByteArray bytes = testsupport::ReadAll(path);
     EXPECT_FALSE(bytes.isEmpty()) << path.toStdString();
     return bytes;

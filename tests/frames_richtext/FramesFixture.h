@@ -21,6 +21,7 @@
 #include "document/NkqFile.h"
 #include "document/NkqProgram.h"
 #include "document/NkqRegion.h"
+#include "tests/support/SourceTree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,11 +39,7 @@
 
 namespace framesb {
 
-inline QString LanguageDir()
-{
-    return qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT)) +
-           QStringLiteral("/language");
-}
+using testsupport::LanguageDir;
 
 // Runs `action`, closing every message box it opens; the boxes' texts.
 inline QStringList MessagesDuring(const std::function<void()>& action)

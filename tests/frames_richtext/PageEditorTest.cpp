@@ -15,6 +15,7 @@
 #include "tests/frames_richtext/FramesFixture.h"
 #include "tests/support/NoisePhoto.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/SourceTree.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -513,9 +514,7 @@ TEST_F(PageEditorTest, InsertAndTableMenusHaveAMnemonicPerItemInEveryLanguage)
 // the file holds it twice) and that the table came as text.
 TEST_F(PageEditorTest, InsertedRtfSaysWhatItLeftOut)
 {
-    const QString path = QString::fromLocal8Bit(qgetenv("TAVREL_SOURCE_DIR"));
-    const QString file = (path.isEmpty() ? QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT) : path) +
-                         QStringLiteral("/tests/frames_richtext/files/timetable-office.rtf");
+    const QString file = testsupport::SourcePath(QStringLiteral("tests/frames_richtext/files/timetable-office.rtf"));
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     NStream stream;
     NStreamEdit record{&stream, 0, 0};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/SourceTree.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -9,15 +11,7 @@
 
 namespace langtest {
 
-// The source tree: TAVREL_SOURCE_DIR when the runner sets it, else the tree
-// this test was configured from.
-inline QString SourceDir()
-{
-    const char* dir = std::getenv("TAVREL_SOURCE_DIR");
-    if (dir && *dir)
-        return QString::fromLocal8Bit(dir);
-    return QStringLiteral(TAVREL_SOURCE_DIR_DEFAULT);
-}
+using testsupport::SourceDir;
 
 inline QString SourceLanguageDir()
 {

@@ -4,6 +4,7 @@
 
 #include "document/NLanguage.h"
 #include "document/NSetting.h"
+#include "tests/support/SourceTree.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,10 +20,7 @@
 
 namespace {
 
-QString LanguageDir()
-{
-    return qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_TEST_SOURCE_DIR)) + QStringLiteral("/language/");
-}
+using testsupport::LanguageDir;
 
 } // namespace
 

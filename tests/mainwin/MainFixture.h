@@ -17,6 +17,7 @@
 #include "document/NkqProgram.h"
 #include "document/NkqRegion.h"
 #include "platform/Messages.h"
+#include "tests/support/SourceTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,9 +85,8 @@ protected:
 
     void CopyLanguages()
     {
-        const QString source = qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_TEST_SOURCE_DIR));
         QDir().mkpath(Paths().languageDir);
-        const QDir from(source + QStringLiteral("/language"));
+        const QDir from(testsupport::LanguageDir());
         for (const QString& f : from.entryList({QStringLiteral("*.dll")}, QDir::Files))
             QFile::copy(from.filePath(f), Paths().languageDir + f);
     }

@@ -3,6 +3,7 @@
 // the other way round) fails here, with the table to paste.
 #include "editor/app/MainCommands.h"
 #include "editor/app/TMainForm.h"
+#include "tests/support/SourceTree.h"
 
 #include <QFile>
 #include <QKeySequence>
@@ -69,8 +70,7 @@ QString KeyboardTable(std::span<const MainCommand> commands)
 // The README's table: from its head to the first line that is not a row.
 QString ReadmeKeyboardTable(QString* fault)
 {
-    const QString source = qEnvironmentVariable("TAVREL_SOURCE_DIR", QStringLiteral(TAVREL_TEST_SOURCE_DIR));
-    QFile file(source + QStringLiteral("/README.md"));
+    QFile file(testsupport::SourcePath(QStringLiteral("README.md")));
     if (!file.open(QIODevice::ReadOnly)) {
         *fault = file.fileName() + QStringLiteral(": ") + file.errorString();
         return {};

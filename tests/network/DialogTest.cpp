@@ -9,6 +9,7 @@
 #include "comm/widgets/network/TIPSettingForm.h"
 #include "comm/widgets/network/TTimeSettingForm.h"
 #include "comm/TranslateLanReply.h"
+#include "tests/support/SourceTree.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -282,7 +283,7 @@ TEST_F(DialogTest, EthernetSettingsWindowPagesAndChange)
 
 TEST_F(DialogTest, IpManagementRecaptionsAtEveryShowingEthernetSettingsOnceOnly)
 {
-    NLanguage language(NLanguage::English, qEnvironmentVariable("TAVREL_SOURCE_DIR") + "/language");
+    NLanguage language(NLanguage::English, testsupport::LanguageDir());
     NETHERNETTYPE record;
     TIPSettingForm ip(language, [] { return std::vector<NkqFile*>{}; });
     TEthSettingForm eth(record, language, [] { return std::vector<NkqFile*>{}; });

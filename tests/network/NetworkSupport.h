@@ -8,6 +8,7 @@
 #include "lanpost/lanpost.h"
 #include "document/NLanguage.h"
 #include "document/NkqFile.h"
+#include "tests/support/SourceTree.h"
 
 #include <QCoreApplication>
 
@@ -81,7 +82,7 @@ inline std::unique_ptr<NkqFile> Screen(const QString& fileName, int mode, const 
 
 inline NLanguage& English()
 {
-    static NLanguage language(NLanguage::English, qEnvironmentVariable("TAVREL_SOURCE_DIR") + "/language");
+    static NLanguage language(NLanguage::English, testsupport::LanguageDir());
     return language;
 }
 

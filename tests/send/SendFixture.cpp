@@ -6,6 +6,7 @@
 #include "document/NkqRegion.h"
 #include "display/pipeline/ScreenCompiler.h"
 #include "display/richtext/RichContent.h"
+#include "tests/support/SourceTree.h"
 
 #include <QRegularExpression>
 
@@ -24,8 +25,7 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs)
 
 NLanguage& English()
 {
-    static NLanguage language(NLanguage::English,
-                              QString::fromLocal8Bit(std::getenv("TAVREL_SOURCE_DIR")) + QStringLiteral("/language"));
+    static NLanguage language(NLanguage::English, testsupport::LanguageDir());
     return language;
 }
 

@@ -6,6 +6,7 @@
 #include "document/NStream.h"
 #include "comm/widgets/send/TExportFileForm.h"
 #include "comm/send/UsbExport.h"
+#include "tests/support/SourceTree.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -467,8 +468,7 @@ TEST(UsbExportForm, ChosenFolderPathKeepsItsOrderInARightToLeftWindow)
     sys.mounts.clear();
     QTemporaryDir settingsDir;
     auto settings = SettingsIn(settingsDir);
-    NLanguage persian(NLanguage::Persian,
-                      QString::fromLocal8Bit(std::getenv("TAVREL_SOURCE_DIR")) + QStringLiteral("/language"));
+    NLanguage persian(NLanguage::Persian, testsupport::LanguageDir());
     const NStream image = TestImage();
     TExportFileForm form(image, *settings, persian, nullptr, sys.Services());
     form.setLayoutDirection(Qt::RightToLeft);

@@ -14,6 +14,7 @@
 #include "document/NkqFile.h"
 #include "document/NkqProgram.h"
 #include "document/NkqRegion.h"
+#include "tests/support/SourceTree.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -495,8 +496,7 @@ TEST_F(ScreenCompilerTest, ProgramsOverTheModelsRegionLimitAreRefused)
 // Every failure a build reports reaches the user in the screen's language.
 TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
 {
-    const NLanguage spanish(NLanguage::Spanish,
-                            QString::fromLocal8Bit(std::getenv("TAVREL_SOURCE_DIR")) + QStringLiteral("/language"));
+    const NLanguage spanish(NLanguage::Spanish, testsupport::LanguageDir());
     const auto text = [&](const char* key) { return spanish.GetParam(QString::fromLatin1(key)); };
     display::NDispData disp;
     pipeline::DispDataRenderer realRenderer(disp);

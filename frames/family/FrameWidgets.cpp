@@ -1,5 +1,7 @@
 #include "frames/family/FrameWidgets.h"
 
+#include "ui/DigitFields.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
@@ -9,35 +11,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QValidator>
 
 #include <algorithm>
 
 namespace frames {
 
 namespace {
-
-// Decimal digits only. The Persian (U+06F0-U+06F9) and Arabic-Indic
-// (U+0660-U+0669) digits that keyboards of those languages type are turned
-// into ASCII digits as they come in, so the edit's text is always ASCII.
-class DigitsValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int&) const override
-    {
-        for (QChar& c : input) {
-            const char16_t u = c.unicode();
-            if (u >= 0x06F0 && u <= 0x06F9)
-                c = QChar(char16_t(u'0' + (u - 0x06F0)));
-            else if (u >= 0x0660 && u <= 0x0669)
-                c = QChar(char16_t(u'0' + (u - 0x0660)));
-            else if (u < u'0' || u > u'9')
-                return Invalid;
-        }
-        return Acceptable;
-    }
-};
 
 // Widens a box's drop-down list to its entries as it opens. The list opens as
 // wide as the box, which is as wide as its longest entry; but the list draws
@@ -93,7 +72,7 @@ NumberEdit::NumberEdit(int maxChars, QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setMaxLength(maxChars);
-    setValidator(new DigitsValidator(this));
+    setValidator(new ui::DigitsValidator(this));
     setText(QStringLiteral("0"));
 }
 

@@ -3,12 +3,12 @@
 #include "display/richtext/RichContent.h"
 
 #include "frames/richtext/RichPictures.h"
+#include "ui/DigitFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,7 +27,7 @@ QLineEdit* NumberField(QWidget* parent, const char* name, const char* text)
     auto* e = new QLineEdit(QString::fromLatin1(text), parent);
     e->setObjectName(QLatin1String(name));
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setValidator(new QIntValidator(0, 99999, e));
+    e->setValidator(new ui::IntValidator(0, 99999, e));
     return e;
 }
 

@@ -25,6 +25,7 @@
 #include "comm/widgets/send/TMultipeSendForm.h"
 #include "comm/widgets/wizard/TScreenSettingForm.h"
 #include "tests/support/SourceTree.h"
+#include "tests/support/TypedDigits.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -533,6 +534,31 @@ int GreenPixels(QWidget* w)
             n += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
         }
     return n;
+}
+
+// The screen's width and height take the digits a Persian or Arabic keyboard
+// types, and the size they read is the size the screen gets.
+TEST(WizardKeys, SizesTakePersianAndArabicIndicDigits)
+{
+    Windows w;
+    ASSERT_TRUE(w.sim.Ok());
+    std::unique_ptr<TScreenSettingForm> form = ShownWizard(w);
+    form->PageControl1->setCurrentWidget(form->TabSheet1);
+    for (QLineEdit* field : {form->sWidth, form->sHeight}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        for (const testsupport::TypedDigits& c : testsupport::kTypedDigits) {
+            SCOPED_TRACE(c.name);
+            field->clear();
+            testsupport::TypeKeys(field, QString::fromUtf16(c.typed));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        }
+    }
+    // Leaving the field hands the number to the screen, which keeps it.
+    form->sWidth->setFocus();
+    form->sWidth->clear();
+    testsupport::TypeKeys(form->sWidth, QString::fromUtf16(u"\u06F2\u06F5\u06F6"));
+    QTest::keyClick(form->sWidth, Qt::Key_Tab);
+    EXPECT_EQ(form->sWidth->text(), QStringLiteral("256"));
 }
 
 // The green captions of the advanced page grey out with their controls.

@@ -7,6 +7,7 @@
 #include "frames/program/TNProgParams.h"
 #include "frames/screen/TNScreenParams.h"
 #include "frames/time/TNTimeParams.h"
+#include "tests/support/TypedDigits.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -165,33 +166,19 @@ TEST_F(FramesTest, GeometryEditsTakeFourDigitsOnly)
 // them as the digits they are and keep refusing everything else.
 TEST(NumberEditTest, TakesPersianAndArabicIndicDigits)
 {
-    struct Case {
-        const char* name;
-        const char16_t* typed;
-        const char* shown;
-    } cases[] = {
-        {"ASCII", u"128", "128"},
-        {"Persian", u"\u06F1\u06F2\u06F8", "128"},
-        {"Arabic-Indic", u"\u0661\u0662\u0668", "128"},
-        {"mixed", u"1\u06F2\u0668\u06F0", "1280"},
-        {"four digits at most", u"\u06F1\u06F2\u06F3\u06F4\u06F5", "1234"},
-        {"a letter refused", u"\u06F1a\u06F2", "12"},
-        {"the Arabic decimal separator refused", u"\u06F1\u066B\u06F5", "15"},
-        {"a minus sign refused", u"-\u06F5", "5"},
-        {"other scripts' digits refused", u"\u0967\uFF12", ""},
-    };
-    for (const Case& c : cases) {
+    for (const testsupport::TypedDigits& c : testsupport::kTypedDigits) {
         SCOPED_TRACE(c.name);
         frames::NumberEdit edit(4);
         edit.clear();
-        // Key by key as a keyboard sends them (QTest::keyClicks only types Latin-1).
-        for (const QChar ch : QString::fromUtf16(c.typed)) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(&edit, &press);
-        }
+        testsupport::TypeKeys(&edit, QString::fromUtf16(c.typed));
         EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(edit.Value(), QString::fromLatin1(c.shown).toInt());
     }
+    // The field's length still bounds what the digits become.
+    frames::NumberEdit edit(4);
+    edit.clear();
+    testsupport::TypeKeys(&edit, QString::fromUtf16(u"\u06F1\u06F2\u06F3\u06F4\u06F5"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1234"));
 }
 
 TEST_F(FramesTest, RegionFramesApplyCaptionsOnlyForAnotherLanguage)

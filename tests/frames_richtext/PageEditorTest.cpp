@@ -16,6 +16,7 @@
 #include "tests/support/NoisePhoto.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/SourceTree.h"
+#include "tests/support/TypedDigits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -738,6 +739,35 @@ TEST(TableForm, InsertsTheTableItDescribes)
         ASSERT_TRUE(richtext::Read(richtext::Write(*edit.document()), back));
         EXPECT_EQ(richtext::Write(back), richtext::Write(*edit.document()));
     }
+}
+
+// The row, column and border fields take the digits a Persian or Arabic
+// keyboard types, and the table has the rows they read.
+TEST(TableForm, NumbersTakePersianAndArabicIndicDigits)
+{
+    QTextEdit edit;
+    TNTableForm form(nullptr, &edit, {});
+    for (QLineEdit* field : {form.tableRow, form.tableColumn, form.tableBorder}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        for (const testsupport::TypedDigits& c : testsupport::kTypedDigits) {
+            SCOPED_TRACE(c.name);
+            field->clear();
+            testsupport::TypeKeys(field, QString::fromUtf16(c.typed));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        }
+    }
+    for (QLineEdit* field : {form.tableRow, form.tableColumn, form.tableBorder})
+        field->clear();
+    testsupport::TypeKeys(form.tableRow, QString::fromUtf16(u"\u06F3"));
+    testsupport::TypeKeys(form.tableColumn, QString::fromUtf16(u"\u0664"));
+    testsupport::TypeKeys(form.tableBorder, QString::fromUtf16(u"\u06F1"));
+    form.btnOk->click();
+    QTextTable* table = nullptr;
+    for (QTextFrame* f : edit.document()->rootFrame()->childFrames())
+        table = qobject_cast<QTextTable*>(f);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 4);
 }
 
 // With the content's cells all taken, OK inserts nothing and says why.

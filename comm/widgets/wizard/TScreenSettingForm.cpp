@@ -7,6 +7,7 @@
 #include "document/NkqFile.h"
 #include "document/PictureFile.h"
 
+#include "ui/DigitFields.h"
 #include "ui/DirectionMarks.h"
 #include "ui/TabOrder.h"
 
@@ -18,7 +19,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -78,7 +78,7 @@ QLineEdit* SizeEdit(const char* name, QWidget* parent)
     auto* e = Named<QLineEdit>(name, parent);
     e->setAlignment(Qt::AlignRight);
     e->setMaxLength(4);
-    e->setValidator(new QIntValidator(0, ScreenWizard::kMaxSizeDigits, e));
+    e->setValidator(new ui::IntValidator(0, ScreenWizard::kMaxSizeDigits, e));
     return e;
 }
 

@@ -1,0 +1,39 @@
+// Digits as Persian and Arabic keyboards type them, and what every number
+// field of the program must make of them: one table for all the fields.
+#pragma once
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
+
+namespace testsupport {
+
+struct TypedDigits {
+    const char* name;
+    const char16_t* typed;
+    const char* shown; // the field's text afterwards
+};
+
+inline constexpr TypedDigits kTypedDigits[] = {
+    {"ASCII", u"128", "128"},
+    {"Persian", u"\u06F1\u06F2\u06F8", "128"},
+    {"Arabic-Indic", u"\u0661\u0662\u0668", "128"},
+    {"mixed", u"1\u06F2\u0668\u06F0", "1280"},
+    {"a letter refused", u"\u06F1a\u06F2", "12"},
+    {"the Arabic decimal separator refused", u"\u06F1\u066B\u06F5", "15"},
+    {"a minus sign refused", u"-\u06F5", "5"},
+    {"other scripts' digits refused", u"\u0967\uFF12", ""},
+};
+
+// Types `text` into `w` key by key as a keyboard sends it (QTest::keyClicks
+// types only Latin-1).
+inline void TypeKeys(QWidget* w, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(w, &press);
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,31 @@
+// Number fields that take the digits a Persian or Arabic keyboard types.
+// Those keyboards type the Extended Arabic-Indic digits (U+06F0-U+06F9) or
+// the Arabic-Indic digits (U+0660-U+0669); the fields turn them into ASCII
+// digits as they come in, so a field's text, and every number read from it,
+// is plain ASCII.
+#pragma once
+
+#include <QIntValidator>
+#include <QString>
+#include <QValidator>
+
+namespace ui {
+
+// Turns every Persian and Arabic-Indic digit of `text` into its ASCII digit.
+void ToAsciiDigits(QString& text);
+
+// Decimal digits only, of any length (the field's maximum length bounds it).
+class DigitsValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+// QIntValidator's range, after the digits are turned into ASCII.
+class IntValidator : public QIntValidator {
+public:
+    using QIntValidator::QIntValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+}  // namespace ui

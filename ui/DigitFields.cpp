@@ -28,4 +28,10 @@ QValidator::State IntValidator::validate(QString& input, int& pos) const
     return QIntValidator::validate(input, pos);
 }
 
+QValidator::State AsciiDigitsValidator::validate(QString& input, int&) const
+{
+    ToAsciiDigits(input);
+    return Acceptable;
+}
+
 }  // namespace ui

@@ -1,4 +1,5 @@
-// Number fields that take the digits a Persian or Arabic keyboard types.
+// Number and address fields that take the digits a Persian or Arabic
+// keyboard types.
 // Those keyboards type the Extended Arabic-Indic digits (U+06F0-U+06F9) or
 // the Arabic-Indic digits (U+0660-U+0669); the fields turn them into ASCII
 // digits as they come in, so a field's text, and every number read from it,
@@ -25,6 +26,14 @@ public:
 class IntValidator : public QIntValidator {
 public:
     using QIntValidator::QIntValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+// Takes any text, with its digits turned into ASCII: for fields whose text is
+// checked when it is used, such as an address.
+class AsciiDigitsValidator : public QValidator {
+public:
+    using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
 };
 

@@ -10,6 +10,7 @@
 #include "comm/widgets/network/TTimeSettingForm.h"
 #include "comm/TranslateLanReply.h"
 #include "tests/support/SourceTree.h"
+#include "tests/support/TypedDigits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -389,6 +390,48 @@ TEST_F(DialogTest, AConfirmedAddressIsTheOneThatWasSent)
 // Blanks typed around an address are not part of it: the windows keep the
 // address alone, so a later scan finds the screen that holds it. Screens
 // saved with such blanks still match their controllers.
+// Addresses typed on a Persian or Arabic keyboard, whose digits are not
+// ASCII, are kept and sent in ASCII digits, in both windows that take them.
+TEST_F(DialogTest, AddressesTypedInPersianDigitsAreKeptInAsciiDigits)
+{
+    AddTwoEthernetScreens(screens);
+    const auto type = [](QLineEdit* field, const char16_t* text) {
+        field->clear();
+        testsupport::TypeKeys(field, QString::fromUtf16(text));
+    };
+    NETHERNETTYPE& eth = screens[0]->ethernet;
+    TEthSettingForm form(eth, English(), [this] { return ScreenList(); });
+    form.Logic().SetPoster(log.Poster());
+    form.ShowMessage = [this](const QString& t) { boxes << t; };
+    form.show();
+    type(form.ecIPAddr, u"\u06F1\u06F0.\u06F0.\u06F0.\u06F7");
+    type(form.ecNetMask, u"\u0662\u0665\u0665.\u0662\u0665\u0665.\u0662\u0665\u0665.\u0660");
+    type(form.ecGateWay, u"1\u06F0.0.\u0660.\u06F1");
+    form.btnChangeApply->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(eth.hostAddr, "10.0.0.7");
+    EXPECT_EQ(eth.netMark, "255.255.255.0");
+    EXPECT_EQ(eth.routerAddr, "10.0.0.1");
+
+    // IP management: a found controller is given a new address.
+    TIPSettingForm ip(English(), [this] { return ScreenList(); });
+    ip.Logic().SetPoster(log.Poster());
+    ip.ShowMessage = [this](const QString& t) { boxes << t; };
+    ip.show();
+    FindTheControllerToReset(ip);
+    if (HasFatalFailure())
+        return;
+    type(ip.editIPAddr, u"\u06F1\u06F0.\u0660.\u06F0.\u06F5\u06F1");
+    type(ip.editNetMask, u"\u06F2\u06F5\u06F5.\u06F2\u06F5\u06F5.\u06F2\u06F5\u06F5.\u06F0");
+    type(ip.editGateWay, u"\u0661\u0660.0.0.\u0661");
+    ip.btnSetting->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+    Reply(ip.LanHandle(), 14, 0);
+    EXPECT_EQ(screens[1]->ethernet.hostAddr, "10.0.0.51");
+    EXPECT_EQ(screens[1]->ethernet.netMark, "255.255.255.0");
+    EXPECT_EQ(screens[1]->ethernet.routerAddr, "10.0.0.1");
+}
+
 TEST_F(DialogTest, AddressesTypedWithBlanksAreKeptWithoutThem)
 {
     AddTwoEthernetScreens(screens);

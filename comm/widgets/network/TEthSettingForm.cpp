@@ -4,6 +4,7 @@
 
 #include "document/NLanguage.h"
 #include "document/NkqFile.h"
+#include "ui/DigitFields.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -38,6 +39,7 @@ QLineEdit* Edit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
+    edit->setValidator(new ui::AsciiDigitsValidator(edit));
     return edit;
 }
 

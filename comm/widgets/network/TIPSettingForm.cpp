@@ -3,6 +3,7 @@
 #include "comm/widgets/NoDefaultButton.h"
 
 #include "document/NLanguage.h"
+#include "ui/DigitFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,6 +70,8 @@ TIPSettingForm::TIPSettingForm(NLanguage& language, network::ScreenList screens,
     gatewayLabel = new QLabel(ipPanel);
     editGateWay = new QLineEdit(ipPanel);
     editGateWay->setObjectName(QStringLiteral("editGateWay"));
+    for (QLineEdit* address : {editIPAddr, editNetMask, editGateWay})
+        address->setValidator(new ui::AsciiDigitsValidator(address));
     useMac = new QCheckBox(ipPanel);
     useMac->setObjectName(QStringLiteral("useMac"));
     editMacAddr = new QLineEdit(ipPanel);

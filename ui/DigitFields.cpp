@@ -34,4 +34,10 @@ QValidator::State AsciiDigitsValidator::validate(QString& input, int&) const
     return Acceptable;
 }
 
+QValidator::State DigitSpinBox::validate(QString& input, int& pos) const
+{
+    ToAsciiDigits(input);
+    return QSpinBox::validate(input, pos);
+}
+
 }  // namespace ui

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QIntValidator>
+#include <QSpinBox>
 #include <QString>
 #include <QValidator>
 
@@ -35,6 +36,16 @@ class AsciiDigitsValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
+};
+
+// A spin box whose typed digits are turned into ASCII before its range is
+// checked.
+class DigitSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
 };
 
 }  // namespace ui

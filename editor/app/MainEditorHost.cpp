@@ -20,6 +20,7 @@
 #include "display/dials/TimeRegion.h"
 #include "display/render/NDispData.h"
 #include "ui/DirectionMarks.h"
+#include "ui/DigitFields.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,10 +83,10 @@ bool TMainForm::RunScreenWizard(NFile& file)
     QDialog dlg(this);
     dlg.setWindowTitle(ui::IsolatedName(file.document->fileName));
     auto* form = new QFormLayout(&dlg);
-    auto* width = new QSpinBox(&dlg);
+    auto* width = new ui::DigitSpinBox(&dlg);
     width->setRange(16, 4096);
     width->setValue(setting_->width);
-    auto* height = new QSpinBox(&dlg);
+    auto* height = new ui::DigitSpinBox(&dlg);
     height->setRange(16, 512);
     height->setValue(setting_->height);
     auto* two = new QCheckBox(&dlg);

@@ -12,6 +12,7 @@
 #include "display/richtext/RichContent.h"
 #include "display/richtext/SealedDocument.h"
 #include "display/render/ItemFiles.h"
+#include "ui/DigitFields.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -182,10 +183,10 @@ void RichTextTools::BuildControls(QWidget* bar)
             row->addWidget(lineSpacingLabel);
             row->addWidget(lineSpacingList);
         } else {
-            charSpacingSpin = new QSpinBox(bar);
+            charSpacingSpin = new ui::DigitSpinBox(bar);
             charSpacingSpin->setObjectName(QStringLiteral("charSpacing"));
             charSpacingSpin->setRange(-99, 99);
-            lineSpacingSpin = new QSpinBox(bar);
+            lineSpacingSpin = new ui::DigitSpinBox(bar);
             lineSpacingSpin->setObjectName(QStringLiteral("lineSpacing"));
             lineSpacingSpin->setRange(50, 500);
             lineSpacingSpin->setSingleStep(5);

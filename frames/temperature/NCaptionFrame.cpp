@@ -9,6 +9,7 @@
 #include "document/FileRead.h"
 #include "document/NkqRegion.h"
 #include "document/NSetting.h"
+#include "ui/DigitFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,7 @@ namespace {
 
 QSpinBox* Spin(QWidget* parent, const char* name, int low, int high)
 {
-    auto* s = new QSpinBox(parent);
+    auto* s = new ui::DigitSpinBox(parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(low, high);
     return s;

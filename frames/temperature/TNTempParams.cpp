@@ -5,6 +5,7 @@
 #include "editor/model/NRegion.h"
 
 #include "document/NkqRegion.h"
+#include "ui/DigitFields.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,7 +26,7 @@ TNTempParams::TNTempParams(frames::FrameEnvironment& e, QWidget* parent)
     UnitC->setChecked(true);
     TempAdjustLabel = new QLabel(ParamPanel);
     TempAdjustLabel->setObjectName(QStringLiteral("TempAdjustLabel"));
-    TempAdjust = new QSpinBox(ParamPanel);
+    TempAdjust = new ui::DigitSpinBox(ParamPanel);
     TempAdjust->setObjectName(QStringLiteral("TempAdjust"));
     TempAdjust->setRange(-20, 20);
     paramGrid->addWidget(TempUnitLabel, 0, 0);

@@ -41,6 +41,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -559,6 +560,15 @@ TEST(WizardKeys, SizesTakePersianAndArabicIndicDigits)
     testsupport::TypeKeys(form->sWidth, QString::fromUtf16(u"\u06F2\u06F5\u06F6"));
     QTest::keyClick(form->sWidth, Qt::Key_Tab);
     EXPECT_EQ(form->sWidth->text(), QStringLiteral("256"));
+
+    // The advanced page's delay, a spin box, takes them too.
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    if (!form->sOEDelay->isEnabled())
+        form->sAdvancedUseDefault->click();
+    ASSERT_TRUE(form->sOEDelay->isEnabled());
+    form->sOEDelay->selectAll();
+    testsupport::TypeKeys(form->sOEDelay, QString::fromUtf16(u"\u06F1\u0662\u06F3"));
+    EXPECT_EQ(form->sOEDelay->value(), 123);
 }
 
 // The green captions of the advanced page grey out with their controls.

@@ -10,6 +10,7 @@
 #include "frames/temperature/TNTempParams.h"
 
 #include "display/richtext/RichContent.h"
+#include "tests/support/TypedDigits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,6 +80,13 @@ TEST_F(RegionFrames, FontSizeFollowsTheControllerModel)
     EXPECT_EQ(temp->document->GetAttribute(QStringLiteral("FontSize")), 0);
 }
 
+// Replaces a spin box's text key by key, as a keyboard types it.
+void TypeIntoSpin(QSpinBox* spin, const char16_t* text)
+{
+    spin->selectAll();
+    testsupport::TypeKeys(spin, QString::fromUtf16(text));
+}
+
 TEST_F(RegionFrames, TemperatureEditsWriteTheirAttributeAndRedraw)
 {
     NRegion* region = NewRegion(NewScreen(), RegionTemperature);
@@ -101,6 +109,9 @@ TEST_F(RegionFrames, TemperatureEditsWriteTheirAttributeAndRedraw)
         {"bgY", [&] { f->bgY->setValue(5); }, 5},
         {"TempAdjust", [&] { f->TempAdjust->setValue(-20); }, -20},
         {"TempAdjust", [&] { f->TempAdjust->setValue(35); }, 20},
+        // Typed on a Persian or an Arabic keyboard.
+        {"TempAdjust", [&] { TypeIntoSpin(f->TempAdjust, u"-\u06F7"); }, -7},
+        {"bgY", [&] { TypeIntoSpin(f->bgY, u"\u0661\u0662"); }, 12},
         {"PosHMiddle", [&] { f->PosHMiddle->click(); }, 1},
         {"PosVMiddle", [&] { f->PosVMiddle->click(); }, 1},
     };

@@ -264,7 +264,7 @@ void TScreenSettingForm::Build()
     sDataMirrorLabel = NamedLabel("sDataMirrorLabel", TabSheet2);
     sFrequencyLabel = NamedLabel("sFrequencyLabel", TabSheet2);
     sOEDelayLabel = NamedLabel("sOEDelayLabel", TabSheet2);
-    sOEDelay = Named<QSpinBox>("sOEDelay", TabSheet2);
+    sOEDelay = Named<ui::DigitSpinBox>("sOEDelay", TabSheet2);
     sOEDelay->setRange(ScreenWizard::kMinOEDelay, ScreenWizard::kMaxOEDelay);
     sOptimize = Named<QSlider>("sOptimize", TabSheet2);
     sOptimize->setOrientation(Qt::Horizontal);

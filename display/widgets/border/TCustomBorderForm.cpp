@@ -1,4 +1,5 @@
 #include "display/widgets/border/TCustomBorderForm.h"
+#include "ui/DigitFields.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,11 +56,11 @@ TCustomBorderForm::TCustomBorderForm(NStream* stream, std::function<QString(cons
     AdvPanel1->setObjectName(QStringLiteral("AdvPanel1"));
     AdvPanel1->setFixedHeight(30);
     widthLabel = new QLabel(AdvPanel1);
-    widthEdit = new QSpinBox(AdvPanel1);
+    widthEdit = new ui::DigitSpinBox(AdvPanel1);
     widthEdit->setObjectName(QStringLiteral("widthEdit"));
     widthEdit->setRange(borderedit::kMinLength, borderedit::kMaxLength);
     heightLabel = new QLabel(AdvPanel1);
-    heightEdit = new QSpinBox(AdvPanel1);
+    heightEdit = new ui::DigitSpinBox(AdvPanel1);
     heightEdit->setObjectName(QStringLiteral("heightEdit"));
     heightEdit->setRange(borderedit::kMinWidth, borderedit::kMaxWidth);
     for (QLabel* label : {widthLabel, heightLabel})

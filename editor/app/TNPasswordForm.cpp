@@ -1,6 +1,7 @@
 #include "editor/app/TNPasswordForm.h"
 
 #include "document/NLanguage.h"
+#include "ui/DigitFields.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,6 +23,8 @@ TNPasswordForm::TNPasswordForm(const NLanguage& language, QWidget* owner) : QDia
     pwEdit->setObjectName(QStringLiteral("pwEdit"));
     pwEdit->setEchoMode(QLineEdit::Password);
     pwEdit->setMaxLength(8);
+    // The codes are digits; a Persian or an Arabic keyboard types its own.
+    pwEdit->setValidator(new ui::AsciiDigitsValidator(pwEdit));
     label->setBuddy(pwEdit);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

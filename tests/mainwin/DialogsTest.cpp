@@ -5,6 +5,7 @@
 #include "document/NLanguage.h"
 #include "document/NSetting.h"
 #include "tests/support/SourceTree.h"
+#include "tests/support/TypedDigits.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -53,6 +54,15 @@ TEST(PasswordTest, PromptReportsErrorsClearsOnTypingAndTakesEnter)
     QTest::keyClick(prompt.pwEdit, Qt::Key_Enter);
     EXPECT_EQ(prompt.result(), int(QDialog::Accepted));
     EXPECT_FALSE(prompt.isVisible());
+
+    // The code typed on a Persian or an Arabic keyboard.
+    for (const char16_t* code : {u"\u06F5\u06F8\u06F2", u"\u0665\u0668\u0662"}) {
+        TNPasswordForm typed(language, nullptr);
+        typed.show();
+        testsupport::TypeKeys(typed.pwEdit, QString::fromUtf16(code));
+        QTest::keyClick(typed.pwEdit, Qt::Key_Return);
+        EXPECT_EQ(typed.result(), int(QDialog::Accepted));
+    }
 
     TNPasswordForm cancelled(language, nullptr);
     cancelled.show();

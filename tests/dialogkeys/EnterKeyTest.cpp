@@ -545,15 +545,8 @@ TEST(WizardKeys, SizesTakePersianAndArabicIndicDigits)
     ASSERT_TRUE(w.sim.Ok());
     std::unique_ptr<TScreenSettingForm> form = ShownWizard(w);
     form->PageControl1->setCurrentWidget(form->TabSheet1);
-    for (QLineEdit* field : {form->sWidth, form->sHeight}) {
-        SCOPED_TRACE(field->objectName().toStdString());
-        for (const testsupport::TypedDigits& c : testsupport::kTypedDigits) {
-            SCOPED_TRACE(c.name);
-            field->clear();
-            testsupport::TypeKeys(field, QString::fromUtf16(c.typed));
-            EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
-        }
-    }
+    for (QLineEdit* field : {form->sWidth, form->sHeight})
+        testsupport::ExpectTypedDigitsShown(field);
     // Leaving the field hands the number to the screen, which keeps it.
     form->sWidth->setFocus();
     form->sWidth->clear();

@@ -747,15 +747,8 @@ TEST(TableForm, NumbersTakePersianAndArabicIndicDigits)
 {
     QTextEdit edit;
     TNTableForm form(nullptr, &edit, {});
-    for (QLineEdit* field : {form.tableRow, form.tableColumn, form.tableBorder}) {
-        SCOPED_TRACE(field->objectName().toStdString());
-        for (const testsupport::TypedDigits& c : testsupport::kTypedDigits) {
-            SCOPED_TRACE(c.name);
-            field->clear();
-            testsupport::TypeKeys(field, QString::fromUtf16(c.typed));
-            EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
-        }
-    }
+    for (QLineEdit* field : {form.tableRow, form.tableColumn, form.tableBorder})
+        testsupport::ExpectTypedDigitsShown(field);
     for (QLineEdit* field : {form.tableRow, form.tableColumn, form.tableBorder})
         field->clear();
     testsupport::TypeKeys(form.tableRow, QString::fromUtf16(u"\u06F3"));

@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -33,6 +36,19 @@ inline void TypeKeys(QWidget* w, const QString& text)
     for (const QChar ch : text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
         QCoreApplication::sendEvent(w, &press);
+    }
+}
+
+// Types each case of the table into `field`, emptied first, and checks what
+// the field then shows.
+inline void ExpectTypedDigitsShown(QLineEdit* field)
+{
+    SCOPED_TRACE(field->objectName().toStdString());
+    for (const TypedDigits& c : kTypedDigits) {
+        SCOPED_TRACE(c.name);
+        field->clear();
+        TypeKeys(field, QString::fromUtf16(c.typed));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
     }
 }
 

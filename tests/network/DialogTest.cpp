@@ -51,6 +51,14 @@ public:
     }
 
 protected:
+    // Shows IP management with its requests recorded, not sent, and its
+    // messages collected.
+    void ShowRecorded(TIPSettingForm& ip)
+    {
+        ip.Logic().SetPoster(log.Poster());
+        ip.ShowMessage = [this](const QString& t) { boxes << t; };
+        ip.show();
+    }
 
     std::vector<NkqFile*> ScreenList()
     {
@@ -366,9 +374,7 @@ TEST_F(DialogTest, AConfirmedAddressIsTheOneThatWasSent)
     }
 
     TIPSettingForm ip(English(), [this] { return ScreenList(); });
-    ip.Logic().SetPoster(log.Poster());
-    ip.ShowMessage = [this](const QString& t) { boxes << t; };
-    ip.show();
+    ShowRecorded(ip);
     FindTheControllerToReset(ip);
     if (HasFatalFailure())
         return;
@@ -415,9 +421,7 @@ TEST_F(DialogTest, AddressesTypedInPersianDigitsAreKeptInAsciiDigits)
 
     // IP management: a found controller is given a new address.
     TIPSettingForm ip(English(), [this] { return ScreenList(); });
-    ip.Logic().SetPoster(log.Poster());
-    ip.ShowMessage = [this](const QString& t) { boxes << t; };
-    ip.show();
+    ShowRecorded(ip);
     FindTheControllerToReset(ip);
     if (HasFatalFailure())
         return;
@@ -476,9 +480,7 @@ TEST_F(DialogTest, AddressesTypedWithBlanksAreKeptWithoutThem)
     // IP management: a found controller is given a new address typed with
     // blanks, and the associated screen takes it.
     TIPSettingForm ip(English(), [this] { return ScreenList(); });
-    ip.Logic().SetPoster(log.Poster());
-    ip.ShowMessage = [this](const QString& t) { boxes << t; };
-    ip.show();
+    ShowRecorded(ip);
     FindTheControllerToReset(ip);
     if (HasFatalFailure())
         return;

@@ -216,6 +216,21 @@ void ClassicBorder::RingToPlanes()
 std::chrono::milliseconds ClassicBorder::Period()
 {
     RingToPlanes();
+    return Advance();
+}
+
+std::chrono::milliseconds ClassicBorder::Periods(std::chrono::milliseconds atLeast)
+{
+    // The steps in between change only the rings; the planes take the
+    // state the last of them left at the next turn, as a paint would.
+    auto pause = Period();
+    while (pause < atLeast)
+        pause += Advance();
+    return pause;
+}
+
+std::chrono::milliseconds ClassicBorder::Advance()
+{
     const std::uint8_t P = PatternByte();
     const bool anti = direction_ != 0;
     switch (style_) {

@@ -61,6 +61,11 @@ public:
 
     // Writes the rings to the planes, then changes them by style.
     std::chrono::milliseconds Period();
+    // One period, then as many more as fall within `atLeast` without
+    // writing the planes in between; returns the pause they add up to. A
+    // border stepping every millisecond thus wakes its thread a few times
+    // per paint of the preview, not once per step, and keeps its pace.
+    std::chrono::milliseconds Periods(std::chrono::milliseconds atLeast);
 
 private:
     // A ring holds one byte (0 or 1) per position, so that the positions a
@@ -73,6 +78,7 @@ private:
     void Rotate(std::vector<std::uint8_t>& ring, bool anticlockwise);
     int& ShiftOf(const std::vector<std::uint8_t>& ring);
     void RingToPlanes();
+    std::chrono::milliseconds Advance();   // changes the rings by style, returns the step's pause
     bool RedUsed() const { return colour_ == 0 || colour_ == 2; }
     bool GreenUsed() const { return colour_ == 1 || colour_ == 2; }
 

@@ -193,7 +193,8 @@ NRegionThread::NRegionThread(ScreenPlanes& planes, std::uint32_t offset, const P
 }
 
 NBdrThread::NBdrThread(const BorderParams& params, ScreenPlanes& planes, std::shared_ptr<PlayerScheduler> scheduler)
-    : border_(params, planes), thread_([this] { return std::optional(border_.Period()); }, std::move(scheduler))
+    : border_(params, planes),
+      thread_([this] { return std::optional(border_.Periods(kBorderTurn)); }, std::move(scheduler))
 {
 }
 

@@ -162,6 +162,9 @@ public:
 // How often the display thread looks for changed planes: the window's
 // refresh.
 inline constexpr std::chrono::milliseconds kRefreshPeriod{15};
+// The shortest turn of a border's player: a third of a paint, so a border
+// stepping faster moves several LEDs a turn and every paint still sees it move.
+inline constexpr std::chrono::milliseconds kBorderTurn{kRefreshPeriod / 3};
 
 class NDispThread {
 public:

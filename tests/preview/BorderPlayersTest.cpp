@@ -201,6 +201,39 @@ TEST(ClassicBorder, StylesPlayOverPeriods)
     }
 }
 
+// A border stepping every millisecond runs several steps a turn: the
+// planes then show what the same steps one a turn would have left, and the
+// pause is the steps' own, so the border keeps its pace with fewer wakes.
+TEST(ClassicBorder, StepsTakenTogetherLeaveWhatTheyLeaveOneByOne)
+{
+    struct Case {
+        int style, colour, direction, speed;
+        milliseconds atLeast, pause;
+    };
+    const Case cases[] = {
+        {13, 0, 0, 0, milliseconds(5), milliseconds(5)},    // 1 ms steps: five a turn
+        {16, 2, 1, 2, milliseconds(5), milliseconds(6)},    // 3 ms steps: two a turn
+        {15, 1, 0, 9, milliseconds(5), milliseconds(10)},   // 10 ms steps: one a turn
+        {4, 0, 0, 0, milliseconds(5), milliseconds(250)},   // blinking: one a turn
+    };
+    for (const Case& c : cases) {
+        ScreenPlanes together(64, 32), oneByOne(64, 32);
+        ClassicBorder a(Classic(c.style, c.colour, c.direction, c.speed, 64, 32), together);
+        ClassicBorder b(Classic(c.style, c.colour, c.direction, c.speed, 64, 32), oneByOne);
+        const int steps = int(c.pause / b.StepDelay());
+        for (int turn = 0; turn < 3; ++turn) {
+            EXPECT_EQ(a.Periods(c.atLeast), c.pause) << "style " << c.style;
+            for (int k = 0; k < steps; ++k)
+                b.Period();
+        }
+        // The planes show the state before a turn's last step; one more
+        // turn of each writes the state all the steps left.
+        a.Periods(c.atLeast);
+        b.Period();
+        EXPECT_EQ(Take(together), Take(oneByOne)) << "style " << c.style;
+    }
+}
+
 TEST(ClassicBorder, OneColourScreenPlaysInRed)
 {
     ProgramSpec layout;

@@ -610,3 +610,32 @@ TEST(PreviewRun, ARunningBorderRepaintsOnlyTheEdges)
                                           << r.height();
     EXPECT_TRUE(window->repainted.intersects(QRect(0, 30, 8, 30))) << "the left edge moved";
 }
+
+// A classic border running one LED a millisecond changes the LEDs a few
+// times per paint, not once a millisecond: its player wakes at most once
+// per border turn (it woke a thousand times a second before).
+TEST(PreviewRun, AFastBorderWakesAFewTimesAPaint)
+{
+    BorderParams border;
+    border.kind = kBorderClassic;
+    border.classicStyle = 13;   // half the ring running
+    border.classicSpeed = 0;    // a step every millisecond
+    border.screenW = 64;
+    border.screenH = 32;
+    ScreenPlanes planes(64, 32);
+    auto scheduler = std::make_shared<PlayerScheduler>();
+    QElapsedTimer t;
+    std::uint64_t changes = 0;
+    qint64 ms = 0;
+    {
+        NBdrThread run(border, planes, scheduler);
+        std::this_thread::sleep_for(50ms);
+        const std::uint64_t before = planes.Changes();
+        t.start();
+        std::this_thread::sleep_for(300ms);
+        changes = planes.Changes() - before;
+        ms = t.elapsed();
+    }
+    EXPECT_GT(changes, 0u) << "the border moved";
+    EXPECT_LE(changes, std::uint64_t(ms / kBorderTurn.count() + 2)) << "over " << ms << " ms";
+}

@@ -272,6 +272,28 @@ bool Connection::Sleep(Clock::duration d, std::stop_token stop)
     return WaitFor(-1, 0, Clock::now() + d, stop) != Wake::Stopped;
 }
 
+bool Connection::SleepUntilOnTime(Clock::time_point deadline, std::stop_token stop)
+{
+    // A timed wait ends when the kernel next runs this thread, tens to
+    // hundreds of microseconds late: 2-4 % of a 10 ms pause between transfer
+    // frames. Waking early by the lateness seen lately and watching the
+    // clock for the rest keeps the pause at its length, for about that
+    // lateness of one core's time per pause.
+    constexpr Clock::duration kMostEarly = std::chrono::microseconds(500);
+    const auto wakeAt = deadline - wakeLateness_;
+    if (WaitFor(-1, 0, wakeAt, stop) == Wake::Stopped)
+        return false;
+    const auto late = std::clamp<Clock::duration>(Clock::now() - wakeAt, Clock::duration::zero(), kMostEarly);
+    // Follows a later wake at once and an earlier one slowly, so that a wait
+    // rarely ends past its deadline.
+    wakeLateness_ = late > wakeLateness_ ? late : wakeLateness_ - (wakeLateness_ - late) / 8;
+    while (Clock::now() < deadline) {
+        if (stop.stop_requested())
+            return false;
+    }
+    return true;
+}
+
 // ------------------------------------------------------------------ worker
 
 void Connection::Run(std::stop_token stop)
@@ -467,6 +489,7 @@ Connection::Step Connection::ReceiveDatagrams(PacketNode& head, std::stop_token 
         arrived.swap(datagrams_);
     }
     for (std::size_t i = 0; i < arrived.size(); ++i) {
+        arrived_ = arrived[i].arrived;
         if (HandleFrame(head, arrived[i].sender, arrived[i].bytes, stop) == Step::Done) {
             // What came with the answer belongs to no later request.
             if (const auto rest = arrived.size() - i - 1)
@@ -481,6 +504,7 @@ Connection::Step Connection::Receive(PacketNode& head, std::stop_token stop)
 {
     if (transport_ == KQP_TRANSPORT_UDP)
         return ReceiveDatagrams(head, stop);
+    arrived_ = Clock::now();
     const ssize_t n = ::recv(socket_.Get(), receiveBuffer_.data(), receiveBuffer_.size(), MSG_DONTWAIT);
     if (n < 0) {
         if (errno == EAGAIN || errno == EINTR)
@@ -535,7 +559,8 @@ Connection::Step Connection::HandleFrame(PacketNode& head, std::uint32_t sender,
 
 Connection::Step Connection::HandleTransferReply(PacketNode& head, KQP_Reply& reply, std::stop_token stop)
 {
-    const auto acknowledged = Clock::now();  // the pause before the next frame runs from here
+    // The pause before the next frame runs from the acknowledgement's arrival.
+    const auto acknowledged = std::min(arrived_, Clock::now());
     const auto outcome = transfer_->Acknowledge(static_cast<std::uint8_t>(reply.command), reply.status, reply.word2);
     if (outcome.ignored) {
         if (transport_ == KQP_TRANSPORT_UDP)
@@ -554,7 +579,7 @@ Connection::Step Connection::HandleTransferReply(PacketNode& head, KQP_Reply& re
         CloseTcp();
         if (!Sleep(engine_.GetConfig().controllerBusyWait, stop))
             return Step::Done;
-    } else if (WaitFor(-1, 0, acknowledged + engine_.GetConfig().phasePause, stop) == Wake::Stopped) {
+    } else if (!SleepUntilOnTime(acknowledged + engine_.GetConfig().phasePause, stop)) {
         return Step::Done;
     }
     auto next = std::make_unique<PacketNode>(transfer_->PhasePacket());

@@ -107,6 +107,10 @@ private:
     // when `wakeIsReady`.
     Wake WaitFor(int fd, short events, Clock::time_point deadline, std::stop_token stop, bool wakeIsReady = false);
     bool Sleep(Clock::duration d, std::stop_token stop);
+    // Waits until `deadline` itself: sleeps until a little before it, by as
+    // much as the kernel has lately woken this thread late, then yields the
+    // rest. False when stopped.
+    bool SleepUntilOnTime(Clock::time_point deadline, std::stop_token stop);
     void DrainWake();
     std::uint32_t Destination(std::uint32_t address) const;
 
@@ -124,6 +128,8 @@ private:
     StreamAssembler assembler_;
     FrameBuffer sendBuffer_{};
     FrameBuffer receiveBuffer_{};
+    Clock::time_point arrived_{};        // when the frame being handled arrived
+    Clock::duration wakeLateness_{};     // how late timed waits have lately ended
 
     Fd socket_;  // TCP only
     Fd wake_;  // eventfd: a packet was queued, or the worker is being stopped or retired

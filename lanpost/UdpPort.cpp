@@ -112,7 +112,8 @@ void UdpPort::Receive(std::stop_token stop)
             if (n < 0)
                 break;  // drained
             deliver_(Datagram{from.sin_addr.s_addr, ntohs(from.sin_port),
-                              std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + n)});
+                              std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + n),
+                              std::chrono::steady_clock::now()});
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "lanpost/Config.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ struct Datagram {
     std::uint32_t sender = 0;  // IPv4, network order
     std::uint16_t port = 0;    // host order
     std::vector<std::uint8_t> bytes;
+    std::chrono::steady_clock::time_point arrived{};  // when the receiving thread read it
 };
 
 class UdpPort {

@@ -351,6 +351,32 @@ TEST(LanTransfers, RunningTransferKeepsItsConnection)
     EXPECT_TRUE(net.ReceivedBy(1).empty());
 }
 
+// The pause after an acknowledgement runs from its arrival and keeps its
+// deadline closely: it must never come out shorter than the pause the
+// controller is owed, on either transport.
+TEST(LanTransfers, EveryFrameWaitsItsPauseAfterTheAcknowledgement)
+{
+    TempDir dir;
+    const auto path = dir.Write("image.hs", Pattern(200 + 20000));
+    for (const std::uint32_t transport : {KQP_TRANSPORT_TCP, KQP_TRANSPORT_UDP}) {
+        EthernetSim net(1);
+        Recorder win;
+        auto cfg = ConfigFor(net);
+        cfg.phasePause = 10ms;
+        Engine e(cfg);
+        ASSERT_TRUE(e.Startup(0));
+        Request{transport, 8, net.Address(0), win.Handle(), 1, PathData(path)}.PostTo(e);
+        const std::size_t frames = 20 + 3;  // announcement, head, blocks, end
+        ASSERT_TRUE(win.WaitForCount(frames, 20s)) << "transport " << transport;
+        const auto got = net.ReceivedBy(0);
+        ASSERT_EQ(got.size(), frames);
+        // The simulator answers each frame as it reads it: the next frame
+        // follows that reading by the pause at least.
+        for (std::size_t i = 1; i < got.size(); ++i)
+            EXPECT_GE(got[i].when - got[i - 1].when, cfg.phasePause) << "transport " << transport << " frame " << i;
+    }
+}
+
 TEST(LanRelease, FinishesPromptlyDuringTransfersAndWaits)
 {
     TempDir dir;

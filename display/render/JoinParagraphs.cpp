@@ -1,5 +1,6 @@
 #include "display/render/JoinParagraphs.h"
 
+#include "display/richtext/RichContent.h"
 #include "display/richtext/SealedDocument.h"
 
 #include <QTextBlock>
@@ -44,8 +45,14 @@ std::unique_ptr<QTextDocument> JoinParagraphs(const QTextDocument& doc)
                 const QVariant picture = doc.resource(QTextDocument::ImageResource, name);
                 if (picture.isValid())
                     joined->addResource(QTextDocument::ImageResource, name, picture);
-                for (int i = 0; i < fragment.length(); ++i)
-                    out.insertImage(image);
+                // The picture stands at its object character; any other
+                // character of its format is text.
+                for (QChar ch : fragment.text()) {
+                    if (ch == QChar::ObjectReplacementCharacter)
+                        out.insertImage(image);
+                    else
+                        out.insertText(QString(ch), richtext::TextFormatBeside(cf));
+                }
             } else {
                 QString text = fragment.text();
                 text.replace(QChar::LineSeparator, QLatin1Char(' '));

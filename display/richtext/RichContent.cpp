@@ -200,27 +200,63 @@ private:
 
     QByteArray ImageData(const QTextImageFormat& f) const { return StoredBytes(doc_, f.name()); }
 
+    // A paragraph's content split where it is written apart: runs of text,
+    // and each picture and kept element at its object character. Other
+    // characters of an object's format are text (TextFormatBeside): text
+    // that took a picture's format where it was inserted draws no picture.
+    struct Piece {
+        enum Kind { Text, Picture, KeptElement } kind;
+        QString text;
+        QTextCharFormat format;
+    };
+
+    static void AddPieces(const QTextFragment& frag, std::vector<Piece>& out)
+    {
+        const QTextCharFormat cf = frag.charFormat();
+        const Piece::Kind object = IsKeptElement(cf) ? Piece::KeptElement
+                                   : cf.isImageFormat() ? Piece::Picture
+                                                        : Piece::Text;
+        const QTextCharFormat textFormat = TextFormatBeside(cf);
+        if (object == Piece::Text) {
+            out.push_back({Piece::Text, frag.text(), textFormat});
+            return;
+        }
+        QString text;
+        for (QChar ch : frag.text()) {
+            if (ch != QChar::ObjectReplacementCharacter) {
+                text += ch;
+                continue;
+            }
+            if (!text.isEmpty())
+                out.push_back({Piece::Text, text, textFormat});
+            text.clear();
+            out.push_back({object, QString(ch), cf});
+        }
+        if (!text.isEmpty())
+            out.push_back({Piece::Text, text, textFormat});
+    }
+
     void Block(const QTextBlock& block)
     {
         // A kept element stands between paragraphs, as the table it holds
         // did; text typed beside it goes into paragraphs of this block's
         // format before and after it.
-        std::vector<QTextFragment> pieces;
+        std::vector<Piece> all;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextFragment frag = it.fragment(); frag.isValid())
+                AddPieces(frag, all);
+        std::vector<Piece> pieces;
         bool keptAny = false;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.isValid())
-                continue;
-            if (IsKeptElement(frag.charFormat())) {
+        for (Piece& piece : all) {
+            if (piece.kind == Piece::KeptElement) {
                 if (!pieces.empty())
                     Paragraph(block, pieces);
                 pieces.clear();
-                for (int i = 0; i < frag.length(); ++i)
-                    Kept(frag.charFormat());
+                Kept(piece.format);
                 keptAny = true;
                 continue;
             }
-            pieces.push_back(frag);
+            pieces.push_back(std::move(piece));
         }
         if (!pieces.empty() || !keptAny)
             Paragraph(block, pieces);
@@ -240,7 +276,7 @@ private:
         }
     }
 
-    void Paragraph(const QTextBlock& block, const std::vector<QTextFragment>& fragments)
+    void Paragraph(const QTextBlock& block, const std::vector<Piece>& pieces)
     {
         const QTextBlockFormat bf = block.blockFormat();
         w_.writeStartElement(QStringLiteral("p"));
@@ -275,23 +311,17 @@ private:
             pending.clear();
             havePending = false;
         };
-        for (const QTextFragment& frag : fragments) {
-            QTextCharFormat cf = frag.charFormat();
-            // Text typed just after a kept element inherits its hidden
-            // properties; they are not stored and must not split runs.
-            for (int p : {kKeptXml, kKeptRows, kKeptCols})
-                cf.clearProperty(p);
-            if (cf.isImageFormat()) {
+        for (const Piece& piece : pieces) {
+            if (piece.kind == Piece::Picture) {
                 flush();
-                for (int i = 0; i < frag.length(); ++i)
-                    Image(cf.toImageFormat());
+                Image(piece.format.toImageFormat());
                 continue;
             }
-            if (havePending && !(cf == pendingFormat))
+            if (havePending && !(piece.format == pendingFormat))
                 flush();
-            pendingFormat = cf;
+            pendingFormat = piece.format;
             havePending = true;
-            pending += frag.text();
+            pending += piece.text;
         }
         flush();
         w_.writeEndElement();
@@ -810,6 +840,17 @@ bool IsRichContent(const QByteArray& bytes)
 bool IsKeptElement(const QTextFormat& format)
 {
     return format.objectType() == kKeptObject && format.hasProperty(kKeptXml);
+}
+
+QTextCharFormat TextFormatBeside(const QTextCharFormat& format)
+{
+    QTextCharFormat f = format;
+    for (int p : {int(QTextFormat::ObjectType), int(QTextFormat::ObjectIndex), int(QTextFormat::ImageName),
+                  int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality),
+                  int(QTextFormat::ImageAltText), int(QTextFormat::ImageTitle),
+                  int(QTextFormat::TextVerticalAlignment), kKeptXml, kKeptRows, kKeptCols})
+        f.clearProperty(p);
+    return f;
 }
 
 bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadCuts* cuts, ReadBeyond beyond)

@@ -73,6 +73,13 @@ inline constexpr int kKeptRows = QTextFormat::UserProperty + 0x7e2;
 inline constexpr int kKeptCols = QTextFormat::UserProperty + 0x7e3;
 bool IsKeptElement(const QTextFormat& format);
 
+// The format text takes beside an object character of `format` (a picture,
+// a kept element): its font, size and colour, without what makes a
+// character stand for the object. Only the object character itself draws a
+// picture or holds a kept element; text typed, pasted or dropped beside one
+// is text.
+QTextCharFormat TextFormatBeside(const QTextCharFormat& format);
+
 // Replaces doc's content with the stored document. Returns false (doc left
 // empty) when the bytes are not in our format or are damaged; error explains.
 // Tables beyond the bounds above are counted in cuts and left out or kept
@@ -82,6 +89,8 @@ bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error = nullptr,
 
 // Serialises doc. The same document always gives the same bytes. A picture
 // whose data cannot be had is left out: no picture is stored without data.
+// A picture or kept element is written for its object character alone;
+// other characters of its format are written as text (TextFormatBeside).
 // A kept element is written as its stored XML; text beside it in its
 // paragraph goes into paragraphs of that paragraph's format around it.
 QByteArray Write(const QTextDocument& doc);

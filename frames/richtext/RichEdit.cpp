@@ -2,6 +2,7 @@
 
 #include "frames/richtext/KeptElementView.h"
 #include "frames/richtext/RichClipboard.h"
+#include "frames/richtext/RichPictures.h"
 #include "frames/richtext/RichReports.h"
 
 #include "display/richtext/RichContent.h"
@@ -10,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -57,7 +59,29 @@ void RichEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (!event->text().isEmpty())
+        TypeAsText();
     QTextEdit::keyPressEvent(event);
+}
+
+void RichEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty() || !event->preeditString().isEmpty())
+        TypeAsText();
+    QTextEdit::inputMethodEvent(event);
+}
+
+void RichEdit::TypeAsText()
+{
+    // Beside a picture or a kept element the caret's format is the
+    // object's. With a selection Qt's typing already drops what makes a
+    // character the object, and the selection's format must not change.
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection())
+        return;
+    const QTextCharFormat at = cursor.charFormat();
+    if (!(at == richtext::TextFormatBeside(at)))
+        setCurrentCharFormat(richtools::TypingFormat(*this));
 }
 
 void RichEdit::dragEnterEvent(QDragEnterEvent* event)
@@ -126,9 +150,13 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         if (text.size() > room) {
             outcome.report = richtools::PasteTooLargeReport(text.size(), room, texts);
         } else {
-            QMimeData plain;
-            plain.setText(text);
-            QTextEdit::insertFromMimeData(&plain);
+            // In the format text is typed in at the caret: Qt's own insertion
+            // would give it the format of the character before the caret,
+            // a picture's beside a picture.
+            QTextCursor cursor = textCursor();
+            cursor.insertText(text, richtools::TypingFormat(*this));
+            setTextCursor(cursor);
+            ensureCursorVisible();
         }
     } else if (outcome.report.isEmpty()) {
         outcome.report = richtools::PasteUnusableReport(source->formats(), texts);

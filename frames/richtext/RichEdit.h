@@ -45,6 +45,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -54,5 +55,9 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // What is typed next takes the format text is typed in at the caret,
+    // not a picture's or a kept element's beside it.
+    void TypeAsText();
+
     bool singleLine_ = false;
 };

@@ -49,8 +49,12 @@ std::vector<std::pair<int, QTextImageFormat>> PicturesOf(const QTextDocument& do
             const QTextFragment frag = it.fragment();
             if (!frag.charFormat().isImageFormat())
                 continue;
-            for (int i = 0; i < frag.length(); ++i)
-                out.emplace_back(frag.position() + i, frag.charFormat().toImageFormat());
+            // A picture stands at its object character only: other characters
+            // of its format are text (richtext::TextFormatBeside).
+            const QString text = frag.text();
+            for (int i = 0; i < text.size(); ++i)
+                if (text[i] == QChar::ObjectReplacementCharacter)
+                    out.emplace_back(frag.position() + i, frag.charFormat().toImageFormat());
         }
     }
     return out;
@@ -89,12 +93,9 @@ QTextCharFormat TypingFormat(const QTextEdit& edit)
     for (auto [key, value] : before.properties().asKeyValueRange())
         if (!f.hasProperty(key))
             f.setProperty(key, value);
-    for (int p : {int(QTextFormat::ObjectType), int(QTextFormat::ObjectIndex), int(QTextFormat::ImageName),
-                  int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality),
-                  int(QTextFormat::ImageAltText), int(QTextFormat::ImageTitle),
-                  int(QTextFormat::TextVerticalAlignment)})
-        f.clearProperty(p);
-    return f;
+    // Beside a picture or a kept element the caret's format is the object's:
+    // text takes its font and colour, never what makes it the object.
+    return richtext::TextFormatBeside(f);
 }
 
 QImage PictureImage(const QTextDocument& doc, const QString& name)

@@ -649,7 +649,8 @@ bool RichTextTools::ImportFile(const QString& path)
     }
     if (decoded.text.isEmpty() || !Fits(path, decoded.text.size()))
         return false;
-    cursor.insertText(decoded.text);
+    cursor.insertText(decoded.text, richtools::TypingFormat(*rve));
+    rve->setTextCursor(cursor);
     return true;
 }
 

@@ -453,3 +453,55 @@ TEST(RichContent, PicturesWithoutDataAreNeitherWrittenNorRead)
     ASSERT_TRUE(richtext::Read(older, back));
     EXPECT_EQ(back.toPlainText(), QStringLiteral("ab"));
 }
+
+// Text that took a picture's or a kept table's format where it was inserted
+// (Qt gives text the format of the character before the caret) is written as
+// text: the object is written once for each object character, never once per
+// character of its format, and the text reads back in its place.
+TEST(RichContent, TextInAnObjectsFormatIsWrittenAsText)
+{
+    const QByteArray keptTable = "<tavrel-rich version=\"1\"><table rows=\"" +
+                                 QByteArray::number(richtext::kMaxCells + 1) + "\" cols=\"1\"/></tavrel-rich>";
+    const struct Case {
+        const char* name;
+        // An object character of the format at the end of doc.
+        std::function<QTextCharFormat(QTextDocument&)> object;
+        const char* element;
+        QString readBack;
+    } cases[] = {
+        {"picture",
+         [](QTextDocument& doc) {
+             doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("p1")), Png(4, 2, Qt::blue));
+             QTextImageFormat f;
+             f.setName(QStringLiteral("p1"));
+             QTextCursor(&doc).insertImage(f);
+             return QTextCharFormat(f);
+         },
+         "<img", QStringLiteral("a\uFFFCxyz\uFFFCb")},
+        {"kept table",
+         [&keptTable](QTextDocument& doc) {
+             EXPECT_TRUE(richtext::Read(keptTable, doc, nullptr, nullptr, richtext::ReadBeyond::Keep));
+             QTextCursor c(&doc);
+             c.movePosition(QTextCursor::End);
+             return c.charFormat();
+         },
+         "<table", QStringLiteral("a\n\uFFFC\nxyz\n\uFFFC\nb")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QTextDocument doc;
+        const QTextCharFormat object = k.object(doc);
+        QTextCursor c(&doc);
+        c.movePosition(QTextCursor::End);
+        c.insertText(QStringLiteral("xyz") + QChar::ObjectReplacementCharacter, object);
+        c.insertText(QStringLiteral("b"), QTextCharFormat());
+        c.movePosition(QTextCursor::Start);
+        c.insertText(QStringLiteral("a"), QTextCharFormat());
+        const QByteArray written = richtext::Write(doc);
+        EXPECT_EQ(written.count(k.element), 2) << written.constData();
+        QTextDocument back;
+        ASSERT_TRUE(richtext::Read(written, back, nullptr, nullptr, richtext::ReadBeyond::Keep));
+        EXPECT_EQ(back.toPlainText().toStdString(), k.readBack.toStdString());
+        EXPECT_EQ(richtext::Write(back), written);
+    }
+}

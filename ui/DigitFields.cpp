@@ -1,6 +1,20 @@
 #include "ui/DigitFields.h"
 
+#include <QLineEdit>
+
 namespace ui {
+
+namespace {
+
+// What the user types or pastes into `field` leaves it modified, also when
+// the validator rewrote the text (which resets the flag); a text set by the
+// program emits no textEdited and leaves the flag as the program set it.
+void KeepTypedTextModified(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field] { field->setModified(true); });
+}
+
+}  // namespace
 
 void ToAsciiDigits(QString& text)
 {
@@ -12,6 +26,15 @@ void ToAsciiDigits(QString& text)
             c = QChar(char16_t(u'0' + (u - 0x0660)));
     }
 }
+
+DigitsValidator::DigitsValidator(QLineEdit* field) : QValidator(field) { KeepTypedTextModified(field); }
+
+IntValidator::IntValidator(int bottom, int top, QLineEdit* field) : QIntValidator(bottom, top, field)
+{
+    KeepTypedTextModified(field);
+}
+
+AsciiDigitsValidator::AsciiDigitsValidator(QLineEdit* field) : QValidator(field) { KeepTypedTextModified(field); }
 
 QValidator::State DigitsValidator::validate(QString& input, int&) const
 {

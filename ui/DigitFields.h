@@ -3,13 +3,18 @@
 // Those keyboards type the Extended Arabic-Indic digits (U+06F0-U+06F9) or
 // the Arabic-Indic digits (U+0660-U+0669); the fields turn them into ASCII
 // digits as they come in, so a field's text, and every number read from it,
-// is plain ASCII.
+// is plain ASCII. Each validator belongs to the line edit it checks: Qt
+// treats a text its validator rewrote as set anew and clears the edit's
+// modified flag, so the validator marks the edit modified again after every
+// change the user makes, as it would be had the text needed no rewrite.
 #pragma once
 
 #include <QIntValidator>
 #include <QSpinBox>
 #include <QString>
 #include <QValidator>
+
+class QLineEdit;
 
 namespace ui {
 
@@ -19,14 +24,14 @@ void ToAsciiDigits(QString& text);
 // Decimal digits only, of any length (the field's maximum length bounds it).
 class DigitsValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit DigitsValidator(QLineEdit* field);
     State validate(QString& input, int& pos) const override;
 };
 
 // QIntValidator's range, after the digits are turned into ASCII.
 class IntValidator : public QIntValidator {
 public:
-    using QIntValidator::QIntValidator;
+    IntValidator(int bottom, int top, QLineEdit* field);
     State validate(QString& input, int& pos) const override;
 };
 
@@ -34,7 +39,7 @@ public:
 // checked when it is used, such as an address.
 class AsciiDigitsValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit AsciiDigitsValidator(QLineEdit* field);
     State validate(QString& input, int& pos) const override;
 };
 

@@ -553,6 +553,9 @@ TEST(WizardKeys, SizesTakePersianAndArabicIndicDigits)
     testsupport::TypeKeys(form->sWidth, QString::fromUtf16(u"\u06F2\u06F5\u06F6"));
     QTest::keyClick(form->sWidth, Qt::Key_Tab);
     EXPECT_EQ(form->sWidth->text(), QStringLiteral("256"));
+    ASSERT_EQ(QApplication::focusWidget(), form->sHeight);
+    form->sHeight->selectAll();
+    testsupport::TypeKeys(form->sHeight, QString::fromUtf16(u"\u0663\u0662"));
 
     // The advanced page's delay, a spin box, takes them too.
     form->PageControl1->setCurrentWidget(form->TabSheet2);
@@ -562,6 +565,11 @@ TEST(WizardKeys, SizesTakePersianAndArabicIndicDigits)
     form->sOEDelay->selectAll();
     testsupport::TypeKeys(form->sOEDelay, QString::fromUtf16(u"\u06F1\u0662\u06F3"));
     EXPECT_EQ(form->sOEDelay->value(), 123);
+
+    // Finish: the screen gets the typed size.
+    form->sAdvancedFinsh->click();
+    EXPECT_EQ(w.screen.width, 256u);
+    EXPECT_EQ(w.screen.height, 32u);
 }
 
 // The green captions of the advanced page grey out with their controls.

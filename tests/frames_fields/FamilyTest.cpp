@@ -166,16 +166,20 @@ TEST_F(FramesTest, GeometryEditsTakeFourDigitsOnly)
 // them as the digits they are and keep refusing everything else.
 TEST(NumberEditTest, TakesPersianAndArabicIndicDigits)
 {
+    frames::NumberEdit edit(4);
+    testsupport::ExpectTypedDigitsShown(&edit);
     for (const testsupport::TypedDigits& c : testsupport::kTypedDigits) {
         SCOPED_TRACE(c.name);
-        frames::NumberEdit edit(4);
         edit.clear();
         testsupport::TypeKeys(&edit, QString::fromUtf16(c.typed));
-        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(edit.Value(), QString::fromLatin1(c.shown).toInt());
     }
+    // A text the program sets is not typed, also when its digits are rewritten.
+    edit.setModified(false);
+    edit.setText(QString::fromUtf16(u"\u06F1\u06F2"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12"));
+    EXPECT_FALSE(edit.isModified());
     // The field's length still bounds what the digits become.
-    frames::NumberEdit edit(4);
     edit.clear();
     testsupport::TypeKeys(&edit, QString::fromUtf16(u"\u06F1\u06F2\u06F3\u06F4\u06F5"));
     EXPECT_EQ(edit.text(), QStringLiteral("1234"));

@@ -11,6 +11,8 @@
 #include "editor/widgets/TG_NWindow.h"
 #include "comm/widgets/wizard/TScreenSettingForm.h"
 
+#include "tests/support/TypedDigits.h"
+
 #include "document/NStream.h"
 
 #include <QAction>
@@ -22,6 +24,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <array>
@@ -343,6 +346,83 @@ TEST_F(RegionLayout, TypedGeometryIsStoredBeforeEveryCommand)
             form.reset();
             QFile::remove(path);
             QFile::remove(Paths().projDir + QStringLiteral("copy.kq3"));
+        }
+    }
+}
+
+// What a geometry edit shows is what is applied and saved, whatever keyboard
+// typed it and however the typing is confirmed. A Persian keyboard's digits
+// become ASCII as they come in, and that rewrite once made the edits look
+// untouched: a position typed before Tab, Enter in another edit, Ctrl+S or a
+// tool button was thrown away while the edit still showed it.
+TEST_F(RegionLayout, GeometryTypedOnAnyKeyboardIsWhatIsApplied)
+{
+    CopyLanguages();
+    struct Finish {
+        const char* how;
+        std::function<void(RecordingForm&)> run;
+    };
+    const Finish finishes[] = {
+        {"Tab out of the group",
+         [](RecordingForm&) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         }},
+        {"Enter in the width", [](RecordingForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Ctrl+S", [](RecordingForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); }},
+        {"the send button of the tool bar",
+         [](RecordingForm& form) {
+             QWidget* button = nullptr;
+             for (QToolBar* bar : form.findChildren<QToolBar*>())
+                 if (QWidget* w = bar->widgetForAction(form.Action(QStringLiteral("sendProj"))))
+                     button = w;
+             ASSERT_TRUE(button);
+             QTest::mouseClick(button, Qt::LeftButton);
+         }},
+    };
+    const QString width = QString::fromUtf16(u"\u06F6\u06F4"); // 64
+    for (const Finish& finish : finishes) {
+        for (const testsupport::TypedDigits& typed : testsupport::kTypedDigits) {
+            SCOPED_TRACE(std::string(finish.how) + ", X typed " + typed.name);
+            const QString path = Layout(QStringLiteral("typed.kq3"), {{3, 0, 32, 16}}, 1536, 64);
+            auto form = Make();
+            form->LanguageClick(NLanguage::Persian);
+            LedRect sent{};
+            form->windows.send = [&](NFile& f, std::shared_ptr<IScreenCompiler>) {
+                sent = RectsOf(*f.GetProgram(0)).at(0);
+            };
+            form->UpdateCommands();
+            form->show();
+            QApplication::setActiveWindow(form.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            ASSERT_TRUE(form->Control().OpenFile(path));
+            form->Control().SelectRegion(0, 0, 0);
+            NRegionFrame* frame = Frames(*form).RegionFrame(RegionText);
+            ASSERT_TRUE(frame && frame->isVisible());
+            frame->EditX->setFocus();
+            frame->EditX->selectAll();
+            testsupport::TypeKeys(frame->EditX, QString::fromUtf16(typed.typed));
+            QTest::keyClick(frame->EditX, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), frame->EditY);
+            QTest::keyClick(frame->EditY, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), frame->EditW);
+            frame->EditW->selectAll();
+            testsupport::TypeKeys(frame->EditW, width);
+            ASSERT_EQ(frame->EditW->text(), QStringLiteral("64"));
+
+            finish.run(*form);
+            // Typing nothing the edit takes leaves its number selected.
+            const int x = *typed.shown ? QString::fromLatin1(typed.shown).toInt() : 3;
+            const LedRect expected{x, 0, 64, 16};
+            EXPECT_EQ(RectsOf(*form->Control().GetCurrentProgram()).at(0), expected);
+            EXPECT_EQ(frame->EditX->text().toStdString(), std::to_string(x));
+            EXPECT_EQ(frame->EditW->text().toStdString(), "64");
+            if (finish.how == std::string("the send button of the tool bar")) {
+                EXPECT_EQ(sent, expected) << "what the send compiles";
+            }
+            form->close();
+            EXPECT_EQ(Saved(path).at(0), expected);
+            QFile::remove(path);
         }
     }
 }

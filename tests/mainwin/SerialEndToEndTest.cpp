@@ -5,9 +5,18 @@
 
 #include "tests/sim/serial/SerialControllerSim.h"
 
+#include "tests/support/TypedDigits.h"
+
 #include "comm/widgets/send/TFileSendForm.h"
+#include "frames/family/NParamsFrameSet.h"
+#include "frames/family/NRegionFrame.h"
+
+#include "document/DisplayImage.h"
+#include "document/NkqProgram.h"
+#include "document/NkqRegion.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 TEST_F(MainFixture, SerialReadBackFillsTheCurrentScreen)
@@ -85,5 +94,79 @@ TEST_F(MainFixture, SerialReadBackGivesTheScreenTheSimulatorWasSent)
     EXPECT_EQ(f->document->type, serialModel);
     EXPECT_EQ(f->document->color, 1);
     EXPECT_EQ(f->document->width, 96u);
+    form->close();
+}
+
+// A width typed on a Persian keyboard, Tab, F9: the controller receives the
+// region as the frame shows it.
+TEST_F(MainFixture, SizeTypedOnAPersianKeyboardIsWhatTheControllerReceives)
+{
+    CopyLanguages();
+    SerialControllerSim sim;
+    ASSERT_TRUE(sim.Ok());
+    {
+        NSetting s(Paths(), QLocale(QLocale::English));
+        s.CommPort = sim.SlavePath();
+        s.Baudrate = 57600;
+    }
+    const NCARDTYPE* serial = ModelWithFlags(CardCommSerial, CardCommSerial | CardCommEthernet);
+    ASSERT_TRUE(serial);
+    const QString path = Project(QStringLiteral("com.kq3"), serial->id);
+    {
+        auto doc = NkqFile::Open(path);
+        ASSERT_TRUE(doc);
+        doc->SetWidth(128);
+        doc->SetHeight(32);
+        NkqRegion* r = doc->AddProgram()->AddRegion(RegionText);
+        ASSERT_TRUE(r);
+        r->RegionW = 32;
+        r->RegionH = 16;
+        ASSERT_TRUE(doc->Save());
+    }
+    MainFormEnv env = Env();
+    env.openSerialPort = true;
+    auto form = Make(std::move(env));
+    form->CreateWindows();
+    form->LanguageClick(NLanguage::Persian);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->Control().OpenFile(path));
+    form->Control().SelectRegion(0, 0, 0);
+    auto* frames = dynamic_cast<NParamsFrameSet*>(form->Control().frames);
+    ASSERT_TRUE(frames);
+    NRegionFrame* frame = frames->RegionFrame(RegionText);
+    ASSERT_TRUE(frame && frame->isVisible());
+
+    frame->EditW->setFocus();
+    frame->EditW->selectAll();
+    testsupport::TypeKeys(frame->EditW, QString::fromUtf16(u"\u06F6\u06F4"));
+    QTest::keyClick(frame->EditW, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), frame->EditH);
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = dynamic_cast<TFileSendForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        RunUntil([&] { return dialog->Session().Position() > 0 &&
+                              dialog->Session().Position() == dialog->Session().Maximum(); }, 30000);
+        dialog->reject();
+    });
+    QTest::keyClick(frame->EditH, Qt::Key_F9);
+    ASSERT_TRUE(RunUntil([&] { return !form->Progress().running; }, 20000));
+
+    // The image's first program, its first region's head: X at 2, width at 6.
+    const QByteArray image = sim.Image();
+    ASSERT_GE(image.size(), qsizetype(image::kHeadSize));
+    const auto be = [&](qsizetype at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes && at + i < image.size(); ++i)
+            v = (v << 8) | std::uint8_t(image[at + i]);
+        return v;
+    };
+    const std::uint32_t program = be(image::kProgramTableOffset, 4);
+    const std::uint32_t region = be(program + image::kRegionTableOffset, 4);
+    ASSERT_LT(qsizetype(region + image::kRegionHeadSize), image.size());
+    EXPECT_EQ(be(region + 6, 2), 64u) << "the width the controller received";
+    EXPECT_EQ(be(region + 8, 2), 16u);
+    EXPECT_EQ(frame->EditW->text().toStdString(), "64");
     form->close();
 }

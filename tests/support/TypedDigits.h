@@ -40,15 +40,18 @@ inline void TypeKeys(QWidget* w, const QString& text)
 }
 
 // Types each case of the table into `field`, emptied first, and checks what
-// the field then shows.
+// the field then shows, and that it counts as typed by the user (modified),
+// as whatever reads the field on confirmation may ask.
 inline void ExpectTypedDigitsShown(QLineEdit* field)
 {
     SCOPED_TRACE(field->objectName().toStdString());
     for (const TypedDigits& c : kTypedDigits) {
         SCOPED_TRACE(c.name);
         field->clear();
+        field->setModified(false);
         TypeKeys(field, QString::fromUtf16(c.typed));
-        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(field->text().toStdString(), c.shown);
+        EXPECT_EQ(field->isModified(), *c.shown != 0) << "what was typed counts as typed";
     }
 }
 

@@ -4,7 +4,8 @@
 // BM_TypeKey is the cost of one key as the user feels it; BM_PauseAfterTyping
 // is the work left for when typing pauses (the panel follows then);
 // BM_KeyAfterPause is the key typed just after the pause's render began.
-// Arguments: characters, display effect.
+// Arguments: characters, display effect; the BesidePhotos ones add two
+// 12-megapixel photos (stored as JPEG or as PNG) before the text.
 #include "frames/family/NParamsFrameSet.h"
 #include "editor/model/NControl.h"
 #include "editor/model/NEditorHost.h"
@@ -14,6 +15,7 @@
 #include "editor/model/TextPreviewRenderer.h"
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
+#include "display/richtext/StoredPicture.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
 #include "frames/text/TNTextParams.h"
@@ -29,6 +31,10 @@
 #include "document/NkqRegion.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -67,10 +73,59 @@ public:
 
 using Borders = testsupport::StubBorderPatterns;
 
+enum class Photos { None, Jpeg, Png };
+
+// A 4000 x 3000 photo-like picture (smooth shades with a little grain), as
+// the bytes a camera (JPEG) or a browser's copy (PNG) gives; made once.
+const QByteArray& PhotoBytes(Photos form)
+{
+    static const QImage photo = [] {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        std::uint32_t seed = 12345;
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int grain = int(seed >> 29);
+                line[x] = qRgb((x / 16 + grain) & 255, (y / 12 + grain) & 255, ((x + y) / 28 + grain) & 255);
+            }
+        }
+        return image;
+    }();
+    static const QByteArray jpeg = [] {
+        QByteArray out;
+        QBuffer buf(&out);
+        buf.open(QIODevice::WriteOnly);
+        photo.save(&buf, "JPEG", 90);
+        return out;
+    }();
+    static const QByteArray png = richtext::PngBytes(photo);
+    return form == Photos::Png ? png : jpeg;
+}
+
+// The content: two photos in the first paragraph, then the text.
+QByteArray ContentWithPhotos(const QByteArray& text, Photos form)
+{
+    QTextDocument doc;
+    if (!richtext::Read(text, doc))
+        return text;
+    if (form == Photos::None)
+        return text;
+    QTextCursor c(&doc);
+    for (int n = 1; n <= 2; ++n) {
+        const QString name = QStringLiteral("photo%1").arg(n);
+        richtext::AddPicture(doc, name, richtext::PictureFromBytes(PhotoBytes(form)));
+        QTextImageFormat f;
+        f.setName(name);
+        c.insertImage(f);
+    }
+    return richtext::Write(doc);
+}
+
 // A 128 x 32 screen with one text region holding `chars` characters of text
 // in lines of 50, its frame shown with the caret in the middle.
 struct Editor {
-    explicit Editor(int chars, int effect = 0)
+    explicit Editor(int chars, int effect = 0, Photos photos = Photos::None)
     {
         host = std::make_unique<Host>(tmp.path());
         host->settings.language = NLanguage::English;
@@ -102,8 +157,8 @@ struct Editor {
             lines << line;
         // A moving text is one line.
         const QChar between = effect == 202 || effect == 203 ? QLatin1Char(' ') : QLatin1Char('\n');
-        region->document->content.Assign(
-            richtext::FromPlainText(lines.join(between), QStringLiteral("DejaVu Sans"), 16, 0xFF0000));
+        region->document->content.Assign(ContentWithPhotos(
+            richtext::FromPlainText(lines.join(between), QStringLiteral("DejaVu Sans"), 16, 0xFF0000), photos));
         region->document->DispEffect = std::uint32_t(effect);
         // Another region shown first, so the frame loads this one afresh.
         control->AddRegion(RegionText);
@@ -208,5 +263,49 @@ BENCHMARK(BM_KeyAfterPause)
     ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// Typing beside two photos: one key (a letter, then a backspace), and ten
+// keys at one per 150 ms followed by the pause in which the panel follows.
+// The process's CPU time counts the workers as well.
+void BM_TypeKeyBesidePhotos(benchmark::State& state)
+{
+    Editor e(int(state.range(0)), 0, Photos(state.range(1)));
+    bool letter = true;
+    for (auto _ : state) {
+        QTest::keyClick(e.rve, letter ? Qt::Key_A : Qt::Key_Backspace);
+        QCoreApplication::sendPostedEvents();
+        letter = !letter;
+    }
+    state.counters["contentMB"] = double(e.region->document->content.Size()) / 1e6;
+}
+BENCHMARK(BM_TypeKeyBesidePhotos)
+    ->Args({100000, int(Photos::Jpeg)})
+    ->Args({100000, int(Photos::Png)})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+void BM_TypingBesidePhotosWithPauses(benchmark::State& state)
+{
+    Editor e(int(state.range(0)), 0, Photos(state.range(1)));
+    for (auto _ : state) {
+        for (int k = 0; k < 10; ++k) {
+            QTest::keyClick(e.rve, k % 2 ? Qt::Key_Backspace : Qt::Key_A);
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 150)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && (e.frame->HasPendingRender() || e.host->later.Outstanding() > 0))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+BENCHMARK(BM_TypingBesidePhotosWithPauses)
+    ->Args({100000, int(Photos::Jpeg)})
+    ->Args({100000, int(Photos::Png)})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -100,7 +101,10 @@ bool NeedsEscape(char16_t ch)
 
 class Writer {
 public:
-    Writer(const QTextDocument& doc, QByteArray* out) : doc_(doc), w_(out) {}
+    Writer(const QTextDocument& doc, QByteArray* out) : doc_(doc), out_(out), w_(&out_)
+    {
+        out_.open(QIODevice::WriteOnly);
+    }
 
     void Run()
     {
@@ -166,6 +170,11 @@ private:
 
     void Text(const QString& text)
     {
+        // Most text holds nothing to escape: written in one piece.
+        if (std::none_of(text.begin(), text.end(), [](QChar ch) { return NeedsEscape(ch.unicode()); })) {
+            w_.writeCharacters(text);
+            return;
+        }
         QString plain;
         for (QChar ch : text) {
             if (NeedsEscape(ch.unicode())) {
@@ -194,7 +203,11 @@ private:
         if (f.hasProperty(QTextFormat::ImageHeight))
             w_.writeAttribute(QStringLiteral("height"), Num(f.height()));
         CharAttributes(f);
-        w_.writeCharacters(QString::fromLatin1(data.toBase64()));
+        // Base64 needs no escaping: once the start tag is closed, the text
+        // goes to the output as it is, the same bytes the writer would give
+        // without converting megabytes of it to UTF-16 and back.
+        w_.writeCharacters(QString());
+        out_.write(StoredBase64(data));
         w_.writeEndElement();
     }
 
@@ -382,6 +395,7 @@ private:
     }
 
     const QTextDocument& doc_;
+    QBuffer out_;
     QXmlStreamWriter w_;
 };
 

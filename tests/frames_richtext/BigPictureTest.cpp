@@ -1,14 +1,19 @@
 // A big photo pasted into a text region: kept as the JPEG it came as, and
 // decoded once, so that painting the editor (every cursor blink) does not
-// decode it again.
+// decode it again; typing beside it costs what typing beside text does.
 #include "tests/frames_richtext/FramesFixture.h"
 
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
 #include "frames/text/TNTextParams.h"
 
+#include "tests/support/CpuTime.h"
 #include "tests/support/NoisePhoto.h"
 #include "tests/support/TimeBudget.h"
+
+#include "display/richtext/RichContent.h"
+#include "display/richtext/StoredPicture.h"
+#include "frames/richtext/RichPictures.h"
 
 #include "document/NStream.h"
 
@@ -17,6 +22,10 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -57,6 +66,67 @@ TEST_F(FramesTest, APastedPhotoIsStoredAsItCameAndPaintsWithoutDecodingAgain)
     for (int i = 0; i < 10; ++i)
         edit->viewport()->repaint();
     EXPECT_LT(clock.elapsed(), testsupport::Budget(2000)) << "10 paints of the editor";
+}
+
+TEST_F(FramesTest, TypingBesideAPastedPhotoCostsWhatTypingBesideTextDoes)
+{
+    NFile* screen = NewScreen();
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("The quick brown fox jumps over the lazy dog 0123");
+    const QByteArray text =
+        richtext::FromPlainText(lines.join(QLatin1Char('\n')), QStringLiteral("DejaVu Sans"), 16, 0xFF0000);
+    NRegion* withPhoto = NewRegion(screen, RegionText);
+    NRegion* withText = NewRegion(screen, RegionText);
+    withPhoto->document->content.Assign(text);
+    withText->document->content.Assign(text);
+    auto* frame = FrameOf<TNTextParams>(RegionText);
+    RichEdit* edit = frame->richPanel->rve;
+    frame->resize(640, 300);
+    frame->show();
+
+    control->SelectRegion(0, 0, 0);
+    ASSERT_EQ(frame->shown, withPhoto);
+    const QByteArray jpeg = testsupport::Encoded(testsupport::NoiseImage(2000, 1500), "JPEG", 90);
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/jpeg"), jpeg);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    Pump();
+
+    // Each key stores the content. The photo's 4.7 MB of base64 in it are
+    // copied (about 1 ms a key), not encoded again (about 25 ms a key).
+    auto keys = [&](int row) {
+        control->SelectRegion(0, 0, row);
+        edit->moveCursor(QTextCursor::End);
+        const std::int64_t start = testsupport::ThreadCpuNs();
+        for (int k = 0; k < 4; ++k)
+            QTest::keyClick(edit, k % 2 ? Qt::Key_Backspace : Qt::Key_X);
+        return testsupport::ThreadCpuNs() - start;
+    };
+    std::int64_t besidePhoto = std::numeric_limits<std::int64_t>::max();
+    std::int64_t besideText = besidePhoto;
+    for (int round = 0; round < 5; ++round) {
+        besidePhoto = std::min(besidePhoto, keys(0));
+        besideText = std::min(besideText, keys(1));
+    }
+    EXPECT_LT(besidePhoto, 20 * besideText)
+        << "4 keys beside a photo: " << besidePhoto / 1000 << " us, beside text alone: " << besideText / 1000 << " us";
+
+    // The photo went in at the caret, the end; what the user typed after it
+    // last and the photo, as it came, are stored.
+    control->SelectRegion(0, 0, 0);
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Y);
+    QTextDocument stored;
+    ASSERT_TRUE(richtext::Read(withPhoto->document->content.Bytes(), stored));
+    EXPECT_TRUE(stored.toPlainText().endsWith(QStringLiteral("0123") + QChar(QChar::ObjectReplacementCharacter) +
+                                              QLatin1Char('y')))
+        << stored.toPlainText().right(30).toStdString();
+    const auto pictures = richtools::PicturesOf(stored);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(richtext::StoredBytes(stored, pictures[0].second.name()), jpeg);
 }
 
 }  // namespace

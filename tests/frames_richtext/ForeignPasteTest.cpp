@@ -453,3 +453,34 @@ TEST_F(ForeignPaste, APasteAfterAnUndoKeepsTheFormatOfTheTextBeforeIt)
     EXPECT_EQ(pasted.font().pointSizeF(), typed.font().pointSizeF());
     EXPECT_EQ(pasted.font().pixelSize(), typed.font().pixelSize());
 }
+
+// A word processor puts a named anchor before every heading: the heading's
+// first letter keeps the heading's colour. Only a link (an address to go to)
+// loses the colour and underline that mark it as one.
+TEST_F(ForeignPaste, NamedAnchorsKeepTheirColourAndLinksLoseTheLinkLook)
+{
+    NFile* screen = NewScreen();
+    screen->document->color = 1; // red and green LEDs
+    NRegion* region = NewRegion(screen, RegionText);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<h2 style=\"color:#00ff00\"><a name=\"t\"></a>Green title</h2>"
+                                 "<p style=\"color:#00ff00\">see <a href=\"http://example.org/\">the link</a></p>"));
+    Paste(RegionEditor(), mime);
+    Pump();
+    QTextDocument stored;
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+    for (const QTextDocument* doc : {static_cast<const QTextDocument*>(RegionEditor()->document()),
+                                     static_cast<const QTextDocument*>(&stored)}) {
+        const QString text = doc->toPlainText();
+        QTextCursor c(const_cast<QTextDocument*>(doc));
+        c.setPosition(int(text.indexOf(QStringLiteral("title"))) + 1);
+        const QColor heading = c.charFormat().foreground().color();
+        EXPECT_EQ(heading.green(), 128) << "green as the LEDs light it";
+        c.setPosition(int(text.indexOf(QStringLiteral("Green"))) + 1);
+        EXPECT_EQ(c.charFormat().foreground().color().name().toStdString(), heading.name().toStdString())
+            << "the heading's first letter";
+        c.setPosition(int(text.indexOf(QStringLiteral("the link"))) + 1);
+        EXPECT_FALSE(c.charFormat().isAnchor());
+        EXPECT_FALSE(c.charFormat().fontUnderline());
+    }
+}

@@ -484,3 +484,43 @@ TEST_F(ForeignPaste, NamedAnchorsKeepTheirColourAndLinksLoseTheLinkLook)
         EXPECT_FALSE(c.charFormat().fontUnderline());
     }
 }
+
+// A table cell's colour is kept whether the program writes it as an
+// attribute (a spreadsheet) or as a style beside paragraphs whose background
+// is transparent (a word processor): white on red "no service" stays so.
+TEST_F(ForeignPaste, TableCellColoursAreKeptFromEitherProgram)
+{
+    const struct {
+        const char* program;
+        const char* html;
+    } copied[] = {
+        {"spreadsheet", "<table cellspacing=\"0\" border=\"0\"><tr><td bgcolor=\"#FF0000\"><font color=\"#FFFFFF\">"
+                        "no service</font></td><td>08:15</td></tr></table>"},
+        {"word processor",
+         "<table width=\"100%\" cellpadding=\"4\" cellspacing=\"0\"><tr valign=\"top\"><td width=\"50%\" "
+         "style=\"background: #ff0000; border: 1px solid #000000; padding: 0.1cm\"><p style=\"background: "
+         "transparent\"><font color=\"#ffffff\">no service</font></p></td><td style=\"border: 1px solid #000000\">"
+         "<p style=\"margin-bottom: 0in; background-color: transparent\">08:15</p></td></tr></table>"},
+    };
+    NFile* screen = NewScreen(11, 256, 32);
+    screen->document->color = 1; // red and green LEDs
+    for (const auto& c : copied) {
+        SCOPED_TRACE(c.program);
+        control->AddProgram();
+        NRegion* region = NewRegion(screen, RegionText);
+        auto* mime = new QMimeData;
+        mime->setHtml(QString::fromUtf8(c.html));
+        Paste(RegionEditor(), mime);
+        Pump();
+        QTextDocument stored;
+        ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+        QTextTable* table = nullptr;
+        for (QTextFrame* frame : stored.rootFrame()->childFrames())
+            if ((table = qobject_cast<QTextTable*>(frame)))
+                break;
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->cellAt(0, 0).format().background().color().name(QColor::HexArgb).toStdString(), "#ffff0000");
+        EXPECT_FALSE(table->cellAt(0, 1).format().hasProperty(QTextFormat::BackgroundBrush) &&
+                     table->cellAt(0, 1).format().background().color().alpha() > 0);
+    }
+}

@@ -321,6 +321,10 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         const richtext::StoredPicture picture = MimePicture(mime, &why);
         const QImage& image = picture.image;
         out.inserted = InsertImage(cursor, picture, typing, &refused);
+        // The HTML beside it (a browser's "Copy Image") named this picture
+        // by its address: it came in from its pixels, nothing was left out.
+        if (out.inserted)
+            cuts.picturesWithoutData = 0;
         if (out.inserted && !region.isEmpty() &&
             (image.width() > region.width() || image.height() > region.height()))
             oversize << PictureLargerReport(image.size(), region, texts);

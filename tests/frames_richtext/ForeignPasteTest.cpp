@@ -524,3 +524,23 @@ TEST_F(ForeignPaste, TableCellColoursAreKeptFromEitherProgram)
                      table->cellAt(0, 1).format().background().color().alpha() > 0);
     }
 }
+
+// A browser's "Copy Image" offers HTML naming the picture by its address and
+// the picture's pixels: the picture comes in from the pixels, and nothing is
+// said to have been left out.
+TEST_F(ForeignPaste, APictureCopiedInABrowserIsInsertedWithoutSayingItWasLeftOut)
+{
+    NRegion* region = NewRegion(NewScreen(11, 256, 32), RegionText);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<img src=\"https://example.org/photo.png\" alt=\"photo\">"));
+    QImage image(40, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    mime->setImageData(image);
+    messages.clear();
+    Paste(RegionEditor(), mime);
+    Pump();
+    EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(), "");
+    QTextDocument stored;
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+    EXPECT_EQ(stored.toPlainText(), QString(QChar::ObjectReplacementCharacter));
+}

@@ -25,6 +25,8 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
 
 #include <functional>
 
@@ -543,4 +545,35 @@ TEST_F(ForeignPaste, APictureCopiedInABrowserIsInsertedWithoutSayingItWasLeftOut
     QTextDocument stored;
     ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
     EXPECT_EQ(stored.toPlainText(), QString(QChar::ObjectReplacementCharacter));
+}
+
+// A spreadsheet's cells are copied without padding, their text pressed to
+// the cell's right edge: on the panel neighbouring numbers stay apart as the
+// spreadsheet showed them ("-4" and "1234567.891", not "-41234567.891").
+TEST_F(ForeignPaste, NeighbouringCellsOfASpreadsheetStayApart)
+{
+    NRegion* region = NewRegion(NewScreen(11, 256, 32), RegionText);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral(
+        "<table cellspacing=\"0\" border=\"0\"><colgroup width=\"85\"></colgroup><colgroup width=\"85\"></colgroup>"
+        "<tr><td height=\"17\" align=\"right\" sdval=\"-4\">-4</td>"
+        "<td align=\"right\" sdval=\"1234567.891\">1234567.891</td></tr></table>"));
+    Paste(RegionEditor(), mime);
+    Pump();
+    display::RichPages pages(region->document->content.Bytes(), 256);
+    QTextDocument& doc = pages.Document();
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable*>(frame)))
+            break;
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columns(), 2);
+    // The drawn text of a cell, in document coordinates.
+    const auto textRect = [&](int column) {
+        const QTextBlock block = table->cellAt(0, column).firstCursorPosition().block();
+        const QRectF line = block.layout()->lineAt(0).naturalTextRect();
+        return line.translated(doc.documentLayout()->blockBoundingRect(block).topLeft());
+    };
+    EXPECT_GE(textRect(1).left() - textRect(0).right(), 3.0)
+        << textRect(0).right() << " " << textRect(1).left();
 }

@@ -913,7 +913,8 @@ ReadCuts KeepStoredFormat(QTextDocument& doc)
     QTextCursor c(&doc);
     c.beginEditBlock();
     // A link becomes its text: the colour and underline that mark it as a
-    // link go with it.
+    // link go with it. A named anchor (a place to go to, as a word processor
+    // puts before every heading) has no such look: its text keeps its colour.
     struct Link {
         int position;
         int length;
@@ -926,10 +927,14 @@ ReadCuts KeepStoredFormat(QTextDocument& doc)
             QTextCharFormat f = frag.charFormat();
             if (!f.isAnchor() && !f.hasProperty(QTextFormat::AnchorHref))
                 continue;
-            for (int p : {int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref), int(QTextFormat::AnchorName),
-                          int(QTextFormat::ForegroundBrush), int(QTextFormat::TextUnderlineStyle),
-                          int(QTextFormat::FontUnderline)})
+            const bool link = !f.anchorHref().isEmpty();
+            for (int p : {int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref), int(QTextFormat::AnchorName)})
                 f.clearProperty(p);
+            if (link) {
+                for (int p : {int(QTextFormat::ForegroundBrush), int(QTextFormat::TextUnderlineStyle),
+                              int(QTextFormat::FontUnderline)})
+                    f.clearProperty(p);
+            }
             links.push_back({frag.position(), frag.length(), f});
         }
     }

@@ -16,6 +16,9 @@ namespace richtools {
 
 namespace {
 
+// Pixels between a pasted cell's text and its edge, at the least.
+constexpr qreal kMinCellPadding = 2;
+
 template <typename Visit>
 void ForEachTable(QTextFrame& frame, const Visit& visit)
 {
@@ -116,6 +119,14 @@ void FitTables(QTextDocument& piece, int width)
         bool changed = false;
         if (width > 0 && FixedWidth(f) > width) {
             MakeRelative(f);
+            changed = true;
+        }
+        // The program showed its cells with room around their text (a
+        // spreadsheet's cell margins); laid out without it, the text of
+        // neighbouring cells runs together ("-4" beside "1234567.891" reads
+        // "-41234567.891").
+        if (f.cellPadding() < kMinCellPadding) {
+            f.setCellPadding(kMinCellPadding);
             changed = true;
         }
         const Line line = WidestCellLine(table);

@@ -18,7 +18,8 @@ namespace richtools {
 // widths instead: the columns keep their proportions and the table spans the
 // width. A width of 0 or less leaves the widths as they are. A table without
 // lines of its own whose cells draw lines gets them as the table's lines, as
-// the table dialog draws them.
+// the table dialog draws them. Cells without padding get a little, so that
+// the text of neighbouring cells stays apart.
 void FitTables(QTextDocument& piece, int width);
 
 // What of piece the region cannot show whole, one line each: pictures larger

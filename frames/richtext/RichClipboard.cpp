@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -124,6 +125,33 @@ void TypeOnInEmptyParagraphs(QTextDocument& doc, int from, int to, const QTextCh
         c.setPosition(b.position());
         c.setBlockCharFormat(f);
     }
+}
+
+// A background declared transparent draws nothing, but Qt's reader lays the
+// background of a cell's paragraph over the cell's own colour: a word
+// processor, which writes "background: transparent" on its paragraphs, would
+// lose the colours of its cells. Those declarations are left out of the
+// style attributes; nothing else changes.
+QString WithoutTransparentBackgrounds(const QString& html)
+{
+    static const QRegularExpression style(QStringLiteral(R"(\bstyle\s*=\s*("[^"]*"|'[^']*'))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression transparent(
+        QStringLiteral(R"(background(-color)?\s*:\s*transparent\s*(;|(?=["'])))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!html.contains(QLatin1String("transparent"), Qt::CaseInsensitive))
+        return html;
+    QString out;
+    out.reserve(html.size());
+    qsizetype from = 0;
+    for (auto it = style.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(html).mid(from, m.capturedStart() - from);
+        out += m.captured().remove(transparent);
+        from = m.capturedEnd();
+    }
+    out += QStringView(html).mid(from);
+    return out;
 }
 
 // RTF the clipboard offers (a word processor offers it beside HTML and plain
@@ -258,7 +286,7 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         const QString html = mime.html();
         if (html.size() > sourceLimit)
             return refuse(offeredText(html.size()));
-        piece.setHtml(html);
+        piece.setHtml(WithoutTransparentBackgrounds(html));
         ResolveHtmlPictures(piece);
         LayOver(piece, typing);
         FitTables(piece, region.width());
@@ -293,6 +321,10 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         const richtext::StoredPicture picture = MimePicture(mime, &why);
         const QImage& image = picture.image;
         out.inserted = InsertImage(cursor, picture, typing, &refused);
+        // The HTML beside it (a browser's "Copy Image") named this picture
+        // by its address: it came in from its pixels, nothing was left out.
+        if (out.inserted)
+            cuts.picturesWithoutData = 0;
         if (out.inserted && !region.isEmpty() &&
             (image.width() > region.width() || image.height() > region.height()))
             oversize << PictureLargerReport(image.size(), region, texts);

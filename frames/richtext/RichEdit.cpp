@@ -59,6 +59,14 @@ void RichEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Ctrl+Y redoes as Ctrl+Shift+Z does, whichever of the two the
+    // desktop's key scheme names.
+    if (event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) {
+        if (!isReadOnly())
+            redo();
+        event->accept();
+        return;
+    }
     if (!event->text().isEmpty())
         TypeAsText();
     QTextEdit::keyPressEvent(event);

@@ -133,8 +133,12 @@ void TNTextParams::ApplyTextDirection()
     QTextOption option = rve->document()->defaultTextOption();
     option.setTextDirection(dir);
     rve->document()->setDefaultTextOption(option);
-    // The paragraph at the caret follows; this is a format change, not an
-    // edit of the content.
+    // A paragraph's direction is part of the content, as the panel shows it:
+    // showing a region leaves the directions it has. Only an empty content
+    // takes the setting's direction, for what is typed first; this is not an
+    // edit of the region.
+    if (!rve->document()->isEmpty())
+        return;
     LoadingGuard guard(*this);
     QTextCursor c = rve->textCursor();
     QTextBlockFormat bf = c.blockFormat();

@@ -25,6 +25,8 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
 
 #include <functional>
 
@@ -452,4 +454,126 @@ TEST_F(ForeignPaste, APasteAfterAnUndoKeepsTheFormatOfTheTextBeforeIt)
     const QTextCharFormat pasted = doc.lastBlock().begin().fragment().charFormat();
     EXPECT_EQ(pasted.font().pointSizeF(), typed.font().pointSizeF());
     EXPECT_EQ(pasted.font().pixelSize(), typed.font().pixelSize());
+}
+
+// A word processor puts a named anchor before every heading: the heading's
+// first letter keeps the heading's colour. Only a link (an address to go to)
+// loses the colour and underline that mark it as one.
+TEST_F(ForeignPaste, NamedAnchorsKeepTheirColourAndLinksLoseTheLinkLook)
+{
+    NFile* screen = NewScreen();
+    screen->document->color = 1; // red and green LEDs
+    NRegion* region = NewRegion(screen, RegionText);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<h2 style=\"color:#00ff00\"><a name=\"t\"></a>Green title</h2>"
+                                 "<p style=\"color:#00ff00\">see <a href=\"http://example.org/\">the link</a></p>"));
+    Paste(RegionEditor(), mime);
+    Pump();
+    QTextDocument stored;
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+    for (const QTextDocument* doc : {static_cast<const QTextDocument*>(RegionEditor()->document()),
+                                     static_cast<const QTextDocument*>(&stored)}) {
+        const QString text = doc->toPlainText();
+        QTextCursor c(const_cast<QTextDocument*>(doc));
+        c.setPosition(int(text.indexOf(QStringLiteral("title"))) + 1);
+        const QColor heading = c.charFormat().foreground().color();
+        EXPECT_EQ(heading.green(), 128) << "green as the LEDs light it";
+        c.setPosition(int(text.indexOf(QStringLiteral("Green"))) + 1);
+        EXPECT_EQ(c.charFormat().foreground().color().name().toStdString(), heading.name().toStdString())
+            << "the heading's first letter";
+        c.setPosition(int(text.indexOf(QStringLiteral("the link"))) + 1);
+        EXPECT_FALSE(c.charFormat().isAnchor());
+        EXPECT_FALSE(c.charFormat().fontUnderline());
+    }
+}
+
+// A table cell's colour is kept whether the program writes it as an
+// attribute (a spreadsheet) or as a style beside paragraphs whose background
+// is transparent (a word processor): white on red "no service" stays so.
+TEST_F(ForeignPaste, TableCellColoursAreKeptFromEitherProgram)
+{
+    const struct {
+        const char* program;
+        const char* html;
+    } copied[] = {
+        {"spreadsheet", "<table cellspacing=\"0\" border=\"0\"><tr><td bgcolor=\"#FF0000\"><font color=\"#FFFFFF\">"
+                        "no service</font></td><td>08:15</td></tr></table>"},
+        {"word processor",
+         "<table width=\"100%\" cellpadding=\"4\" cellspacing=\"0\"><tr valign=\"top\"><td width=\"50%\" "
+         "style=\"background: #ff0000; border: 1px solid #000000; padding: 0.1cm\"><p style=\"background: "
+         "transparent\"><font color=\"#ffffff\">no service</font></p></td><td style=\"border: 1px solid #000000\">"
+         "<p style=\"margin-bottom: 0in; background-color: transparent\">08:15</p></td></tr></table>"},
+    };
+    NFile* screen = NewScreen(11, 256, 32);
+    screen->document->color = 1; // red and green LEDs
+    for (const auto& c : copied) {
+        SCOPED_TRACE(c.program);
+        control->AddProgram();
+        NRegion* region = NewRegion(screen, RegionText);
+        auto* mime = new QMimeData;
+        mime->setHtml(QString::fromUtf8(c.html));
+        Paste(RegionEditor(), mime);
+        Pump();
+        QTextDocument stored;
+        ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+        QTextTable* table = nullptr;
+        for (QTextFrame* frame : stored.rootFrame()->childFrames())
+            if ((table = qobject_cast<QTextTable*>(frame)))
+                break;
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->cellAt(0, 0).format().background().color().name(QColor::HexArgb).toStdString(), "#ffff0000");
+        EXPECT_FALSE(table->cellAt(0, 1).format().hasProperty(QTextFormat::BackgroundBrush) &&
+                     table->cellAt(0, 1).format().background().color().alpha() > 0);
+    }
+}
+
+// A browser's "Copy Image" offers HTML naming the picture by its address and
+// the picture's pixels: the picture comes in from the pixels, and nothing is
+// said to have been left out.
+TEST_F(ForeignPaste, APictureCopiedInABrowserIsInsertedWithoutSayingItWasLeftOut)
+{
+    NRegion* region = NewRegion(NewScreen(11, 256, 32), RegionText);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<img src=\"https://example.org/photo.png\" alt=\"photo\">"));
+    QImage image(40, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    mime->setImageData(image);
+    messages.clear();
+    Paste(RegionEditor(), mime);
+    Pump();
+    EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(), "");
+    QTextDocument stored;
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+    EXPECT_EQ(stored.toPlainText(), QString(QChar::ObjectReplacementCharacter));
+}
+
+// A spreadsheet's cells are copied without padding, their text pressed to
+// the cell's right edge: on the panel neighbouring numbers stay apart as the
+// spreadsheet showed them ("-4" and "1234567.891", not "-41234567.891").
+TEST_F(ForeignPaste, NeighbouringCellsOfASpreadsheetStayApart)
+{
+    NRegion* region = NewRegion(NewScreen(11, 256, 32), RegionText);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral(
+        "<table cellspacing=\"0\" border=\"0\"><colgroup width=\"85\"></colgroup><colgroup width=\"85\"></colgroup>"
+        "<tr><td height=\"17\" align=\"right\" sdval=\"-4\">-4</td>"
+        "<td align=\"right\" sdval=\"1234567.891\">1234567.891</td></tr></table>"));
+    Paste(RegionEditor(), mime);
+    Pump();
+    display::RichPages pages(region->document->content.Bytes(), 256);
+    QTextDocument& doc = pages.Document();
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable*>(frame)))
+            break;
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columns(), 2);
+    // The drawn text of a cell, in document coordinates.
+    const auto textRect = [&](int column) {
+        const QTextBlock block = table->cellAt(0, column).firstCursorPosition().block();
+        const QRectF line = block.layout()->lineAt(0).naturalTextRect();
+        return line.translated(doc.documentLayout()->blockBoundingRect(block).topLeft());
+    };
+    EXPECT_GE(textRect(1).left() - textRect(0).right(), 3.0)
+        << textRect(0).right() << " " << textRect(1).left();
 }

@@ -1,7 +1,8 @@
 // The rich-text panel by keyboard: Tab walks the tool strip and then leaves
 // the editor without typing a tab, the format keys press their buttons, a
-// selection without the focus is drawn as inactive, and a stored font that
-// this system replaces by another is still named in the font box.
+// selection without the focus is drawn as inactive, a stored font that this
+// system replaces by another is still named in the font box, and both redo
+// keys redo.
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
 #include "frames/richtext/RichTextTools.h"
@@ -190,6 +191,32 @@ TEST(RichKeys, TheFontBoxNamesTheStoredFamilyAfterReloading)
     c.setPosition(3);
     reopened.rve->setTextCursor(c);
     EXPECT_EQ(reopened.tools->EditFont->currentText(), stored);
+}
+
+// Undo takes back what was typed; both redo keys bring it back, whatever
+// the desktop's key scheme (X11's names only Ctrl+Shift+Z).
+TEST(RichKeys, UndoAndBothRedoKeys)
+{
+    Shown s;
+    RichEdit* editor = s.panel->rve;
+    s.panel->tools->Reset();
+    editor->setFocus();
+    const struct {
+        const char* name;
+        QKeyCombination redo;
+    } keys[] = {
+        {"Ctrl+Y", Qt::ControlModifier | Qt::Key_Y},
+        {"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("abc"));
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor->toPlainText(), QString());
+        QTest::keyClick(editor, k.redo.key(), k.redo.keyboardModifiers());
+        EXPECT_EQ(editor->toPlainText(), QStringLiteral("abc"));
+    }
 }
 
 } // namespace

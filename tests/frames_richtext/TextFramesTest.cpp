@@ -10,6 +10,7 @@
 #include "frames/richtext/RichPanel.h"
 #include "frames/text/TNTextParams.h"
 
+#include "display/render/RichPages.h"
 #include "display/richtext/RichContent.h"
 
 #include "document/FileRead.h"
@@ -208,6 +209,66 @@ TEST_F(RegionFrames, TextOrderMakesTheEditorRightToLeftEachTime)
     host->settings.TextOrder = 0;
     host->onFrameRefresh();
     EXPECT_NE(f->richPanel->rve->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+}
+
+// Showing a region changes nothing in it: a paragraph stored left to right
+// with Persian text (as a word processor's HTML marks every paragraph) stays
+// so when the region is shown again with the caret in it, the editor shows
+// it as the panel does, and typing elsewhere keeps its direction. For either
+// text order.
+TEST_F(RegionFrames, ShowingARegionKeepsTheDirectionsOfItsParagraphs)
+{
+    const QString persian = QString::fromUtf8("\xd8\xb3\xd9\x88\xd9\xbe \xd8\xb9\xd8\xaf\xd8\xb3 4.00");
+    const auto directions = [](const QTextDocument& doc) {
+        std::vector<Qt::LayoutDirection> out;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            out.push_back(b.textDirection());
+        return out;
+    };
+    NFile* screen = NewScreen(11, 256, 32);
+    for (int textOrder : {0, 1}) {
+        SCOPED_TRACE(textOrder);
+        host->settings.TextOrder = textOrder;
+        NRegion* other = NewRegion(screen, RegionText);
+        control->AddProgram();
+        NRegion* region = NewRegion(screen, RegionText);
+        RichEdit* editor = FrameOf<TNTextParams>(RegionText)->richPanel->rve;
+        auto* mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<html><body dir=\"ltr\"><p>Prices today</p><p>") + persian +
+                      QStringLiteral("</p></body></html>"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        Pump();
+        const QByteArray pasted = region->document->content.Bytes();
+        ASSERT_EQ(pasted.count("dir=\"ltr\""), 2) << pasted.constData();
+        const std::vector<Qt::LayoutDirection> panel = directions(display::RichPages(pasted, 256).Document());
+        ASSERT_EQ(panel.size(), 2u);
+        EXPECT_EQ(panel[1], Qt::LeftToRight);
+
+        // Another region, then this one again, as clicks show them; the
+        // caret in the Persian line and at the start.
+        other->ShowFrame();
+        host->onFrameRefresh();
+        region->ShowFrame();
+        host->onFrameRefresh();
+        for (QTextCursor::MoveOperation to : {QTextCursor::End, QTextCursor::Start}) {
+            QTextCursor c = editor->textCursor();
+            c.movePosition(to);
+            editor->setTextCursor(c);
+            host->onFrameRefresh();
+            EXPECT_EQ(directions(*editor->document()), panel) << "the editor shows what the panel shows";
+        }
+        Pump();
+        EXPECT_EQ(region->document->content.Bytes(), pasted) << "shown, the region is not changed";
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        host->onFrameRefresh();
+        QTest::keyClicks(editor, QStringLiteral("!"));
+        Pump();
+        const QByteArray typed = region->document->content.Bytes();
+        EXPECT_EQ(typed.count("dir=\"ltr\""), 2) << typed.constData();
+        EXPECT_EQ(directions(display::RichPages(typed, 256).Document()), panel);
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(RegionFrames, PageEditorRoundTripFromTheTextFrame)

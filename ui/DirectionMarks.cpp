@@ -1,5 +1,8 @@
 #include "ui/DirectionMarks.h"
 
+#include <QAbstractItemView>
+#include <QStyledItemDelegate>
+
 namespace ui {
 
 namespace {
@@ -7,6 +10,17 @@ constexpr QChar kLeftToRightMark(0x200E);
 constexpr QChar kLeftToRightIsolate(0x2066);
 constexpr QChar kFirstStrongIsolate(0x2068);
 constexpr QChar kPopDirectionalIsolate(0x2069);
+
+class LeftToRightTexts : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const QString text = QStyledItemDelegate::displayText(value, locale);
+        return text.isEmpty() ? text : LeftToRightRun(text);
+    }
+};
 }  // namespace
 
 QString LeftToRightRun(const QString& run)
@@ -27,6 +41,11 @@ QString LeftToRightToEnd(const QString& run)
 QString IsolatedName(const QString& name)
 {
     return kFirstStrongIsolate + name + kPopDirectionalIsolate;
+}
+
+void ShowColumnLeftToRight(QAbstractItemView& view, int column)
+{
+    view.setItemDelegateForColumn(column, new LeftToRightTexts(&view));
 }
 
 }  // namespace ui

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QAbstractItemView;
+
 namespace ui {
 
 // `run` (an extension, a file name, a number with signs) kept left to right.
@@ -25,5 +27,12 @@ QString LeftToRightToEnd(const QString& run);
 // that it reads the same in every interface ("Scr <b> صفحه.kq3" left to
 // right, "برنامه 0" right to left).
 QString IsolatedName(const QString& name);
+
+// Addresses, MAC addresses, ports and paths read left to right in every
+// interface: in a right-to-left window "60-00-F5-BD-3E-C1" would read
+// "F5-BD-3E-C1-60-00" and "/dev/ttyS0" "dev/ttyS0/".
+// The texts of `column` of `view` are painted as LeftToRightRun; the items
+// keep their texts unmarked.
+void ShowColumnLeftToRight(QAbstractItemView& view, int column);
 
 }  // namespace ui

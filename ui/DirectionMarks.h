@@ -23,9 +23,13 @@ QString JoinLeftToRight(const QString& text, const QString& run);
 QString LeftToRightToEnd(const QString& run);
 
 // A name (of a file, screen, program or region) shown in a text or a window
-// of either direction: isolated in the direction of its first letter, so
-// that it reads the same in every interface ("Scr <b> صفحه.kq3" left to
-// right, "برنامه 0" right to left).
+// of either direction, isolated so that it reads the same in every
+// interface: in the direction of its first letter ("Scr <b> صفحه" left to
+// right, "برنامه 0" right to left). A file name's extension (".kq3": a dot
+// and up to five ASCII letters and digits, one a letter) follows the rest
+// of the name left to right, at its right end, as in a path: "صفحه-1.kq3"
+// shows the Persian name with its number at the left, then ".kq3", where
+// the name alone would read "kq3.1-صفحه".
 QString IsolatedName(const QString& name);
 
 // Addresses, MAC addresses, ports and paths read left to right in every

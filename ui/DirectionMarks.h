@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QAbstractItemView;
+
 namespace ui {
 
 // `run` (an extension, a file name, a number with signs) kept left to right.
@@ -21,9 +23,20 @@ QString JoinLeftToRight(const QString& text, const QString& run);
 QString LeftToRightToEnd(const QString& run);
 
 // A name (of a file, screen, program or region) shown in a text or a window
-// of either direction: isolated in the direction of its first letter, so
-// that it reads the same in every interface ("Scr <b> صفحه.kq3" left to
-// right, "برنامه 0" right to left).
+// of either direction, isolated so that it reads the same in every
+// interface: in the direction of its first letter ("Scr <b> صفحه" left to
+// right, "برنامه 0" right to left). A file name's extension (".kq3": a dot
+// and up to five ASCII letters and digits, one a letter) follows the rest
+// of the name left to right, at its right end, as in a path: "صفحه-1.kq3"
+// shows the Persian name with its number at the left, then ".kq3", where
+// the name alone would read "kq3.1-صفحه".
 QString IsolatedName(const QString& name);
+
+// Addresses, MAC addresses, ports and paths read left to right in every
+// interface: in a right-to-left window "60-00-F5-BD-3E-C1" would read
+// "F5-BD-3E-C1-60-00" and "/dev/ttyS0" "dev/ttyS0/".
+// The texts of `column` of `view` are painted as LeftToRightRun; the items
+// keep their texts unmarked.
+void ShowColumnLeftToRight(QAbstractItemView& view, int column);
 
 }  // namespace ui

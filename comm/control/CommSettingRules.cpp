@@ -8,18 +8,13 @@
 
 namespace control {
 
-PortChoice ChoosePort(const QStringList& listed, const QString& current, bool open, bool currentIsDevice)
+PortChoice ChoosePort(const QStringList& listed, const QString& current)
 {
     PortChoice c;
     c.items = listed;
     if (!current.isEmpty() && !c.items.contains(current))
         c.items.prepend(current);
-    // A device the user typed (a pseudo-terminal, a by-id link) stays chosen
-    // after its line closed; only a name that leads nowhere gives way.
-    if (!open && !currentIsDevice && listed.size() == 1)
-        c.index = int(c.items.indexOf(listed.front()));
-    else
-        c.index = current.isEmpty() ? -1 : int(c.items.indexOf(current));
+    c.index = current.isEmpty() ? -1 : int(c.items.indexOf(current));
     return c;
 }
 

@@ -20,13 +20,12 @@ struct PortChoice {
     int index = -1;
 };
 // `listed` is the system's listing, `current` the engine's port name (the one
-// the status bar and the settings name), `open` whether that port is open.
-// The current name is always offered, first when the listing lacks it (a
-// pseudo-terminal, a device behind a symlink, an adapter the listing misses).
-// It is selected while open, and while closed as long as it names a device
-// (`currentIsDevice`); a closed port whose device is gone gives way to the
-// only listed port.
-PortChoice ChoosePort(const QStringList& listed, const QString& current, bool open, bool currentIsDevice);
+// the status bar and the settings name). The current name is always offered,
+// first when the listing lacks it (a pseudo-terminal, a device behind a
+// symlink, an adapter the listing misses or one unplugged), and selected,
+// open or closed, so the window names the port the status bar names; with no
+// current name nothing is selected.
+PortChoice ChoosePort(const QStringList& listed, const QString& current);
 
 // Why a typed port name cannot be handed to the engine.
 enum class PortProblem { None, NoName, NotADevice };

@@ -19,14 +19,15 @@ void IpManagement::FormShow()
             if (file && IsFixedEthernetScreen(*file, flagsOf_))
                 associatedList << file->fileName;
     // Rows found earlier stay, linked to the screens as they are now (a screen
-    // may have been closed, renamed or given another address meanwhile), and
-    // the link box shows the link of the selected row: a second change of a
-    // linked controller moves its screen along as the first did.
+    // may have been closed, renamed or given another address meanwhile).
     for (DeviceRow& row : rows) {
         row.caption.clear();
         UpdateAssociation(row);
     }
-    associatedIndex = LinkOfSelected();
+    // The window opens as new: no row selected, no address or MAC change
+    // armed, the link box at its first entry, so that a key pressed at once
+    // sends nothing to a controller.
+    SelectRow(-1);
 }
 
 int IpManagement::LinkOfSelected() const

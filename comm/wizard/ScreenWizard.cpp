@@ -96,7 +96,8 @@ void ScreenWizard::ShowModuleInfo(std::uint32_t id)
     const NCARDTYPE& card = found ? *found : kNone;
     const QString sep = QStringLiteral(" : ");
     const auto size = [this](const QString& range) {
-        const QString text = range + QStringLiteral(" px");
+        // A no-break space keeps the unit with its number where the line wraps.
+        const QString text = range + QChar(0x00A0) + QStringLiteral("px");
         return leftToRight_ ? leftToRight_(text) : text;
     };
     QStringList lines;

@@ -1,9 +1,10 @@
 #include "editor/app/MessageBoxTitle.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QMessageBox>
+#include <QWidget>
 
 namespace {
 
@@ -12,20 +13,24 @@ constexpr int kTitleBarDecorations = 140;
 
 }  // namespace
 
-void KeepTitleRoom(QMessageBox& box)
+void KeepTitleRoom(QWidget& window)
 {
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!grid)
-        return;
     QFont bold = QApplication::font("QMdiSubWindowTitleBar");
     bold.setBold(true);
-    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarDecorations;
-    // An empty row of the box's grid as wide as the title needs.
-    auto* room = box.findChild<QWidget*>(QStringLiteral("titleRoom"), Qt::FindDirectChildrenOnly);
+    const int width = QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + kTitleBarDecorations;
+    // An empty row of the window's layout as wide as the title needs.
+    auto* room = window.findChild<QWidget*>(QStringLiteral("titleRoom"), Qt::FindDirectChildrenOnly);
     if (!room) {
-        room = new QWidget(&box);
+        auto* grid = qobject_cast<QGridLayout*>(window.layout());
+        auto* box = qobject_cast<QBoxLayout*>(window.layout());
+        if (!grid && !box)
+            return;
+        room = new QWidget(&window);
         room->setObjectName(QStringLiteral("titleRoom"));
-        grid->addWidget(room, grid->rowCount(), 0, 1, grid->columnCount());
+        if (grid)
+            grid->addWidget(room, grid->rowCount(), 0, 1, grid->columnCount());
+        else
+            box->addWidget(room);
     }
     room->setFixedSize(width, 0);
     // Made while the box is being shown: it is shown by hand.

@@ -1,5 +1,7 @@
 #include "editor/app/TNPasswordForm.h"
 
+#include "editor/app/MessageBoxTitle.h"
+
 #include "document/NLanguage.h"
 #include "ui/DigitFields.h"
 
@@ -48,6 +50,8 @@ TNPasswordForm::TNPasswordForm(const NLanguage& language, QWidget* owner) : QDia
     layout->addLayout(edit);
     layout->addWidget(Label1);
     layout->addLayout(buttons);
+
+    KeepTitleRoom(*this);
 
     connect(btnOK, &QPushButton::clicked, this, &TNPasswordForm::btnOKClick);
     connect(btnCtl, &QPushButton::clicked, this, &QDialog::reject);

@@ -407,14 +407,27 @@ TEST_F(ControlDialogs, ScreenTestSendsTheButtonsCodeOverBothLinks)
 
 // ---------------------------------------------------------------- communication settings
 
-TEST_F(ControlDialogs, CommSettingsSelectsTheListedPort)
+TEST_F(ControlDialogs, CommSettingsSelectsTheEnginesPort)
 {
-    // A stored name whose device is gone (a default no machine here has).
+    // A stored name whose device is gone (an adapter unplugged, the
+    // pseudo-terminal of an earlier run): the window names the port the
+    // status bar names, and offers the one listed.
     settings->CommPort = QStringLiteral("/dev/tavrel-absent-port");
     box->SetPort(settings->CommPort);
     QStringList ports{sim->SlavePath()};
     TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return ports; });
-    EXPECT_EQ(dlg.CommPort->currentText(), sim->SlavePath()) << "the only port is chosen";
+    EXPECT_EQ(dlg.CommPort->currentText().toStdString(), "/dev/tavrel-absent-port");
+    EXPECT_EQ(dlg.CommPort->findText(sim->SlavePath()), 1);
+    EXPECT_EQ(dlg.CommActiveTag(), 0) << "shown closed";
+    // Choosing the listed port and opening it moves the engine, and the
+    // status bar with it, to that port.
+    dlg.CommPort->setCurrentIndex(1);
+    dlg.CommActiveClick();
+    EXPECT_TRUE(box->GetActive());
+    EXPECT_EQ(box->GetPort(), sim->SlavePath());
+    EXPECT_EQ(settings->CommPort, sim->SlavePath());
+    dlg.CommActiveClick();
+    ASSERT_FALSE(box->GetActive());
 
     ports = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1")};
     box->SetPort(QStringLiteral("/dev/ttyS1"));

@@ -23,25 +23,21 @@ TEST(CommSettingRules, ThePortInUseIsAlwaysOffered)
     struct Case {
         QStringList listed;
         QString current;
-        bool open;
-        bool isDevice;
         QStringList items;
         int index;
     };
     const Case cases[] = {
-        {{usb}, s0, false, false, {s0, usb}, 1},  // closed, its device gone: the only listed port
-        {{usb}, pty, false, true, {pty, usb}, 0},  // closed, still a device: the one the user chose
-        {{usb}, pty, true, true, {pty, usb}, 0},   // open: the port in use, listed first
-        {two, usb, false, true, two, 1},
-        {two, usb, true, true, two, 1},
-        {two, pty, false, false, {pty, s0, usb}, 0},
-        {{}, pty, false, false, {pty}, 0},
-        {{}, {}, false, false, {}, -1},
-        {two, {}, false, false, two, -1},
+        {{usb}, s0, {s0, usb}, 0},  // its device gone: still the port the status bar names
+        {{usb}, pty, {pty, usb}, 0},  // a device the listing lacks, listed first
+        {two, usb, two, 1},
+        {two, pty, {pty, s0, usb}, 0},
+        {{}, pty, {pty}, 0},
+        {{}, {}, {}, -1},
+        {two, {}, two, -1},
     };
     for (const auto& c : cases) {
-        const PortChoice choice = ChoosePort(c.listed, c.current, c.open, c.isDevice);
-        SCOPED_TRACE(c.current.toStdString() + (c.open ? " open, " : " closed, ") + std::to_string(c.listed.size()));
+        const PortChoice choice = ChoosePort(c.listed, c.current);
+        SCOPED_TRACE(c.current.toStdString() + ", " + std::to_string(c.listed.size()) + " listed");
         EXPECT_EQ(choice.items, c.items);
         EXPECT_EQ(choice.index, c.index);
     }

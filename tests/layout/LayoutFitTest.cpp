@@ -66,6 +66,16 @@ constexpr Language kAllLanguages[] = {
 
 QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+// The least width that shows `title` whole: a window manager draws it in a
+// bold font between the window menu and three buttons.
+int TitleRoom(const QString& title)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int decorations = 140; // window menu, three buttons, margins
+    return QFontMetrics(bold).horizontalAdvance(title) + decorations;
+}
+
 void Pump()
 {
     for (int i = 0; i < 3; ++i)
@@ -331,6 +341,7 @@ TEST_F(LayoutFit, DialogsShowTheirWholeTexts)
             EXPECT_LE(dialog->frameGeometry().height(), Available().height());
             const QStringList clipped = layouttest::ClippedTextsOnEveryPage(dialog);
             EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+            EXPECT_GE(dialog->width(), TitleRoom(dialog->windowTitle())) << "room for the title";
             dialog->reject();
             Pump();
             owned.reset();
@@ -449,10 +460,7 @@ TEST_F(LayoutFit, MessageBoxesLeaveRoomForTheirTitle)
             });
             ip.ShowMessage(text);
             ASSERT_EQ(title, ip.windowTitle());
-            QFont bold = QApplication::font();
-            bold.setBold(true);
-            const int decorations = 100; // window menu, three buttons, margins
-            EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + decorations) << text.toStdString();
+            EXPECT_GE(width, TitleRoom(title)) << text.toStdString();
         }
         ip.hide();
         form->close();

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QStandardItem>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -30,6 +31,23 @@ qreal VisualX(const QString& text, int index)
     const qreal a = line.cursorToX(index);
     const qreal b = line.cursorToX(index + 1);
     return std::min(a, b);
+}
+
+// Where the glyph of the character at `index` of `text` is drawn when the
+// text is laid out right to left; cursor positions are ambiguous where the
+// direction changes, glyphs are not.
+qreal GlyphX(const QString& text, int index)
+{
+    QTextLayout layout(text);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns(index, 1);
+    EXPECT_FALSE(runs.isEmpty() || runs.front().positions().isEmpty()) << index;
+    return runs.isEmpty() || runs.front().positions().isEmpty() ? -1 : runs.front().positions().front().x();
 }
 
 }  // namespace
@@ -75,6 +93,50 @@ TEST_F(MainFixture, PersianExportCaptionShowsTheExtensionAsWritten)
     EXPECT_LT(VisualX(caption, dot), VisualX(caption, dot + 1)) << "the dot before the letters";
     EXPECT_LT(VisualX(caption, dot + 1), VisualX(caption, dot + 3));
     EXPECT_LT(VisualX(caption, dot + 3), VisualX(caption, 0)) << "the extension left of the word";
+    form->LanguageClick(NLanguage::English);
+    form->close();
+}
+
+// A new screen in Persian is named after the Persian word for a screen,
+// "صفحه-1.kq3". Its name reads as a file name in a left-to-right text does,
+// in the tree and in its window's title: the name before the extension
+// right to left (the number left of the word, as Persian writes it), then
+// ".kq3" at the right end, not "kq3.1-صفحه".
+TEST_F(MainFixture, PersianNewScreenNameReadsAsWritten)
+{
+    CopyLanguages();
+    passwordAnswer = true;
+    auto form = Make();
+    form->LanguageClick(NLanguage::Persian);
+    form->windows.screenWizard = [](NFile&) { return true; };
+    form->Action(QStringLiteral("fNew"))->trigger();
+    ASSERT_EQ(form->Control().GetFileCount(), 1);
+    NFile* screen = form->Control().GetFile(0);
+    const QString name = form->Language().GetParam(QStringLiteral("screen")) + QStringLiteral("-1.kq3");
+    ASSERT_EQ(screen->document->fileName, name);
+    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(form->treeView->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const struct {
+        const char* where;
+        QString shown;
+    } places[] = {
+        {"tree", delegate->displayText(screen->node->text(), QLocale(QLocale::Persian))},
+        {"window title", screen->window->windowTitle()},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.where);
+        const QString& s = p.shown;
+        const int word = s.indexOf(name.left(1));
+        const int dash = s.indexOf(QLatin1Char('-'));
+        const int dot = s.indexOf(QLatin1Char('.'));
+        const int ext = s.indexOf(QStringLiteral("kq3"));
+        ASSERT_TRUE(word >= 0 && dash > word && dot > dash && ext > dot) << s.toStdString();
+        EXPECT_LT(GlyphX(s, dash + 1), GlyphX(s, dash)) << "the number left of the word";
+        EXPECT_LT(GlyphX(s, dash), GlyphX(s, word));
+        EXPECT_LT(GlyphX(s, word), GlyphX(s, dot)) << "the extension right of the name";
+        EXPECT_LT(GlyphX(s, dot), GlyphX(s, ext)) << "the dot before the letters";
+        EXPECT_LT(GlyphX(s, ext), GlyphX(s, ext + 2));
+    }
     form->LanguageClick(NLanguage::English);
     form->close();
 }

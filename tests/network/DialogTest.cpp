@@ -15,6 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +31,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace network_test;
 using Bytes = std::vector<std::uint8_t>;
@@ -220,10 +225,13 @@ TEST_F(DialogTest, IpManagementWindowFromScanToSetting)
     form.hide();
     form.show();
     EXPECT_EQ(form.listView->topLevelItemCount(), 1) << "rows stay between showings";
-    EXPECT_EQ(form.AssociatedList->currentIndex(), 1) << "the link box shows the link of the selected row";
+    EXPECT_EQ(form.AssociatedList->currentIndex(), 0) << "opened as new";
 
-    // A second change of the same controller: the linked screen follows again,
-    // so the next command goes to the address the controller now has.
+    // A second change of the same controller, selected again: the linked
+    // screen follows again, so the next command goes to the address the
+    // controller now has.
+    form.listView->setCurrentItem(form.listView->topLevelItem(0));
+    EXPECT_EQ(form.AssociatedList->currentIndex(), 1) << "the link box shows the link of the selected row";
     form.IPAddrReSetting->click();
     form.editIPAddr->setText(QStringLiteral("10.0.0.102"));
     form.btnSetting->click();
@@ -352,6 +360,89 @@ void FindTheControllerToReset(TIPSettingForm& ip)
 }
 
 }  // namespace
+
+// Shown again, IP management keeps the controllers found but has nothing
+// armed: no row selected, neither check box ticked, the focus not on Setup,
+// so that a key pressed at once sends nothing to a controller.
+TEST_F(DialogTest, IpManagementOpensAgainWithNothingArmed)
+{
+    AddTwoEthernetScreens(screens);
+    TIPSettingForm ip(English(), [this] { return ScreenList(); });
+    ShowRecorded(ip);
+    FindTheControllerToReset(ip);
+    if (HasFatalFailure())
+        return;
+    ip.useMac->click();
+    TypeInto(ip.editIPAddr, QStringLiteral("10.0.0.51"));
+    ip.AssociatedList->setCurrentIndex(1);
+    ip.btnSetting->setFocus();
+    QTest::keyClick(ip.btnSetting, Qt::Key_Space);
+    const auto setAddress = [this] {
+        return std::count_if(log.posted.begin(), log.posted.end(), [](const Posted& p) { return p.command == 14; });
+    };
+    ASSERT_EQ(setAddress(), 1);
+    ip.hide();
+
+    ip.show();
+    QApplication::setActiveWindow(&ip);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ip));
+    EXPECT_EQ(ip.listView->topLevelItemCount(), 1) << "the controllers found stay until the next scan";
+    EXPECT_TRUE(ip.listView->selectedItems().isEmpty());
+    EXPECT_FALSE(ip.IPAddrReSetting->isChecked());
+    EXPECT_FALSE(ip.useMac->isChecked());
+    EXPECT_FALSE(ip.ipPanel->isEnabled());
+    EXPECT_TRUE(ip.editIPAddr->text().isEmpty());
+    EXPECT_EQ(ip.AssociatedList->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), ip.btnScan);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(setAddress(), 1) << "nothing sent again";
+}
+
+// A controller's MAC address and addresses read in their written order in
+// the list of a right-to-left interface.
+TEST_F(DialogTest, AddressesReadLeftToRightInARightToLeftWindow)
+{
+    const testsupport::RightToLeftInterface rtl;
+    TIPSettingForm ip(English(), [] { return std::vector<NkqFile*>{}; });
+    ShowRecorded(ip);
+    ip.btnScan->click();
+    Reply(ip.LanHandle(), 17, 0,
+          DeviceInfoBytes({0xC1, 0x3E, 0xBD, 0xF5, 0x00, 0x60}, {10, 0, 0, 5}, {255, 255, 255, 0}, {10, 0, 0, 1}));
+    Reply(ip.LanHandle(), 17, 1);
+    ASSERT_EQ(ip.listView->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = ip.listView->topLevelItem(0);
+    ASSERT_EQ(row->text(1), "60-00-F5-BD-3E-C1");
+    ASSERT_TRUE(ip.isRightToLeft());
+    // What a text looks like drawn in a paragraph of `direction`: its ink,
+    // cut to the pixels drawn.
+    const auto ink = [&](const QString& text, Qt::LayoutDirection direction) {
+        QImage image(400, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(ip.listView->font());
+        painter.setLayoutDirection(direction);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignVCenter | Qt::AlignHCenter, text);
+        painter.end();
+        QRect drawn;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    drawn |= QRect(x, y, 1, 1);
+        return image.copy(drawn);
+    };
+    for (int column = 1; column < 5; ++column) {
+        SCOPED_TRACE(column);
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(ip.listView->itemDelegateForColumn(column));
+        if (!delegate)
+            delegate = qobject_cast<QStyledItemDelegate*>(ip.listView->itemDelegate());
+        ASSERT_TRUE(delegate);
+        const QString painted = delegate->displayText(row->data(column, Qt::DisplayRole), ip.listView->locale());
+        EXPECT_TRUE(ink(painted, Qt::RightToLeft) == ink(row->text(column), Qt::LeftToRight))
+            << row->text(column).toStdString() << " reads in another order";
+    }
+}
 
 // The controller's confirmation stores the addresses that were sent, not
 // what the fields hold by then (the user may have typed on meanwhile).

@@ -192,8 +192,8 @@ TEST_F(Wizard, ChoosingAModelTakesItsLimitsAndDescribesIt)
     const QStringList lines = w->moduleInfo.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], language->GetParam(QStringLiteral("MaximumOfRange")) + QStringLiteral(" : ") +
-                            language->GetListParam(QStringLiteral("color"), 0) + QStringLiteral(" -> 128*1024 px    ") +
-                            language->GetListParam(QStringLiteral("color"), 1) + QStringLiteral(" -> 128*512 px"));
+                            language->GetListParam(QStringLiteral("color"), 0) + QStringLiteral(" -> 128*1024\u00A0px    ") +
+                            language->GetListParam(QStringLiteral("color"), 1) + QStringLiteral(" -> 128*512\u00A0px"));
     EXPECT_EQ(lines[1], language->GetParam(QStringLiteral("MaximumOfRegions")) + QStringLiteral(" : 5"));
     EXPECT_EQ(lines[3], language->GetParam(QStringLiteral("CommunicationMode")) + QStringLiteral(" : ") +
                             language->GetParam(QStringLiteral("UDisk")) + QStringLiteral("  ") +
@@ -328,6 +328,37 @@ TEST_F(Wizard, PersianModelDescriptionKeepsSizesInWrittenOrder)
     const auto left = [&](qsizetype i) { return std::min(line.cursorToX(int(i)), line.cursorToX(int(i + 1))); };
     EXPECT_LT(left(at), left(at + star + 1)) << "height left of the width: " << block.text().toStdString();
     form.reject();
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// A size in the model's description keeps its unit: where the line wraps, "px"
+// stays with its number instead of standing on a line of its own.
+TEST_F(Wizard, ModelDescriptionKeepsPixelsWithTheirNumber)
+{
+    QTemporaryDir dir;
+    NSetting settings(AppPaths::ForProgramDir(dir.path() + QLatin1Char('/')));
+    for (const NLanguage::NLangType type : {NLanguage::English, NLanguage::Russian, NLanguage::Persian}) {
+        NLanguage texts(type, fwtest::LanguageDir());
+        QApplication::setLayoutDirection(type == NLanguage::Persian ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const NCARDTYPE& card : CardTable()) {
+            SCOPED_TRACE(std::to_string(int(type)) + " " + card.name.toStdString());
+            screen.type = card.id;
+            TScreenSettingForm form(screen, settings, texts, {});
+            form.open();
+            form.moduleInfo->document()->size(); // lays the text out
+            for (QTextBlock block = form.moduleInfo->document()->firstBlock(); block.isValid(); block = block.next()) {
+                const QTextLayout* layout = block.layout();
+                for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    QString text = block.text().mid(line.textStart(), line.textLength());
+                    text.remove(QChar(0x200E)).remove(QChar(0x200F));
+                    EXPECT_NE(text.trimmed(), QStringLiteral("px")) << block.text().toStdString();
+                    EXPECT_FALSE(text.trimmed().startsWith(QStringLiteral("px"))) << block.text().toStdString();
+                }
+            }
+            form.reject();
+        }
+    }
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 

@@ -206,9 +206,7 @@ void TNCommSettingForm::ListPorts()
 void TNCommSettingForm::ShowPorts()
 {
     const QString current = box_ ? box_->GetPort() : settings_.CommPort;
-    const bool open = box_ && box_->GetActive();
-    const bool isDevice = control::CheckPortName(current) == control::PortProblem::None;
-    const control::PortChoice choice = control::ChoosePort(listed_, current, open, isDevice);
+    const control::PortChoice choice = control::ChoosePort(listed_, current);
     CommPort->clear();
     CommPort->addItems(choice.items);
     CommPort->setCurrentIndex(choice.index);

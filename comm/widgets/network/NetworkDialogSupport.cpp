@@ -1,5 +1,7 @@
 #include "comm/widgets/network/NetworkDialogSupport.h"
 
+#include "ui/DirectionMarks.h"
+
 #include <QSignalBlocker>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -15,6 +17,10 @@ QTreeWidget* NewDeviceListView(QWidget* parent)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setColumnCount(5);
+    // The MAC address and the three addresses keep their written order in
+    // a right-to-left window.
+    for (int column = 1; column < 5; ++column)
+        ui::ShowColumnLeftToRight(*view, column);
     return view;
 }
 

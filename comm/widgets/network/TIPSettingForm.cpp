@@ -152,6 +152,8 @@ void TIPSettingForm::FormShow()
         logic_.feedback = {};
     shownLanguage_ = int(language_.Type());
     ShowState();
+    listView->setCurrentItem(nullptr);
+    btnScan->setFocus();
 }
 
 // The edits and check boxes the user may have changed.

@@ -8,6 +8,11 @@ PACKAGES=(
   zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core fonts-wqy-zenhei
+  # The faces a Debian desktop adds that change which font draws a text
+  # (its desktop tasks and their Persian task bring these), so that the
+  # tests see what users see; scripts/test.sh also runs the suite with the
+  # three above alone.
+  fonts-noto-core fonts-dejavu-extra fonts-liberation2 fonts-symbola fonts-farsiweb
   xvfb xauth
   python3
 )

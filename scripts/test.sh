@@ -3,7 +3,9 @@
 # Then repeats the suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # with leak detection on (skip with TAVREL_SKIP_ASAN=1) and runs each fuzz
 # target for a bounded time (skip with TAVREL_SKIP_FUZZ=1). ThreadSanitizer
-# has its own script, scripts/tsan.sh.
+# has its own script, scripts/tsan.sh. The plain suite runs twice: with the
+# machine's fonts (a desktop's, as install-deps.sh installs them) and with
+# only the three small font packages (skip with TAVREL_SKIP_MINIMAL_FONTS=1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,6 +19,13 @@ summary="$(mktemp)"
 trap 'rm -f "$summary"' EXIT
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" | tee -a "$summary"
+
+if [ "${TAVREL_SKIP_MINIMAL_FONTS:-0}" != 1 ]; then
+  # The same suite on a machine with only the three small font packages:
+  # what draws legibly must not depend on a desktop's extra faces either.
+  echo "== tests with the minimal fonts"
+  FONTCONFIG_FILE="$PWD/scripts/fonts-minimal.conf" ctest --test-dir build --output-on-failure -j"$jobs" | tee -a "$summary"
+fi
 
 if [ "${TAVREL_SKIP_ASAN:-0}" != 1 ]; then
   echo "== build (ASan + UBSan)"

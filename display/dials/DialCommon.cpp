@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <vector>
 
 namespace dials {
 
@@ -40,34 +44,125 @@ QFontDatabase::WritingSystem WritingSystemOf(const QString& text)
     return QFontDatabase::Any;
 }
 
-// A font for `text` at the line height whose run is at most `width` wide.
-// Of the installed families that have the text's script (as fontconfig
-// lists them), the one that draws the text narrowest; a text still too wide
-// is narrowed, never shrunk below the line height, which would leave it a
-// few unreadable rows high.
-QFont RunFont(const QString& text, int lineHeight, int width)
+// The font as DrawRunText draws with it: `family` at the line height,
+// without smoothing, narrowed until the run is at most `width` wide.
+QFont NarrowedRunFont(const QString& family, int lineHeight, const QString& text, int width)
 {
     QFont font;
+    if (!family.isEmpty())
+        font.setFamilies({family});
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setPixelSize(lineHeight);
-    int narrowest = std::numeric_limits<int>::max();
-    for (const QString& family : QFontDatabase::families(WritingSystemOf(text))) {
-        QFont candidate = font;
-        candidate.setFamilies({family});
-        const QFontMetrics metrics(candidate);
-        bool covers = true;
-        for (const QChar c : text)
-            covers = covers && (c.isSpace() || c.category() == QChar::Other_Format || metrics.inFont(c));
-        const int advance = metrics.horizontalAdvance(text);
-        if (covers && advance < narrowest) {
-            narrowest = advance;
-            font = candidate;
-        }
-    }
     for (int stretch = 100; stretch > 1 && QFontMetrics(font).horizontalAdvance(text) > width; --stretch)
         font.setStretch(stretch);
     return font;
+}
+
+// Draws a run centred in its box, without smoothing.
+void PaintRun(QPainter& p, const QFont& font, const QRect& box, const QString& text, QColor colour)
+{
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+// How legible a font draws a run in its box: the rows its letters light
+// inside the line (top to bottom), less the rows and columns of ink the
+// box's edges cut off; then how little it had to be narrowed and how many
+// LEDs it lights.
+struct RunLegibility {
+    int rows = std::numeric_limits<int>::min();
+    int stretch = 0;
+    int lit = 0;
+    auto operator<=>(const RunLegibility&) const = default;
+};
+
+RunLegibility MeasureRun(const QFont& font, const QString& text, int lineHeight, int width)
+{
+    // The box in the middle of a canvas with a line's margin all round, so
+    // that ink beyond its edges shows.
+    const int margin = lineHeight;
+    const QRect box(margin, margin, width, lineHeight);
+    QImage canvas(width + 2 * margin, lineHeight + 2 * margin, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    {
+        QPainter p(&canvas);
+        PaintRun(p, font, box, text, Qt::white);
+    }
+    RunLegibility m;
+    m.lit = 0;
+    int first = -1, last = -1, cut = 0;
+    std::vector<bool> inkedColumn(std::size_t(canvas.width()), false);
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        bool inked = false;
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (qRed(row[x]) < 128)
+                continue;
+            inked = true;
+            inkedColumn[std::size_t(x)] = true;
+            if (box.contains(x, y))
+                ++m.lit;
+        }
+        if (!inked)
+            continue;
+        if (y < box.top() || y > box.bottom()) {
+            ++cut;
+        } else {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    for (int x = 0; x < canvas.width(); ++x)
+        cut += (x < box.left() || x > box.right()) && inkedColumn[std::size_t(x)] ? 1 : 0;
+    m.rows = (first < 0 ? 0 : last - first + 1) - cut;
+    m.stretch = font.stretch() == QFont::AnyStretch ? 100 : font.stretch();
+    return m;
+}
+
+// A font for `text` at the line height whose run is at most `width` wide.
+// Of the installed families that have every letter of the text, the one
+// that draws it most legibly in the line: the most rows lit, no ink cut off
+// at the line's edges. Faces differ in how much of their em box their
+// letters fill, so a face that draws small (or needs much narrowing) loses
+// to one that fills the line; installing more fonts never makes the text
+// smaller. The run is narrowed to the width, never shrunk below the line
+// height, which would leave it a few unreadable rows high. Choices are kept:
+// the texts and sizes are few, and the installed fonts do not change while
+// the program runs.
+QFont RunFont(const QString& text, int lineHeight, int width)
+{
+    static std::mutex mutex;
+    static std::map<std::tuple<QString, int, int>, QString> chosen;
+    const auto key = std::make_tuple(text, lineHeight, width);
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = chosen.find(key); it != chosen.end())
+            return NarrowedRunFont(it->second, lineHeight, text, width);
+    }
+    QString best;
+    RunLegibility bestMeasure;
+    for (const QString& family : QFontDatabase::families(WritingSystemOf(text))) {
+        QFont plain;
+        plain.setFamilies({family});
+        plain.setPixelSize(lineHeight);
+        const QFontMetrics metrics(plain);
+        bool covers = true;
+        for (const QChar c : text)
+            covers = covers && (c.isSpace() || c.category() == QChar::Other_Format || metrics.inFont(c));
+        if (!covers)
+            continue;
+        const RunLegibility m = MeasureRun(NarrowedRunFont(family, lineHeight, text, width), text, lineHeight, width);
+        if (m > bestMeasure) {
+            bestMeasure = m;
+            best = family;
+        }
+    }
+    const std::lock_guard lock(mutex);
+    chosen.emplace(key, best);
+    return NarrowedRunFont(best, lineHeight, text, width);
 }
 
 }  // namespace
@@ -162,11 +257,8 @@ void DrawRunText(QImage& canvas, const QString& text, int x, int y, int width, i
     const CellMetrics m = MetricsOfSize(size);
     const QFont font = RunFont(text, m.L, width);
     QPainter p(&canvas);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setFont(font);
-    p.setPen(colour);
     p.setClipRect(x, y, width, m.L);
-    p.drawText(QRect(x, y, width, m.L), Qt::AlignCenter | Qt::TextSingleLine, text);
+    PaintRun(p, font, QRect(x, y, width, m.L), text, colour);
 }
 
 std::uint32_t LocalSeconds(const QDateTime& now)

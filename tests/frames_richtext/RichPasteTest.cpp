@@ -331,8 +331,13 @@ TEST_F(RichPaste, ForeignRichTextIsKeptAsTheStoredFormatHoldsIt)
     for (const Case& c : cases) {
         for (const bool drop : {false, true}) {
             SCOPED_TRACE(std::string(c.html) + (drop ? " (dropped)" : " (pasted)"));
-            Key(Editor(), Qt::Key_A);
-            Key(Editor(), Qt::Key_Delete, Qt::NoModifier);
+            // Each case types into a new paragraph: one emptied by Ctrl+A,
+            // Delete keeps the direction of the last paragraph deleted, and
+            // in a right-to-left paragraph the typed word's trailing space
+            // stands left of it, where the pixel of the caret is as near the
+            // place before the space as after it (which one depends on the
+            // face's widths) and the drop would land inside the typed text.
+            Editor()->clear();
             QTest::keyClicks(Editor(), QStringLiteral("start "));
             auto* mime = new QMimeData;
             mime->setHtml(QString::fromUtf8(c.html));

@@ -58,6 +58,19 @@ std::int64_t LocalSecondsSince1970(const QDateTime& t)
     return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 499) / 1000);
 }
 
+// Names the transfer that the reports made in its scope are about.
+class ReportsAbout {
+public:
+    ReportsAbout(std::uint32_t& slot, std::uint32_t owner) : slot_(slot), saved_(slot) { slot_ = owner; }
+    ~ReportsAbout() { slot_ = saved_; }
+    ReportsAbout(const ReportsAbout&) = delete;
+    ReportsAbout& operator=(const ReportsAbout&) = delete;
+
+private:
+    std::uint32_t& slot_;
+    std::uint32_t saved_;
+};
+
 } // namespace
 
 NCommBox::NCommBox(QSerialPort* port, QObject* parent)
@@ -327,6 +340,7 @@ std::int32_t NCommBox::SendFile(const QByteArray& image)
     transfer_.packetData = packetData;
     transfer_.owner = NextTransferOwner();
     transfer_.active = true;
+    TakeTransferReceivers();
     const std::int32_t count = transfer_.count;
     const std::uint16_t id = transfer_.fileId;
     Send([&](SerialRequest& r) {
@@ -398,6 +412,7 @@ std::int32_t NCommBox::UpdateFirmware(const QByteArray& file)
     transfer_.count = std::int32_t(packets);
     transfer_.owner = NextTransferOwner();
     transfer_.active = true;
+    TakeTransferReceivers();
     SendUpdateTag();
     if (OnMainProgress)
         OnMainProgress(-transfer_.count);
@@ -454,13 +469,37 @@ void NCommBox::SendFirmwarePacket(std::int32_t n)
     }, transfer_.owner);
 }
 
+void NCommBox::TakeTransferReceivers()
+{
+    transferReceivers_ = {OnReport, OnProgress, OnTransferEnded};
+    transferLastText_.clear();
+    transferPosition_ = 0;
+}
+
+void NCommBox::ReleaseTransfer(std::uint32_t owner)
+{
+    if (owner == 0 || owner != transfer_.owner)
+        return;
+    transferReceivers_ = {};
+    if (!transfer_.active)
+        return;
+    // The main window shows the transfer from where it stands, and its last
+    // report in place of whatever the report line said before.
+    if (OnMainProgress) {
+        OnMainProgress(-transfer_.count);
+        OnMainProgress(transferPosition_);
+    }
+    if (OnMainReport && !transferLastText_.isEmpty())
+        OnMainReport(transferLastText_, transferLastColor_);
+}
+
 void NCommBox::EndTransfer(bool completed)
 {
     if (!transfer_.active)
         return;
     transfer_.active = false;
-    if (OnTransferEnded)
-        OnTransferEnded(completed);
+    if (transferReceivers_.ended)
+        transferReceivers_.ended(completed);
     if (OnMainTransferEnded)
         OnMainTransferEnded(completed);
 }
@@ -470,8 +509,9 @@ void NCommBox::ReportPosition(std::int32_t position)
     // Acknowledgements may name a packet past the last one; the display's
     // maximum is the packet count.
     position = std::clamp(position, 0, std::max(transfer_.count, 0));
-    if (OnProgress)
-        OnProgress(position);
+    transferPosition_ = position;
+    if (transferReceivers_.progress)
+        transferReceivers_.progress(position);
     else if (OnMainProgress)
         OnMainProgress(position);
 }
@@ -526,6 +566,7 @@ void NCommBox::SendPacket(const QByteArray& frame, std::uint32_t owner)
         outstanding_ = RequestOfFrame(frame_, owner);
         replyTimer_.start();
     } else {
+        const ReportsAbout about(reportOwner_, owner);
         EndTransfer();  // nothing more can follow
         Report(GetParam("SerialPortIsClosed"), clReportRed);
     }
@@ -564,6 +605,7 @@ void NCommBox::ParseByte(std::uint8_t b)
         lastIgnored_ = reply;
         return;
     }
+    const ReportsAbout about(reportOwner_, outstanding_->owner);
     replyTimer_.stop();
     outstanding_.reset();
     reply_ = reply;
@@ -572,6 +614,7 @@ void NCommBox::ParseByte(std::uint8_t b)
 
 void NCommBox::ReplyTimeout()
 {
+    const ReportsAbout about(reportOwner_, frameOwner_);
     replyTimer_.stop();
     outstanding_.reset();
     EndTransfer();
@@ -604,6 +647,7 @@ void NCommBox::OnPortError(QSerialPort::SerialPortError error)
         return;
     // The device is gone (an unplugged adapter) or broken: close it so that a
     // later open starts afresh, and end whatever was in flight.
+    const ReportsAbout about(reportOwner_, transfer_.active ? transfer_.owner : 0);
     port_->close();
     port_->clearError();
     replyTimer_.stop();
@@ -615,6 +659,17 @@ void NCommBox::OnPortError(QSerialPort::SerialPortError error)
 
 void NCommBox::Report(const QString& text, TColor color)
 {
+    if (reportOwner_ != 0) {
+        const bool current = reportOwner_ == transfer_.owner;
+        if (current) {
+            transferLastText_ = text;
+            transferLastColor_ = color;
+        }
+        const TReportEvent& to = current && transferReceivers_.report ? transferReceivers_.report : OnMainReport;
+        if (to)
+            to(text, color);
+        return;
+    }
     if (OnReport)
         OnReport(text, color);
     else if (OnMainReport)

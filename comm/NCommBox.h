@@ -109,14 +109,27 @@ public:
     const SerialReply& LastIgnoredReply() const { return lastIgnored_; }
 
     // ---- callbacks, assigned directly by their owners
+    // A window's receivers (OnReport, OnProgress, OnTransferEnded) get the
+    // answers to its own requests, and the main window's (OnMain...) those
+    // that no window takes. A download or firmware update reports to the
+    // receivers that were set when it started (the window that started it)
+    // until that window lets it go (ReleaseTransfer), then to the main
+    // window's: never to a window opened later, whose own send the line
+    // refused.
     TReportEvent OnReport;
     TReportEvent OnMainReport;
     TProgressEvent OnProgress;
     TProgressEvent OnMainProgress;
-    // A download or firmware update ended (completed or not): the window's
-    // receiver when one is set, and the main window's always.
+    // A download or firmware update ended (completed or not): the receiver of
+    // the window that started it while it holds the transfer, and the main
+    // window's always.
     std::function<void(bool completed)> OnTransferEnded;
     std::function<void(bool completed)> OnMainTransferEnded;
+    // The window that started transfer `owner` (Transfer().owner right after
+    // SendFile or UpdateFirmware) closes: the transfer's reports and progress
+    // go on in the main window's receivers, which are told where it stands.
+    // Any other owner is ignored.
+    void ReleaseTransfer(std::uint32_t owner);
     // Shows a message box (the engine has no widgets of its own).
     std::function<void(const QString& text)> OnMessageBox;
 
@@ -171,6 +184,8 @@ private:
     // Reports that the line is held by a transfer or a detection.
     void RefuseBusy();
     void EndTransfer(bool completed = false);
+    // The receivers set now become the new transfer's.
+    void TakeTransferReceivers();
     std::uint32_t NextTransferOwner()
     {
         if (++transferSerial_ == 0)
@@ -202,6 +217,20 @@ private:
     SerialReply lastIgnored_;
     SerialTransfer transfer_;
     std::uint32_t transferSerial_ = 0;
+    // The receivers of the window that started the transfer (empty: the main
+    // window's), and its last report, shown again in the main window when the
+    // window lets the transfer go.
+    struct TransferReceivers {
+        TReportEvent report;
+        TProgressEvent progress;
+        std::function<void(bool completed)> ended;
+    } transferReceivers_;
+    QString transferLastText_;
+    TColor transferLastColor_ = clReportGreen;
+    std::int32_t transferPosition_ = 0;
+    // The transfer the reports being made now are about (0: a window's own
+    // request): set while a transfer's reply, timeout or failure is handled.
+    std::uint32_t reportOwner_ = 0;
     bool detecting_ = false;
     bool detectionFound_ = false;
     int rateBeforeDetection_ = 0;

@@ -81,3 +81,12 @@ bool ScreenSizeAllowed(std::uint32_t id, std::uint32_t width, std::uint32_t heig
     const NCARDTYPE* row = FindCardType(id);
     return row && width > 0 && height > 0 && width <= row->maxWidth && height <= row->maxHeight;
 }
+
+bool ReadBackHeadUsable(std::span<const std::uint8_t> data)
+{
+    if (data.size() != 200 || data[0] != 'H' || data[1] != 'S')
+        return false;
+    const auto word = [&](std::size_t i) { return std::uint32_t(data[i] << 8 | data[i + 1]); };
+    // A model of no row has no limits, and a size of 0 squashes every region.
+    return ScreenSizeAllowed(data[2], word(18), word(20));
+}

@@ -41,6 +41,12 @@ const NCARDTYPE* FindCardType(std::uint32_t id);
 // the display image writer are all held to it.
 bool ScreenSizeAllowed(std::uint32_t id, std::uint32_t width, std::uint32_t height);
 
+// Whether a controller's answer to a read-back is a head a screen can take:
+// exactly 200 bytes beginning "HS", whose model (byte 2) and big-endian width
+// (bytes 18-19) and height (20-21) ScreenSizeAllowed accepts. The main
+// window's read-back and the wizard's both take an answer only when it is.
+bool ReadBackHeadUsable(std::span<const std::uint8_t> data);
+
 // The widest and the tallest screen any model allows (not always of one model).
 struct ScreenExtent {
     std::uint32_t width = 0;

@@ -36,6 +36,9 @@ void FirmwareUpdate::Detach()
 {
     if (!box_ || !attached_)
         return;
+    // An update this window started goes on in the main window.
+    box_->ReleaseTransfer(serialTransfer_);
+    serialTransfer_ = 0;
     box_->OnReport = nullptr;
     box_->OnProgress = nullptr;
     box_->OnTransferEnded = nullptr;
@@ -77,8 +80,10 @@ void FirmwareUpdate::UpdateFirmware(const QString& path)
     }
     if ((flags & CardCommSerial) && box_) {
         const std::int32_t count = box_->UpdateFirmware(*file.bytes);
-        // Refused while another transfer runs: its progress stays shown.
+        // Refused while another transfer runs: nothing of that one shows
+        // here, the bar stays as it was.
         if (count > 0) {
+            serialTransfer_ = box_->Transfer().owner;
             progress_.Start(count);
             Changed();
         }

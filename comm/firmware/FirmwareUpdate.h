@@ -83,6 +83,7 @@ private:
     LanPoster post_;
     platform::HWND window_;
     bool attached_ = false;
+    std::uint32_t serialTransfer_ = 0;  // the engine's update this window started
     std::vector<FirmwareReportLine> lines_;
     TransferProgress progress_;
 };

@@ -41,6 +41,9 @@ void FileSendSession::Close()
     }
     if (!callbacksInstalled_)
         return;
+    // A download this dialog started goes on in the main window.
+    services_.commBox->ReleaseTransfer(serialTransfer_);
+    serialTransfer_ = 0;
     services_.commBox->OnReport = nullptr;
     services_.commBox->OnProgress = nullptr;
     services_.commBox->OnTransferEnded = nullptr;
@@ -51,13 +54,13 @@ void FileSendSession::DataCreated(const NStream& image, std::int32_t jobIndex)
 {
     if ((target_.commFlags & kCommSerial) && services_.commBox) {
         const std::int32_t count = services_.commBox->SendFile(image);
-        // A bar with a maximum of 0 would animate as busy for good. A refused
-        // send follows the download that holds the line (its end is reported
-        // here too); a send that did not start keeps an empty bar.
-        if (count > 0)
+        // Only the download this dialog started reports here. A send that
+        // was refused (the line is busy with another transfer, which goes on
+        // reporting where it did) or did not start keeps an empty bar.
+        if (count > 0) {
+            serialTransfer_ = services_.commBox->Transfer().owner;
             progress_.Start(count);
-        else if (count == NCommBox::kLineBusy && services_.commBox->Transfer().active)
-            progress_.Start(services_.commBox->Transfer().count);
+        }
         Changed();
     }
     if (target_.commFlags & kCommEthernet) {

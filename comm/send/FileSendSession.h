@@ -35,7 +35,8 @@ struct SendServices {
 
 class FileSendSession {
 public:
-    // Becomes the engine's report and progress receiver until Close.
+    // Becomes the engine's report and progress receiver until Close: of the
+    // answers to its own requests, and of the download it starts.
     FileSendSession(SendTarget target, SendServices services);
     ~FileSendSession();
     FileSendSession(const FileSendSession&) = delete;
@@ -51,7 +52,8 @@ public:
 
     // The dialog is shown: "GeneratingData" in green.
     void Show();
-    // The dialog closes: later serial results go to the main window again.
+    // The dialog closes: later serial results, and those of a download it
+    // started that still runs, go to the main window.
     void Close();
 
     // The build thread's answers.
@@ -90,6 +92,7 @@ private:
     SendServices services_;
     platform::HWND window_ = 0;
     bool callbacksInstalled_ = false;
+    std::uint32_t serialTransfer_ = 0;  // the engine's download this dialog started
     QStringList lines_;
     TransferProgress progress_;
     // Whether the transfer the bar shows goes over Ethernet (the main window

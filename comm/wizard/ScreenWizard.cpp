@@ -2,6 +2,7 @@
 
 #include "document/NCardType.h"
 #include "comm/NCommBox.h"
+#include "comm/SerialCommand.h"
 #include "document/NLanguage.h"
 #include "document/NStream.h"
 #include "document/NkqFile.h"
@@ -360,10 +361,6 @@ void ScreenWizard::ReadBackClick()
     }
 }
 
-bool ScreenWizard::IsHead(std::span<const std::uint8_t> data)
-{
-    return data.size() == std::size_t(kHeadSize) && data[0] == 'H' && data[1] == 'S';
-}
 
 void ScreenWizard::SetFeedback(const QString& text, TColor color)
 {
@@ -374,23 +371,31 @@ void ScreenWizard::SetFeedback(const QString& text, TColor color)
 
 void ScreenWizard::CommReport(const QString& text, TColor color)
 {
-    SetFeedback(text, color);
-    if (color != clReportGreen || !links_.box)
+    if (color != clReportGreen || !links_.box || links_.box->GetRecvCommand() != SC_GetParameters) {
+        SetFeedback(text, color);
         return;
+    }
     const QByteArray& data = links_.box->GetRecvData();
-    TakeReadBack(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())));
+    ReadBackAnswered(text, std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                     std::size_t(data.size())));
 }
 
 void ScreenWizard::LanReport(const QString& text, TColor color, NStream* data)
 {
-    if (!data) {
-        SetFeedback(text, color);
-        return;
-    }
-    if (TakeReadBack(std::span(data->Data(), std::size_t(data->Size()))))
+    // Only the answer to a read-back carries data.
+    if (!data)
         SetFeedback(text, color);
     else
-        SetFeedback(QStringLiteral("参数有误"), color);
+        ReadBackAnswered(text, std::span(data->Data(), std::size_t(data->Size())));
+}
+
+void ScreenWizard::ReadBackAnswered(const QString& text, std::span<const std::uint8_t> answer)
+{
+    // The same refusal, in the same words, as the main window's read-back.
+    if (TakeReadBack(answer))
+        SetFeedback(text, clReportGreen);
+    else
+        SetFeedback(language_.GetParam(QStringLiteral("ReadBackHeadUnusable")), clReportRed);
 }
 
 void ScreenWizard::HandleMessage(const platform::Message& msg)
@@ -401,7 +406,7 @@ void ScreenWizard::HandleMessage(const platform::Message& msg)
 
 bool ScreenWizard::TakeReadBack(std::span<const std::uint8_t> answer)
 {
-    if (!IsHead(answer))
+    if (!ReadBackHeadUsable(answer))
         return false;
     ApplyHead(answer);
     return true;

@@ -127,7 +127,8 @@ private:
     std::uint32_t ChosenModel() const;
     void SetFeedback(const QString& text, TColor color);
     void Changed();
-    static bool IsHead(std::span<const std::uint8_t> data);
+    // A read-back's answer: taken with its report text, or refused in red.
+    void ReadBackAnswered(const QString& text, std::span<const std::uint8_t> answer);
 
     NkqFile& screen_;
     const NLanguage& language_;

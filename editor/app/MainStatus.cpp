@@ -20,6 +20,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 void TMainForm::UpdateCommStatus()
 {
@@ -82,10 +83,18 @@ void TMainForm::ReportReadBack(const QString& text, const QByteArray& data)
 {
     // Without a screen there is nothing to apply the answer to.
     QString fitted;
-    if (!control_ || !control_->GetCurrentFile() || ApplyReadBack(data, fitted))
+    if (!control_ || !control_->GetCurrentFile() || ApplyReadBack(data, fitted)) {
         ShowReport(WithNote(text, fitted));
-    else
-        ShowReport(GetParam(QStringLiteral("ReadBackHeadUnusable")), true);
+        return;
+    }
+    const QString refusal = GetParam(QStringLiteral("ReadBackHeadUnusable"));
+    ShowReport(refusal, true);
+    // The report line has no room for the whole refusal: a box says it, once
+    // the engine or lanpost has finished handing over the answer.
+    QTimer::singleShot(0, this, [this, refusal] {
+        if (!shutDown_ && prompts.message)
+            prompts.message(refusal);
+    });
 }
 
 void TMainForm::CommReport(const QString& text, TColor color)

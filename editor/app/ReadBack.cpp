@@ -7,14 +7,11 @@
 
 bool ApplyReadBackHead(NkqFile& file, const QByteArray& data)
 {
-    if (data.size() != 200 || !data.startsWith("HS"))
+    if (!ReadBackHeadUsable(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                      std::size_t(data.size()))))
         return false;
     const auto byte = [&](int i) { return std::uint8_t(data[i]); };
     const auto word = [&](int i) { return std::uint32_t(byte(i) << 8 | byte(i + 1)); };
-    // Anything else could only wreck the screen: a model of no row has no
-    // limits, and a size of 0 squashes every region.
-    if (!ScreenSizeAllowed(byte(2), word(18), word(20)))
-        return false;
     file.type = byte(2);
     file.color = byte(22) != 0 ? 1 : 0;
     file.SetHeight(word(20));

@@ -5,8 +5,7 @@
 
 class NkqFile;
 
-// When `data` is exactly a 200-byte image head beginning with "HS" whose
-// model and size a controller could hold (ScreenSizeAllowed), copies the
+// When `data` is a head a screen can take (ReadBackHeadUsable), copies the
 // controller's model, colour, size and wiring options into `file` (model and
 // colour first: the size limits depend on them) and returns true. Any other
 // data change nothing.

@@ -535,6 +535,26 @@ TEST_F(ControlDialogs, CommSettingsStoresPortRateAndPacketSize)
     EXPECT_FALSE(box->OnReport);
 }
 
+// A port that cannot be opened, then the right one: the red refusal goes
+// once the port is open, so the window does not say the port in use failed.
+TEST_F(ControlDialogs, CommSettingsDropTheRefusalOnceAPortOpens)
+{
+    TNCommSettingForm dlg(*settings, *language, box.get(), Getter(), nullptr, [&] { return QStringList{sim->SlavePath()}; });
+    dlg.show();
+    const auto feedback = [&] { return dlg.findChild<QLabel*>(QStringLiteral("feedback"))->text(); };
+    const QString refusal = Text("PortCannotOpen").arg(QStringLiteral("/dev/null"));
+    dlg.CommPort->setEditText(QStringLiteral("/dev/null"));  // a device, but no serial line
+    dlg.CommActive->click();
+    ASSERT_FALSE(box->GetActive());
+    ASSERT_TRUE(feedback().contains(refusal.toHtmlEscaped()) || feedback().contains(refusal)) << feedback().toStdString();
+
+    dlg.CommPort->setEditText(sim->SlavePath());
+    dlg.CommActive->click();
+    ASSERT_TRUE(box->GetActive());
+    EXPECT_FALSE(feedback().contains(QStringLiteral("/dev/null"))) << feedback().toStdString();
+    dlg.close();
+}
+
 TEST_F(ControlDialogs, CommSettingsDetectionFindsTheRateOnce)
 {
     sim->SetRate(38400);

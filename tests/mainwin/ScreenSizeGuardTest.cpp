@@ -8,61 +8,16 @@
 #include "tests/sim/ethernet/EthernetSim.h"
 #include "tests/support/LanpostEnvironment.h"
 #include "tests/sim/serial/SerialControllerSim.h"
+#include "tests/support/ReadBackAnswers.h"
 #include "tests/support/TimeBudget.h"
 
-#include <QRandomGenerator>
 
 #include <cstdlib>
 
 namespace {
 
-QByteArray Head(int model, int width, int height, int color = 0)
-{
-    QByteArray head(200, '\0');
-    head[0] = 'H';
-    head[1] = 'S';
-    head[2] = char(model);
-    head[18] = char(width >> 8);
-    head[19] = char(width);
-    head[20] = char(height >> 8);
-    head[21] = char(height);
-    head[22] = char(color);
-    return head;
-}
-
-QByteArray RandomBytes(int size)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator rng(1488);
-    for (char& b : bytes)
-        b = char(rng.bounded(256));
-    bytes[0] = 'Z'; // never "HS" by chance
-    return bytes;
-}
-
-struct Answer {
-    const char* name;
-    QByteArray data;
-    bool applied;
-};
-
-// The serial-only model 11 is what the good heads make of the screen.
-std::vector<Answer> Answers()
-{
-    QByteArray notHs = Head(11, 64, 16);
-    notHs[1] = 'X';
-    return {
-        {"sound head", Head(11, 64, 16, 1), true},
-        {"model 99, 65535 x 0", Head(99, 65535, 0), false},
-        {"model without a row (9)", Head(9, 64, 16), false},
-        {"wider than the model", Head(11, 1537, 16), false},
-        {"taller than the model", Head(11, 64, 65), false},
-        {"width 0", Head(11, 0, 16), false},
-        {"height 0", Head(11, 64, 0), false},
-        {"1488 random bytes", RandomBytes(1488), false},
-        {"200 bytes without HS", notHs, false},
-    };
-}
+using testsupport::ReadBackAnswer;
+using testsupport::ReadBackAnswers;
 
 struct ScreenState {
     std::uint32_t type, width, height;
@@ -84,7 +39,7 @@ protected:
         const QString unusable = form.GetParam(QStringLiteral("ReadBackHeadUnusable"));
         ASSERT_FALSE(unusable.isEmpty());
         const ScreenState start = StateOf(*screen.document);
-        for (const Answer& a : Answers()) {
+        for (const ReadBackAnswer& a : ReadBackAnswers()) {
             SCOPED_TRACE(a.name);
             screen.document->type = start.type;
             screen.document->color = start.color;
@@ -93,17 +48,22 @@ protected:
             screen.Refresh();
             setAnswer(a.data);
             form.ShowStatus(QStringLiteral("waiting"));
+            messages.clear();
             form.sParamReadClick();
             ASSERT_TRUE(RunUntil([&] { return !form.ReportText().contains(QStringLiteral("waiting")); }));
+            RunUntil([&] { return !messages.isEmpty(); }, a.applied ? 200 : 5000);
             const QString line = form.ReportText();
             if (a.applied) {
                 EXPECT_EQ(StateOf(*screen.document), (ScreenState{11, 64, 16, 1}));
+                EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
                 EXPECT_TRUE(line.contains(QStringLiteral("#008000")) && line.contains(success)) << line.toStdString();
             } else {
                 EXPECT_EQ(StateOf(*screen.document), start) << "the screen is unchanged";
                 EXPECT_TRUE(line.contains(QStringLiteral("#FF0000")) && line.contains(unusable.toHtmlEscaped()))
                     << line.toStdString();
                 EXPECT_FALSE(line.contains(success)) << "no success is reported";
+                // The status line has no room for it: the whole text is said in a box.
+                EXPECT_EQ(messages, QStringList{unusable});
             }
         }
     }

@@ -7,6 +7,7 @@
 
 #include "tests/support/TypedDigits.h"
 
+#include "comm/NCommBox.h"
 #include "comm/widgets/send/TFileSendForm.h"
 #include "frames/family/NParamsFrameSet.h"
 #include "frames/family/NRegionFrame.h"
@@ -168,5 +169,67 @@ TEST_F(MainFixture, SizeTypedOnAPersianKeyboardIsWhatTheControllerReceives)
     EXPECT_EQ(be(region + 6, 2), 64u) << "the width the controller received";
     EXPECT_EQ(be(region + 8, 2), 16u);
     EXPECT_EQ(frame->EditW->text().toStdString(), "64");
+    form->close();
+}
+
+// F9, Esc while a slow controller takes the image, F9 again: the download
+// goes on in the main window (its bar moves, its report replaces an earlier
+// failure), the second dialog says the line is busy and nothing more, and
+// "File sent" shows in the main window alone.
+TEST_F(MainFixture, ASerialSendGoesOnInTheMainWindowAndASecondSendIsRefused)
+{
+    SerialControllerSim sim;
+    ASSERT_TRUE(sim.Ok());
+    sim.DelayReplies(11, std::chrono::milliseconds(150));  // every image packet
+    NFile* f = nullptr;
+    auto form = MakeOnSerialPort(sim.SlavePath(), &f);
+    ASSERT_TRUE(f);
+    form->Setting().PacketSize = 120;  // the image takes several packets
+    ASSERT_TRUE(f->document->AddProgram()->AddRegion(RegionText));
+    form->CreateWindows();
+    const auto text = [&](const char* key) { return form->GetParam(QString::fromLatin1(key)); };
+
+    // An earlier failure on the report line.
+    ASSERT_TRUE(form->CommBox().SetActive(false));
+    form->sParamReadClick();
+    ASSERT_TRUE(RunUntil([&] { return form->ReportText().contains(text("SerialPortIsClosed")); }));
+    ASSERT_TRUE(form->CommBox().SetActive(true));
+
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = dynamic_cast<TFileSendForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        RunUntil([&] { return dialog->Session().Html().contains(text("InitializeSuccess")); });
+        dialog->reject();  // Esc
+    });
+    form->Action(QStringLiteral("sendProj"))->trigger();
+    ASSERT_TRUE(form->CommBox().Transfer().active);
+    const std::int32_t count = form->CommBox().Transfer().count;
+    ASSERT_GT(count, 2);
+    EXPECT_TRUE(form->Progress().running);
+    EXPECT_FALSE(form->ReportText().contains(text("SerialPortIsClosed"))) << form->ReportText().toStdString();
+    EXPECT_TRUE(form->ReportText().contains(text("InitializeSuccess"))) << form->ReportText().toStdString();
+    ASSERT_TRUE(RunUntil([&] { return form->Progress().position >= 1; })) << "the main window's bar stands still";
+
+    QString secondLines;
+    int secondPosition = -1;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = dynamic_cast<TFileSendForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        RunUntil([&] { return !form->CommBox().Transfer().active; }, 30000);
+        RunUntil([] { return false; }, 100);
+        secondLines = dialog->Session().Html();
+        secondPosition = dialog->Session().Position();
+        dialog->reject();
+    });
+    form->Action(QStringLiteral("sendProj"))->trigger();
+    EXPECT_TRUE(secondLines.contains(text("SerialLinkBusy"))) << secondLines.toStdString();
+    EXPECT_FALSE(secondLines.contains(text("FileSendComplete"))) << secondLines.toStdString();
+    EXPECT_EQ(secondPosition, 0);
+    EXPECT_FALSE(form->Progress().running);
+    EXPECT_TRUE(form->ReportText().contains(text("FileSendComplete"))) << form->ReportText().toStdString();
+    int starts = 0;
+    for (const auto& r : sim.Requests())
+        starts += r.command == 15;
+    EXPECT_EQ(starts, 1);
     form->close();
 }

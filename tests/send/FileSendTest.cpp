@@ -11,10 +11,15 @@
 #include "display/pipeline/NCreateDataThread.h"
 #include "comm/send/FileSendSession.h"
 #include "comm/widgets/send/TFileSendForm.h"
+#include "comm/widgets/firmware/TUpdateFirmwareForm.h"
+#include "comm/firmware/FirmwarePacker.h"
+#include "comm/TransferProgress.h"
+#include "document/NkqRegion.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSerialPort>
 
 #include <gtest/gtest.h>
@@ -80,6 +85,81 @@ QStringList TempFiles(const NSetting& settings)
     return QDir(settings.tempDir).entryList(QDir::Files);
 }
 
+// A window that sends over the serial line (the send dialog or the firmware
+// window) as the tests drive it: opened, told to send, closed; its report
+// lines and its bar as the user sees them.
+struct SerialSendWindow {
+    std::function<void()> send;
+    std::function<std::vector<Line>()> lines;
+    std::function<const QProgressBar*()> bar;
+    std::function<void()> close;
+    QString finished;      // the line of a transfer that ended well
+    QString started;       // a line shown once the transfer runs
+};
+
+QString ColourDigits(TColor c)
+{
+    return QStringLiteral("%1%2%3")
+        .arg(ColorRed(c), 2, 16, QLatin1Char('0'))
+        .arg(ColorGreen(c), 2, 16, QLatin1Char('0'))
+        .arg(ColorBlue(c), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+enum class SerialWindowKind { Send, Firmware };
+
+const char* KindName(SerialWindowKind k)
+{
+    return k == SerialWindowKind::Send ? "send dialog" : "firmware window";
+}
+
+// Opens a window of `kind` on the link, for `screen`; firmware from `firmwarePath`.
+std::shared_ptr<SerialSendWindow> OpenSerialWindow(SerialWindowKind kind, SerialLink& link, CompiledScreen& screen,
+                                                   NSetting& settings, NCreateDataThread& thread,
+                                                   const QString& firmwarePath)
+{
+    auto w = std::make_shared<SerialSendWindow>();
+    if (kind == SerialWindowKind::Send) {
+        auto form = std::make_shared<std::unique_ptr<TFileSendForm>>(std::make_unique<TFileSendForm>(
+            &screen.doc, screen.Compiler(), settings, English(), &link.box, thread, nullptr,
+            [](const KQP_Packet&) {}));
+        w->send = [form] { (*form)->show(); };
+        w->lines = [form] { return ParseLines((*form)->Session().Lines()); };
+        w->bar = [form] { return (*form)->findChild<QProgressBar*>(); };
+        w->close = [form] {
+            (*form)->done(QDialog::Rejected);
+            form->reset();
+        };
+        w->finished = English().GetParam(QStringLiteral("FileSendComplete"));
+        w->started = English().GetParam(QStringLiteral("InitializeSuccess"));
+    } else {
+        auto form = std::make_shared<std::unique_ptr<TUpdateFirmwareForm>>(std::make_unique<TUpdateFirmwareForm>(
+            [&screen] { return &screen.doc; }, English(), &link.box, [](const KQP_Packet*) { return 0; }));
+        (*form)->chooseFile = [firmwarePath](const QString&) { return firmwarePath; };
+        (*form)->show();
+        w->send = [form] { (*form)->updateFirmware->click(); };
+        w->lines = [form] {
+            std::vector<Line> lines;
+            for (const auto& l : (*form)->Logic().Lines())
+                lines.push_back({ColourDigits(l.color), l.text});
+            return lines;
+        };
+        w->bar = [form] { return static_cast<const QProgressBar*>((*form)->updateProgress); };
+        w->close = [form] {
+            (*form)->reject();
+            form->reset();
+        };
+        w->finished = English().GetParam(QStringLiteral("UpdateFirmwareFinished"));
+        w->started = QStringLiteral("Module Type :10");
+    }
+    return w;
+}
+
+bool Shows(const std::vector<Line>& lines, const QString& text)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.text == text; });
+}
+
 } // namespace
 
 TEST(FileSend, SerialModelSendsOverThePtyAndOnlyThere)
@@ -122,54 +202,91 @@ TEST(FileSend, SerialModelSendsOverThePtyAndOnlyThere)
     EXPECT_FALSE(link.box.OnProgress);
 }
 
-// The user closes a send dialog while its serial download runs and sends
-// again: the second dialog says the line is busy instead of starting a second
-// download that would take the first one's acknowledgements.
-TEST(FileSend, SecondSerialSendWhileADownloadRunsIsRefused)
+// The user starts a serial transfer, closes its window (it goes on), and
+// sends again from a window of either kind on a slow controller: the second
+// window says the line is busy and ends there, with an empty bar; it never
+// shows the running transfer's progress or end as its own. The running
+// transfer finishes in the main window's status, bar and report line.
+TEST(FileSend, ASendRefusedWhileAnotherTransferRunsReportsOnlyItsRefusal)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto settings = SettingsIn(dir);
-    SerialLink link;
-    ASSERT_TRUE(link.sim.Ok());
-    ASSERT_TRUE(link.box.SetActive(true));
-    link.sim.DelayReplies(10, std::chrono::milliseconds(400));  // a slow controller takes the head
-    CompiledScreen screen(kSerialModel);
-    auto compiler = std::make_shared<RecordingCompiler>(screen.Compiler());
-    NCreateDataThread thread;
-    auto noPost = [](const KQP_Packet&) {};
-
-    auto first = std::make_unique<TFileSendForm>(&screen.doc, compiler, *settings, English(), &link.box, thread,
-                                                 nullptr, noPost);
-    first->show();
-    ASSERT_TRUE(RunUntil([&] { return HasLine(first->Session(), Green("InitializeSuccess")); }));
-    first->done(QDialog::Rejected);
-    first.reset();
-
-    TFileSendForm second(&screen.doc, compiler, *settings, English(), &link.box, thread, nullptr, noPost);
-    second.show();
-    const Line busy{QStringLiteral("FF0000"), English().GetParam(QStringLiteral("SerialLinkBusy"))};
-    ASSERT_TRUE(RunUntil([&] { return HasLine(second.Session(), busy); })) << second.Session().Html().toStdString();
-    // A bar whose maximum is 0 is Qt's endless "busy" animation; the refused
-    // dialog's bar follows the running download instead.
-    const auto* bar = second.findChild<QProgressBar*>();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_GT(bar->maximum(), 0);
-    // The running download goes on; the open dialog shows how it ends.
-    ASSERT_TRUE(RunUntil([&] { return HasLine(second.Session(), Orange("FileSendComplete")); }))
-        << second.Session().Html().toStdString();
-    EXPECT_EQ(bar->maximum(), link.box.Transfer().count);
-    EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_EQ(link.sim.Image(), compiler->Image());
-    int starts = 0;
-    for (const auto& r : link.sim.Requests())
-        starts += r.command == 15;
-    EXPECT_EQ(starts, 1);
-    for (const Line& l : ParseLines(second.Session().Lines()))
-        if (l.colour == QStringLiteral("FF0000")) {
-            EXPECT_EQ(l, busy);
+    struct Case {
+        SerialWindowKind first, second;
+        int slowCommand;  // the reply the slow controller holds back
+    };
+    const Case cases[] = {
+        {SerialWindowKind::Send, SerialWindowKind::Send, 11},
+        {SerialWindowKind::Send, SerialWindowKind::Firmware, 11},
+        {SerialWindowKind::Firmware, SerialWindowKind::Send, 237},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(KindName(c.first)) + " then " + KindName(c.second));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        auto settings = SettingsIn(dir);
+        SerialLink link;
+        ASSERT_TRUE(link.sim.Ok());
+        ASSERT_TRUE(link.box.SetActive(true));
+        TransferProgress mainBar;
+        std::int32_t mainBest = 0;
+        int mainEnds = 0;
+        link.box.OnMainProgress = [&](std::int32_t v) {
+            mainBar.CommProgress(v);
+            mainBest = std::max(mainBest, mainBar.position);
+        };
+        link.box.OnMainTransferEnded = [&](bool) { ++mainEnds; };
+        link.sim.DelayReplies(c.slowCommand, std::chrono::milliseconds(150));
+        link.box.SetPacketSource([] { return 100; });  // the image takes several packets
+        CompiledScreen screen(kSerialModel);
+        NCreateDataThread thread;
+        QByteArray plain(4500, 0);
+        for (int i = 0; i < plain.size(); ++i)
+            plain[i] = char((i * 13 + 1) & 0xFF);
+        const QString firmware = dir.filePath(QStringLiteral("fw.bin"));
+        {
+            QFile f(firmware);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(firmware::PackImage(plain, lanpost::FirmwareHead::Make("V3.00", "2012/05/12", 10, 3)));
         }
-    EXPECT_FALSE(HasLine(second.Session(), Green("InitializeSuccess")));
+
+        auto first = OpenSerialWindow(c.first, link, screen, *settings, thread, firmware);
+        first->send();
+        ASSERT_TRUE(RunUntil([&] { return link.box.Transfer().active && Shows(first->lines(), first->started); }))
+            << "the first transfer did not start";
+        const std::int32_t count = link.box.Transfer().count;
+        ASSERT_GT(count, 2);
+        const QString firstFinished = first->finished;
+        first->close();  // Esc: the transfer goes on
+        first.reset();
+
+        auto second = OpenSerialWindow(c.second, link, screen, *settings, thread, firmware);
+        second->send();
+        const QString busy = English().GetParam(QStringLiteral("SerialLinkBusy"));
+        ASSERT_TRUE(RunUntil([&] { return Shows(second->lines(), busy); }));
+        // The running transfer ends in the main window.
+        ASSERT_TRUE(RunUntil([&] { return !link.box.Transfer().active; }, 30000));
+        RunUntil([] { return false; }, 100);
+        EXPECT_TRUE(link.mainReports.contains(firstFinished))
+            << link.mainReports.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(mainBest, count) << "the main window's bar followed the transfer to its end";
+        EXPECT_EQ(mainEnds, 1);
+
+        for (const Line& l : second->lines()) {
+            EXPECT_NE(l.text, English().GetParam(QStringLiteral("FileSendComplete")));
+            EXPECT_NE(l.text, English().GetParam(QStringLiteral("UpdateFirmwareFinished")));
+            if (l.colour == QStringLiteral("FF0000")) {
+                EXPECT_EQ(l.text, busy);
+            }
+        }
+        const QProgressBar* bar = second->bar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_GT(bar->maximum(), 0) << "a maximum of 0 animates as busy for good";
+        EXPECT_EQ(bar->value(), 0) << "the refused send shows no progress";
+        int starts = 0;
+        for (const auto& r : link.sim.Requests())
+            starts += r.command == 15 || r.command == 238;
+        EXPECT_EQ(starts, 1);
+        second->close();
+    }
 }
 
 // The controller takes every packet but never answers the last one: the

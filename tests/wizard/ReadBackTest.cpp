@@ -23,6 +23,7 @@
 #include <QSerialPort>
 
 #include "platform/qt/QtWindow.h"
+#include "tests/support/ReadBackAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -142,13 +143,14 @@ TEST_F(ReadBack, OverTheSerialLink)
     EXPECT_FALSE(box.OnProgress);
     EXPECT_TRUE(box.OnReport);
 
-    // A reply that is not a head is ignored without a word.
+    // A reply that is not a head is refused in red, as the main window does.
     sim.SetParameterHead(Head(200, 'X'));
     w.ReadBackClick();
     const QString success = language->GetParam(QStringLiteral("ParametersReadbackSuccess"));
-    ASSERT_TRUE(RunUntil([&] { return w.feedback.endsWith(success); }));
-    EXPECT_EQ(w.feedback, QStringLiteral("12:00:00 >>> ") + success);
-    EXPECT_EQ(w.feedbackColor, clReportGreen);
+    const QString unusable = language->GetParam(QStringLiteral("ReadBackHeadUnusable"));
+    ASSERT_TRUE(RunUntil([&] { return w.feedback.endsWith(unusable); }));
+    EXPECT_EQ(w.feedback, QStringLiteral("12:00:00 >>> ") + unusable);
+    EXPECT_EQ(w.feedbackColor, clReportRed);
     EXPECT_TRUE(w.gen3);
     EXPECT_EQ(w.sWidth, 128);
 
@@ -199,7 +201,7 @@ TEST_F(ReadBack, OverEthernet)
     const Case cases[] = {
         {1, Head(), true},
         {0, Head(), true},       // broadcast, redirected to the simulator's relay
-        {1, Head(199), false},   // "参数有误"
+        {1, Head(199), false},
         {1, Head(200, 'X'), false},
     };
     const QString success = language->GetParam(QStringLiteral("ParametersReadbackSuccess"));
@@ -216,12 +218,13 @@ TEST_F(ReadBack, OverEthernet)
         w.FormShow();
         w.ReadBackClick();
         ASSERT_TRUE(RunUntil([&] { return !w.feedback.isEmpty(); }));
-        EXPECT_EQ(w.feedbackColor, clReportGreen);
+        EXPECT_EQ(w.feedbackColor, c.applied ? clReportGreen : clReportRed);
         if (c.applied) {
             EXPECT_EQ(w.feedback, QStringLiteral("08:15:00 >>> ") + success);
             ExpectHeadApplied(w);
         } else {
-            EXPECT_EQ(w.feedback, QStringLiteral("08:15:00 >>> 参数有误"));
+            EXPECT_EQ(w.feedback,
+                      QStringLiteral("08:15:00 >>> ") + language->GetParam(QStringLiteral("ReadBackHeadUnusable")));
             EXPECT_EQ(w.sOEDelay, 50);
             EXPECT_EQ(w.sWidth, 128);
         }
@@ -311,4 +314,67 @@ TEST_F(ReadBack, WindowShowsTheHeadReadOverEthernet)
     EXPECT_EQ(screen.btnSetting, 1u);
     EXPECT_EQ(screen.clkdelay, 4u);
     EXPECT_EQ(screen.strdelay, 6u);
+}
+
+// The wizard's Read back takes an answer only when the main window's read-back
+// (F8) would: any other answer is refused in red in the same words, and
+// Finish then leaves the screen's model and size as they were. The table of
+// answers is the one F8 is run through, over the serial line and Ethernet.
+TEST_F(ReadBack, WindowTakesOnlyAHeadTheMainWindowWouldTake)
+{
+    SerialControllerSim serial;
+    ASSERT_TRUE(serial.Ok());
+    QSerialPort port;
+    NCommBox box(&port);
+    box.SetMakerMarkerPath(QStringLiteral("/nonexistent/qaro.bin"));
+    box.UseLanguage(language.get());
+    box.SetPort(serial.SlavePath());
+    box.SetBaudrate(57600);
+    ASSERT_TRUE(box.SetActive(true));
+    sim::EthernetSim& net = fwtest::LanSimEnvironment::Sim();
+    auto answer = std::make_shared<QByteArray>();
+    net.SetResponder(0, [answer](const sim::Received& r, int, sim::EthernetSim&) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(answer->constData());
+        return std::vector<sim::Output>{
+            sim::Output{sim::EthernetSim::Reply(r, 0, std::span(b, std::size_t(answer->size())))}};
+    });
+    QTemporaryDir dir;
+    NSetting settings(AppPaths::ForProgramDir(dir.path() + QLatin1Char('/')));
+    const QString success = language->GetParam(QStringLiteral("ParametersReadbackSuccess"));
+    const QString unusable = language->GetParam(QStringLiteral("ReadBackHeadUnusable"));
+
+    struct Path {
+        const char* name;
+        std::uint32_t model;
+        NCommBox* box;
+    };
+    for (const Path path : {Path{"serial", 11, &box}, Path{"Ethernet", 3, nullptr}}) {
+        for (const testsupport::ReadBackAnswer& a : testsupport::ReadBackAnswers()) {
+            SCOPED_TRACE(std::string(path.name) + ": " + a.name);
+            NkqFile doc;
+            doc.type = path.model;
+            doc.ethernet.mode = 1;
+            doc.ethernet.hostAddr = QString::fromStdString(net.AddressText(0));
+            const auto state = [&] { return std::tuple(doc.type, doc.width, doc.height, doc.color); };
+            const auto before = state();
+            serial.SetParameterHead(a.data);
+            *answer = a.data;
+            TScreenSettingForm form(doc, settings, *language, {path.box, nullptr, [&doc] { return &doc; }});
+            form.open();
+            form.sReadBack->click();
+            ASSERT_TRUE(RunUntil([&] {
+                return form.Feedback->text().endsWith(success) || form.Feedback->text().endsWith(unusable);
+            }));
+            form.sBasicFinsh->click();
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            if (a.applied) {
+                EXPECT_TRUE(form.Feedback->text().endsWith(success)) << form.Feedback->text().toStdString();
+                EXPECT_EQ(state(), std::tuple(11u, 64u, 16u, std::uint8_t(1)));
+            } else {
+                EXPECT_TRUE(form.Feedback->text().endsWith(unusable)) << form.Feedback->text().toStdString();
+                EXPECT_EQ(state(), before) << "the screen is unchanged";
+            }
+        }
+    }
+    net.SetResponder(0, nullptr);
 }

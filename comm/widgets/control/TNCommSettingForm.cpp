@@ -334,6 +334,8 @@ bool TNCommSettingForm::OpenPort()
     }
     settings_.CommPort = box_->GetPort();
     settings_.Baudrate = box_->GetBaudrate();
+    // An earlier refusal no longer holds: the button now says the port is open.
+    feedback->clear();
     ShowPortState(true);
     ShowPorts();
     return true;

@@ -1,5 +1,6 @@
 #include "display/richtext/RichContent.h"
 
+#include "display/richtext/Nesting.h"
 #include "display/richtext/StoredPicture.h"
 
 #include <QBuffer>
@@ -118,16 +119,52 @@ public:
     }
 
 private:
-    void FrameContent(QTextFrame::iterator it)
+    // A frame's content, its tables and their cells included. Iterative: an
+    // editor's document may nest tables without bound (a table inserted
+    // into a cell of a table, again and again), and the stack does not grow
+    // with it.
+    void FrameContent(QTextFrame::iterator start)
     {
-        for (; !it.atEnd(); ++it) {
-            if (QTextFrame* child = it.currentFrame()) {
-                if (auto* table = qobject_cast<QTextTable*>(child))
-                    Table(*table);
-                else
-                    FrameContent(child->begin());
+        // The content of a frame or a cell being written, or a table whose
+        // cells are.
+        struct Level {
+            QTextFrame::iterator it;
+            QTextTable* table = nullptr;
+            qint64 nextCell = 0;   // row * columns + column of the next cell to look at
+            bool endsCell = false; // the content of a cell: its end closes the cell
+        };
+        std::vector<Level> open;
+        open.push_back({start});
+        while (!open.empty()) {
+            Level& top = open.back();
+            if (top.table) {
+                const QTextTableCell cell = NextCell(*top.table, top.nextCell);
+                if (!cell.isValid()) {
+                    w_.writeEndElement();
+                    open.pop_back();
+                    continue;
+                }
+                StartCell(cell);
+                open.push_back({cell.begin(), nullptr, 0, true});
+                continue;
+            }
+            if (top.it.atEnd()) {
+                if (top.endsCell)
+                    w_.writeEndElement();
+                open.pop_back();
+                continue;
+            }
+            const QTextFrame::iterator at = top.it;
+            ++top.it;
+            if (QTextFrame* child = at.currentFrame()) {
+                if (auto* table = qobject_cast<QTextTable*>(child)) {
+                    StartTable(*table);
+                    open.push_back({{}, table, 0, false});
+                } else {
+                    open.push_back({child->begin()});
+                }
             } else {
-                Block(it.currentBlock());
+                Block(at.currentBlock());
             }
         }
     }
@@ -340,7 +377,9 @@ private:
         w_.writeEndElement();
     }
 
-    void Table(QTextTable& table)
+    // Opens the table's element with its attributes and column widths; its
+    // cells follow (FrameContent).
+    void StartTable(const QTextTable& table)
     {
         const QTextTableFormat tf = table.format();
         w_.writeStartElement(QStringLiteral("table"));
@@ -370,28 +409,40 @@ private:
                 w_.writeAttribute(QStringLiteral("width"), LengthText(l));
             }
         }
-        for (int r = 0; r < table.rows(); ++r) {
-            for (int c = 0; c < table.columns(); ++c) {
-                const QTextTableCell cell = table.cellAt(r, c);
-                if (!cell.isValid() || cell.row() != r || cell.column() != c)
-                    continue;
-                const QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                w_.writeStartElement(QStringLiteral("cell"));
-                w_.writeAttribute(QStringLiteral("row"), QString::number(r));
-                w_.writeAttribute(QStringLiteral("col"), QString::number(c));
-                if (cell.rowSpan() != 1)
-                    w_.writeAttribute(QStringLiteral("rowspan"), QString::number(cell.rowSpan()));
-                if (cell.columnSpan() != 1)
-                    w_.writeAttribute(QStringLiteral("colspan"), QString::number(cell.columnSpan()));
-                if (cf.hasProperty(QTextFormat::TextVerticalAlignment))
-                    w_.writeAttribute(QStringLiteral("valign"), QString::number(int(cf.verticalAlignment())));
-                if (cf.hasProperty(QTextFormat::BackgroundBrush))
-                    w_.writeAttribute(QStringLiteral("bg"), ColorText(cf.background().color()));
-                FrameContent(cell.begin());
-                w_.writeEndElement();
-            }
+    }
+
+    // The cell that starts at `next` (row * columns + column) or after it,
+    // row by row; `next` moves past it. Invalid when no cell is left.
+    static QTextTableCell NextCell(const QTextTable& table, qint64& next)
+    {
+        const int cols = table.columns();
+        const qint64 cells = qint64(table.rows()) * cols;
+        while (next < cells) {
+            const int r = int(next / cols);
+            const int c = int(next % cols);
+            ++next;
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.isValid() && cell.row() == r && cell.column() == c)
+                return cell;
         }
-        w_.writeEndElement();
+        return {};
+    }
+
+    // Opens the cell's element with its attributes; its content follows.
+    void StartCell(const QTextTableCell& cell)
+    {
+        const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        w_.writeStartElement(QStringLiteral("cell"));
+        w_.writeAttribute(QStringLiteral("row"), QString::number(cell.row()));
+        w_.writeAttribute(QStringLiteral("col"), QString::number(cell.column()));
+        if (cell.rowSpan() != 1)
+            w_.writeAttribute(QStringLiteral("rowspan"), QString::number(cell.rowSpan()));
+        if (cell.columnSpan() != 1)
+            w_.writeAttribute(QStringLiteral("colspan"), QString::number(cell.columnSpan()));
+        if (cf.hasProperty(QTextFormat::TextVerticalAlignment))
+            w_.writeAttribute(QStringLiteral("valign"), QString::number(int(cf.verticalAlignment())));
+        if (cf.hasProperty(QTextFormat::BackgroundBrush))
+            w_.writeAttribute(QStringLiteral("bg"), ColorText(cf.background().color()));
     }
 
     const QTextDocument& doc_;
@@ -403,8 +454,10 @@ private:
 
 class Reader {
 public:
-    Reader(const QByteArray& bytes, QTextDocument& doc, ReadBeyond beyond)
-        : r_(bytes), doc_(doc), cursor_(&doc), keep_(beyond == ReadBeyond::Keep)
+    // `enclosingTables`: tables around where the document goes, which its
+    // own tables nest in.
+    Reader(const QByteArray& bytes, QTextDocument& doc, ReadBeyond beyond, int enclosingTables = 0)
+        : r_(bytes), doc_(doc), cursor_(&doc), keep_(beyond == ReadBeyond::Keep), tableDepth_(enclosingTables)
     {
     }
 
@@ -610,7 +663,7 @@ private:
     {
         // Tables nest through cells; a bound keeps a hostile file from
         // exhausting the stack. A table beyond it is left out, the rest read.
-        if (tableDepth_ >= kMaxTableDepth) {
+        if (!TableFits(tableDepth_)) {
             ++cuts_.deepTables;
             LeaveOut(0, 0);
             return;
@@ -895,7 +948,7 @@ QByteArray Write(const QTextDocument& doc)
     return out;
 }
 
-ReadCuts KeepStoredFormat(QTextDocument& doc)
+ReadCuts KeepStoredFormat(QTextDocument& doc, int enclosingTables)
 {
     // List markers become text, so that the items stay told apart. The
     // markers are taken first: taking an item out of its list renumbers the
@@ -954,9 +1007,9 @@ ReadCuts KeepStoredFormat(QTextDocument& doc)
     }
     c.endEditBlock();
     const QByteArray bytes = Write(doc);
-    ReadCuts cuts;
-    Read(bytes, doc, nullptr, &cuts);
-    return cuts;
+    doc.clear();
+    Reader reader(bytes, doc, ReadBeyond::Drop, enclosingTables);
+    return reader.Run(nullptr) ? reader.Cuts() : ReadCuts{};
 }
 
 QByteArray FromPlainText(const QString& text, const QString& family, int pixelSize, unsigned rgb)

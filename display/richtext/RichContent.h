@@ -26,8 +26,11 @@ bool IsRichContent(const QByteArray& bytes);
 
 // Bounds of what one read builds, so that no content costs more than a
 // moment to open and lay out: tables nest at most kMaxTableDepth deep and
-// hold at most kMaxCells cells together.
-inline constexpr int kMaxTableDepth = 16;
+// hold at most kMaxCells cells together. Qt lays a table out twice for each
+// table around it, so each level of nesting doubles the cost: 8 levels lay
+// out in a few milliseconds, 16 took a second a layout (bench
+// bench_display_render, NestingBench.cpp).
+inline constexpr int kMaxTableDepth = 8;
 // Reading a table and laying it out in an editor costs about 5 us a cell
 // (bench frames_table_layout_bench: 45 x 45 in 11 ms, 200 x 100 in about
 // 110 ms), so the budget sits where opening a region starts to be felt as a
@@ -47,6 +50,7 @@ int CellCount(const QTextDocument& doc);
 // What a read left out to stay within its bounds; the rest was read.
 struct ReadCuts {
     int deepTables = 0;   // tables nested deeper than kMaxTableDepth
+    int deepMarkup = 0;   // HTML elements beyond kMaxMarkupDepth (Nesting.h), text kept
     int bigTables = 0;    // tables beyond the cell budget
     int largestRows = 0;  // the largest of those, for the message
     int largestCols = 0;
@@ -55,7 +59,7 @@ struct ReadCuts {
     // Pictures whose data the content does not carry (named by a file or web
     // address, or damaged); counted where content is inserted, not by Read.
     int picturesWithoutData = 0;
-    bool Any() const { return deepTables > 0 || bigTables > 0 || picturesWithoutData > 0; }
+    bool Any() const { return deepTables > 0 || deepMarkup > 0 || bigTables > 0 || picturesWithoutData > 0; }
 };
 
 // What a read does with a table beyond its bounds. Drop leaves it out. Keep
@@ -109,8 +113,9 @@ inline QColor DefaultTextColor() { return QColor(255, 0, 0); }
 // underline that marked them; strike-out, raised and lowered text, indents
 // and every other property the format does not hold are dropped, the text
 // stays. Pictures without data are removed. Returns what had to be left out
-// (see Read).
-ReadCuts KeepStoredFormat(QTextDocument& doc);
+// (see Read). The document is to go inside `enclosingTables` tables: its
+// own tables count from there against kMaxTableDepth.
+ReadCuts KeepStoredFormat(QTextDocument& doc, int enclosingTables = 0);
 
 // A document holding plain text in one run (font family, pixel size, colour
 // 0xRRGGBB), one paragraph per line; for new regions and tests.

@@ -6,6 +6,7 @@
 #include "frames/richtext/RichReports.h"
 #include "frames/richtext/RtfText.h"
 
+#include "display/richtext/Nesting.h"
 #include "display/richtext/RichContent.h"
 #include "display/richtext/SealedDocument.h"
 #include "display/richtext/StoredPicture.h"
@@ -274,6 +275,9 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
     // Nothing the content names (pictures, style sheets) is read from files
     // or fetched: only what it embeds comes in.
     richtext::SealedDocument piece;
+    // HTML nested beyond what a content holds is brought within it before
+    // Qt's reader sees it (see Nesting.h).
+    richtext::BoundedHtml bounded;
     bool have = false;
     const QString richType = QString::fromLatin1(kRichMimeType);
     if (mime.hasFormat(richType)) {
@@ -286,7 +290,8 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         const QString html = mime.html();
         if (html.size() > sourceLimit)
             return refuse(offeredText(html.size()));
-        piece.setHtml(WithoutTransparentBackgrounds(html));
+        bounded = richtext::BoundHtmlNesting(html, richtext::TablesAround(cursor));
+        piece.setHtml(WithoutTransparentBackgrounds(bounded.html));
         ResolveHtmlPictures(piece);
         LayOver(piece, typing);
         FitTables(piece, region.width());
@@ -311,6 +316,8 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
     cursor.beginEditBlock();
     if (have) {
         out.inserted = InsertDocument(cursor, piece, &cuts, &refused);
+        cuts.deepTables += bounded.deepTables;
+        cuts.deepMarkup += bounded.flattened;
         if (out.inserted)
             oversize = OversizeReports(piece, *cursor.document(), region, texts);
     } else if (!rtf.isEmpty()) {

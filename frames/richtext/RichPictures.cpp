@@ -2,6 +2,7 @@
 
 #include "document/PictureFile.h"
 #include "frames/richtext/PictureRoom.h"
+#include "display/richtext/Nesting.h"
 #include "display/richtext/RichContent.h"
 #include "display/richtext/StoredPicture.h"
 
@@ -140,7 +141,8 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCut
         }
         c.endEditBlock();
     }
-    richtext::ReadCuts cut = richtext::KeepStoredFormat(piece);
+    // Its tables nest inside those around the cursor.
+    richtext::ReadCuts cut = richtext::KeepStoredFormat(piece, richtext::TablesAround(cursor));
     cut.picturesWithoutData = int(unreadable.size());
     if (cuts)
         *cuts = cut;

@@ -2,6 +2,8 @@
 
 #include "frames/richtext/RtfText.h"
 
+#include "display/richtext/Nesting.h"
+
 #include <QStringList>
 
 namespace richtools {
@@ -11,6 +13,8 @@ QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& te
     QStringList lines;
     if (cuts.deepTables > 0)
         lines << texts.GetParam(QStringLiteral("CutDeepTables")).arg(cuts.deepTables).arg(richtext::kMaxTableDepth);
+    if (cuts.deepMarkup > 0)
+        lines << texts.GetParam(QStringLiteral("CutDeepMarkup")).arg(cuts.deepMarkup).arg(richtext::kMaxMarkupDepth);
     if (cuts.bigTables == 1)
         lines << texts.GetParam(QStringLiteral("CutLargeTable"))
                      .arg(cuts.largestRows)

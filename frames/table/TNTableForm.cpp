@@ -1,5 +1,6 @@
 #include "frames/table/TNTableForm.h"
 
+#include "display/richtext/Nesting.h"
 #include "display/richtext/RichContent.h"
 
 #include "frames/richtext/RichPictures.h"
@@ -107,6 +108,11 @@ QTextTable* TNTableForm::InsertTable()
     const int room = richtext::kMaxCells - richtext::CellCount(*editor_->document());
     if (room < 1) {
         Report(texts_.GetParam(QStringLiteral("TableNoRoom")).arg(richtext::kMaxCells));
+        return nullptr;
+    }
+    // Tables nest as deep as a content may hold them, and no deeper.
+    if (const int around = richtext::TablesAround(editor_->textCursor()); !richtext::TableFits(around)) {
+        Report(texts_.GetParam(QStringLiteral("TableTooDeep")).arg(around));
         return nullptr;
     }
     const int askedCols = Bounded(tableColumn, 1, kMaxColumns);

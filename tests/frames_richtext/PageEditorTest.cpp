@@ -777,6 +777,29 @@ TEST(TableForm, FullContentGetsNoTableAndIsTold)
     EXPECT_EQ(richtext::Write(*edit.document()), before);
 }
 
+// In a cell as deep as tables may nest, OK inserts nothing and says why: the
+// table would be left out when the content is next read.
+TEST(TableForm, TableInTheDeepestCellIsRefusedAndTold)
+{
+    const NLanguage english(NLanguage::English, framesb::LanguageDir());
+    const richtools::Texts texts{[&english](const QString& key) { return english.GetParam(key); }};
+    QTextEdit edit;
+    QTextCursor at = edit.textCursor();
+    for (int d = 0; d < richtext::kMaxTableDepth; ++d)
+        at = at.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition();
+    edit.setTextCursor(at);
+    TNTableForm form(nullptr, &edit, texts);
+    const QByteArray before = richtext::Write(*edit.document());
+    const QStringList told = MessagesDuring([&] { form.btnOk->click(); });
+    EXPECT_EQ(told, QStringList{english.GetParam(QStringLiteral("TableTooDeep")).arg(richtext::kMaxTableDepth)});
+    EXPECT_EQ(richtext::Write(*edit.document()), before);
+
+    // One level up a table still goes in.
+    edit.setTextCursor(at.currentTable()->parentFrame()->firstCursorPosition());
+    EXPECT_TRUE(MessagesDuring([&] { form.btnOk->click(); }).isEmpty());
+    EXPECT_NE(richtext::Write(*edit.document()), before);
+}
+
 TEST(TableForm, CancelInsertsNothing)
 {
     QTextEdit edit;

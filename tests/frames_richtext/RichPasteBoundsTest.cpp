@@ -6,6 +6,7 @@
 #include "tests/frames_richtext/FramesFixture.h"
 #include "tests/support/TimeBudget.h"
 
+#include "frames/richtext/RichClipboard.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
 #include "frames/richtext/RichPictures.h"
@@ -13,6 +14,7 @@
 #include "frames/text/TNTextParams.h"
 
 #include "document/NStream.h"
+#include "display/richtext/Nesting.h"
 #include "display/richtext/RichContent.h"
 
 #include <QClipboard>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QUrl>
 
 #include <atomic>
@@ -33,6 +36,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -281,7 +285,97 @@ TEST_F(RichPasteBounds, DeeplyNestedHtmlPastesTheRestAndSaysWhatWasCut)
     EXPECT_TRUE(text.contains(QStringLiteral("after")));
     EXPECT_FALSE(text.contains(QStringLiteral("level999")));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("nested deeper than 16"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("nested deeper than %1").arg(richtext::kMaxTableDepth)))
+        << messages[0].toStdString();
+}
+
+// HTML of a few hundred kilobytes nested thousands deep pastes within a
+// moment: formatting nested beyond the bound loses its tags and keeps its
+// text, tables nested beyond theirs are left out, and the message says
+// which. Typing goes on after the paste, and what was typed is stored.
+TEST_F(RichPasteBounds, HtmlNestedThousandsDeepPastesWithinAMoment)
+{
+    const auto repeat = [](const QString& piece, int n) { return piece.repeated(n); };
+    QString levels;
+    for (int i = 0; i < 5000; ++i)
+        levels += QStringLiteral("<table><tr><td>level%1 ").arg(i);
+    const struct Case {
+        const char* name;
+        QString html;
+        const char* kept;     // text the stored content holds
+        const char* leftOut;  // text it does not hold; none when empty
+        QString told;
+    } cases[] = {
+        {"bold nested 40,000 deep", repeat(QStringLiteral("<b>"), 40000) + QStringLiteral("deep") +
+                                        repeat(QStringLiteral("</b>"), 40000),
+         "deep", "", QStringLiteral("nested deeper than %1 levels").arg(richtext::kMaxMarkupDepth)},
+        {"divs nested 20,000 deep, never closed", repeat(QStringLiteral("<div>"), 20000) + QStringLiteral("deep"),
+         "deep", "", QStringLiteral("nested deeper than %1 levels").arg(richtext::kMaxMarkupDepth)},
+        {"tables nested 5,000 deep", levels + repeat(QStringLiteral("</td></tr></table>"), 5000), "level7 ",
+         "level8 ", QStringLiteral("nested deeper than %1 levels").arg(richtext::kMaxTableDepth)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Editor(), QStringLiteral("start "));
+        messages.clear();
+        auto* mime = new QMimeData;
+        mime->setHtml(c.html);
+        const qint64 ms = Paste(mime);
+        EXPECT_LT(ms, testsupport::Budget(3000));
+        QString text = StoredText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("start "))) << text.left(40).toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.kept)));
+        if (*c.leftOut) {
+            EXPECT_FALSE(text.contains(QLatin1String(c.leftOut)));
+        }
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(c.told)) << messages[0].toStdString();
+        QTest::keyClicks(Editor(), QStringLiteral("typed"));
+        Pump();
+        EXPECT_TRUE(StoredText().contains(QStringLiteral("typed")));
+    }
+}
+
+// Pasted into a cell as deep as tables may nest, a table is left out as it
+// would be when the content is next read, and the message says so; text
+// around it comes in. The same for our own format, as a copy in the editor
+// gives it, and for HTML.
+TEST_F(RichPasteBounds, ATablePastedIntoTheDeepestCellIsLeftOutAndTold)
+{
+    QTextCursor at = Editor()->textCursor();
+    for (int d = 0; d < richtext::kMaxTableDepth; ++d)
+        at = at.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition();
+    Pump();
+    const auto ours = [] {
+        QTextDocument piece;
+        QTextCursor c(&piece);
+        c.insertText(QStringLiteral("text "));
+        c.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("in the table"));
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(richtools::kRichMimeType), richtext::Write(piece));
+        return mime;
+    };
+    const auto html = [] {
+        auto* mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<p>text </p><table><tr><td>in the table</td></tr></table>"));
+        return mime;
+    };
+    for (const auto& [name, mime] : {std::pair<const char*, std::function<QMimeData*()>>{"our format", ours},
+                                     std::pair<const char*, std::function<QMimeData*()>>{"HTML", html}}) {
+        SCOPED_TRACE(name);
+        Editor()->setTextCursor(at);
+        messages.clear();
+        Paste(mime());
+        const QString text = StoredText();
+        EXPECT_TRUE(text.contains(QStringLiteral("text "))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("in the table"))) << text.toStdString();
+        EXPECT_FALSE(Editor()->toPlainText().contains(QStringLiteral("in the table")));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("nested deeper than %1").arg(richtext::kMaxTableDepth)))
+            << messages[0].toStdString();
+        at = Editor()->textCursor();
+    }
 }
 
 // HTML as a copy from a web page gives it: 5,000 bold/italic pairs in one

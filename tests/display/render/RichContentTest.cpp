@@ -1,3 +1,4 @@
+#include "display/richtext/Nesting.h"
 #include "display/richtext/RichContent.h"
 #include "tests/support/TimeBudget.h"
 
@@ -9,11 +10,13 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -503,5 +506,110 @@ TEST(RichContent, TextInAnObjectsFormatIsWrittenAsText)
         ASSERT_TRUE(richtext::Read(written, back, nullptr, nullptr, richtext::ReadBeyond::Keep));
         EXPECT_EQ(back.toPlainText().toStdString(), k.readBack.toStdString());
         EXPECT_EQ(richtext::Write(back), written);
+    }
+}
+
+// A document whose tables nest thousands deep (an editor lets a table go into
+// a cell of a table again and again) is written without a level of the stack
+// per table: on a thread whose stack holds a few hundred levels at most, the
+// whole document is written, and read back it opens within the bounds.
+TEST(RichContent, TablesNestedThousandsDeepAreWrittenWithoutDeepRecursion)
+{
+    const int depth = 3000;
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("before"));
+    NestedTables(c, depth);
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("after"));
+
+    QByteArray bytes;
+    std::unique_ptr<QThread> writer(QThread::create([&] { bytes = richtext::Write(doc); }));
+    writer->setStackSize(256 * 1024);
+    writer->start();
+    ASSERT_TRUE(writer->wait(QDeadlineTimer(testsupport::Budget(60000))));
+    EXPECT_EQ(bytes.count("<table "), depth);
+    EXPECT_EQ(bytes.count("</table>"), depth);
+
+    QTextDocument back;
+    richtext::ReadCuts cuts;
+    QString error;
+    ASSERT_TRUE(richtext::Read(bytes, back, &error, &cuts)) << error.toStdString();
+    EXPECT_EQ(cuts.deepTables, 1);
+    const QString text = back.toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("before")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("after")));
+    EXPECT_TRUE(text.contains(QStringLiteral("level %1").arg(richtext::kMaxTableDepth - 1)));
+    EXPECT_FALSE(text.contains(QStringLiteral("level %1").arg(richtext::kMaxTableDepth)));
+}
+
+// HTML is brought within the nesting bounds before a reader sees it. What an
+// office program or a web page gives (paragraphs, items and cells left open,
+// empty elements, scripts, comments, quoted '>') passes unchanged, however
+// long; markup nested deeper than the bound loses its tags and keeps its
+// text; tables nested deeper are left out as the stored format leaves them.
+TEST(RichContent, HtmlIsBoundedInNestingAndOrdinaryHtmlPassesUnchanged)
+{
+    const auto repeat = [](const char* piece, int n) { return QString::fromLatin1(piece).repeated(n); };
+    const int many = 5 * richtext::kMaxMarkupDepth;
+    const int markup = richtext::kMaxMarkupDepth;
+    const int tables = richtext::kMaxTableDepth;
+    const struct Case {
+        const char* name;
+        QString html;
+        int enclosing;
+        int flattened;
+        int deepTables;
+    } cases[] = {
+        {"paragraphs left open", repeat("<p>text", many), 0, 0, 0},
+        {"list items left open", QStringLiteral("<ul>") + repeat("<li>item", many) + QStringLiteral("</ul>"), 0, 0, 0},
+        {"cells and rows left open",
+         QStringLiteral("<table>") + repeat("<tr><td>a<td>b<th>c", many) + QStringLiteral("</table>"), 0, 0, 0},
+        {"empty elements", repeat("<br><img src=\"data:,\"><hr><meta charset=utf-8><b/>", many), 0, 0, 0},
+        {"closed spans", repeat("<span style=\"color:red\"><b>x</b></span>", many), 0, 0, 0},
+        {"markup inside a script, a style sheet and a comment",
+         QStringLiteral("<script>") + repeat("<b>", many) + QStringLiteral("</script><style>") + repeat("<i>", many) +
+             QStringLiteral("</style><!--") + repeat("<u>", many) + QStringLiteral("-->text"),
+         0, 0, 0},
+        {"'>' in quoted attributes", repeat("<b title=\"a>b\" class='c>d'>x</b>", many), 0, 0, 0},
+        {"stray end tags", repeat("</b></div>x", many), 0, 0, 0},
+        {"bold nested at the bound", repeat("<b>", markup) + QStringLiteral("x") + repeat("</b>", markup), 0, 0, 0},
+        {"bold nested beyond the bound", repeat("<b>", many) + QStringLiteral("x") + repeat("</b>", many), 0,
+         many - markup, 0},
+        {"bold left open", repeat("<b>x", many), 0, many - markup, 0},
+        {"divs nested beyond the bound", repeat("<div>", many) + QStringLiteral("x") + repeat("</div>", many), 0,
+         many - markup, 0},
+        // Beyond the bound each pair loses both its tags.
+        {"paragraph and div nested in turn", repeat("<p><div>", many) + QStringLiteral("x"), 0,
+         2 * (many - markup), 0},
+        {"tables at the bound",
+         repeat("<table><tr><td>", tables) + QStringLiteral("x") + repeat("</td></tr></table>", tables), 0, 0, 0},
+        {"tables beyond the bound",
+         repeat("<table><tr><td>", 1000) + QStringLiteral("x") + repeat("</td></tr></table>", 1000), 0, 0, 1},
+        {"tables beyond the bound, left open", repeat("<table><tr><td>x", 1000), 0, 0, 1},
+        {"a table where the cursor stands in as many tables as may be", QStringLiteral("<table><tr><td>x</table>"),
+         tables, 0, 1},
+        {"two tables beyond the bound side by side",
+         repeat("<table><tr><td>", tables) + repeat("<table><tr><td>in</td></tr></table>", 2), 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        const richtext::BoundedHtml bounded = richtext::BoundHtmlNesting(c.html, c.enclosing);
+        EXPECT_LT(clock.elapsed(), testsupport::Budget(500));
+        EXPECT_EQ(bounded.flattened, c.flattened);
+        EXPECT_EQ(bounded.deepTables, c.deepTables);
+        if (c.flattened == 0 && c.deepTables == 0) {
+            EXPECT_EQ(bounded.html, c.html);
+        }
+        if (c.html.contains(QLatin1Char('x')) && c.deepTables == 0) {
+            EXPECT_TRUE(bounded.html.contains(QLatin1Char('x')));
+        }
+        // What Qt's reader is given opens quickly.
+        QTextDocument doc;
+        clock.start();
+        doc.setHtml(bounded.html);
+        EXPECT_LT(clock.elapsed(), testsupport::Budget(1000));
     }
 }

@@ -343,10 +343,11 @@ TEST_F(MainFixture, AnUntouchedSecondInstanceDoesNotRevertTheLanguage)
     EXPECT_EQ(NSetting(Paths(), QLocale(QLocale::English)).language, int(NLanguage::Russian));
 }
 
-// A thousand projects on the command line: the first ones open at once, and
-// the user learns how many were not opened, instead of a black window for
-// most of a minute.
-TEST_F(MainFixture, ManyProjectsOnTheCommandLineOpenUpToTheBoundAndTheRestAreTold)
+// A thousand projects on the command line, or in config.xml's list of
+// projects open at the last exit: through either door the first ones open at
+// once, and the user learns how many were not opened, instead of a black
+// window for most of a minute.
+TEST_F(MainFixture, ManyProjectsOpenUpToTheBoundThroughBothDoorsAndTheRestAreTold)
 {
     CopyLanguages();
     const QString first = Project(QStringLiteral("p0.kq3"), 11, 1);
@@ -355,14 +356,26 @@ TEST_F(MainFixture, ManyProjectsOnTheCommandLineOpenUpToTheBoundAndTheRestAreTol
         named << Paths().projDir + QStringLiteral("p%1.kq3").arg(i);
         ASSERT_TRUE(QFile::copy(first, named.back()));
     }
-    auto form = Make();
-    form->show();
-    QElapsedTimer clock;
-    clock.start();
-    form->OpenStartupProjects(named);
-    EXPECT_LT(clock.elapsed(), testsupport::Budget(10000));
-    EXPECT_EQ(form->Control().GetFileCount(), kMaxStartupProjects);
-    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(messages[0], form->GetParam(QStringLiteral("StartupTooManyProjects")).arg(1000 - kMaxStartupProjects).arg(kMaxStartupProjects));
-    form.reset();
+    for (const bool fromConfig : {false, true}) {
+        SCOPED_TRACE(fromConfig ? "open at the last exit" : "command line");
+        messages.clear();
+        if (fromConfig) {
+            QByteArray config = "<root>";
+            for (const QString& path : named)
+                config += "<OpenFile>" + path.toUtf8() + "</OpenFile>";
+            WriteAll(Paths().configFile, config + "</root>");
+        }
+        auto form = Make();
+        form->show();
+        QElapsedTimer clock;
+        clock.start();
+        form->OpenStartupProjects(fromConfig ? QStringList() : named);
+        EXPECT_LT(clock.elapsed(), testsupport::Budget(10000));
+        EXPECT_EQ(form->Control().GetFileCount(), kMaxStartupProjects);
+        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(messages[0], form->GetParam(QStringLiteral("StartupTooManyProjects"))
+                                   .arg(1000 - kMaxStartupProjects)
+                                   .arg(kMaxStartupProjects));
+        form.reset();
+    }
 }

@@ -25,11 +25,15 @@ namespace fields {
 
 // How a field's value is written as attribute text and read back.
 enum class Kind : std::uint8_t {
-    Unsigned,   // uint32, decimal; reads 0..2^32-1 or a signed 32-bit value as its bit pattern
-    LowByte,    // uint32, decimal; reading keeps only the low byte
-    SignedByte, // uint32, decimal; reading keeps the low byte taken as signed, sign-extended
-    SignedBits, // uint32 written as a signed 32-bit number; read as Unsigned
-    Byte,       // uint8, decimal; reading keeps the low byte
+    Unsigned,   // uint32, decimal; reads 0..2^32-1 (negative text is refused)
+    LowByte,    // uint32, decimal; reading keeps only the low byte of an Unsigned
+    SignedByte, // uint32, decimal; reads a signed or unsigned 32-bit number and keeps
+                // its low byte taken as signed, sign-extended
+    SignedBits, // uint32 written as a signed 32-bit number; reads a signed or
+                // unsigned 32-bit number as its bit pattern
+    Bits,       // uint32 written as Unsigned; read as SignedBits (fields the
+                // file has always read as signed numbers)
+    Byte,       // uint8, decimal; reading keeps the low byte of an Unsigned
     Signed,     // int32, decimal
     Flag,       // bool, "true"/"false"
     FlagByte,   // uint8 that is 0 or 1, written and read as a flag
@@ -80,6 +84,11 @@ template <class C>
 constexpr Field<C> SignedBits(const char* name, std::uint32_t C::*m, std::uint32_t def)
 {
     return {name, Kind::SignedBits, m, def};
+}
+template <class C>
+constexpr Field<C> Bits(const char* name, std::uint32_t C::*m, std::uint32_t def)
+{
+    return {name, Kind::Bits, m, def};
 }
 template <class C>
 constexpr Field<C> Byte(const char* name, std::uint8_t C::*m, std::uint8_t def)
@@ -154,7 +163,7 @@ void WriteAttributes(QXmlStreamWriter& xml, const C& object)
             xml.writeAttribute(name, xmlvalues::BoolText(v != 0));
         else if constexpr (f.kind == Kind::Text)
             xml.writeAttribute(name, xmlvalues::XmlSafe(v));
-        else // Unsigned, LowByte, SignedByte, Signed
+        else // Unsigned, Bits, LowByte, SignedByte, Signed
             xml.writeAttribute(name, QString::number(v));
     });
 }
@@ -168,8 +177,10 @@ void ReadAttributes(xmlvalues::AttributeReader& r, C& object)
     detail::ForEach<kTable>([&](auto i) {
         constexpr const auto& f = kTable[i];
         auto& v = object.*detail::MemberOf<kTable, i>();
-        if constexpr (f.kind == Kind::Unsigned || f.kind == Kind::SignedBits)
+        if constexpr (f.kind == Kind::Unsigned)
             r.ReadU32(f.name, v);
+        else if constexpr (f.kind == Kind::SignedBits || f.kind == Kind::Bits)
+            r.ReadBits(f.name, v);
         else if constexpr (f.kind == Kind::LowByte)
             r.ReadLowByte(f.name, v);
         else if constexpr (f.kind == Kind::SignedByte)

@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -47,13 +49,51 @@ void NSetting::Load()
     }
     loadError = paths.configFile + QStringLiteral(": ") + why;
     // The file is rewritten at exit: keep what the user had.
-    const QString kept = paths.configFile + QStringLiteral(".bad");
-    if (QString failure; !WriteWholeFile(kept, text, &failure)) {
+    if (QString failure; !KeepBeside(paths.configFile, text, &keptAs, &failure)) {
         keepConfigFile_ = true;
-        loadError += QStringLiteral("\n") + kept + QStringLiteral(": ") + failure;
+        loadError += QStringLiteral("\n") + failure;
     } else {
         keptAsBad = true;
     }
+}
+
+QString NSetting::KeptName(const QString& configFile, int n)
+{
+    return n <= 1 ? configFile + QStringLiteral(".bad") : QStringLiteral("%1.%2.bad").arg(configFile).arg(n);
+}
+
+bool NSetting::KeepBeside(const QString& configFile, const QByteArray& bytes, QString* kept, QString* why)
+{
+    // The copy is written whole under a temporary name, then renamed to
+    // the first name that is free; the rename never replaces a file (one
+    // another instance kept meanwhile included), and a name taken by then
+    // moves on to the next.
+    QTemporaryFile copy(configFile + QStringLiteral(".XXXXXX"));
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        if (why)
+            *why = KeptName(configFile, 1) + QStringLiteral(": ") + copy.errorString();
+        return false;
+    }
+    for (int n = 1; n <= kMaxKeptFiles; ++n) {
+        const QString name = KeptName(configFile, n);
+        const QFileInfo there(name);
+        if (there.exists() || there.isSymLink())
+            continue;
+        if (copy.rename(name)) {
+            copy.setAutoRemove(false);
+            if (kept)
+                *kept = name;
+            return true;
+        }
+        if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink()) {
+            if (why)
+                *why = name + QStringLiteral(": ") + copy.errorString();
+            return false;
+        }
+    }
+    if (why)
+        *why = KeptName(configFile, kMaxKeptFiles) + QStringLiteral(": ") + qt_error_string(EEXIST);
+    return false;
 }
 
 NSetting::NSetting() : NSetting(AppPaths::FromSystem()) {}

@@ -27,7 +27,7 @@ public:
     // Takes the defaults (the language from `locale`), creates the program's
     // directories, then reads paths.configFile when it exists. A file that is
     // not well-formed leaves every default in place (see loadError) and is
-    // copied to "config.xml.bad" first, as is a file with values that do not
+    // copied beside it first (see keptAs), as is a file with values that do not
     // convert (see unreadValues); when that copy cannot be made, or the file
     // cannot be opened at all, the file is not overwritten at exit either.
     explicit NSetting(const AppPaths& paths, const QLocale& locale = QLocale::system());
@@ -77,15 +77,26 @@ public:
     // a file with values that do not convert, those values.
     QString loadError;
     // The values of config.xml that did not convert (name="value"); each
-    // kept its default. The file is then kept as config.xml.bad as well.
+    // kept its default. The file is then kept beside it (keptAs) as well.
     QStringList unreadValues;
     // The values brought back into the range the settings windows allow, as
     // name="value read" -> value used.
     QStringList correctedValues;
-    // Whether the unreadable file was copied to config.xml.bad; when it was
-    // not (it could not be opened, or the copy failed) it is left as it is
-    // and not written over at exit.
+    // Whether the unreadable file was copied beside it (to keptAs); when it
+    // was not (it could not be opened, or the copy failed) it is left as it
+    // is and not written over at exit.
     bool keptAsBad = false;
+    // Where the unreadable file was copied: config.xml.bad, or when that is
+    // kept from an earlier start, config.xml.2.bad, config.xml.3.bad ...
+    // A copy kept for the user is never written over.
+    QString keptAs;
+    static constexpr int kMaxKeptFiles = 100;
+    // The n-th name an unreadable settings file is kept under (n from 1).
+    static QString KeptName(const QString& configFile, int n);
+    // Copies `bytes` to the first free name of KeptName(configFile, 1 ..
+    // kMaxKeptFiles), written whole before it takes the name; false with
+    // `why` (naming the file) when no copy was made.
+    static bool KeepBeside(const QString& configFile, const QByteArray& bytes, QString* kept, QString* why);
 
     enum class ExitSave { Saved, Failed, FileKept };
     // Writes config.xml once at exit: Failed (with the reason in `error`),

@@ -44,9 +44,9 @@ inline constexpr std::array kScreenFields{
     Flag("dataMirror", &NkqFile::dataMirror, false),
     Flag("OEPola", &NkqFile::OEPola, true),
     Flag("useTiming", &NkqFile::useTiming, false),
-    Unsigned("btnSetting", &NkqFile::btnSetting, 0),
-    Unsigned("clkdelay", &NkqFile::clkdelay, 0),
-    Unsigned("strdelay", &NkqFile::strdelay, 0),
+    Bits("btnSetting", &NkqFile::btnSetting, 0),
+    Bits("clkdelay", &NkqFile::clkdelay, 0),
+    Bits("strdelay", &NkqFile::strdelay, 0),
 };
 
 inline constexpr std::array kEthernetFields{

@@ -22,6 +22,17 @@ std::optional<std::int64_t> ParseInteger(QStringView text)
 
 std::optional<std::uint32_t> ParseUnsigned(QStringView text)
 {
+    // "-0" is refused as well: no unsigned field is ever written with a sign.
+    if (text.trimmed().startsWith(u'-'))
+        return std::nullopt;
+    const auto v = ParseInteger(text);
+    if (!v || *v < 0 || *v > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return std::uint32_t(*v);
+}
+
+std::optional<std::uint32_t> ParseBits(QStringView text)
+{
     const auto v = ParseInteger(text);
     if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
@@ -155,6 +166,16 @@ void AttributeReader::ReadU32(const char* name, std::uint32_t& out)
     }
 }
 
+void AttributeReader::ReadBits(const char* name, std::uint32_t& out)
+{
+    if (const auto v = Value(name)) {
+        if (const auto n = ParseBits(*v))
+            out = *n;
+        else
+            Fail(name, *v, "a number");
+    }
+}
+
 void AttributeReader::ReadS32(const char* name, std::int32_t& out)
 {
     if (const auto v = Value(name)) {
@@ -185,7 +206,7 @@ void AttributeReader::ReadLowByte(const char* name, std::uint32_t& out)
 void AttributeReader::ReadS8(const char* name, std::uint32_t& out)
 {
     if (const auto v = Value(name)) {
-        if (const auto n = ParseUnsigned(*v))
+        if (const auto n = ParseBits(*v))
             out = std::uint32_t(std::int32_t(std::int8_t(std::uint8_t(*n & 0xFF))));
         else
             Fail(name, *v, "a number");

@@ -15,7 +15,10 @@
 namespace xmlvalues {
 
 std::optional<std::int64_t> ParseInteger(QStringView text); // decimal, optional sign
-std::optional<std::uint32_t> ParseUnsigned(QStringView text); // 0..2^32-1, or a signed 32-bit value taken as its bit pattern
+std::optional<std::uint32_t> ParseUnsigned(QStringView text); // 0..2^32-1; a minus sign is refused
+// A signed or an unsigned 32-bit value (-2^31..2^32-1), kept as its bit
+// pattern: the reading of fields the file writes signed.
+std::optional<std::uint32_t> ParseBits(QStringView text);
 std::optional<std::int32_t> ParseSigned(QStringView text);    // -2^31..2^31-1
 std::optional<bool> ParseBool(QStringView text);
 
@@ -37,7 +40,10 @@ class AttributeReader {
 public:
     AttributeReader(const QDomElement& element, QString* error) : element_(element), error_(error) {}
 
+    // An unsigned number: negative text is refused.
     void ReadU32(const char* name, std::uint32_t& out);
+    // A signed or unsigned 32-bit number kept as its bit pattern.
+    void ReadBits(const char* name, std::uint32_t& out);
     void ReadS32(const char* name, std::int32_t& out);
     // Unsigned number whose low byte is kept.
     void ReadByte(const char* name, std::uint8_t& out);

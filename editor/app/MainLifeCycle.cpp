@@ -242,7 +242,8 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
         const QString key = !setting_->keptAsBad              ? QStringLiteral("SettingsFileLeftAsIs")
                             : setting_->unreadValues.isEmpty() ? QStringLiteral("SettingsFileNotRead")
                                                                : QStringLiteral("SettingsValuesNotRead");
-        prompts.message(GetParam(key) + QStringLiteral("\n\n") + setting_->loadError);
+        const QString said = setting_->keptAsBad ? GetParam(key).arg(QFileInfo(setting_->keptAs).fileName()) : GetParam(key);
+        prompts.message(said + QStringLiteral("\n\n") + setting_->loadError);
     }
     if (!setting_->correctedValues.isEmpty())
         prompts.message(GetParam(QStringLiteral("SettingsValuesCorrected")) + QStringLiteral("\n\n")

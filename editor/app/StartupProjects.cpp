@@ -15,18 +15,25 @@ bool HasExtension(const QString& name, const QString& extension)
 StartupProjects PlanStartupProjects(const QStringList& arguments, const QStringList& openAtExit)
 {
     StartupProjects plan;
+    // The same bound for both lists: the projects named on the command
+    // line and those open at the last exit (config.xml may hold any number).
+    const auto take = [&plan](const QString& path) {
+        if (plan.open.size() < kMaxStartupProjects)
+            plan.open << path;
+        else
+            plan.beyondLimit << path;
+    };
     if (!arguments.isEmpty()) {
         for (const QString& a : arguments) {
             if (!HasExtension(a, QStringLiteral(".kq3")))
                 plan.notProject << a;
-            else if (plan.open.size() < kMaxStartupProjects)
-                plan.open << a;
             else
-                plan.beyondLimit << a;
+                take(a);
         }
         return plan;
     }
-    plan.open = openAtExit;
+    for (const QString& path : openAtExit)
+        take(path);
     plan.offerNew = openAtExit.isEmpty();
     return plan;
 }

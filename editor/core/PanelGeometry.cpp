@@ -1,5 +1,7 @@
 #include "editor/core/PanelGeometry.h"
 
+#include <algorithm>
+
 namespace editor {
 
 int HitZoneAt(int x, int y, int w, int h, int m)
@@ -103,6 +105,19 @@ PixelRect DragRect(int zone, const PixelRect& s, std::int64_t dx, std::int64_t d
     if (bottom)
         r.height = DragFarEdge(s.top, s.height, dy, B, z);
     return r;
+}
+
+int PanelPixels(std::int64_t leds, int z)
+{
+    // Both factors stay below 2^33, so the product cannot overflow.
+    const std::int64_t l = std::clamp<std::int64_t>(leds, 0, std::int64_t(1) << 32);
+    const std::int64_t zoom = std::clamp<std::int64_t>(z, 1, 1 << 16);
+    return int(std::min(l * zoom, kMaxPanelPixels));
+}
+
+PixelRect PanelRect(const LedRect& r, int z)
+{
+    return {PanelPixels(r.x, z), PanelPixels(r.y, z), PanelPixels(r.w, z), PanelPixels(r.h, z)};
 }
 
 } // namespace editor

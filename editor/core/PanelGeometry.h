@@ -37,6 +37,17 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// The largest a widget's position or size may be (Qt's QWIDGETSIZE_MAX).
+inline constexpr std::int64_t kMaxPanelPixels = (std::int64_t(1) << 24) - 1;
+
+// `leds` LEDs at zoom z in canvas pixels, held within 0..kMaxPanelPixels:
+// a project may place a region anywhere a 32-bit number reaches, which at
+// any zoom lies far beyond what an int holds.
+int PanelPixels(std::int64_t leds, int z);
+
+// A region's rectangle at zoom z in canvas pixels, each value as PanelPixels.
+PixelRect PanelRect(const LedRect& r, int z);
+
 // New rectangle for a drag in `zone` started at `start`, the mouse having
 // moved by (dx, dy) pixels; bounds in LEDs, z the zoom. Zones outside 0..8
 // return `start` unchanged.

@@ -4,6 +4,7 @@
 #include "editor/model/NFile.h"
 #include "editor/model/NProgram.h"
 #include "editor/model/TreeNodes.h"
+#include "editor/core/PanelGeometry.h"
 #include "editor/widgets/NPanel.h"
 #include "editor/widgets/PicturePanel.h"
 #include "editor/widgets/TG_NWindow.h"
@@ -144,7 +145,7 @@ void NRegion::SetX(std::int64_t x)
     if (NParamsFrames* frames = program->file->control->frames)
         frames->SetRegionEdit(*this, NParamsFrames::Edit::X, int(v));
     if (panel->GetLedX() != v)
-        panel->move(int(v) * GetZoom(), panel->y());
+        panel->move(editor::PanelPixels(v, GetZoom()), panel->y());
     document->SetRegionX(Stored(v));
 }
 
@@ -156,7 +157,7 @@ void NRegion::SetY(std::int64_t y)
     if (NParamsFrames* frames = program->file->control->frames)
         frames->SetRegionEdit(*this, NParamsFrames::Edit::Y, int(v));
     if (panel->GetLedY() != v)
-        panel->move(panel->x(), int(v) * GetZoom());
+        panel->move(panel->x(), editor::PanelPixels(v, GetZoom()));
     document->SetRegionY(Stored(v));
 }
 
@@ -168,7 +169,7 @@ void NRegion::SetWidth(std::int64_t w)
     if (NParamsFrames* frames = program->file->control->frames)
         frames->SetRegionEdit(*this, NParamsFrames::Edit::W, int(v));
     if (panel->GetLedWidth() != v)
-        panel->resize(int(v) * GetZoom(), panel->height());
+        panel->resize(editor::PanelPixels(v, GetZoom()), panel->height());
     document->SetRegionW(Stored(v));
 }
 
@@ -180,7 +181,7 @@ void NRegion::SetHeight(std::int64_t h)
     if (NParamsFrames* frames = program->file->control->frames)
         frames->SetRegionEdit(*this, NParamsFrames::Edit::H, int(v));
     if (panel->GetLedHeight() != v)
-        panel->resize(panel->width(), int(v) * GetZoom());
+        panel->resize(panel->width(), editor::PanelPixels(v, GetZoom()));
     document->SetRegionH(Stored(v));
 }
 
@@ -207,8 +208,8 @@ void NRegion::SetTyped(const editor::TypedRect& typed)
     document->SetRegionY(Stored(r.y));
     document->SetRegionW(Stored(r.w));
     document->SetRegionH(Stored(r.h));
-    const int z = GetZoom();
-    const QRect shown(int(r.x) * z, int(r.y) * z, int(r.w) * z, int(r.h) * z);
+    const editor::PixelRect p = editor::PanelRect(r, GetZoom());
+    const QRect shown(int(p.left), int(p.top), int(p.width), int(p.height));
     if (panel->geometry() != shown)
         panel->setGeometry(shown);
     if (NParamsFrames* frames = program->file->control->frames) {
@@ -228,8 +229,8 @@ bool NRegion::FitToScreen()
     document->SetRegionY(Stored(r.y));
     document->SetRegionW(Stored(r.w));
     document->SetRegionH(Stored(r.h));
-    const int z = GetZoom();
-    panel->setGeometry(int(r.x) * z, int(r.y) * z, int(r.w) * z, int(r.h) * z);
+    const editor::PixelRect p = editor::PanelRect(r, GetZoom());
+    panel->setGeometry(int(p.left), int(p.top), int(p.width), int(p.height));
     return true;
 }
 

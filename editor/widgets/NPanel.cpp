@@ -43,9 +43,8 @@ void NPanel::UpdateBounds()
 {
     SetBorderColor(kBorderOther);
     if (region) {
-        const int z = GetZoom();
-        setGeometry(int(region->GetX()) * z, int(region->GetY()) * z, int(region->GetWidth()) * z,
-                    int(region->GetHeight()) * z);
+        const editor::PixelRect r = editor::PanelRect(region->Rect(), GetZoom());
+        setGeometry(int(r.left), int(r.top), int(r.width), int(r.height));
     }
     DrawPage(page);
 }

@@ -4,7 +4,7 @@
 // narrowed as the reader has always narrowed it) and through a copy, with
 // every other field as it was. The file must carry the table's attributes
 // in the table's order, and a value that does not convert must be refused,
-// naming the attribute.
+// naming the attribute; negative text only where the field is signed.
 #include "document/NkqFile.h"
 #include "document/NkqFileFields.h"
 #include "document/NkqProgram.h"
@@ -245,6 +245,30 @@ void WalkTable(const char* tag, const std::array<Field<C>, N>& table)
         EXPECT_TRUE(error.contains(QStringLiteral("attribute %1 of <%2>: \"%3\" is not %4")
                                        .arg(QLatin1String(field.name), QLatin1String(tag), bad.left(40), why)))
             << error.toStdString();
+
+        // Negative text: an unsigned field refuses it with the other bad
+        // numbers (read as a huge value it would place a region out of any
+        // screen); a field written signed reads it back.
+        const bool number = !text && !flag;
+        if (number) {
+            const bool unsignedField = field.kind == Kind::Unsigned || field.kind == Kind::LowByte
+                                       || field.kind == Kind::Byte;
+            for (const char* negative : {"-1", "-2147483648", " -0"}) {
+                SCOPED_TRACE(negative);
+                error.clear();
+                const auto opened = NkqFile::FromXml(WithAttribute(plainXml, tag, field.name, QLatin1String(negative)),
+                                                     QStringLiteral("/p/x.kq3"), &error);
+                if (unsignedField) {
+                    EXPECT_EQ(opened, nullptr) << "negative text was taken for an unsigned field";
+                    EXPECT_TRUE(error.contains(QStringLiteral("attribute %1 of <%2>: \"%3\" is not a number")
+                                                   .arg(QLatin1String(field.name), QLatin1String(tag),
+                                                        QLatin1String(negative))))
+                        << error.toStdString();
+                } else {
+                    EXPECT_NE(opened, nullptr) << error.toStdString();
+                }
+            }
+        }
     }
 }
 

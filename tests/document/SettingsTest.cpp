@@ -227,29 +227,39 @@ TEST(Settings, MalformedFileFallsBackToDefaultsAndIsKeptAsBadBeforeItIsReplaced)
         EXPECT_FALSE(deep.loadError.isEmpty());
         EXPECT_EQ(deep.Baudrate, 57600);
     }
+    const QString second = paths.configFile + QStringLiteral(".2.bad");
     {
         NSetting s(paths, kEnglish);
         EXPECT_TRUE(s.loadError.contains(paths.configFile));
         EXPECT_TRUE(s.loadError.contains(QStringLiteral("line 3"))) << s.loadError.toStdString();
         EXPECT_EQ(s.Baudrate, 57600);
         EXPECT_EQ(s.GetItemCount(), 0);
-        EXPECT_EQ(ReadAll(bad), broken) << "kept before anything can overwrite it";
+        EXPECT_EQ(s.keptAs, second);
+        EXPECT_EQ(ReadAll(second), broken) << "kept before anything can overwrite it";
     }
-    EXPECT_EQ(ReadAll(bad), broken);
+    EXPECT_EQ(ReadAll(bad), "from an older start") << "a copy kept earlier was written over";
+    EXPECT_EQ(ReadAll(second), broken);
     EXPECT_NE(ReadAll(paths.configFile), broken);
     NSetting again(paths, kEnglish);
     EXPECT_TRUE(again.loadError.isEmpty());
 
-    // Where no copy can be made, the file itself is left as it is.
+    // Where no copy can be made (every name taken), the file itself is left
+    // as it is.
     QTemporaryDir stuckDir;
     const AppPaths stuck = AppPaths::ForProgramDir(stuckDir.path());
     WriteAll(stuck.configFile, broken);
-    ASSERT_TRUE(QDir().mkpath(stuck.configFile + QStringLiteral(".bad")));
+    for (int n = 1; n <= NSetting::kMaxKeptFiles; ++n)
+        ASSERT_TRUE(QDir().mkpath(NSetting::KeptName(stuck.configFile, n)));
     {
         NSetting s(stuck, kEnglish);
-        EXPECT_TRUE(s.loadError.contains(stuck.configFile + QStringLiteral(".bad"))) << s.loadError.toStdString();
+        EXPECT_FALSE(s.keptAsBad);
+        EXPECT_TRUE(s.loadError.contains(NSetting::KeptName(stuck.configFile, NSetting::kMaxKeptFiles)))
+            << s.loadError.toStdString();
     }
     EXPECT_EQ(ReadAll(stuck.configFile), broken);
+    EXPECT_EQ(QDir(stuckDir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("config")),
+              QStringList{QStringLiteral("config.xml")})
+        << "a temporary copy was left behind";
 }
 
 // A portable install moves with its folder (a USB stick mounted elsewhere,

@@ -21,7 +21,7 @@ TEST_F(MainFixture, UnreadableSettingsFileIsReportedOnceAndKept)
     form->windows.screenWizard = [](NFile&) { return false; };
     form->OpenStartupProjects({});
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(form->GetParam(QStringLiteral("SettingsFileNotRead"))));
+    EXPECT_TRUE(messages[0].startsWith(form->GetParam(QStringLiteral("SettingsFileNotRead")).arg(QStringLiteral("config.xml.bad"))));
     EXPECT_TRUE(messages[0].contains(config)) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("line 4"))) << messages[0].toStdString();
     form->close();
@@ -29,6 +29,41 @@ TEST_F(MainFixture, UnreadableSettingsFileIsReportedOnceAndKept)
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(ReadAll(config + QStringLiteral(".bad")), broken);
     EXPECT_NE(ReadAll(config), broken) << "replaced by the settings of this run";
+}
+
+// The settings file broken again at a later start (by hand, by another
+// program): each broken file is kept under its own name, and the message
+// names the copy the user will find.
+TEST_F(MainFixture, EachBrokenSettingsFileIsKeptUnderItsOwnName)
+{
+    CopyLanguages();
+    const QString config = Paths().configFile;
+    const QByteArray first = "<root><system language=\"2\">";
+    const QByteArray second = "<root><system Baudrate=\"9600x\"/></root>";
+    const QByteArray third = "<root><OpenFile>";
+    struct Start {
+        const QByteArray& text;
+        const char* keptAs;
+        const char* key;
+    } starts[] = {{first, "config.xml.bad", "SettingsFileNotRead"},
+                  {second, "config.xml.2.bad", "SettingsValuesNotRead"},
+                  {third, "config.xml.3.bad", "SettingsFileNotRead"}};
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.keptAs);
+        messages.clear();
+        WriteAll(config, start.text);
+        auto form = Make();
+        form->windows.screenWizard = [](NFile&) { return false; };
+        form->OpenStartupProjects({});
+        ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages[0].startsWith(form->GetParam(QLatin1String(start.key)).arg(QLatin1String(start.keptAs))))
+            << messages[0].toStdString();
+        form->close();
+        form.reset();
+        EXPECT_NE(ReadAll(config), start.text) << "replaced by the settings of this run";
+    }
+    for (const Start& start : starts)
+        EXPECT_EQ(ReadAll(QFileInfo(config).dir().filePath(QLatin1String(start.keptAs))), start.text) << start.keptAs;
 }
 
 TEST_F(MainFixture, ProjectGivenWithARelativePathIsRememberedAbsolute)
@@ -60,7 +95,7 @@ TEST_F(MainFixture, SettingsThatDoNotConvertAreReportedOnceAndKept)
     form->windows.screenWizard = [](NFile&) { return false; };
     form->OpenStartupProjects({});
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(form->GetParam(QStringLiteral("SettingsValuesNotRead")))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith(form->GetParam(QStringLiteral("SettingsValuesNotRead")).arg(QStringLiteral("config.xml.bad")))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("Baudrate=\"115200x\""))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("UsePassword=\"ture\""))) << messages[0].toStdString();
     EXPECT_EQ(form->Setting().PacketSize, 512) << "the values that convert are taken";
@@ -308,10 +343,11 @@ TEST_F(MainFixture, AnUntouchedSecondInstanceDoesNotRevertTheLanguage)
     EXPECT_EQ(NSetting(Paths(), QLocale(QLocale::English)).language, int(NLanguage::Russian));
 }
 
-// A thousand projects on the command line: the first ones open at once, and
-// the user learns how many were not opened, instead of a black window for
-// most of a minute.
-TEST_F(MainFixture, ManyProjectsOnTheCommandLineOpenUpToTheBoundAndTheRestAreTold)
+// A thousand projects on the command line, or in config.xml's list of
+// projects open at the last exit: through either door the first ones open at
+// once, and the user learns how many were not opened, instead of a black
+// window for most of a minute.
+TEST_F(MainFixture, ManyProjectsOpenUpToTheBoundThroughBothDoorsAndTheRestAreTold)
 {
     CopyLanguages();
     const QString first = Project(QStringLiteral("p0.kq3"), 11, 1);
@@ -320,14 +356,26 @@ TEST_F(MainFixture, ManyProjectsOnTheCommandLineOpenUpToTheBoundAndTheRestAreTol
         named << Paths().projDir + QStringLiteral("p%1.kq3").arg(i);
         ASSERT_TRUE(QFile::copy(first, named.back()));
     }
-    auto form = Make();
-    form->show();
-    QElapsedTimer clock;
-    clock.start();
-    form->OpenStartupProjects(named);
-    EXPECT_LT(clock.elapsed(), testsupport::Budget(10000));
-    EXPECT_EQ(form->Control().GetFileCount(), kMaxStartupProjects);
-    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(messages[0], form->GetParam(QStringLiteral("StartupTooManyProjects")).arg(1000 - kMaxStartupProjects).arg(kMaxStartupProjects));
-    form.reset();
+    for (const bool fromConfig : {false, true}) {
+        SCOPED_TRACE(fromConfig ? "open at the last exit" : "command line");
+        messages.clear();
+        if (fromConfig) {
+            QByteArray config = "<root>";
+            for (const QString& path : named)
+                config += "<OpenFile>" + path.toUtf8() + "</OpenFile>";
+            WriteAll(Paths().configFile, config + "</root>");
+        }
+        auto form = Make();
+        form->show();
+        QElapsedTimer clock;
+        clock.start();
+        form->OpenStartupProjects(fromConfig ? QStringList() : named);
+        EXPECT_LT(clock.elapsed(), testsupport::Budget(10000));
+        EXPECT_EQ(form->Control().GetFileCount(), kMaxStartupProjects);
+        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(messages[0], form->GetParam(QStringLiteral("StartupTooManyProjects"))
+                                   .arg(1000 - kMaxStartupProjects)
+                                   .arg(kMaxStartupProjects));
+        form.reset();
+    }
 }

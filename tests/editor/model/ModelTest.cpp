@@ -196,6 +196,52 @@ TEST_F(EditorTest, UnreadableProjectIsReportedAndNeverWritten)
     EXPECT_EQ(ReadAll(path), junk);
 }
 
+// A region placed by the file at values no screen holds. Negative text is
+// refused at opening, naming the attribute; the largest unsigned values open
+// and are brought inside the screen.
+TEST_F(EditorTest, RegionAtTheEdgesOfTheNumbersOpensOrIsRefused)
+{
+    NFile* f = NewScreen(64, 32);
+    control->AddProgram();
+    control->AddRegion(RegionText);
+    const QString path = f->document->dir + f->document->fileName;
+    control->CloseFile(0);
+    const QByteArray saved = ReadAll(path);
+    ASSERT_TRUE(saved.contains("RegionX=\"0\"")) << saved.constData();
+
+    const auto withRegion = [&](const QByteArray& x, const QByteArray& y, const QByteArray& w, const QByteArray& h) {
+        QByteArray xml = saved;
+        xml.replace("RegionX=\"0\"", "RegionX=\"" + x + "\"");
+        xml.replace("RegionY=\"0\"", "RegionY=\"" + y + "\"");
+        const qsizetype at = xml.indexOf("RegionW=\"");
+        xml.replace(at, xml.indexOf('"', at + 9) - at + 1, "RegionW=\"" + w + "\"");
+        const qsizetype hat = xml.indexOf("RegionH=\"");
+        xml.replace(hat, xml.indexOf('"', hat + 9) - hat + 1, "RegionH=\"" + h + "\"");
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(xml);
+    };
+
+    for (const char* negative : {"-2147483648", "-1"}) {
+        SCOPED_TRACE(negative);
+        host->errors.clear();
+        withRegion(negative, "0", "8", "8");
+        EXPECT_EQ(control->OpenFile(path), nullptr) << "negative text taken for an unsigned field";
+        ASSERT_EQ(host->errors.size(), 1);
+        EXPECT_TRUE(host->errors[0].contains(QStringLiteral("RegionX")) && host->errors[0].contains(QLatin1String(negative)))
+            << host->errors[0].toStdString();
+        EXPECT_EQ(control->GetFileCount(), 0);
+    }
+
+    withRegion("4294967295", "2147483648", "4294967295", "2147483648");
+    host->errors.clear();
+    NFile* opened = control->OpenFile(path);
+    ASSERT_NE(opened, nullptr) << host->errors.join('|').toStdString();
+    const NRegion* region = opened->programs[0]->regions[0].get();
+    EXPECT_LE(region->GetX() + region->GetWidth(), 64) << "brought inside the screen at opening";
+    EXPECT_LE(region->GetY() + region->GetHeight(), 32);
+}
+
 TEST_F(EditorTest, FailedSaveAtExitIsReportedAndOthersAreSaved)
 {
     NFile* bad = NewScreen();

@@ -164,6 +164,36 @@ TEST_F(EditorTest, DraggingAPanelWithTheMouse)
     EXPECT_EQ(host->renders, renders + 1);
 }
 
+// A panel drawn for a region at the largest values a file can hold (before
+// opening brings it inside the screen) stays where a widget can be at every
+// zoom: the pixel arithmetic once overflowed an int.
+TEST_F(EditorTest, PanelOfARegionAtTheLargestValuesStaysOnTheCanvas)
+{
+    NFile* f = NewScreen(64, 32);
+    control->AddProgram();
+    control->AddRegion(RegionText);
+    NRegion* region = control->GetCurrentRegion();
+    ASSERT_NE(region, nullptr);
+    const std::uint32_t values[][4] = {{4294967295u, 2147483648u, 4294967295u, 2147483648u},
+                                       {2147483647u, 4294967295u, 2147483648u, 4294967295u}};
+    for (const auto& v : values) {
+        region->document->RegionX = v[0];
+        region->document->RegionY = v[1];
+        region->document->RegionW = v[2];
+        region->document->RegionH = v[3];
+        for (const int zoom : {1, 2, 3}) {
+            SCOPED_TRACE(zoom);
+            f->document->preview = std::uint32_t(zoom);
+            region->panel->UpdateBounds();
+            const QRect g = region->panel->geometry();
+            EXPECT_GT(g.x(), 0);
+            EXPECT_GT(g.y(), 0);
+            EXPECT_GT(g.width(), 0);
+            EXPECT_GT(g.height(), 0);
+        }
+    }
+}
+
 TEST_F(EditorTest, PanelHighlightColours)
 {
     NewScreen();

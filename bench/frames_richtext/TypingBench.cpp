@@ -32,6 +32,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -307,5 +309,49 @@ BENCHMARK(BM_TypingBesidePhotosWithPauses)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->Iterations(2);
+
+// What a browser offers for a copied photo: HTML naming the picture on the
+// web, the picture as PNG and as the JPEG it is. Each fetch copies the bytes,
+// as a transfer from another program does.
+class BrowserPhoto : public QMimeData {
+public:
+    QStringList formats() const override
+    {
+        return {QStringLiteral("text/html"), QStringLiteral("image/png"), QStringLiteral("image/jpeg")};
+    }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override
+    {
+        if (format == QLatin1String("text/html"))
+            return QStringLiteral("<img src=\"https://example.invalid/photo.jpg\">");
+        if (format == QLatin1String("image/png"))
+            return QByteArray(PhotoBytes(Photos::Png).constData(), PhotoBytes(Photos::Png).size());
+        if (format == QLatin1String("image/jpeg"))
+            return QByteArray(PhotoBytes(Photos::Jpeg).constData(), PhotoBytes(Photos::Jpeg).size());
+        if (format == QLatin1String("application/x-qt-image"))
+            return QImage::fromData(PhotoBytes(Photos::Png));
+        return {};
+    }
+};
+
+// Ctrl+V of a 12-megapixel photo copied in a browser into a text region
+// holding `chars` characters, until the key has been handled; then undone.
+void BM_PastePhoto(benchmark::State& state)
+{
+    Editor e(int(state.range(0)));
+    PhotoBytes(Photos::Png);
+    for (auto _ : state) {
+        QGuiApplication::clipboard()->setMimeData(new BrowserPhoto);
+        QTest::keyClick(e.rve, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents();
+        state.PauseTiming();
+        state.counters["contentMB"] = double(e.region->document->content.Size()) / 1e6;
+        e.rve->undo();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PastePhoto)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

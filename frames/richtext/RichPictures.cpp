@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -184,24 +185,49 @@ bool HasPicture(const QMimeData& mime)
     return false;
 }
 
+namespace {
+
+// The image/* formats of mime in the order they are tried. A JPEG first:
+// kept as its own bytes it is the smallest form of a photo, a fraction of
+// the same pixels as PNG, and what the program offers as a JPEG is what it
+// holds. Then PNG, kept as its bytes; then the others as offered, which are
+// stored as PNG of their pixels.
+QStringList PictureFormats(const QMimeData& mime)
+{
+    const auto rank = [](const QString& format) {
+        if (format == QLatin1String("image/jpeg") || format == QLatin1String("image/jpg") ||
+            format == QLatin1String("image/pjpeg"))
+            return 0;
+        return format == QLatin1String("image/png") ? 1 : 2;
+    };
+    QStringList formats;
+    for (const QString& format : mime.formats())
+        if (format.startsWith(QLatin1String("image/")))
+            formats << format;
+    std::stable_sort(formats.begin(), formats.end(),
+                     [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+    return formats;
+}
+
+}  // namespace
+
 richtext::StoredPicture MimePicture(const QMimeData& mime, QString* reason)
 {
     QString why;
-    const QImage offered = mime.hasImage() ? mime.imageData().value<QImage>() : QImage();
-    // The data the picture came as is kept where it is a JPEG or PNG of its
-    // own: stored so, a photo takes a fraction of its pixels as PNG.
-    for (const QString& format : mime.formats()) {
-        if (!format.startsWith(QLatin1String("image/")))
-            continue;
+    // Each form is fetched at most once, and only until one decodes: a
+    // photo's PNG from another program is tens of megabytes.
+    for (const QString& format : PictureFormats(mime)) {
         PictureFile picture(mime.data(format), format);
         if (richtext::StoredPicture stored = richtext::PictureFromFile(picture); !stored.IsNull())
             return stored;
         if (why.isEmpty())
             why = picture.Reason();
     }
-    if (!offered.isNull()) {
+    // Pixels only (a picture copied within a program of Qt's).
+    if (mime.hasImage()) {
+        const QImage offered = mime.imageData().value<QImage>();
         // Stored as 32-bit pixels: a picture beyond the bound is not had.
-        if (PictureFile::FitsWhole(offered.size(), &why))
+        if (!offered.isNull() && PictureFile::FitsWhole(offered.size(), &why))
             return richtext::PictureFromImage(offered);
     }
     if (reason)

@@ -47,7 +47,8 @@ bool InsertImage(QTextCursor& cursor, const richtext::StoredPicture& picture, co
 // True when mime offers a picture of its own (decoded, or as image/* data).
 bool HasPicture(const QMimeData& mime);
 // The picture mime offers, decoded within the bound every picture keeps,
-// with the JPEG or PNG bytes it came as; a null picture with `reason` (when
+// with the JPEG or PNG bytes it came as: a JPEG where one is offered, else a
+// PNG, else another form (stored as PNG); each form is fetched at most once; a null picture with `reason` (when
 // given) telling why it cannot be had, e.g. "the picture is 20000 x 20000
 // pixels, ...".
 richtext::StoredPicture MimePicture(const QMimeData& mime, QString* reason = nullptr);

@@ -26,10 +26,40 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using framesb::FramesTest;
+
+// What another program offers on the clipboard: each form, and the forms
+// fetched from it, in order.
+class Offer : public QMimeData {
+public:
+    std::vector<std::pair<QString, QVariant>> forms;
+    mutable QStringList fetched;
+
+    QStringList formats() const override
+    {
+        QStringList out;
+        for (const auto& [format, data] : forms)
+            out << format;
+        return out;
+    }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override
+    {
+        for (const auto& [offered, data] : forms) {
+            if (offered == format) {
+                fetched << format;
+                return data;
+            }
+        }
+        return {};
+    }
+};
 
 TEST_F(FramesTest, APastedPhotoIsStoredAsItCameAndPaintsWithoutDecodingAgain)
 {
@@ -127,6 +157,62 @@ TEST_F(FramesTest, TypingBesideAPastedPhotoCostsWhatTypingBesideTextDoes)
     const auto pictures = richtools::PicturesOf(stored);
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(richtext::StoredBytes(stored, pictures[0].second.name()), jpeg);
+}
+
+TEST_F(FramesTest, APastedPictureIsFetchedOnceInTheMostCompactFormOffered)
+{
+    const QImage photo = testsupport::NoiseImage(400, 300);
+    const QByteArray jpeg = testsupport::Encoded(photo, "JPEG", 90);
+    const QByteArray png = testsupport::Encoded(photo, "PNG");
+    const QByteArray bmp = testsupport::Encoded(photo, "BMP");
+    const QString web = QStringLiteral("<img src=\"https://example.invalid/photo.jpg\">");
+    const QString qtImage = QStringLiteral("application/x-qt-image");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QVariant>> forms;
+        QByteArray stored;    // empty: a PNG of the pixels
+        QStringList fetched;  // the picture forms fetched
+    };
+    const Case cases[] = {
+        {"a browser's copied photo",
+         {{QStringLiteral("text/html"), web}, {QStringLiteral("image/png"), png}, {QStringLiteral("image/jpeg"), jpeg},
+          {QStringLiteral("image/bmp"), bmp}, {qtImage, photo}},
+         jpeg, {QStringLiteral("image/jpeg")}},
+        {"PNG only", {{QStringLiteral("image/png"), png}, {qtImage, photo}}, png, {QStringLiteral("image/png")}},
+        {"BMP offered before PNG", {{QStringLiteral("image/bmp"), bmp}, {QStringLiteral("image/png"), png}}, png,
+         {QStringLiteral("image/png")}},
+        {"a JPEG that does not decode, and a PNG",
+         {{QStringLiteral("image/jpeg"), QByteArray("not a picture")}, {QStringLiteral("image/png"), png}}, png,
+         {QStringLiteral("image/jpeg"), QStringLiteral("image/png")}},
+        {"pixels only", {{qtImage, photo}}, {}, {qtImage}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NRegion* region = NewRegion(NewScreen(), RegionText);
+        auto* frame = FrameOf<TNTextParams>(RegionText);
+        ASSERT_EQ(frame->shown, region);
+        RichEdit* edit = frame->richPanel->rve;
+        auto* offer = new Offer;
+        offer->forms = c.forms;
+        QGuiApplication::clipboard()->setMimeData(offer);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QStringList fetchedPictures = offer->fetched;
+        fetchedPictures.removeAll(QStringLiteral("text/html"));
+        EXPECT_EQ(fetchedPictures.join(QLatin1Char(' ')).toStdString(), c.fetched.join(QLatin1Char(' ')).toStdString());
+        // Then the user types beside it: the picture stays as it came.
+        QTest::keyClick(edit, Qt::Key_Z);
+        QTextDocument stored;
+        ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+        EXPECT_EQ(stored.toPlainText(), QString(QChar::ObjectReplacementCharacter) + QLatin1Char('z'));
+        const auto pictures = richtools::PicturesOf(stored);
+        ASSERT_EQ(pictures.size(), 1u);
+        const QByteArray bytes = richtext::StoredBytes(stored, pictures[0].second.name());
+        if (c.stored.isEmpty())
+            EXPECT_EQ(QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32), photo);
+        else
+            EXPECT_EQ(bytes, c.stored);
+    }
 }
 
 }  // namespace

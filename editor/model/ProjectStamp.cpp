@@ -27,8 +27,14 @@ std::optional<QByteArray> FileBytes(const QString& path)
 
 void ProjectStamp::Read(const NkqFile& document, const QString& path, bool newScreen)
 {
-    document_ = newScreen ? std::nullopt : std::optional(document.ToXml());
     file_ = FileBytes(path);
+    if (newScreen) {
+        document_ = std::nullopt;
+        return;
+    }
+    // A screen read as it was written holds one copy of its bytes.
+    const QByteArray bytes = document.ToXml();
+    document_ = file_ && *file_ == bytes ? *file_ : bytes;
 }
 
 void ProjectStamp::Written(const NkqFile& document)

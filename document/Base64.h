@@ -10,6 +10,12 @@
 #include <span>
 
 QString Base64Encode(std::span<const std::uint8_t> bytes);
+// Base64Encode's text of bytes, in Latin-1. The text of the larger data
+// encoded last is kept by the identity of its data (the array shared with
+// the caller), so that writing the same pictures or region content again,
+// after an edit beside them or for a save with nothing changed, copies the
+// text instead of encoding megabytes again. Safe to call from any thread.
+QByteArray Base64Kept(const QByteArray& bytes);
 // Decodes into `out` (replacing its content). Whitespace between groups is
 // skipped; anything else outside the alphabet, a length that is not a
 // multiple of 4 or misplaced padding is refused: false, `out` untouched.

@@ -52,6 +52,21 @@ QString WithFile(const QString& path, const QString& message)
     return QStringLiteral("%1: %2").arg(path, message);
 }
 
+// The stream as an element of its base64 text. The text needs no escaping:
+// once the start tag is closed it goes to the output as it is, the same
+// bytes the writer would give, without turning megabytes into UTF-16 and
+// back; and content written before is not encoded again (Base64Kept).
+void WriteBase64Element(QXmlStreamWriter& xml, const QString& name, const NStream& stream)
+{
+    xml.writeStartElement(name);
+    xml.writeCharacters(QString());
+    if (QIODevice* out = xml.device())
+        out->write(Base64Kept(stream.Bytes()));
+    else
+        xml.writeCharacters(StreamToBase64(stream));
+    xml.writeEndElement();
+}
+
 } // namespace
 
 // ---- region ----
@@ -74,7 +89,7 @@ void NkqRegion::WriteParams(QXmlStreamWriter& xml) const
         AttrText(xml, "value", a.value);
         xml.writeEndElement();
     }
-    xml.writeTextElement(QStringLiteral("Content"), StreamToBase64(content));
+    WriteBase64Element(xml, QStringLiteral("Content"), content);
     xml.writeEndElement();
 }
 
@@ -114,7 +129,7 @@ void NkqProgram::WriteParams(QXmlStreamWriter& xml) const
 {
     xml.writeStartElement(QStringLiteral("program"));
     fields::WriteAttributes<fields::kProgramFields>(xml, *this);
-    xml.writeTextElement(QStringLiteral("magic_border"), StreamToBase64(magicBorder));
+    WriteBase64Element(xml, QStringLiteral("magic_border"), magicBorder);
     for (const auto& region : regions)
         region->WriteParams(xml);
     xml.writeEndElement();

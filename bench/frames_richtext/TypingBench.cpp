@@ -38,6 +38,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -353,5 +354,36 @@ void BM_PastePhoto(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PastePhoto)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ctrl+S on a screen holding a text region with two photos stored as PNG
+// (a project file of about 35 MB), saved once before, nothing changed since.
+void BM_SaveUnchanged(benchmark::State& state)
+{
+    Editor e(int(state.range(0)), 0, Photos::Png);
+    NFile& screen = *e.control->GetCurrentFile();
+    if (!e.control->SaveFile(screen))
+        state.SkipWithError("not saved");
+    for (auto _ : state)
+        e.control->SaveFile(screen);
+    state.counters["fileMB"] = double(QFileInfo(screen.document->dir + screen.document->fileName).size()) / 1e6;
+}
+BENCHMARK(BM_SaveUnchanged)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same screen saved after each key typed into its text.
+void BM_SaveAfterKey(benchmark::State& state)
+{
+    Editor e(int(state.range(0)), 0, Photos::Png);
+    NFile& screen = *e.control->GetCurrentFile();
+    bool letter = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::keyClick(e.rve, letter ? Qt::Key_A : Qt::Key_Backspace);
+        letter = !letter;
+        state.ResumeTiming();
+        if (!e.control->SaveFile(screen))
+            state.SkipWithError("not saved");
+    }
+}
+BENCHMARK(BM_SaveAfterKey)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

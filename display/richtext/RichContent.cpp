@@ -3,6 +3,8 @@
 #include "display/richtext/Nesting.h"
 #include "display/richtext/StoredPicture.h"
 
+#include "document/Base64.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
@@ -244,7 +246,7 @@ private:
         // goes to the output as it is, the same bytes the writer would give
         // without converting megabytes of it to UTF-16 and back.
         w_.writeCharacters(QString());
-        out_.write(StoredBase64(data));
+        out_.write(Base64Kept(data));
         w_.writeEndElement();
     }
 

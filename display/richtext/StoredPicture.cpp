@@ -8,9 +8,6 @@
 #include <QUrl>
 #include <QVariant>
 
-#include <list>
-#include <mutex>
-
 namespace richtext {
 
 namespace {
@@ -109,67 +106,6 @@ void CopyPicture(const QTextDocument& source, const QString& from, QTextDocument
         return;
     }
     target.addResource(QTextDocument::ImageResource, QUrl(to), drawn);
-}
-
-namespace {
-
-// The base64 text of the picture data written last, most recent first. An
-// entry holds a reference to its data, so the data cannot go and its address
-// be taken by other bytes while the entry lives: the address and size name
-// the bytes. Data the array does not own (QByteArray::fromRawData) is not
-// kept, since its owner may free it.
-class Base64Cache {
-public:
-    QByteArray Get(const QByteArray& bytes)
-    {
-        QByteArray shared = bytes;
-        const bool owned = shared.data_ptr().d_ptr() != nullptr;
-        if (!owned || bytes.size() < kSmallest)
-            return bytes.toBase64();
-        {
-            const std::lock_guard lock(mutex_);
-            for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-                if (it->bytes.constData() == bytes.constData() && it->bytes.size() == bytes.size()) {
-                    entries_.splice(entries_.begin(), entries_, it);
-                    return entries_.front().base64;
-                }
-            }
-        }
-        QByteArray base64 = bytes.toBase64();
-        const std::lock_guard lock(mutex_);
-        entries_.push_front({bytes, base64});
-        qint64 held = 0;
-        auto it = entries_.begin();
-        for (int n = 0; it != entries_.end(); ++it, ++n) {
-            held += it->base64.size();
-            if (n > 0 && (n >= kMaxEntries || held > kMaxHeld))
-                break;
-        }
-        entries_.erase(it, entries_.end());
-        return base64;
-    }
-
-private:
-    // Encoding small pictures costs less than looking them up.
-    static constexpr qsizetype kSmallest = 16 * 1024;
-    // The pictures of the few contents being edited and written.
-    static constexpr int kMaxEntries = 16;
-    static constexpr qint64 kMaxHeld = 256LL * 1024 * 1024;
-
-    struct Entry {
-        QByteArray bytes;
-        QByteArray base64;
-    };
-    std::mutex mutex_;
-    std::list<Entry> entries_;
-};
-
-}  // namespace
-
-QByteArray StoredBase64(const QByteArray& bytes)
-{
-    static Base64Cache cache;
-    return cache.Get(bytes);
 }
 
 qint64 StoredCost(qint64 storedBytes)

@@ -46,12 +46,6 @@ QByteArray StoredBytes(const QTextDocument& doc, const QString& name);
 // stored bytes alike.
 void CopyPicture(const QTextDocument& source, const QString& from, QTextDocument& target, const QString& to);
 
-// bytes as base64, the text a stored content holds them as. The text of the
-// pictures written last is kept by the identity of their data, so that
-// storing a content again after an edit of its text does not encode its
-// pictures again. Safe to call from any thread.
-QByteArray StoredBase64(const QByteArray& bytes);
-
 // The bytes that a picture of `storedBytes` adds to a stored content, which
 // holds it as base64: for checking a picture against a file's limit before
 // it is added.

@@ -166,6 +166,9 @@ Written WriteEdits(NEditorHost& host, NFile& file, bool closing)
         case NEditorHost::OutsideChange::Keep:
             return Written::Kept;
         }
+    } else if (!file.IsModified()) {
+        // The file holds the very bytes saving would write.
+        return Written::File;
     }
     return file.Save() ? Written::File : Written::Failed;
 }

@@ -26,6 +26,9 @@ public:
     bool ChangedOutside(const QString& path) const;
 
 private:
-    std::optional<QByteArray> document_; // hash of the document's bytes
-    std::optional<QByteArray> file_;     // hash of the file's bytes; none: no file
+    // The bytes themselves, not a digest of them: comparing a project's tens
+    // of megabytes costs milliseconds where hashing them costs a good part
+    // of a second. Written, both share one array.
+    std::optional<QByteArray> document_; // the document's bytes
+    std::optional<QByteArray> file_;     // the file's bytes; none: no file
 };

@@ -515,6 +515,33 @@ TEST(Base64, EncodesAndDecodesTheStandardAlphabet)
     }
 }
 
+// The kept text of large data is looked up by the data's identity: it must
+// follow every change of the bytes, and never outlive data it does not hold.
+TEST(Base64, KeptTextIsAlwaysTheTextOfTheBytesGiven)
+{
+    const auto text = [](const QByteArray& bytes) {
+        return Base64Encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())))
+            .toLatin1();
+    };
+    for (const qsizetype size : {qsizetype(0), qsizetype(5), qsizetype(64 * 1024), qsizetype(3 * 1024 * 1024 + 1)}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, 'a');
+        EXPECT_EQ(Base64Kept(bytes), text(bytes));
+        EXPECT_EQ(Base64Kept(bytes), text(bytes)) << "written again";
+        if (size == 0)
+            continue;
+        // Changed in place by its owner: the array detaches from the kept one.
+        bytes[size / 2] = 'b';
+        EXPECT_EQ(Base64Kept(bytes), text(bytes));
+        // Data the array does not own, changed under it.
+        std::vector<char> buffer(std::size_t(size), 'c');
+        const QByteArray raw = QByteArray::fromRawData(buffer.data(), size);
+        EXPECT_EQ(Base64Kept(raw), text(raw));
+        buffer[0] = 'd';
+        EXPECT_EQ(Base64Kept(raw), text(raw));
+    }
+}
+
 TEST(Base64, RefusesBadTextAndKeepsTheStream)
 {
     for (const char* bad : {"Zg", "Zg=", "Zm9", "Z===", "=Zm9", "Zg==Zg==", "Zm9v!A==", "Zm 9", "Zm9v\x01" "AAA", "Z=g="}) {

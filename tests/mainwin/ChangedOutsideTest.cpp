@@ -29,6 +29,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -106,7 +108,16 @@ const char* WayName(Way way)
 }
 
 enum class Disk { Unchanged, ChangedOutside, RemovedOutside };
-enum class Expect { Before, Outside, Ours, Absent };
+// Untouched: the bytes it held before, in the very file (not rewritten).
+enum class Expect { Before, Untouched, Outside, Ours, Absent };
+
+// The file's inode: a file written again through a temporary file has
+// another.
+ino_t Inode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
 
 struct Case {
     Way way;
@@ -135,6 +146,7 @@ const Case kCases[] = {
     {Way::CloseScreen, true, Disk::ChangedOutside, "discard", Expect::Outside, false, true},
     {Way::CloseScreen, true, Disk::ChangedOutside, "keep", Expect::Outside, false, false},
     // Saving: nothing to give up, so no Discard.
+    {Way::Save, false, Disk::Unchanged, nullptr, Expect::Untouched, false, false},
     {Way::Save, true, Disk::Unchanged, nullptr, Expect::Ours, false, false},
     {Way::Save, true, Disk::ChangedOutside, "keep", Expect::Outside, false, false},
     {Way::Save, true, Disk::ChangedOutside, "overwrite", Expect::Ours, false, false},
@@ -158,6 +170,7 @@ TEST_F(ChangedOutside, OnlyEditsAreWrittenAndNeverOverAnotherChangeWithoutAsking
             QFile::remove(copy);
             saveAnswer = copy;
             const QByteArray before = ReadAll(path);
+            const ino_t inodeBefore = Inode(path);
             // A text editor adds a comment; the project still reads.
             const QByteArray outside = before + "\n<!-- changed elsewhere -->\n";
 
@@ -222,12 +235,16 @@ TEST_F(ChangedOutside, OnlyEditsAreWrittenAndNeverOverAnotherChangeWithoutAsking
                 EXPECT_EQ(screen->node->text(), QStringLiteral("shared.kq3"));
                 ASSERT_TRUE(screen->window);
                 EXPECT_EQ(screen->window->windowTitle(), ui::IsolatedName(QStringLiteral("shared.kq3")));
-                EXPECT_EQ(screen->IsModified(), c.file != Expect::Ours);
+                EXPECT_EQ(screen->IsModified(), c.file != Expect::Ours && c.file != Expect::Untouched);
             }
 
             const auto check = [&] {
                 switch (c.file) {
                 case Expect::Before: EXPECT_EQ(ReadAll(path), before); break;
+                case Expect::Untouched:
+                    EXPECT_EQ(ReadAll(path), before);
+                    EXPECT_EQ(Inode(path), inodeBefore) << "written again";
+                    break;
                 case Expect::Outside: EXPECT_EQ(ReadAll(path), outside); break;
                 case Expect::Ours: EXPECT_EQ(ProgramsIn(path), 3); break;
                 case Expect::Absent: EXPECT_FALSE(QFile::exists(path)); break;

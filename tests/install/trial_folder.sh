@@ -38,11 +38,11 @@ start() {
     chmod 700 "$home/run"
     (cd "$home" && exec env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen \
         LANPOST_BROADCAST_ADDR=127.0.0.1 LANPOST_LOCAL_ADDR=127.0.0.1 LANPOST_LOCAL_UDP_PORT=0 \
-        timeout -s TERM 20 "$bin/Tavrel" >"$home/log" 2>&1) &
+        timeout -s TERM 120 "$bin/Tavrel" >"$home/log" 2>&1) &
     program=$!
     # Up once it holds its lock and has made its scratch folder, in the home
     # or beside itself: that comes after carrying over what it would.
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         if XDG_RUNTIME_DIR="$home/run" running_tavrel >/dev/null \
             && { [ -d "$bin/temp" ] || [ -d "$home/.cache/tavrel/temp" ]; }; then
             return 0

@@ -3,10 +3,11 @@
 // Those keyboards type the Extended Arabic-Indic digits (U+06F0-U+06F9) or
 // the Arabic-Indic digits (U+0660-U+0669); the fields turn them into ASCII
 // digits as they come in, so a field's text, and every number read from it,
-// is plain ASCII. Each validator belongs to the line edit it checks: Qt
-// treats a text its validator rewrote as set anew and clears the edit's
-// modified flag, so the validator marks the edit modified again after every
-// change the user makes, as it would be had the text needed no rewrite.
+// is plain ASCII. Each validator belongs to the line edit it checks. Qt
+// treats a text its validator rewrote as set anew, clearing the edit's undo
+// steps and its modified flag; so typed digits are turned into ASCII before
+// the edit takes them, and a pasted text the validator rewrites is marked
+// modified again, as the user put it there.
 #pragma once
 
 #include <QIntValidator>

@@ -30,15 +30,19 @@ qsizetype ExtensionStart(const QString& name)
     return letter ? dot : -1;
 }
 
-class LeftToRightTexts : public QStyledItemDelegate {
+// Paints an item's text with marks around it; the item keeps its text.
+class MarkedTexts : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    MarkedTexts(QString (*mark)(const QString&), QObject* parent) : QStyledItemDelegate(parent), mark_(mark) {}
 
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
         const QString text = QStyledItemDelegate::displayText(value, locale);
-        return text.isEmpty() ? text : LeftToRightRun(text);
+        return text.isEmpty() ? text : mark_(text);
     }
+
+private:
+    QString (*mark_)(const QString&);
 };
 }  // namespace
 
@@ -71,7 +75,12 @@ QString IsolatedName(const QString& name)
 
 void ShowColumnLeftToRight(QAbstractItemView& view, int column)
 {
-    view.setItemDelegateForColumn(column, new LeftToRightTexts(&view));
+    view.setItemDelegateForColumn(column, new MarkedTexts(&LeftToRightRun, &view));
+}
+
+void ShowColumnAsNames(QAbstractItemView& view, int column)
+{
+    view.setItemDelegateForColumn(column, new MarkedTexts(&IsolatedName, &view));
 }
 
 }  // namespace ui

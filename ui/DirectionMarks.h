@@ -38,5 +38,8 @@ QString IsolatedName(const QString& name);
 // The texts of `column` of `view` are painted as LeftToRightRun; the items
 // keep their texts unmarked.
 void ShowColumnLeftToRight(QAbstractItemView& view, int column);
+// The texts of `column` of `view` are file or screen names, painted as
+// IsolatedName.
+void ShowColumnAsNames(QAbstractItemView& view, int column);
 
 }  // namespace ui

@@ -3,13 +3,14 @@
 // Persian word and a file extension shows the extension as written.
 #include "tests/mainwin/MainFixture.h"
 
+#include "tests/support/GlyphOrder.h"
+
 #include "comm/NCommBox.h"
 #include "tests/sim/serial/SerialControllerSim.h"
 #include "editor/widgets/TG_NWindow.h"
 
 #include <QAction>
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QStandardItem>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -31,23 +32,6 @@ qreal VisualX(const QString& text, int index)
     const qreal a = line.cursorToX(index);
     const qreal b = line.cursorToX(index + 1);
     return std::min(a, b);
-}
-
-// Where the glyph of the character at `index` of `text` is drawn when the
-// text is laid out right to left; cursor positions are ambiguous where the
-// direction changes, glyphs are not.
-qreal GlyphX(const QString& text, int index)
-{
-    QTextLayout layout(text);
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns(index, 1);
-    EXPECT_FALSE(runs.isEmpty() || runs.front().positions().isEmpty()) << index;
-    return runs.isEmpty() || runs.front().positions().isEmpty() ? -1 : runs.front().positions().front().x();
 }
 
 }  // namespace
@@ -131,6 +115,7 @@ TEST_F(MainFixture, PersianNewScreenNameReadsAsWritten)
         const int dot = s.indexOf(QLatin1Char('.'));
         const int ext = s.indexOf(QStringLiteral("kq3"));
         ASSERT_TRUE(word >= 0 && dash > word && dot > dash && ext > dot) << s.toStdString();
+        using testsupport::GlyphX;
         EXPECT_LT(GlyphX(s, dash + 1), GlyphX(s, dash)) << "the number left of the word";
         EXPECT_LT(GlyphX(s, dash), GlyphX(s, word));
         EXPECT_LT(GlyphX(s, word), GlyphX(s, dot)) << "the extension right of the name";

@@ -3,6 +3,7 @@
 #include "tests/network/NetworkSupport.h"
 
 #include "tests/support/DateTimeFieldInput.h"
+#include "tests/support/GlyphOrder.h"
 
 #include "comm/NCommBox.h"
 #include "comm/widgets/network/TEthSettingForm.h"
@@ -399,12 +400,16 @@ TEST_F(DialogTest, IpManagementOpensAgainWithNothingArmed)
     EXPECT_EQ(setAddress(), 1) << "nothing sent again";
 }
 
-// A controller's MAC address and addresses read in their written order in
-// the list of a right-to-left interface.
+// A controller's MAC address and addresses, and the name of the screen it is
+// linked to, read in their written order in the list of a right-to-left
+// interface.
 TEST_F(DialogTest, AddressesReadLeftToRightInARightToLeftWindow)
 {
     const testsupport::RightToLeftInterface rtl;
-    TIPSettingForm ip(English(), [] { return std::vector<NkqFile*>{}; });
+    const QString name = QString::fromUtf8("صفحه-1.kq3");
+    screens.push_back(Screen(name, 1, "10.0.0.5", "255.255.255.0", "10.0.0.1"));
+    screens.back()->type = 3;
+    TIPSettingForm ip(English(), [this] { return ScreenList(); });
     ShowRecorded(ip);
     ip.btnScan->click();
     Reply(ip.LanHandle(), 17, 0,
@@ -442,6 +447,11 @@ TEST_F(DialogTest, AddressesReadLeftToRightInARightToLeftWindow)
         EXPECT_TRUE(ink(painted, Qt::RightToLeft) == ink(row->text(column), Qt::LeftToRight))
             << row->text(column).toStdString() << " reads in another order";
     }
+    ASSERT_EQ(row->text(0), name);
+    QAbstractItemDelegate* shown = ip.listView->itemDelegateForColumn(0);
+    auto* names = qobject_cast<QStyledItemDelegate*>(shown ? shown : ip.listView->itemDelegate());
+    ASSERT_TRUE(names);
+    EXPECT_TRUE(testsupport::ReadsAsFileName(names->displayText(name, ip.listView->locale()), name));
 }
 
 // The controller's confirmation stores the addresses that were sent, not

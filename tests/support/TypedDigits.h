@@ -53,6 +53,18 @@ inline void ExpectTypedDigitsShown(QLineEdit* field)
         EXPECT_EQ(field->text().toStdString(), c.shown);
         EXPECT_EQ(field->isModified(), *c.shown != 0) << "what was typed counts as typed";
     }
+    // Ctrl+Z takes back digits typed on any keyboard, and the field is then
+    // still modified by the digits typed before.
+    for (const char16_t* typed : {u"12", u"1\u06F2", u"\u0661\u06F2"}) {
+        SCOPED_TRACE(QString::fromUtf16(typed).toStdString());
+        field->setText(QStringLiteral("7"));
+        field->end(false);
+        TypeKeys(field, QString::fromUtf16(typed));
+        ASSERT_EQ(field->text().toStdString(), "712");
+        QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(field, &undo);
+        EXPECT_EQ(field->text().toStdString(), "7") << "the typed digits taken back";
+    }
 }
 
 } // namespace testsupport

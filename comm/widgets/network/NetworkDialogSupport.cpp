@@ -17,8 +17,9 @@ QTreeWidget* NewDeviceListView(QWidget* parent)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setColumnCount(5);
-    // The MAC address and the three addresses keep their written order in
-    // a right-to-left window.
+    // The screen's name, the MAC address and the three addresses keep their
+    // written order in a right-to-left window.
+    ui::ShowColumnAsNames(*view, 0);
     for (int column = 1; column < 5; ++column)
         ui::ShowColumnLeftToRight(*view, column);
     return view;

@@ -161,8 +161,12 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
             // In the format text is typed in at the caret: Qt's own insertion
             // would give it the format of the character before the caret,
             // a picture's beside a picture.
+            // One edit of its own: Undo takes back the paste, not the typing
+            // before it.
             QTextCursor cursor = textCursor();
+            cursor.beginEditBlock();
             cursor.insertText(text, richtools::TypingFormat(*this));
+            cursor.endEditBlock();
             setTextCursor(cursor);
             ensureCursorVisible();
         }

@@ -577,3 +577,38 @@ TEST_F(ForeignPaste, NeighbouringCellsOfASpreadsheetStayApart)
     EXPECT_GE(textRect(1).left() - textRect(0).right(), 3.0)
         << textRect(0).right() << " " << textRect(1).left();
 }
+
+// A paste after typing, taken back with Undo, leaves the content as it was
+// before, byte for byte: Undo takes back the paste, not the typing before it.
+TEST_F(ForeignPaste, APasteUndoneLeavesTheContentAsItWas)
+{
+    const struct {
+        const char* name;
+        std::function<QMimeData*()> mime;
+    } pastes[] = {
+        {"plain text", [] { auto* m = new QMimeData; m->setText(QStringLiteral("plain")); return m; }},
+        {"HTML", [] { auto* m = new QMimeData; m->setHtml(QStringLiteral("<p><b>bold</b> text</p>")); return m; }},
+        {"a picture", [] {
+             auto* m = new QMimeData;
+             QImage image(8, 4, QImage::Format_RGB32);
+             image.fill(Qt::red);
+             m->setImageData(image);
+             return m;
+         }},
+    };
+    NFile* screen = NewScreen();
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.name);
+        control->AddProgram();
+        NRegion* region = NewRegion(screen, RegionText);
+        QTest::keyClicks(RegionEditor(), QStringLiteral("typed"));
+        Pump();
+        const QByteArray before = region->document->content.Bytes();
+        Paste(RegionEditor(), p.mime());
+        Pump();
+        ASSERT_NE(region->document->content.Bytes(), before);
+        QTest::keyClick(RegionEditor(), Qt::Key_Z, Qt::ControlModifier);
+        Pump();
+        EXPECT_EQ(region->document->content.Bytes().toStdString(), before.toStdString());
+    }
+}

@@ -348,6 +348,7 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         oversize.prepend(CutReport(cuts, 0, texts));
         if (dark > 0)
             oversize << DarkTextReport(dark, texts);
+        oversize << UndrawableReport(*cursor.document(), start, cursor.position(), texts);
         oversize.removeAll(QString());
         out.report = oversize.join(QLatin1Char('\n'));
     } else if (out.report.isEmpty() && cuts.picturesWithoutData > 0) {

@@ -1,6 +1,7 @@
 #include "frames/richtext/RichEdit.h"
 
 #include "frames/richtext/KeptElementView.h"
+#include "frames/richtext/PasteFit.h"
 #include "frames/richtext/RichClipboard.h"
 #include "frames/richtext/RichPictures.h"
 #include "frames/richtext/RichReports.h"
@@ -164,11 +165,13 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
             // One edit of its own: Undo takes back the paste, not the typing
             // before it.
             QTextCursor cursor = textCursor();
+            const int start = cursor.selectionStart();
             cursor.beginEditBlock();
             cursor.insertText(text, richtools::TypingFormat(*this));
             cursor.endEditBlock();
             setTextCursor(cursor);
             ensureCursorVisible();
+            outcome.report = richtools::UndrawableReport(*document(), start, cursor.position(), texts);
         }
     } else if (outcome.report.isEmpty()) {
         outcome.report = richtools::PasteUnusableReport(source->formats(), texts);

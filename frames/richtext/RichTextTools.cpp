@@ -1,6 +1,7 @@
 #include "frames/richtext/RichTextTools.h"
 
 #include "frames/richtext/FileReport.h"
+#include "frames/richtext/PasteFit.h"
 #include "document/PictureFile.h"
 #include "frames/richtext/RichClipboard.h"
 #include "frames/richtext/RichEdit.h"
@@ -649,8 +650,10 @@ bool RichTextTools::ImportFile(const QString& path)
     }
     if (decoded.text.isEmpty() || !Fits(path, decoded.text.size()))
         return false;
+    const int start = cursor.selectionStart();
     cursor.insertText(decoded.text, richtools::TypingFormat(*rve));
     rve->setTextCursor(cursor);
+    ReportCuts(path, richtools::UndrawableReport(*rve->document(), start, cursor.position(), rve->texts));
     return true;
 }
 

@@ -612,3 +612,49 @@ TEST_F(ForeignPaste, APasteUndoneLeavesTheContentAsItWas)
         EXPECT_EQ(region->document->content.Bytes().toStdString(), before.toStdString());
     }
 }
+
+// Characters no installed font can draw show as boxes in the editor and on
+// the panel: that is said when they come in, pasted as text or HTML or
+// inserted from a text file, with the characters. Text of the scripts the
+// fonts cover, joiners included, comes in without a word.
+TEST_F(ForeignPaste, CharactersNoFontDrawsAreSaidWhenTheyComeIn)
+{
+    // Two code points no font has: they are not assigned.
+    const QString undrawable = QStringLiteral("menu \u0378\u0379 soup");
+    const QString said = language->GetParam(QStringLiteral("TextNoFontDraws")).arg(2).arg(QStringLiteral("\u0378 \u0379"));
+    const QString covered = QString::fromUtf8("Soup \xd8\xb3\xd9\x88\xd9\xbe \xd9\x85\xdb\x8c\xe2\x80\x8c\xda\xa9\xd9\x86\xd8\xaf "
+                                              "\xd0\xa1\xd1\x83\xd0\xbf \xe6\xb1\xa4");
+    const struct {
+        const char* name;
+        std::function<QMimeData*(const QString&)> mime;
+    } ways[] = {
+        {"plain text", [](const QString& t) { auto* m = new QMimeData; m->setText(t); return m; }},
+        {"HTML", [](const QString& t) { auto* m = new QMimeData; m->setHtml(QStringLiteral("<p>") + t + QStringLiteral("</p>")); return m; }},
+    };
+    NFile* screen = NewScreen(11, 256, 32);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        control->AddProgram();
+        NewRegion(screen, RegionText);
+        messages.clear();
+        Paste(RegionEditor(), way.mime(covered));
+        Pump();
+        EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(), "");
+        Paste(RegionEditor(), way.mime(undrawable));
+        Pump();
+        EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(), said.toStdString());
+    }
+
+    const QString file = tmp.filePath(QStringLiteral("menu.txt"));
+    testsupport::WriteAll(file, undrawable.toUtf8());
+    PageEditorEnv env;
+    env.texts.lookup = [this](const QString& key) { return language->GetParam(key); };
+    env.projDir = tmp.path();
+    env.chooseFile = [file](QWidget*, const QString&) { return file; };
+    NStream page;
+    NStreamEdit record{&page, 0, 0};
+    TNhfEditorForm form(nullptr, record, env);
+    const QStringList shown = framesb::MessagesDuring([&] { form.insertText->trigger(); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(said)) << shown[0].toStdString();
+}

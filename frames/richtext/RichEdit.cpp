@@ -2,6 +2,7 @@
 
 #include "frames/richtext/KeptElementView.h"
 #include "frames/richtext/PasteFit.h"
+#include "frames/richtext/PictureRoom.h"
 #include "frames/richtext/RichClipboard.h"
 #include "frames/richtext/RichPictures.h"
 #include "frames/richtext/RichReports.h"
@@ -158,6 +159,8 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         const qsizetype room = richtools::PasteRoom(*this);
         if (text.size() > room) {
             outcome.report = richtools::PasteTooLargeReport(text.size(), room, texts);
+        } else if (!richtools::TextFits(*document(), text, &outcome.report)) {
+            // The file the content is saved in would not open again: said.
         } else {
             // In the format text is typed in at the caret: Qt's own insertion
             // would give it the format of the character before the caret,

@@ -6,6 +6,7 @@
 
 #include "frames/pageeditor/TNhfEditorForm.h"
 #include "frames/richtext/RichEdit.h"
+#include "frames/richtext/PictureRoom.h"
 #include "frames/richtext/RichPanel.h"
 #include "frames/richtext/RichTextTools.h"
 #include "frames/text/TNTextParams.h"
@@ -657,4 +658,60 @@ TEST_F(ForeignPaste, CharactersNoFontDrawsAreSaidWhenTheyComeIn)
     const QStringList shown = framesb::MessagesDuring([&] { form.insertText->trigger(); });
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(said)) << shown[0].toStdString();
+}
+
+// Text that would carry the project past the size it can be opened at is
+// refused when it comes in, as a picture is, and the user told; text that
+// fits comes in. Pasted as text, HTML or RTF, or inserted from a text file.
+TEST_F(ForeignPaste, TextThatTheProjectCannotHoldIsRefusedWhenItComesIn)
+{
+    const qint64 left = 300; // bytes the project can still take
+    const QString small = QStringLiteral("fits");
+    const QString large = QStringLiteral("too long for the project ").repeated(20);
+    const struct {
+        const char* name;
+        std::function<QMimeData*(const QString&)> mime;
+    } ways[] = {
+        {"plain text", [](const QString& t) { auto* m = new QMimeData; m->setText(t); return m; }},
+        {"HTML", [](const QString& t) { auto* m = new QMimeData; m->setHtml(QStringLiteral("<p>") + t + QStringLiteral("</p>")); return m; }},
+        {"RTF", [](const QString& t) {
+             auto* m = new QMimeData;
+             m->setData(QStringLiteral("text/rtf"), "{\\rtf1\\ansi " + t.toLatin1() + "}");
+             return m;
+         }},
+    };
+    NFile* screen = NewScreen(11, 256, 32);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        control->AddProgram();
+        NRegion* region = NewRegion(screen, RegionText);
+        FrameOf<TNTextParams>(RegionText)->richPanel->SetPictureRoom([left] { return left; }, 64 << 20);
+        messages.clear();
+        Paste(RegionEditor(), way.mime(small));
+        Pump();
+        EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(), "");
+        const QByteArray before = region->document->content.Bytes();
+        Paste(RegionEditor(), way.mime(large));
+        Pump();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(language->GetParam(QStringLiteral("TextTooLargeToStore")).section(QLatin1Char(':'), 0, 0)))
+            << messages[0].toStdString();
+        EXPECT_EQ(region->document->content.Bytes(), before) << "nothing came in";
+    }
+
+    const QString file = tmp.filePath(QStringLiteral("long.txt"));
+    testsupport::WriteAll(file, large.toUtf8());
+    PageEditorEnv env;
+    env.texts.lookup = [this](const QString& key) { return language->GetParam(key); };
+    env.projDir = tmp.path();
+    env.chooseFile = [file](QWidget*, const QString&) { return file; };
+    NStream page;
+    NStreamEdit record{&page, 0, 0};
+    TNhfEditorForm form(nullptr, record, env);
+    richtools::SetPictureRoom(*form.rve->document(), [left] { return left; }, 64 << 20, env.texts);
+    const QStringList shown = framesb::MessagesDuring([&] { form.insertText->trigger(); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(language->GetParam(QStringLiteral("TextTooLargeToStore")).section(QLatin1Char(':'), 0, 0)))
+        << shown[0].toStdString();
+    EXPECT_EQ(form.rve->toPlainText(), QString());
 }

@@ -3,7 +3,11 @@
 #include "frames/richtext/RichPictures.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGlyphRun>
 #include <QImage>
+#include <QHash>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -110,6 +114,30 @@ QSize DrawnSize(const QTextImageFormat& f, const QImage& image)
     return image.size();
 }
 
+// True when no installed font draws `ch`: laid out alone, it gets the empty
+// glyph, whatever font the layout falls back to. Letters, digits and marks
+// of the common scripts are looked up once each, for the life of the
+// program: the fonts installed stay as they are while it runs.
+bool NoFontDraws(char32_t ch, const QFont& font)
+{
+    if (ch < 0x250 || QChar::category(ch) == QChar::Other_Control || QChar::category(ch) == QChar::Other_Format ||
+        QChar::isSpace(ch))
+        return false; // Latin, controls, joiners and spaces: drawn or not drawn at all
+    static QHash<char32_t, bool> known;
+    if (const auto found = known.constFind(ch); found != known.constEnd())
+        return found.value();
+    QTextLayout alone(QString::fromUcs4(&ch, 1), font);
+    alone.beginLayout();
+    alone.createLine();
+    alone.endLayout();
+    bool missing = false;
+    for (const QGlyphRun& run : alone.glyphRuns())
+        for (quint32 glyph : run.glyphIndexes())
+            missing = missing || glyph == 0;
+    known.insert(ch, missing);
+    return missing;
+}
+
 }  // namespace
 
 void FitTables(QTextDocument& piece, int width)
@@ -172,6 +200,35 @@ QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSi
     if (needed > region.width())
         out << texts.GetParam(QStringLiteral("TableWiderThanRegion")).arg(needed).arg(region.width());
     return out;
+}
+
+QString UndrawableReport(QTextDocument& doc, int from, int to, const Texts& texts)
+{
+    qsizetype count = 0;
+    QString sample;
+    for (QTextBlock b = doc.findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (frag.charFormat().objectType() != QTextFormat::NoObject)
+                continue; // pictures and kept elements draw no glyphs
+            const int a = std::max(frag.position(), from);
+            const int z = std::min(frag.position() + frag.length(), to);
+            if (a >= z)
+                continue;
+            const QFont font = frag.charFormat().font();
+            for (char32_t ch : QStringView(frag.text()).mid(a - frag.position(), z - a).toUcs4()) {
+                if (NoFontDraws(ch, font)) {
+                    ++count;
+                    const QString one = QString::fromUcs4(&ch, 1);
+                    if (sample.size() < 16 && !sample.contains(one))
+                        sample += (sample.isEmpty() ? QString() : QStringLiteral(" ")) + one;
+                }
+            }
+        }
+    }
+    if (count == 0)
+        return {};
+    return texts.GetParam(QStringLiteral("TextNoFontDraws")).arg(count).arg(sample);
 }
 
 QString PictureLargerReport(QSize picture, QSize region, const Texts& texts)

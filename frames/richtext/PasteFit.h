@@ -28,6 +28,11 @@ void FitTables(QTextDocument& piece, int width);
 // empty.
 QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSize region, const Texts& texts);
 
+// That characters of doc from `from` to `to` can be drawn by no installed
+// font (their layout holds the empty glyph; the panel's renderer finds the
+// same fonts): how many, with a few of them. Empty when every one is drawn.
+QString UndrawableReport(QTextDocument& doc, int from, int to, const Texts& texts);
+
 // That a picture drawn at `picture` pixels is larger than the region.
 QString PictureLargerReport(QSize picture, QSize region, const Texts& texts);
 

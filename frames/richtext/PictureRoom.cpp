@@ -58,4 +58,22 @@ bool PicturesFit(const QTextDocument& doc, qint64 storedBytes, QString* reason)
     return false;
 }
 
+bool TextFits(const QTextDocument& doc, const QString& text, QString* reason)
+{
+    const RoomOfDocument* room = RoomOf(doc);
+    if (!room || !room->left || text.isEmpty())
+        return true;
+    // A quick bound first: no character takes more than three bytes.
+    const qint64 left = room->left();
+    if (3 * qint64(text.size()) <= left)
+        return true;
+    const qint64 cost = text.toUtf8().size();
+    if (cost <= left)
+        return true;
+    if (reason)
+        *reason = room->texts.GetParam(QStringLiteral("TextTooLargeToStore"))
+                      .arg(Size(cost), Size(left), Size(room->limit));
+    return false;
+}
+
 }  // namespace richtools

@@ -25,4 +25,9 @@ void SetPictureRoom(QTextDocument& doc, std::function<qint64()> left, qint64 lim
 // to doc; else false with `reason` (when given) saying why.
 bool PicturesFit(const QTextDocument& doc, qint64 storedBytes, QString* reason = nullptr);
 
+// True when `text` may be added to doc within the same room: its stored
+// bytes (UTF-8; pictures are counted by PicturesFit) fit. Else false with
+// `reason` (when given) saying why.
+bool TextFits(const QTextDocument& doc, const QString& text, QString* reason = nullptr);
+
 }  // namespace richtools

@@ -2,6 +2,7 @@
 
 #include "frames/richtext/LedTextColours.h"
 #include "frames/richtext/PasteFit.h"
+#include "frames/richtext/PictureRoom.h"
 #include "frames/richtext/RichPictures.h"
 #include "frames/richtext/RichReports.h"
 #include "frames/richtext/RtfText.h"
@@ -302,11 +303,17 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         rtf = RtfOf(mime);
         if (rtf.size() > sourceLimit)
             return refuse(offeredText(rtf.size()));
-        if (const qsizetype offered = RtfPlainText(rtf).size(); offered > room)
-            return refuse(offered);
+        const QString offered = RtfPlainText(rtf);
+        if (offered.size() > room)
+            return refuse(offered.size());
+        // The file the content is saved in must open again.
+        if (!TextFits(*cursor.document(), offered, &out.report))
+            return out;
     }
     if (have && piece.characterCount() - 1 > room)
         return refuse(piece.characterCount() - 1);
+    if (have && !TextFits(*cursor.document(), piece.toPlainText(), &out.report))
+        return out;
     richtext::ReadCuts cuts;
     // Pictures that the file the content is saved in cannot take.
     QString refused;
@@ -355,6 +362,7 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         oversize.prepend(CutReport(cuts, 0, texts));
         if (dark > 0)
             oversize << DarkTextReport(dark, texts);
+        oversize << UndrawableReport(*cursor.document(), start, cursor.position(), texts);
         oversize.removeAll(QString());
         out.report = oversize.join(QLatin1Char('\n'));
     } else if (out.report.isEmpty() && cuts.picturesWithoutData > 0) {

@@ -1,6 +1,8 @@
 #include "frames/richtext/RichEdit.h"
 
 #include "frames/richtext/KeptElementView.h"
+#include "frames/richtext/PasteFit.h"
+#include "frames/richtext/PictureRoom.h"
 #include "frames/richtext/RichClipboard.h"
 #include "frames/richtext/RichPictures.h"
 #include "frames/richtext/RichReports.h"
@@ -157,14 +159,22 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         const qsizetype room = richtools::PasteRoom(*this);
         if (text.size() > room) {
             outcome.report = richtools::PasteTooLargeReport(text.size(), room, texts);
+        } else if (!richtools::TextFits(*document(), text, &outcome.report)) {
+            // The file the content is saved in would not open again: said.
         } else {
             // In the format text is typed in at the caret: Qt's own insertion
             // would give it the format of the character before the caret,
             // a picture's beside a picture.
+            // One edit of its own: Undo takes back the paste, not the typing
+            // before it.
             QTextCursor cursor = textCursor();
+            const int start = cursor.selectionStart();
+            cursor.beginEditBlock();
             cursor.insertText(text, richtools::TypingFormat(*this));
+            cursor.endEditBlock();
             setTextCursor(cursor);
             ensureCursorVisible();
+            outcome.report = richtools::UndrawableReport(*document(), start, cursor.position(), texts);
         }
     } else if (outcome.report.isEmpty()) {
         outcome.report = richtools::PasteUnusableReport(source->formats(), texts);

@@ -1,6 +1,8 @@
 #include "frames/richtext/RichTextTools.h"
 
 #include "frames/richtext/FileReport.h"
+#include "frames/richtext/PasteFit.h"
+#include "frames/richtext/PictureRoom.h"
 #include "document/PictureFile.h"
 #include "frames/richtext/RichClipboard.h"
 #include "frames/richtext/RichEdit.h"
@@ -593,7 +595,7 @@ bool RichTextTools::InsertRich(const QString& path, const QByteArray& bytes)
         ReportImportError(path, reason);
         return false;
     }
-    if (!Fits(path, page.characterCount() - 1))
+    if (!Fits(path, page.toPlainText()))
         return false;
     QTextCursor cursor = rve->textCursor();
     richtext::ReadCuts cuts;
@@ -632,7 +634,7 @@ bool RichTextTools::ImportFile(const QString& path)
             ReportImportError(path, richtools::NotRtfReason());
             return false;
         }
-        if (!Fits(path, richtools::RtfPlainText(*bytes).size()))
+        if (!Fits(path, richtools::RtfPlainText(*bytes)))
             return false;
         richtools::RtfCuts cuts;
         const bool inserted = richtools::InsertRtf(cursor, *bytes, richtools::TypingFormat(*rve), &cuts);
@@ -647,20 +649,28 @@ bool RichTextTools::ImportFile(const QString& path)
         ReportImportError(path, rve->texts.GetParam(QStringLiteral("TextNotValid")).arg(decoded.encoding));
         return false;
     }
-    if (decoded.text.isEmpty() || !Fits(path, decoded.text.size()))
+    if (decoded.text.isEmpty() || !Fits(path, decoded.text))
         return false;
+    const int start = cursor.selectionStart();
     cursor.insertText(decoded.text, richtools::TypingFormat(*rve));
     rve->setTextCursor(cursor);
+    ReportCuts(path, richtools::UndrawableReport(*rve->document(), start, cursor.position(), rve->texts));
     return true;
 }
 
-bool RichTextTools::Fits(const QString& path, qsizetype characters)
+bool RichTextTools::Fits(const QString& path, const QString& text)
 {
     const qsizetype room = richtools::PasteRoom(*rve);
-    if (characters <= room)
-        return true;
-    ReportImportError(path, richtools::InsertTooLargeReason(characters, room, rve->texts));
-    return false;
+    if (text.size() > room) {
+        ReportImportError(path, richtools::InsertTooLargeReason(text.size(), room, rve->texts));
+        return false;
+    }
+    // The file the content is saved in must open again.
+    if (QString why; !richtools::TextFits(*rve->document(), text, &why)) {
+        ReportImportError(path, why);
+        return false;
+    }
+    return true;
 }
 
 void RichTextTools::ReportCuts(const QString& path, const QString& cuts)

@@ -122,9 +122,9 @@ private:
     bool InsertPicture(const QString& path);
     bool InsertRich(const QString& path, const QByteArray& bytes);
     void ReportImportError(const QString& path, const QString& reason);
-    // True when `characters` more fit in the content; else reports the file
-    // as too large.
-    bool Fits(const QString& path, qsizetype characters);
+    // True when `text` fits in the content and in the file it is saved in;
+    // else reports the file as too large.
+    bool Fits(const QString& path, const QString& text);
     // Reports what an import left out to stay within bounds; nothing when empty.
     void ReportCuts(const QString& path, const QString& cuts);
 };

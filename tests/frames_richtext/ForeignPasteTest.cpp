@@ -6,6 +6,7 @@
 
 #include "frames/pageeditor/TNhfEditorForm.h"
 #include "frames/richtext/RichEdit.h"
+#include "frames/richtext/PictureRoom.h"
 #include "frames/richtext/RichPanel.h"
 #include "frames/richtext/RichTextTools.h"
 #include "frames/text/TNTextParams.h"
@@ -576,4 +577,141 @@ TEST_F(ForeignPaste, NeighbouringCellsOfASpreadsheetStayApart)
     };
     EXPECT_GE(textRect(1).left() - textRect(0).right(), 3.0)
         << textRect(0).right() << " " << textRect(1).left();
+}
+
+// A paste after typing, taken back with Undo, leaves the content as it was
+// before, byte for byte: Undo takes back the paste, not the typing before it.
+TEST_F(ForeignPaste, APasteUndoneLeavesTheContentAsItWas)
+{
+    const struct {
+        const char* name;
+        std::function<QMimeData*()> mime;
+    } pastes[] = {
+        {"plain text", [] { auto* m = new QMimeData; m->setText(QStringLiteral("plain")); return m; }},
+        {"HTML", [] { auto* m = new QMimeData; m->setHtml(QStringLiteral("<p><b>bold</b> text</p>")); return m; }},
+        {"a picture", [] {
+             auto* m = new QMimeData;
+             QImage image(8, 4, QImage::Format_RGB32);
+             image.fill(Qt::red);
+             m->setImageData(image);
+             return m;
+         }},
+    };
+    NFile* screen = NewScreen();
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.name);
+        control->AddProgram();
+        NRegion* region = NewRegion(screen, RegionText);
+        QTest::keyClicks(RegionEditor(), QStringLiteral("typed"));
+        Pump();
+        const QByteArray before = region->document->content.Bytes();
+        Paste(RegionEditor(), p.mime());
+        Pump();
+        ASSERT_NE(region->document->content.Bytes(), before);
+        QTest::keyClick(RegionEditor(), Qt::Key_Z, Qt::ControlModifier);
+        Pump();
+        EXPECT_EQ(region->document->content.Bytes().toStdString(), before.toStdString());
+    }
+}
+
+// Characters no installed font can draw show as boxes in the editor and on
+// the panel: that is said when they come in, pasted as text or HTML or
+// inserted from a text file, with the characters. Text of the scripts the
+// fonts cover, joiners included, comes in without a word.
+TEST_F(ForeignPaste, CharactersNoFontDrawsAreSaidWhenTheyComeIn)
+{
+    // Two code points no font has: they are not assigned.
+    const QString undrawable = QStringLiteral("menu \u0378\u0379 soup");
+    const QString said = language->GetParam(QStringLiteral("TextNoFontDraws")).arg(2).arg(QStringLiteral("\u0378 \u0379"));
+    const QString covered = QString::fromUtf8("Soup \xd8\xb3\xd9\x88\xd9\xbe \xd9\x85\xdb\x8c\xe2\x80\x8c\xda\xa9\xd9\x86\xd8\xaf "
+                                              "\xd0\xa1\xd1\x83\xd0\xbf \xe6\xb1\xa4");
+    const struct {
+        const char* name;
+        std::function<QMimeData*(const QString&)> mime;
+    } ways[] = {
+        {"plain text", [](const QString& t) { auto* m = new QMimeData; m->setText(t); return m; }},
+        {"HTML", [](const QString& t) { auto* m = new QMimeData; m->setHtml(QStringLiteral("<p>") + t + QStringLiteral("</p>")); return m; }},
+    };
+    NFile* screen = NewScreen(11, 256, 32);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        control->AddProgram();
+        NewRegion(screen, RegionText);
+        messages.clear();
+        Paste(RegionEditor(), way.mime(covered));
+        Pump();
+        EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(), "");
+        Paste(RegionEditor(), way.mime(undrawable));
+        Pump();
+        EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(), said.toStdString());
+    }
+
+    const QString file = tmp.filePath(QStringLiteral("menu.txt"));
+    testsupport::WriteAll(file, undrawable.toUtf8());
+    PageEditorEnv env;
+    env.texts.lookup = [this](const QString& key) { return language->GetParam(key); };
+    env.projDir = tmp.path();
+    env.chooseFile = [file](QWidget*, const QString&) { return file; };
+    NStream page;
+    NStreamEdit record{&page, 0, 0};
+    TNhfEditorForm form(nullptr, record, env);
+    const QStringList shown = framesb::MessagesDuring([&] { form.insertText->trigger(); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(said)) << shown[0].toStdString();
+}
+
+// Text that would carry the project past the size it can be opened at is
+// refused when it comes in, as a picture is, and the user told; text that
+// fits comes in. Pasted as text, HTML or RTF, or inserted from a text file.
+TEST_F(ForeignPaste, TextThatTheProjectCannotHoldIsRefusedWhenItComesIn)
+{
+    const qint64 left = 300; // bytes the project can still take
+    const QString small = QStringLiteral("fits");
+    const QString large = QStringLiteral("too long for the project ").repeated(20);
+    const struct {
+        const char* name;
+        std::function<QMimeData*(const QString&)> mime;
+    } ways[] = {
+        {"plain text", [](const QString& t) { auto* m = new QMimeData; m->setText(t); return m; }},
+        {"HTML", [](const QString& t) { auto* m = new QMimeData; m->setHtml(QStringLiteral("<p>") + t + QStringLiteral("</p>")); return m; }},
+        {"RTF", [](const QString& t) {
+             auto* m = new QMimeData;
+             m->setData(QStringLiteral("text/rtf"), "{\\rtf1\\ansi " + t.toLatin1() + "}");
+             return m;
+         }},
+    };
+    NFile* screen = NewScreen(11, 256, 32);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        control->AddProgram();
+        NRegion* region = NewRegion(screen, RegionText);
+        FrameOf<TNTextParams>(RegionText)->richPanel->SetPictureRoom([left] { return left; }, 64 << 20);
+        messages.clear();
+        Paste(RegionEditor(), way.mime(small));
+        Pump();
+        EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(), "");
+        const QByteArray before = region->document->content.Bytes();
+        Paste(RegionEditor(), way.mime(large));
+        Pump();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(language->GetParam(QStringLiteral("TextTooLargeToStore")).section(QLatin1Char(':'), 0, 0)))
+            << messages[0].toStdString();
+        EXPECT_EQ(region->document->content.Bytes(), before) << "nothing came in";
+    }
+
+    const QString file = tmp.filePath(QStringLiteral("long.txt"));
+    testsupport::WriteAll(file, large.toUtf8());
+    PageEditorEnv env;
+    env.texts.lookup = [this](const QString& key) { return language->GetParam(key); };
+    env.projDir = tmp.path();
+    env.chooseFile = [file](QWidget*, const QString&) { return file; };
+    NStream page;
+    NStreamEdit record{&page, 0, 0};
+    TNhfEditorForm form(nullptr, record, env);
+    richtools::SetPictureRoom(*form.rve->document(), [left] { return left; }, 64 << 20, env.texts);
+    const QStringList shown = framesb::MessagesDuring([&] { form.insertText->trigger(); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(language->GetParam(QStringLiteral("TextTooLargeToStore")).section(QLatin1Char(':'), 0, 0)))
+        << shown[0].toStdString();
+    EXPECT_EQ(form.rve->toPlainText(), QString());
 }

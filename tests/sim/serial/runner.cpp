@@ -1,6 +1,8 @@
 // Runs one simulated serial controller on a pseudo-terminal for a while and
 // prints the device path to type into Tavrel's communication settings.
-//   sim_serial_runner [seconds=600] [rate=57600]
+//   sim_serial_runner [seconds=600] [rate=57600] [slow=0]
+// With `slow` milliseconds, every image packet is answered that late (a slow
+// controller, to try a second send while one runs).
 #include "tests/sim/serial/SerialControllerSim.h"
 
 #include <algorithm>
@@ -19,6 +21,9 @@ int main(int argc, char** argv)
         return 1;
     }
     sim.SetRate(rate);
+    const int slow = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, 2000) : 0;
+    if (slow > 0)
+        sim.DelayReplies(11, std::chrono::milliseconds(slow));
     std::printf("serial port: %s\n", sim.SlavePath().toLocal8Bit().constData());
     std::printf("bit rate: %d\n", rate);
     std::fflush(stdout);

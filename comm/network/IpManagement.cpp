@@ -2,6 +2,7 @@
 
 #include "document/NkqFile.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace network {
@@ -34,8 +35,10 @@ int IpManagement::LinkOfSelected() const
 {
     if (selected < 0 || selected >= int(rows.size()))
         return 0;
+    // A row linked to no screen shows the first entry: a change of its
+    // addresses leaves every screen as it is.
     const QString& caption = rows[std::size_t(selected)].caption;
-    return caption.isEmpty() ? -1 : int(associatedList.indexOf(caption));
+    return caption.isEmpty() ? 0 : int(std::max<qsizetype>(associatedList.indexOf(caption), 0));
 }
 
 void IpManagement::Scan()

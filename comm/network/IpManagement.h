@@ -53,8 +53,8 @@ private:
     QString GetParam(const char* key) const { return text_ ? text_(QString::fromLatin1(key)) : QString::fromLatin1(key); }
     void UpdateAssociation(DeviceRow& row) const;
     void AssociateSelected();
-    // The entry of associatedList the selected row is linked to: -1 for a row
-    // linked to no screen, 0 ("don't change") when no row is selected.
+    // The entry of associatedList the selected row is linked to; 0 ("don't
+    // change") for a row linked to no screen and when no row is selected.
     int LinkOfSelected() const;
     bool CheckAddresses(std::uint32_t& ip, std::uint32_t& mask, std::uint32_t& gateway);
 

@@ -98,14 +98,7 @@ void FileSendSession::LanMessage(const platform::Message& msg)
 
 QString FileSendSession::WaitingText() const
 {
-    const std::optional<PendingImage> ahead = PendingImages::Shared().Ahead(lanTag_);
-    if (!ahead)
-        return GetParam(QStringLiteral("WaitingToBeSent"));
-    QString text = GetParam(QStringLiteral("WaitingForEarlierTransfer"));
-    if (ahead->started)
-        text += QLatin1Char(' ') +
-                GetParam(QStringLiteral("EarlierTransferProgress")).arg(ahead->acknowledged).arg(ahead->blocks);
-    return text;
+    return PendingImages::Shared().WaitingText(lanTag_, [this](const QString& key) { return GetParam(key); });
 }
 
 void FileSendSession::ShowWaiting()

@@ -75,6 +75,29 @@ MultiSendSession::MultiSendSession(const NLanguage* language, QString tempDir, P
     : language_(language), tempDir_(std::move(tempDir)), postBuild_(std::move(postBuild)),
       postPacket_(std::move(postPacket))
 {
+    waitListener_ = PendingImages::Shared().Listen([this] { ShowWaiting(); });
+}
+
+MultiSendSession::~MultiSendSession()
+{
+    PendingImages::Shared().Unlisten(waitListener_);
+}
+
+void MultiSendSession::ShowWaiting()
+{
+    bool any = false;
+    for (MultiSendRow& row : rows_) {
+        if (row.waitingTag == 0)
+            continue;
+        const QString text =
+            PendingImages::Shared().WaitingText(row.waitingTag, [this](const QString& key) { return GetParam(key); });
+        if (text != row.feedback) {
+            row.feedback = text;
+            any = true;
+        }
+    }
+    if (any)
+        Changed();
 }
 
 bool MultiSendSession::ApplyLanguage(std::int32_t language)
@@ -176,9 +199,16 @@ void MultiSendSession::DataCreated(const NStream& image, std::int32_t jobIndex)
     building_.erase(it);
     const LanSendOutcome outcome = PostImageOverLan(image.Bytes(), target, LanAddressing::AlwaysHost, window_,
                                                     jobIndex, tempDir_, postPacket_, language_);
-    const QString text = outcome.posted ? GetParam(QStringLiteral("WaitingToBeSent")) : outcome.error;
+    // Until lanpost answers, the row says what the send waits for, as the
+    // send window does.
+    const QString text = outcome.posted ? PendingImages::Shared().WaitingText(
+                                              outcome.tag, [this](const QString& key) { return GetParam(key); })
+                                        : outcome.error;
     const TColor color = outcome.posted ? clReportGreen : clReportRed;
-    ForRows(jobIndex, [&](MultiSendRow& row) { row.Report(text, color); });
+    ForRows(jobIndex, [&](MultiSendRow& row) {
+        row.Report(text, color);
+        row.waitingTag = outcome.posted ? outcome.tag : 0;
+    });
 }
 
 void MultiSendSession::DataFailed(const QString& error, std::int32_t jobIndex)
@@ -196,6 +226,8 @@ void MultiSendSession::LanMessage(const platform::Message& msg)
     // row stays (Clear keeps it) until the final answer comes.
     const bool retried = msg.msg == WM_KQP_ERROR && LanErrorIsRetried(msg.wParam);
     ForRows(jobIndex, [&](MultiSendRow& row) {
+        if (row.waitingTag == std::uint32_t(msg.lParam))
+            row.waitingTag = 0;
         TranslateLanReply(
             msg, [&row, retried](const QString& text, TColor color, NStream*) { row.Report(text, color, retried); },
             [&row](std::int32_t value, std::int32_t flag) { row.LanProgress(value, flag); });

@@ -66,6 +66,9 @@ public:
     TColor feedbackColor = clReportGreen;
     TransferProgress progress;
     bool finished = false;
+    // The request's tag while lanpost has not answered it (0 otherwise): the
+    // row then says what it waits for (PendingImages::WaitingText).
+    std::uint32_t waitingTag = 0;
 };
 
 class MultiSendSession {
@@ -74,6 +77,9 @@ public:
     using PostBuildFn = std::function<bool(std::shared_ptr<IScreenCompiler> compiler, std::int32_t jobIndex)>;
 
     MultiSendSession(const NLanguage* language, QString tempDir, PostBuildFn postBuild, LanPostFn postPacket = {});
+    ~MultiSendSession();
+    MultiSendSession(const MultiSendSession&) = delete;
+    MultiSendSession& operator=(const MultiSendSession&) = delete;
 
     void SetWindow(platform::HWND window) { window_ = window; }
     platform::HWND Window() const { return window_; }
@@ -116,6 +122,8 @@ private:
     QString GetParam(const QString& key) const;
     void Changed();
     template <class F> void ForRows(std::int32_t jobIndex, F f);
+    // Rewrites the rows still waiting for lanpost's first answer.
+    void ShowWaiting();
 
     const NLanguage* language_;
     QString tempDir_;
@@ -129,6 +137,7 @@ private:
     std::list<MultiSendRow> rows_;
     // The screens of jobs waiting for their build, by job index.
     std::map<std::int32_t, SendTarget> building_;
+    int waitListener_ = 0;
 };
 
 } // namespace sending

@@ -85,6 +85,17 @@ std::optional<PendingImage> PendingImages::Ahead(std::uint32_t tag) const
     return ahead;
 }
 
+QString PendingImages::WaitingText(std::uint32_t tag, const std::function<QString(const QString& key)>& text) const
+{
+    const std::optional<PendingImage> ahead = Ahead(tag);
+    if (!ahead)
+        return text(QStringLiteral("WaitingToBeSent"));
+    QString line = text(QStringLiteral("WaitingForEarlierTransfer"));
+    if (ahead->started)
+        line += QLatin1Char(' ') + text(QStringLiteral("EarlierTransferProgress")).arg(ahead->acknowledged).arg(ahead->blocks);
+    return line;
+}
+
 void PendingImages::RemoveAll()
 {
     if (pending_.empty())

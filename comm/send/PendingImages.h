@@ -51,6 +51,11 @@ public:
     // The earliest request posted before `tag` to the same controller and
     // transport that has not ended: the transfer `tag` waits for.
     std::optional<PendingImage> Ahead(std::uint32_t tag) const;
+    // What the send posted with `tag` says while lanpost has not answered it:
+    // the earlier transfer it waits for (with that one's progress once it
+    // started), else that it waits to be sent. The send window and each row
+    // of the multi-screen send show this text.
+    QString WaitingText(std::uint32_t tag, const std::function<QString(const QString& key)>& text) const;
     bool Has(std::uint32_t tag) const { return pending_.count(tag) != 0; }
 
     // Removes every file still kept (lanpost dropped their requests at

@@ -405,6 +405,40 @@ TEST_F(ControlDialogs, ScreenTestSendsTheButtonsCodeOverBothLinks)
     EXPECT_TRUE(dlg.Label1->text().isEmpty()) << "every showing starts without a line";
 }
 
+// A second request on a slow controller: the answer to the first no longer
+// shows while the second waits, in each window that sends one request.
+TEST_F(ControlDialogs, AnEarlierAnswerGoesWhileTheNextRequestWaits)
+{
+    ASSERT_TRUE(box->SetActive(true));
+    const auto check = [&](auto& dlg, QLabel* label, QPushButton* send, const char* success) {
+        Wire(dlg, CardCommSerial);
+        dlg.show();
+        sim->SetSilent(false);
+        send->click();
+        ASSERT_TRUE(WaitLabel(label, Text(success)));
+        sim->SetSilent(true);  // the next answer is long in coming
+        send->click();
+        EXPECT_TRUE(label->text().isEmpty()) << label->text().toStdString();
+        dlg.close();
+        RunUntil([] { return false; }, 3500);  // the unanswered request times out
+    };
+    {
+        SCOPED_TRACE("screen test");
+        TTestForm dlg(*language, box.get(), Getter());
+        check(dlg, dlg.Label1, dlg.buttons[5], "OperationSuccess");
+    }
+    {
+        SCOPED_TRACE("brightness");
+        TLumiSettingForm dlg(*language, box.get(), Getter());
+        check(dlg, dlg.Feedback, dlg.setting, "LuminanceSettingSuccess");
+    }
+    {
+        SCOPED_TRACE("timed switching");
+        TTimingForm dlg(*language, box.get(), Getter());
+        check(dlg, dlg.feedback, dlg.setting, "TimeSwitchSettingSuccess");
+    }
+}
+
 // ---------------------------------------------------------------- communication settings
 
 TEST_F(ControlDialogs, CommSettingsSelectsTheEnginesPort)

@@ -242,6 +242,33 @@ TEST_F(DialogTest, IpManagementWindowFromScanToSetting)
     EXPECT_EQ(screens[0]->ethernet.hostAddr, "10.0.0.102") << "the linked screen follows the second change too";
 }
 
+// A controller that no open screen is linked to: its link box says that a
+// change leaves every screen as it is, instead of showing nothing.
+TEST_F(DialogTest, IpManagementShowsWhatAnUnlinkedRowMeans)
+{
+    screens.push_back(Screen("a.kq3", 1, "10.0.0.100", "255.255.255.0", "10.0.0.1"));
+    screens[0]->type = 3;
+    TIPSettingForm form(English(), [this] { return ScreenList(); });
+    form.Logic().SetPoster(log.Poster());
+    form.show();
+    form.btnScan->click();
+    Reply(form.LanHandle(), 17, 0,
+          DeviceInfoBytes({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, {10, 0, 0, 7}, {255, 255, 255, 0}, {10, 0, 0, 1}));
+    Reply(form.LanHandle(), 17, 1);
+    ASSERT_EQ(form.listView->topLevelItemCount(), 1);
+    EXPECT_TRUE(form.listView->topLevelItem(0)->text(0).isEmpty()) << "no screen is linked";
+    form.listView->setCurrentItem(form.listView->topLevelItem(0));
+    EXPECT_EQ(form.AssociatedList->currentIndex(), 0);
+    EXPECT_EQ(form.AssociatedList->currentText(), "--- " + Text("DontChange") + " ---");
+
+    form.IPAddrReSetting->click();
+    form.editIPAddr->setText(QStringLiteral("10.0.0.8"));
+    form.btnSetting->click();
+    Reply(form.LanHandle(), 14, 0);
+    EXPECT_EQ(screens[0]->ethernet.hostAddr, "10.0.0.100") << "no screen follows";
+    EXPECT_EQ(form.AssociatedList->currentIndex(), 0);
+}
+
 TEST_F(DialogTest, EthernetSettingsWindowPagesAndChange)
 {
     NETHERNETTYPE record;

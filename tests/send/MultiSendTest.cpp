@@ -326,3 +326,45 @@ TEST(MultiSendForm, CaptionsFollowTheLanguageAndDisabledScreensStayUnchecked)
     EXPECT_EQ(form.FileCheckList->item(1)->checkState(), Qt::Unchecked);
     form.hide();
 }
+
+// Send to several screens, and again while the first send to a slow
+// controller runs: the second row says it waits for that earlier transfer
+// and follows its progress, as the send window does, instead of "Waiting to
+// send..." with no reason; then it goes on to its own end.
+TEST(MultiSendForm, ARowWaitingForAnEarlierTransferSaysSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto settings = SettingsIn(dir);
+    sim::EthernetSim net(1);
+    net.SetResponder(0, [](const sim::Received& request, int index, sim::EthernetSim& s) {
+        std::vector<sim::Output> out = s.DefaultReply(request, index);
+        if (!out.empty())
+            out.front().delay += std::chrono::milliseconds(200);  // a slow controller
+        return out;
+    });
+    std::unique_ptr<lanpost::Engine> engine;
+    lanpost::Engine& lan = StartedEngine(engine, net);
+    CompiledScreen screen(kEthernetModel, 1, QString::fromStdString(net.AddressText(0)), QStringLiteral("a.kq3"));
+    NCreateDataThread thread;
+    auto source = [&] { return std::vector<MultiSendScreen>{{sending::SendTarget::Of(screen.doc), screen.Compiler()}}; };
+    TMultipeSendForm form(*settings, English(), thread, source, nullptr,
+                          [&lan](const KQP_Packet& p) { lan.PostPacket(&p); });
+    form.show();
+    form.CheckAllBtnClick();
+    form.SendBtnClick();
+    const auto& rows = form.Session().Rows();
+    const QString prepared = English().GetParam(QStringLiteral("InitializeSuccess"));
+    ASSERT_TRUE(RunUntil([&] { return rows.front().feedback == prepared; }));
+    form.SendBtnClick();
+    ASSERT_EQ(rows.size(), 2u);
+    const MultiSendRow& second = rows.front();
+    const QString earlier = English().GetParam(QStringLiteral("WaitingForEarlierTransfer"));
+    ASSERT_TRUE(RunUntil([&] { return !second.feedback.isEmpty() && second.feedback != English().GetParam(QStringLiteral("GeneratingData")); }));
+    EXPECT_TRUE(second.feedback.startsWith(earlier)) << second.feedback.toStdString();
+    EXPECT_TRUE(form.Frames().front()->lbFeedback->text().contains(earlier)) << "the row as shown";
+    const QString complete = English().GetParam(QStringLiteral("FileSendComplete"));
+    ASSERT_TRUE(RunUntil([&] { return rows.back().feedback == complete; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return second.feedback == complete; }, 30000)) << second.feedback.toStdString();
+    EXPECT_EQ(second.progress.position, second.progress.maximum);
+}

@@ -433,6 +433,7 @@ TEST(UsbExportForm, FindsNoDriveAndExportsIntoAChosenFolder)
     choose->click();
     EXPECT_EQ(asked, 2);
     ASSERT_EQ(form.driveList->count(), 1);
+    EXPECT_FALSE(saysNoDrive()) << "the list offers the folder chosen";
     // The visible characters; invisible direction marks keep the path in its order.
     EXPECT_EQ(form.driveList->currentText().remove(QChar(0x200E)),
               English().GetParam(QStringLiteral("ExportFolder")) + QStringLiteral(" ( ") + folder.path() +

@@ -12,6 +12,7 @@
 #include "comm/wizard/ScreenWizard.h"
 #include "comm/widgets/wizard/TScreenSettingForm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -361,10 +362,13 @@ TEST_F(ReadBack, WindowTakesOnlyAHeadTheMainWindowWouldTake)
             *answer = a.data;
             TScreenSettingForm form(doc, settings, *language, {path.box, nullptr, [&doc] { return &doc; }});
             form.open();
+            const int width = form.width();
             form.sReadBack->click();
             ASSERT_TRUE(RunUntil([&] {
                 return form.Feedback->text().endsWith(success) || form.Feedback->text().endsWith(unusable);
             }));
+            QApplication::processEvents();
+            EXPECT_EQ(form.width(), width) << "the answer is said within the window, which keeps its width";
             form.sBasicFinsh->click();
             EXPECT_EQ(form.result(), QDialog::Accepted);
             if (a.applied) {

@@ -40,4 +40,12 @@ ScreenControlDialog::ScreenControlDialog(NLanguage& language, NCommBox* box, Cur
     link_.SetWindow(lan_.Handle());
 }
 
+void ScreenControlDialog::RunRequest(const NkqFile& file, const std::function<void(NCommBox& box)>& serial,
+                                     const EthernetRequest& request)
+{
+    // Cleared first: a refusal the request meets at once still shows.
+    ClearReport();
+    link_.Run(file, serial, request);
+}
+
 } // namespace control

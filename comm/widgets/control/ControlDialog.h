@@ -46,6 +46,14 @@ public:
     void LanReport(const QString& text, TColor color, NStream*) { CommReport(text, color); }
 
 protected:
+    // Sends one request to the current screen's controller (ControllerLink::
+    // Run). The answer to an earlier request no longer shows while this one
+    // waits for its own.
+    void RunRequest(const NkqFile& file, const std::function<void(NCommBox& box)>& serial,
+                    const EthernetRequest& request);
+    // Empties the label the answers are shown in.
+    virtual void ClearReport() = 0;
+
     // The editor's current screen, or null when none is open.
     NkqFile* CurrentFile() const { return currentFile_ ? currentFile_() : nullptr; }
 

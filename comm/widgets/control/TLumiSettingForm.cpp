@@ -164,9 +164,14 @@ void TLumiSettingForm::settingClick()
     NkqFile* file = CurrentFile();
     if (!file)
         return;
-    link_.Run(
+    RunRequest(
         *file, [&](NCommBox& box) { box.SetLuminance(bytes); },
         control::EthernetRequest{2, 0, 0, bytes});
+}
+
+void TLumiSettingForm::ClearReport()
+{
+    Feedback->clear();
 }
 
 void TLumiSettingForm::CommReport(const QString& text, TColor color)

@@ -43,4 +43,7 @@ public:
     std::array<QLabel*, 3> cLumiLabel;
     QPushButton* setting;
     QLabel* Feedback;
+
+private:
+    void ClearReport() override;
 };

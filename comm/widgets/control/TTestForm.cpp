@@ -84,8 +84,13 @@ void TTestForm::btnYellowClick(std::uint16_t code)
     NkqFile* file = CurrentFile();
     if (!file)
         return;
-    link_.Run(
+    RunRequest(
         *file, [code](NCommBox& box) { box.TestScreen(code); }, control::EthernetRequest{19, code, 0, {}});
+}
+
+void TTestForm::ClearReport()
+{
+    Label1->clear();
 }
 
 void TTestForm::CommReport(const QString& text, TColor color)

@@ -26,4 +26,7 @@ public:
     // btnYellow, AdvGlowButton1 ... AdvGlowButton7; the tag is the button's "tag" property.
     std::array<QPushButton*, 8> buttons;
     QLabel* Label1;
+
+private:
+    void ClearReport() override;
 };

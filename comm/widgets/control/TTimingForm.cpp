@@ -98,9 +98,14 @@ void TTimingForm::settingClick()
     NkqFile* file = CurrentFile();
     if (!file)
         return;
-    link_.Run(
+    RunRequest(
         *file, [&](NCommBox& box) { box.SetTimeSwitch(bytes); },
         control::EthernetRequest{3, 0, 0, bytes});
+}
+
+void TTimingForm::ClearReport()
+{
+    feedback->clear();
 }
 
 void TTimingForm::CommReport(const QString& text, TColor color)

@@ -33,4 +33,7 @@ public:
     QTimeEdit* shuttingDown;
     QPushButton* setting;
     QLabel* feedback;
+
+private:
+    void ClearReport() override;
 };

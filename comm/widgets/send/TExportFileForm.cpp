@@ -207,7 +207,8 @@ void TExportFileForm::ShowDrives()
         driveList->setCurrentIndex(session_->Selected());
     }
     driveList->setToolTip(driveList->currentText());
-    driveNote->setText(session_->Drives().empty() ? language_.GetParam(QStringLiteral("NoDriveFound")) : QString());
+    // The note tells why the list is empty; a folder chosen fills it.
+    driveNote->setText(driveList->count() == 0 ? language_.GetParam(QStringLiteral("NoDriveFound")) : QString());
 }
 
 void TExportFileForm::chooseFolderClick()

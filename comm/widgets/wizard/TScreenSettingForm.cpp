@@ -153,6 +153,8 @@ void TScreenSettingForm::Build()
     top->setFrameShape(QFrame::StyledPanel);
     Feedback = NamedLabel("Feedback", top);
     Feedback->setAlignment(Qt::AlignCenter);
+    // A long answer (a refusal says why) wraps instead of widening the window.
+    Feedback->setWordWrap(true);
     sReadBack = Named<QPushButton>("sReadBack", top);
     auto* topLayout = new QHBoxLayout(top);
     topLayout->addWidget(Feedback, 1);

@@ -1,6 +1,7 @@
 // Runs simulated controllers on loopback for a while and prints how to point
 // lanpost (or Tavrel) at them.
-//   sim_ethernet_runner [controllers=3] [seconds=600]
+//   sim_ethernet_runner [controllers=3] [seconds=600] [slow=0]
+// With `slow` milliseconds, every answer goes out that late (slow controllers).
 #include "tests/sim/ethernet/EthernetSim.h"
 
 #include <arpa/inet.h>
@@ -16,6 +17,15 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 200) : 3;
     const int seconds = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 86400) : 600;
     sim::EthernetSim net(count);
+    const int slow = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, 2000) : 0;
+    if (slow > 0)
+        for (int i = 0; i < count; ++i)
+            net.SetResponder(i, [slow](const sim::Received& request, int index, sim::EthernetSim& s) {
+                std::vector<sim::Output> out = s.DefaultReply(request, index);
+                if (!out.empty())
+                    out.front().delay += std::chrono::milliseconds(slow);
+                return out;
+            });
     auto text = [](std::uint32_t a) {
         char buf[INET_ADDRSTRLEN];
         in_addr in{a};

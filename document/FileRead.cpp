@@ -38,6 +38,12 @@ bool Fits(Kind kind, qint64 size, QString* reason)
     return false;
 }
 
+bool Absent(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return platform::NothingAt(std::string(name.constData(), std::size_t(name.size())));
+}
+
 Result Read(const QString& path, Kind kind)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -2,15 +2,17 @@
 // arithmetic that cuts an image or a firmware body into packets.
 #pragma once
 
+#include "lanpost/TransferSizes.h"
+
 #include <QByteArray>
 
 #include <cstdint>
 
-inline constexpr int kImageHeadSize = 200;
-inline constexpr int kFirmwarePacketSize = 1000;
+inline constexpr int kImageHeadSize = int(lanpost::kImageHeadSize);
+inline constexpr int kFirmwarePacketSize = int(lanpost::kBlockSize);
 // Packet counts and indexes travel as 16-bit numbers: a transfer needing more
 // packets cannot be announced.
-inline constexpr std::int32_t kMaxSerialPackets = 0xFFFF;
+inline constexpr std::int32_t kMaxSerialPackets = std::int32_t(lanpost::kMaxBlocks);
 
 struct SerialTransfer {
     int moduleType = 0;

@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr std::uint64_t kMaxOffset = std::numeric_limits<std::uint32_t>::max();
+// The largest image a controller takes, serial or Ethernet: an image beyond
+// it is refused here, before it is put together, rather than when it is
+// written or sent. Every offset then fits its 32 bits.
+constexpr std::uint64_t kMaxOffset = lanpost::kMaxImageSize;
 
 bool Fail(ImageError* error, ImageError why)
 {

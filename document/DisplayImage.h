@@ -4,12 +4,14 @@
 // Numbers are big-endian; offsets count from the image's first byte.
 #pragma once
 
+#include "lanpost/TransferSizes.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace image {
 
-inline constexpr std::size_t kHeadSize = 200;
+inline constexpr std::size_t kHeadSize = lanpost::kImageHeadSize;
 inline constexpr std::size_t kProgramHeadSize = 80;
 inline constexpr std::size_t kRegionHeadSize = 40;
 inline constexpr std::size_t kProgramTableOffset = 60;

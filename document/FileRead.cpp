@@ -1,7 +1,7 @@
 #include "document/FileRead.h"
 
-#include "document/DisplayImage.h"
 #include "lanpost/FirmwareHead.h"
+#include "lanpost/TransferSizes.h"
 #include "platform/BoundedRead.h"
 
 #include <QDir>
@@ -21,8 +21,7 @@ qint64 Limit(Kind kind)
     case Kind::Picture: return 256 * kMB;
     case Kind::Pattern: return 16 * kMB;
     case Kind::Firmware: return qint64(lanpost::FirmwareHead::kMaxFileSize);
-    case Kind::Image:
-        return qint64(image::kHeadSize) + qint64(lanpost::FirmwareHead::kMaxBlocks * lanpost::FirmwareHead::kBlockSize);
+    case Kind::Image: return qint64(lanpost::kMaxImageSize);
     }
     return 0;
 }
@@ -36,6 +35,12 @@ bool Fits(Kind kind, qint64 size, QString* reason)
         *reason = QStringLiteral("is too large (more than %1)")
                       .arg(QString::fromStdString(platform::SizeText(std::uint64_t(limit))));
     return false;
+}
+
+bool Absent(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return platform::NothingAt(std::string(name.constData(), std::size_t(name.size())));
 }
 
 Result Read(const QString& path, Kind kind)

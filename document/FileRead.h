@@ -32,6 +32,12 @@ struct Result {
     bool Ok() const { return code == 0; }
 };
 
+// True when there is nothing at `path`, not even a link to nothing: the one
+// test of a file that "does not exist". A name the system refuses for
+// another reason (one longer than it takes, say) is not absent, and Read
+// gives the reason.
+bool Absent(const QString& path);
+
 // `path` as the user or the program gave it; names that are not valid UTF-8
 // are passed to the system as the bytes they were (QFile::encodeName).
 Result Read(const QString& path, Kind kind);

@@ -3,6 +3,8 @@
 #include "document/NCardType.h"
 #include "document/NLanguage.h"
 #include "document/NkqFile.h"
+#include "lanpost/TransferSizes.h"
+#include "platform/BoundedRead.h"
 
 QString ImageErrorKey(ImageError error)
 {
@@ -36,7 +38,9 @@ QString LanguageText(ImageError error, const NLanguage* language)
 
 } // namespace
 
-QString ImageErrorText(ImageError error, const NLanguage* language)
+namespace {
+
+QString Text(ImageError error, const NLanguage* language)
 {
     if (QString text = LanguageText(error, language); !text.isEmpty())
         return text;
@@ -45,10 +49,20 @@ QString ImageErrorText(ImageError error, const NLanguage* language)
     case ImageError::TooManyPrograms: return QStringLiteral("The screen has more programs than a display image can hold (35).");
     case ImageError::TooManyRegions: return QStringLiteral("A program has more regions than a display image can hold (8).");
     case ImageError::BorderDataTooLarge: return QStringLiteral("A program's border data is too large (65535 bytes at most).");
-    case ImageError::ImageTooLarge: return QStringLiteral("The display image would be larger than 4 GB.");
+    case ImageError::ImageTooLarge: return QStringLiteral("The display image would be larger than %1, the most a controller takes.");
     case ImageError::ScreenSizeOutOfRange: return QStringLiteral("The screen's size is outside what its controller model allows");
     }
     return {};
+}
+
+} // namespace
+
+QString ImageErrorText(ImageError error, const NLanguage* language)
+{
+    QString text = Text(error, language);
+    if (error == ImageError::ImageTooLarge)
+        text = text.arg(QString::fromStdString(platform::SizeText(lanpost::kMaxImageSize)));
+    return text;
 }
 
 QString ScreenSizeDetail(const NkqFile& file)

@@ -12,7 +12,7 @@ enum class ImageError {
     TooManyPrograms,    // more than 35 programs
     TooManyRegions,     // more than 8 regions in one program
     BorderDataTooLarge, // border data of 65536 bytes or more
-    ImageTooLarge,      // offsets or sizes beyond 32 bits
+    ImageTooLarge,      // larger than a transfer carries (lanpost::kMaxImageSize)
     ScreenSizeOutOfRange, // a size the screen's model does not allow (ScreenSizeAllowed)
 };
 

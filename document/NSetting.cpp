@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
@@ -76,8 +75,7 @@ bool NSetting::KeepBeside(const QString& configFile, const QByteArray& bytes, QS
     }
     for (int n = 1; n <= kMaxKeptFiles; ++n) {
         const QString name = KeptName(configFile, n);
-        const QFileInfo there(name);
-        if (there.exists() || there.isSymLink())
+        if (!fileread::Absent(name))
             continue;
         if (copy.rename(name)) {
             copy.setAutoRemove(false);
@@ -85,7 +83,7 @@ bool NSetting::KeepBeside(const QString& configFile, const QByteArray& bytes, QS
                 *kept = name;
             return true;
         }
-        if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink()) {
+        if (fileread::Absent(name)) {
             if (why)
                 *why = name + QStringLiteral(": ") + copy.errorString();
             return false;

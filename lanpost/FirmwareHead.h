@@ -11,6 +11,8 @@
 // scrambling) and the serial side can use it without linking each other.
 #pragma once
 
+#include "lanpost/TransferSizes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -22,12 +24,10 @@
 namespace lanpost {
 
 struct FirmwareHead {
-    static constexpr std::size_t kSize = 20;
-    // The body after the head travels in blocks of 1000 bytes, at most 65535
-    // of them, over the serial line and over Ethernet alike.
-    static constexpr std::size_t kBlockSize = 1000;
-    static constexpr std::size_t kMaxBlocks = 0xFFFF;
-    static constexpr std::size_t kMaxFileSize = kSize + kMaxBlocks * kBlockSize;
+    static constexpr std::size_t kSize = kFirmwareHeadSize;
+    // The body after the head travels in blocks (TransferSizes.h), over the
+    // serial line and over Ethernet alike.
+    static constexpr std::size_t kMaxFileSize = kMaxFirmwareSize;
 
     std::array<std::uint8_t, 2> magic{'K', 'Q'};
     std::array<std::uint8_t, 5> version{};

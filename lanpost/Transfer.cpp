@@ -13,11 +13,10 @@ namespace lanpost {
 
 namespace {
 
-// The largest file a transfer carries: its head and 65535 blocks.
+// The largest file a transfer carries: its head and the most blocks.
 std::size_t MaxFileSize(std::uint8_t command)
 {
-    const std::size_t head = command == 8 ? Transfer::kImageHeadSize : Transfer::kFirmwareHeadSize;
-    return head + std::size_t{0xFFFF} * Transfer::kBlockSize;
+    return command == 8 ? kMaxImageSize : kMaxFirmwareSize;
 }
 
 // Reads a whole file; 0 or the errno of the refusal or failing call. Only a

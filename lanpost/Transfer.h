@@ -13,6 +13,7 @@
 
 #include "lanpost/EthFrame.h"
 #include "lanpost/PacketNode.h"
+#include "lanpost/TransferSizes.h"
 
 #include <cstdint>
 #include <ctime>
@@ -25,10 +26,6 @@ namespace lanpost {
 
 class Transfer {
 public:
-    static constexpr std::size_t kBlockSize = 1000;
-    static constexpr std::size_t kImageHeadSize = 200;
-    static constexpr std::size_t kFirmwareHeadSize = 20;
-
     enum class Mode { Image = 1, Firmware = 2 };
 
     // Sets a transfer up from a command 8 or 11 request whose data name a

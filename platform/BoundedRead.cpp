@@ -65,6 +65,14 @@ std::string SizeText(std::uint64_t bytes)
     return std::to_string(bytes) + " bytes";
 }
 
+bool NothingAt(const std::string& path)
+{
+    if (path.empty())
+        return true;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 BoundedRead ReadBoundedFile(const std::string& path, std::size_t limit)
 {
     if (path.empty())

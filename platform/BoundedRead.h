@@ -33,6 +33,12 @@ struct BoundedRead {
 // it is read, or a special file that claims a small size, stays bounded.
 PLATFORM_API BoundedRead ReadBoundedFile(const std::string& path, std::size_t limit);
 
+// True when the system says there is nothing at `path` (ENOENT), not even a
+// link to nothing; an empty path is nothing. A name it refuses for another
+// reason (longer than it takes, a folder that cannot be searched) is not
+// "nothing": reading it gives the reason.
+PLATFORM_API bool NothingAt(const std::string& path);
+
 // The words for a size in bytes: "512 bytes", "3 KB", "20 MB".
 PLATFORM_API std::string SizeText(std::uint64_t bytes);
 

@@ -104,11 +104,14 @@ bool EncryptFile(const QString& path, const QString& version, std::int64_t cpuTy
             *error = why;
         return false;
     };
-    // Never more than a transfer can carry as a body.
     const fileread::Result read = fileread::Read(path, fileread::Kind::Firmware);
     if (!read.Ok())
         return fail(read.reason);
     const QByteArray& plain = read.bytes;
+    // The packed file, head and all, must be one a transfer carries: checked
+    // here, where it is made, not when it is sent.
+    if (QString why; !fileread::Fits(fileread::Kind::Firmware, plain.size() + qint64(lanpost::FirmwareHead::kSize), &why))
+        return fail(QStringLiteral("packed with its head, the file ") + why);
 
     const QByteArray packed = PackImage(plain, MakeHead(version, date, DateSeparator(locale), cpuType, moduleType));
     if (QString why; !WriteWholeFile(path, packed, &why))

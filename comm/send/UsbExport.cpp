@@ -3,6 +3,7 @@
 #include "document/NLanguage.h"
 #include "document/NStream.h"
 #include "document/WholeFile.h"
+#include "document/FileRead.h"
 
 #include <QDate>
 #include <QDir>
@@ -226,8 +227,7 @@ ExportResult ExportFileSession::Export()
     };
     for (const char* name : {kImageFileName, kTimeFileName}) {
         const QString target = root + QLatin1String(name);
-        const QFileInfo info(target);
-        if (!info.exists() && !info.isSymLink())
+        if (fileread::Absent(target))
             continue;
         const QString aside = root + QLatin1Char('.') + QLatin1String(name) + QStringLiteral(".old");
         if (!Rename(target, aside))

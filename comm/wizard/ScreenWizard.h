@@ -13,6 +13,7 @@
 #include "comm/ReportColors.h"
 #include "comm/firmware/ControllerTarget.h"
 
+#include "lanpost/TransferSizes.h"
 #include "platform/Messages.h"
 
 #include <QString>
@@ -40,7 +41,7 @@ public:
     static constexpr int kMinOEDelay = 1, kMaxOEDelay = 255;
     static constexpr int kMaxOptimize = 8;
     static constexpr int kMaxSizeDigits = 9999;
-    static constexpr int kHeadSize = 200;
+    static constexpr int kHeadSize = int(lanpost::kImageHeadSize);
 
     // Fills both model lists from the controller model table.
     ScreenWizard(NkqFile& screen, const NLanguage& language, ScreenWizardLinks links = {});

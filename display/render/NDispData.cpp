@@ -418,7 +418,7 @@ int NDispData::RenderItem(const RenderRegion& region, const RenderItemSpec& item
     const QFileInfo info(item.path);
     // Something that is there but is no readable file is refused below,
     // with the reader's reason.
-    if (item.path.isEmpty() || (!info.exists() && !info.isSymLink()) || info.isDir()) {
+    if (fileread::Absent(item.path) || info.isDir()) {
         lastError_ = QStringLiteral("File not found: \"%1\"").arg(item.path);
         return -1;
     }

@@ -32,6 +32,7 @@
 #include "display/render/NDispData.h"
 #include "ui/DirectionMarks.h"
 #include "ui/FileDialogs.h"
+#include "document/FileRead.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -271,7 +272,7 @@ void TMainForm::OpenStartupProjects(const QStringList& arguments)
     // list, so that one on a disk mounted later opens again.
     QStringList awaited;
     for (const QString& path : plan.open)
-        if (const QFileInfo info(path); !info.exists() && !info.isSymLink()) {
+        if (fileread::Absent(path)) {
             if (arguments.isEmpty())
                 awaited << path;
             else

@@ -9,6 +9,7 @@
 #include "editor/model/NFile.h"
 #include "editor/model/NProgram.h"
 
+#include "document/FileRead.h"
 #include "document/ImageError.h"
 #include "document/NCardType.h"
 #include "document/NLanguage.h"
@@ -100,6 +101,12 @@ void TMainForm::KqsImageBuilt(platform::UINT msg, platform::WPARAM wParam)
         KqsWritten(kqsPath_, false, {});
         if (!record->error.isEmpty())
             ShowBalloon(record->error);
+        return;
+    }
+    // The limit of sending holds for the file too: an image no controller
+    // takes is not written.
+    if (QString why; !fileread::Fits(fileread::Kind::Image, record->stream->Size(), &why)) {
+        KqsWritten(kqsPath_, false, why);
         return;
     }
     // The worker holds the only reference to the bytes and lets go of them

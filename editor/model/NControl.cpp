@@ -11,6 +11,7 @@
 #include "document/NSetting.h"
 #include "document/NkqFile.h"
 #include "document/NkqProgram.h"
+#include "document/FileRead.h"
 
 #include <QFileInfo>
 #include <QStandardItemModel>
@@ -108,7 +109,7 @@ NFile* NControl::OpenFile(const QString& given)
     const QString path = QFileInfo(given).absoluteFilePath();
     // A name that leads nowhere opens nothing and says nothing; anything
     // else that is not a project file it can read is reported below.
-    if (const QFileInfo there(path); !there.exists() && !there.isSymLink())
+    if (fileread::Absent(path))
         return nullptr;
     // Two screens on one file would be saved over each other at exit.
     if (const int open = FindOpenFile(path); open >= 0) {

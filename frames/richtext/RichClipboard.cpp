@@ -345,8 +345,7 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         // The kind offered cannot be used; why, when the picture itself was
         // refused (too large, damaged).
         if (!out.inserted && refused.isEmpty())
-            out.report = why.isEmpty() ? PasteUnusableReport(mime.formats(), texts)
-                                       : PasteUnusableReport(mime.formats(), texts) + QStringLiteral("\n") + why;
+            out.report = PasteUnusableReport(mime.formats(), texts, why);
     }
     if (out.inserted)
         TypeOnInEmptyParagraphs(*cursor.document(), start, cursor.position(), typing);

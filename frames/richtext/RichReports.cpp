@@ -91,7 +91,7 @@ QString ClipboardKindName(const QString& mimeType)
     return type;
 }
 
-QString PasteUnusableReport(const QStringList& kinds, const Texts& texts)
+QString PasteUnusableReport(const QStringList& kinds, const Texts& texts, const QString& reason)
 {
     QStringList names;
     for (const QString& kind : kinds)
@@ -103,6 +103,9 @@ QString PasteUnusableReport(const QStringList& kinds, const Texts& texts)
         for (const QString& kind : kinds)
             if (kind != kind.toUpper() && !names.contains(kind))
                 names << kind;
+    // The reason (a clause, as readers give it) stands inside the sentence.
+    if (!reason.isEmpty())
+        return texts.GetParam(QStringLiteral("PasteUnusableBecause")).arg(names.join(QStringLiteral(", ")), reason);
     return texts.GetParam(QStringLiteral("PasteUnusable")).arg(names.join(QStringLiteral(", ")));
 }
 

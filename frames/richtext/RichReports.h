@@ -31,8 +31,10 @@ QString InsertTooLargeReason(qsizetype offered, qsizetype room, const Texts& tex
 QString ClipboardKindName(const QString& mimeType);
 
 // kinds: the clipboard's formats, none of which the editor can use; each is
-// named once, as ClipboardKindName names it.
-QString PasteUnusableReport(const QStringList& kinds, const Texts& texts);
+// named once, as ClipboardKindName names it. `reason`, when given, is why the
+// picture offered was refused (a clause such as "the picture is ... pixels,
+// larger than ..."), said within the same sentence.
+QString PasteUnusableReport(const QStringList& kinds, const Texts& texts, const QString& reason = {});
 
 // Several reports as one message: the first few in full, then how many more.
 QString ReportSummary(const QStringList& reports, const Texts& texts);

@@ -2,6 +2,9 @@
 #include "document/NkqProgram.h"
 #include "document/NLanguage.h"
 #include "document/NkqRegion.h"
+#include "document/FileRead.h"
+#include "lanpost/TransferSizes.h"
+#include "platform/BoundedRead.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -265,6 +268,40 @@ TEST(DisplayImage, LargestLayoutStillFits)
     EXPECT_EQ(image.mid(last + 5, 2), Hex("FFFF"));
     EXPECT_EQ(std::uint8_t(image[last + 47]), 8);
     EXPECT_EQ(image.size(), last + 80 + 65535 + 8 * 40 + 2);
+}
+
+// The largest image made is the largest a controller takes (serial or
+// Ethernet) and the largest Export .kqs writes: one byte more is refused
+// before the image is put together, in words that give the limit.
+TEST(DisplayImage, LargestImageIsWhatATransferCarries)
+{
+    constexpr qint64 kFixed = 200 + 80 + 40 + 2; // heads of one program and one region, "HS"
+    const qint64 limit = qint64(lanpost::kMaxImageSize);
+    for (const qint64 size : {limit, limit + 1}) {
+        SCOPED_TRACE(size);
+        NkqFile f;
+        NkqProgram* p = f.AddProgram();
+        p->regions.push_back(std::make_unique<NkqRegion>(p, RegionText));
+        p->regions.back()->data.Assign(QByteArray(size - kFixed, '\x55'));
+        NStream out(QByteArray("keep"));
+        out.Seek(4);
+        ImageError error = ImageError::None;
+        const bool made = f.CreateData(out, &error);
+        if (size <= limit) {
+            ASSERT_TRUE(made);
+            EXPECT_EQ(out.Size(), 4 + size);
+            EXPECT_TRUE(fileread::Fits(fileread::Kind::Image, size)) << "an image made that cannot be written or sent";
+        } else {
+            EXPECT_FALSE(made);
+            EXPECT_EQ(error, ImageError::ImageTooLarge);
+            EXPECT_EQ(out.Bytes(), QByteArray("keep"));
+            EXPECT_FALSE(fileread::Fits(fileread::Kind::Image, size));
+            const QString text = ImageErrorText(error, nullptr);
+            EXPECT_TRUE(text.contains(QString::fromStdString(platform::SizeText(lanpost::kMaxImageSize))))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("4 GB"))) << text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "comm/widgets/firmware/TcreateBinForm.h"
 #include "document/NCardType.h"
 #include "comm/firmware/FirmwarePacker.h"
+#include "document/FileRead.h"
+#include "lanpost/TransferSizes.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -182,6 +184,32 @@ TEST(FirmwarePacker, DateUsesTheUsersSeparator)
     EXPECT_EQ(DateSeparator(QLocale(QLocale::Swedish, QLocale::Sweden)), QLatin1Char('-'));
     EXPECT_EQ(DateSeparator(QLocale(QLocale::German, QLocale::Germany)), QLatin1Char('.'));
     EXPECT_EQ(DateSeparator(kSlashLocale), QLatin1Char('/'));
+}
+
+// A file that packs into one larger than a transfer carries is refused and
+// left as it was; the largest that fits packs into a file lanpost sends.
+TEST(FirmwarePacker, PackedFileIsNeverLargerThanATransferCarries)
+{
+    QTemporaryDir dir;
+    const qint64 largestBody = qint64(lanpost::kMaxFirmwareSize - lanpost::kFirmwareHeadSize);
+    for (const qint64 size : {largestBody, largestBody + 1, largestBody + 20}) {
+        SCOPED_TRACE(size);
+        const QString path = dir.filePath(QStringLiteral("fw%1.bin").arg(size));
+        const QByteArray plain(size, '\x33');
+        WriteAll(path, plain);
+        QString error;
+        const bool packed = EncryptFile(path, QStringLiteral("V3.00"), 0, 10, &error);
+        if (size <= largestBody) {
+            ASSERT_TRUE(packed) << error.toStdString();
+            const fileread::Result read = fileread::Read(path, fileread::Kind::Firmware);
+            ASSERT_TRUE(read.Ok()) << read.error.toStdString();
+            EXPECT_EQ(read.bytes.size(), size + 20);
+        } else {
+            EXPECT_FALSE(packed) << "packed into a file no transfer carries";
+            EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
+            EXPECT_TRUE(ReadAll(path) == plain) << "the file was changed";
+        }
+    }
 }
 
 TEST(FirmwarePacker, UnreadableSourceLeavesNothingBehind)

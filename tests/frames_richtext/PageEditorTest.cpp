@@ -9,6 +9,7 @@
 
 #include "display/richtext/RichContent.h"
 
+#include "document/NLanguage.h"
 #include "document/NStream.h"
 #include "document/FileRead.h"
 #include "tests/support/HostileFiles.h"
@@ -968,9 +969,12 @@ TEST_F(PageEditorTest, HostileFilesAreRefusedAtOnceThroughEveryDoor)
 }
 
 // A picture too large to be held whole is refused with its size, whether
-// inserted from a file or pasted.
+// inserted from a file or pasted (in the user's words, which carry the reason).
 TEST_F(PageEditorTest, InsertedOrPastedPictureTooLargeSaysWhy)
 {
+    const NLanguage english(NLanguage::English, testsupport::LanguageDir());
+    PageEditorEnv env = Env();
+    env.texts.lookup = [&english](const QString& key) { return english.GetParam(key); };
     // One bit per pixel keeps the test small; decoded it would take 1.6 GB.
     QImage huge(20000, 20000, QImage::Format_Mono);
     huge.fill(1);
@@ -978,7 +982,7 @@ TEST_F(PageEditorTest, InsertedOrPastedPictureTooLargeSaysWhy)
     ASSERT_TRUE(huge.save(chosen, "PNG"));
     NStream stream;
     NStreamEdit record{&stream, 0, 0};
-    TNhfEditorForm form(nullptr, record, Env());
+    TNhfEditorForm form(nullptr, record, env);
     const QStringList messages = MessagesDuring([&] { form.insertPicture->trigger(); });
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("20000 x 20000"))) << messages[0].toStdString();

@@ -2,6 +2,14 @@
 // name cut at the tree editor's limit, start-up arguments that are not
 // opened. And error boxes carry the warning icon.
 #include "tests/mainwin/MainFixture.h"
+#include "tests/support/TestFiles.h"
+
+#include "editor/widgets/NPanel.h"
+
+#include <QAction>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QApplication>
 #include <QClipboard>
@@ -128,6 +136,59 @@ TEST_F(MainFixture, StartupArgumentsNotOpenedAreToldWithTheReason)
     EXPECT_TRUE(messages[0].contains(form->GetParam(QStringLiteral("StartupNotProject")).arg(notes)))
         << messages[0].toStdString();
     EXPECT_FALSE(messages[0].contains(good));
+}
+
+// A file name longer than the system takes is said to be too long, never
+// "does not exist", at every door a name comes through: the command line,
+// the Open window, the projects open at the last exit, an item of a
+// hypertext region shown on the LED panel.
+TEST_F(MainFixture, AFileNameLongerThanTheSystemTakesIsSaidToBeTooLong)
+{
+    CopyLanguages();
+    const QString tooLong = dir.filePath(QString(10000, QLatin1Char('n')));
+    const QString project = tooLong + QStringLiteral(".kq3");
+    const QString picture = tooLong + QStringLiteral(".png");
+    const QString missingWords = QStringLiteral("does not exist");
+    const QString tooLongWords = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+    enum Door { CommandLine, OpenWindow, OpenAtLastExit, HypertextItem };
+    for (const Door door : {CommandLine, OpenWindow, OpenAtLastExit, HypertextItem}) {
+        SCOPED_TRACE(int(door));
+        messages.clear();
+        if (door == OpenAtLastExit)
+            testsupport::WriteAll(Paths().configFile, "<root><OpenFile>" + project.toUtf8() + "</OpenFile></root>");
+        auto form = Make();
+        form->windows.screenWizard = [](NFile&) { return false; };
+        QString told;
+        switch (door) {
+        case CommandLine: form->OpenStartupProjects({project}); break;
+        case OpenAtLastExit: form->OpenStartupProjects({}); break;
+        case OpenWindow:
+            form->prompts.openFile = [&](const QString&, const QString&) { return project; };
+            form->Action(QStringLiteral("fOpen"))->trigger();
+            break;
+        case HypertextItem: {
+            form->show();
+            ASSERT_TRUE(form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1)));
+            form->Control().AddRegion(RegionHypertext);
+            NRegion* region = form->Control().GetCurrentRegion();
+            ASSERT_TRUE(region);
+            region->document->AddItem(picture, 1);
+            region->document->itemIndex = 0;
+            region->RefreshPreview();
+            told = region->panel->Fault();
+            break;
+        }
+        }
+        if (door != HypertextItem) {
+            EXPECT_EQ(form->Control().GetFileCount(), 0);
+            ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+            told = messages[0];
+        }
+        EXPECT_TRUE(told.contains(tooLongWords)) << told.right(200).toStdString();
+        EXPECT_FALSE(told.contains(missingWords)) << told.right(200).toStdString();
+        form->close();
+        form.reset();
+    }
 }
 
 // The main window's own message box, not the test's stand-in.

@@ -68,7 +68,7 @@ struct Heads {
             return;
         }
         step = t->PhasePacket(0);
-        Require(step.data.size() <= Transfer::kBlockSize);
+        Require(step.data.size() <= lanpost::kBlockSize);
         FrameBuffer buf{};
         Require(BuildFrame(step, buf) == step.data.size() + kFrameOverhead);
     }

@@ -1,7 +1,7 @@
 // A big photo pasted into a text region: kept as the JPEG it came as, and
 // decoded once, so that painting the editor (every cursor blink) does not
 // decode it again.
-#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using framesb::FramesTest;
+using framestest::FramesTest;
 
 TEST_F(FramesTest, APastedPhotoIsStoredAsItCameAndPaintsWithoutDecodingAgain)
 {

@@ -5,14 +5,13 @@
 #include "frames/pageeditor/TableOps.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/table/TNTableForm.h"
-#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "display/richtext/RichContent.h"
 
 #include "document/NStream.h"
 #include "document/FileRead.h"
 #include "tests/support/HostileFiles.h"
-#include "tests/frames_richtext/FramesFixture.h"
 #include "tests/support/NoisePhoto.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/SourceTree.h"
@@ -79,7 +78,7 @@ QByteArray SamplePage()
     return richtext::Write(doc);
 }
 
-using framesb::MessagesDuring;
+using framestest::MessagesDuring;
 
 // True when doc holds no picture.
 bool HoldsNoPicture(const QTextDocument& doc)
@@ -496,7 +495,7 @@ TEST_F(PageEditorTest, InsertAndTableMenusHaveAMnemonicPerItemInEveryLanguage)
 {
     for (int id = 0; id < NLanguage::kLanguageCount; ++id) {
         SCOPED_TRACE(id);
-        const NLanguage language(NLanguage::NLangType(id), framesb::LanguageDir());
+        const NLanguage language(NLanguage::NLangType(id), framestest::LanguageDir());
         PageEditorEnv env = Env();
         env.texts.lookup = [&language](const QString& key) { return language.GetParam(key); };
         NStream stream;
@@ -505,7 +504,7 @@ TEST_F(PageEditorTest, InsertAndTableMenusHaveAMnemonicPerItemInEveryLanguage)
         for (const char* name : {"insertMenu", "tableMenu"}) {
             auto* menu = form.findChild<QMenu*>(QLatin1String(name));
             ASSERT_TRUE(menu) << name;
-            EXPECT_EQ(framesb::MenuItemsWithoutOwnMnemonic(*menu).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(framestest::MenuItemsWithoutOwnMnemonic(*menu).join(QLatin1Char('\n')).toStdString(), "");
         }
     }
 }
@@ -687,7 +686,7 @@ TEST(TableForm, InsertsTheTableItDescribes)
         // user is told it was made smaller.
         {"1000", "100", "1", 0, true, richtext::kMaxCells / 100, 100, QColor(255, 0, 0), true},
     };
-    const NLanguage english(NLanguage::English, framesb::LanguageDir());
+    const NLanguage english(NLanguage::English, framestest::LanguageDir());
     const richtools::Texts texts{[&english](const QString& key) { return english.GetParam(key); }};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
@@ -766,7 +765,7 @@ TEST(TableForm, NumbersTakePersianAndArabicIndicDigits)
 // With the content's cells all taken, OK inserts nothing and says why.
 TEST(TableForm, FullContentGetsNoTableAndIsTold)
 {
-    const NLanguage english(NLanguage::English, framesb::LanguageDir());
+    const NLanguage english(NLanguage::English, framestest::LanguageDir());
     const richtools::Texts texts{[&english](const QString& key) { return english.GetParam(key); }};
     QTextEdit edit;
     edit.textCursor().insertTable(richtext::kMaxCells / 100, 100);

@@ -8,6 +8,7 @@
 #include "tests/support/FramesFixture.h"
 
 #include "display/richtext/RichContent.h"
+#include "display/richtext/StoredPicture.h"
 
 #include "document/NStream.h"
 #include "document/FileRead.h"
@@ -326,6 +327,58 @@ TEST_F(PageEditorTest, FailedWriteKeepsTheEditorOpenAndSaysWhy)
         EXPECT_EQ(record.fileName, c.newPage && !c.folderBack ? QString() : path);
         QDir(folder).removeRecursively();
     }
+}
+
+// A page file a few bytes under the size its reader takes, grown past it by
+// typing: saving writes nothing, says why in red, and the file keeps the
+// page it held, which still opens.
+TEST_F(PageEditorTest, APageGrownBeyondWhatOpensIsNotWritten)
+{
+    const qint64 limit = fileread::Limit(fileread::Kind::Page);
+    // A noise picture takes nearly all of the room (4 bytes a pixel once
+    // stored); words fill the page up to 8 bytes under the limit.
+    QTextDocument doc;
+    richtext::AddPicture(doc, QStringLiteral("noise"),
+                         richtext::PictureFromBytes(
+                             testsupport::Encoded(testsupport::NoiseImage(2040, 2040), "PNG")));
+    QTextCursor cursor(&doc);
+    QTextImageFormat picture;
+    picture.setName(QStringLiteral("noise"));
+    cursor.insertImage(picture);
+    const int fillAt = cursor.position();
+    const auto filled = [&](qint64 chars) {
+        QTextCursor fill(&doc);
+        fill.setPosition(fillAt);
+        fill.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        fill.insertText(QStringLiteral("word ").repeated(qsizetype(chars) / 5 + 1).left(qsizetype(chars)));
+        return richtext::Write(doc);
+    };
+    const qint64 bare = filled(1).size() - 1;
+    ASSERT_LT(bare, limit - 8);
+    const QByteArray page = filled(limit - 8 - bare);
+    ASSERT_EQ(page.size(), limit - 8);
+    const QString path = dir.filePath(QStringLiteral("full.hf"));
+    WriteAll(path, page);
+
+    NFileEdit record{path, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    form.show();
+    ASSERT_TRUE(form.rve->toPlainText().contains(QStringLiteral("word word")));
+    QTextCursor end = form.rve->textCursor();
+    end.movePosition(QTextCursor::End);
+    form.rve->setTextCursor(end);
+    QTest::keyClicks(form.rve, QStringLiteral(" typed on and on"));
+    form.saveBtn->click();
+
+    auto* report = form.findChild<QLabel*>(QStringLiteral("saveReport"));
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(report->text().contains(QStringLiteral("too large"))) << report->text().toStdString();
+    EXPECT_TRUE(report->text().contains(QDir::toNativeSeparators(path))) << report->text().toStdString();
+    const fileread::Result back = fileread::Read(path, fileread::Kind::Page);
+    EXPECT_TRUE(back.Ok()) << back.error.toStdString();
+    EXPECT_TRUE(back.bytes == page) << "the file was written over (" << back.bytes.size() << " bytes)";
+    EXPECT_TRUE(form.rve->toPlainText().endsWith(QStringLiteral("typed on and on")));
 }
 
 TEST_F(PageEditorTest, OpeningAnotherPageWritesIntoThePageBeingEdited)

@@ -111,19 +111,17 @@ void TMainForm::KqsImageBuilt(platform::UINT msg, platform::WPARAM wParam)
     }
     // The worker holds the only reference to the bytes and lets go of them
     // as soon as they are written.
-    kqsWriter_ = display::WorkerThread(
-        [this, path = kqsPath_, bytes = record->stream->Bytes()](std::stop_token) mutable {
-            QString why;
-            const bool written = WriteWholeFile(path, bytes, &why);
-            bytes = QByteArray();
-            QMetaObject::invokeMethod(
-                this, [this, path, written, why] { KqsWritten(path, written, why); }, Qt::QueuedConnection);
-        });
+    kqsWriter_.Start(Handle(), WM_KQS_WRITTEN,
+                     [path = kqsPath_, bytes = record->stream->Bytes()](std::stop_token) mutable {
+                         KqsWrite result;
+                         result.written = WriteWholeFile(path, bytes, &result.why);
+                         bytes = QByteArray();
+                         return result;
+                     });
 }
 
 void TMainForm::KqsWritten(const QString& path, bool written, const QString& why)
 {
-    kqsWriter_ = {};
     kqsBusy_ = false;
     platform::ReleaseFreeMemory();
     if (shutDown_)

@@ -20,7 +20,7 @@
 #include "document/NLanguage.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
-#include "display/render/WorkerThread.h"
+#include "display/render/WorkerResult.h"
 
 #include <QLocale>
 #include <QMainWindow>
@@ -309,7 +309,7 @@ private:
     void ReportReadBack(const QString& text, const QByteArray& data);
     void RunWindow(const std::function<void()>& window);
     // The Export .kqs image has been built (or has failed): written on a
-    // worker, then KqsWritten.
+    // worker, whose answer (WM_KQS_WRITTEN) goes to KqsWritten.
     void KqsImageBuilt(platform::UINT msg, platform::WPARAM wParam);
     void KqsWritten(const QString& path, bool written, const QString& why);
 
@@ -336,7 +336,14 @@ private:
     // built on the build thread, then written by kqsWriter_ into kqsPath_.
     QString kqsPath_;
     bool kqsBusy_ = false;
-    display::WorkerThread kqsWriter_;
+    // The writer's answer to the window; no other message of the window
+    // (the build thread's, lanpost's) has this number.
+    static constexpr platform::UINT WM_KQS_WRITTEN = platform::WM_USER + 50;
+    struct KqsWrite {
+        bool written = false;
+        QString why;   // the system's words when not written
+    };
+    display::WorkerResult<KqsWrite> kqsWriter_;
     std::optional<AdvertFile> advertIni_;
     QString advertStamp_; // the Advert file's state when it was read
     std::unique_ptr<platform::QtWindow> window_;

@@ -13,6 +13,7 @@
 #include "comm/TranslateLanReply.h"
 #include "comm/control/ControllerLink.h"
 #include "tests/support/SourceTree.h"
+#include "tests/support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -24,6 +25,13 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <cstdlib>
+
+// lanpost, should anything start it without a fixture's own settings, takes
+// a port of the system's choosing.
+inline const testsupport::TestProgramStep kLanpostAnyPort{testsupport::TestProgramStep::BeforeApplication,
+                                                         [] { ::setenv("LANPOST_LOCAL_UDP_PORT", "0", 1); }};
 
 using testsupport::SourceDir;
 

@@ -1,6 +1,6 @@
 // The clock frame: dial attributes, colours, background offsets and the page
 // editor on the background text.
-#include "tests/frames_fields/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "tests/support/DateTimeFieldInput.h"
 

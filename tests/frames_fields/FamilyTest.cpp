@@ -1,7 +1,7 @@
 // The contract every frame shares: which frame shows which object, the
 // same-region shortcut, the loading flag, the geometry edits, the caption
 // cache and unbinding before an object goes away.
-#include "tests/frames_fields/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "frames/clock/TNClockParams.h"
 #include "frames/program/TNProgParams.h"

@@ -1,6 +1,6 @@
 // The program frame: play mode and schedule, border kinds and patterns, and
 // the refusal of a pattern wider than the screen allows.
-#include "tests/frames_fields/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "frames/program/TNProgParams.h"
 

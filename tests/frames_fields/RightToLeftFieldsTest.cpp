@@ -1,7 +1,7 @@
 // Time fields of the screen and program frames built in a right-to-left
 // interface: they read hours:minutes:seconds, and a step on the section shown
 // at the left end stores the time the field then shows.
-#include "tests/frames_fields/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "tests/support/DateTimeFieldInput.h"
 

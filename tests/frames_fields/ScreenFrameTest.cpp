@@ -1,5 +1,5 @@
 // The screen frame: summary, brightness schedule and power times.
-#include "tests/frames_fields/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "frames/screen/TNScreenParams.h"
 

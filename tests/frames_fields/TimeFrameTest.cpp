@@ -1,6 +1,6 @@
 // The time frame: what each control stores, the size list that follows the
 // controller model, and the frame's own preview.
-#include "tests/frames_fields/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "frames/time/TNTimeParams.h"
 

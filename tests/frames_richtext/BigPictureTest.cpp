@@ -1,7 +1,7 @@
 // A big photo pasted into a text region: kept as the JPEG it came as, and
 // decoded once, so that painting the editor (every cursor blink) does not
 // decode it again; typing beside it costs what typing beside text does.
-#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
@@ -32,7 +32,7 @@
 
 namespace {
 
-using framesb::FramesTest;
+using framestest::FramesTest;
 
 // What another program offers on the clipboard: each form, and the forms
 // fetched from it, in order.

@@ -1,6 +1,6 @@
 // The temperature and count-down frames: what Set shows, what each control
 // writes into the region, and that every edit redraws.
-#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "tests/support/DateTimeFieldInput.h"
 
@@ -23,7 +23,7 @@
 
 #include <functional>
 
-using RegionFrames = framesb::FramesTest;
+using RegionFrames = framestest::FramesTest;
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(RegionFrames, NewTemperatureRegionShowsTheDefaults)
 
 TEST_F(RegionFrames, FontSizeFollowsTheControllerModel)
 {
-    NFile* screen = NewScreen(0); // a model with two built-in sizes
+    NFile* screen = NewScreen(128, 32, 0); // a model with two built-in sizes
     NRegion* temp = NewRegion(screen, RegionTemperature);
     NRegion* count = NewRegion(screen, RegionCountDown);
     temp->document->SetAttribute(QStringLiteral("FontSize"), 2);
@@ -228,7 +228,7 @@ TEST_F(RegionFrames, FontSizeListFollowsALanguageChangeAtOnce)
         f->UnitFont->setCurrentIndex(1);
         emit f->UnitFont->activated(1);
         for (const auto lang : {NLanguage::Persian, NLanguage::English}) {
-            language = std::make_unique<NLanguage>(lang, framesb::LanguageDir());
+            language = std::make_unique<NLanguage>(lang, framestest::LanguageDir());
             host->settings.language = lang;
             host->onFrameRefresh();
             EXPECT_EQ(f->UnitFont->itemText(0), language->GetParam(QStringLiteral("Small"))) << lang;
@@ -240,7 +240,7 @@ TEST_F(RegionFrames, FontSizeListFollowsALanguageChangeAtOnce)
 
 namespace {
 
-class RightToLeftRegionFrames : public framesb::FramesTest {
+class RightToLeftRegionFrames : public framestest::FramesTest {
 protected:
     testsupport::RightToLeftInterface rtl;  // before the frames are built
 };

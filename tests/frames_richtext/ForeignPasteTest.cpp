@@ -1,7 +1,7 @@
 // Pastes of what a web browser and an office suite really put on the
 // clipboard (kept in clipboard/), through the real editors and Ctrl+V: the
 // content arrives whole, or the user is told what was left out.
-#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 #include "tests/support/TestFiles.h"
 
 #include "frames/pageeditor/TNhfEditorForm.h"
@@ -33,7 +33,7 @@
 
 namespace {
 
-using framesb::FramesTest;
+using framestest::FramesTest;
 
 QByteArray ClipboardFile(const QString& name)
 {
@@ -148,7 +148,7 @@ TEST_F(ForeignPaste, CopiedContentArrivesWholeInEveryEditor)
         NStreamEdit record{&page, 0, 0};
         {
             TNhfEditorForm form(nullptr, record, env);
-            const QStringList said = framesb::MessagesDuring([&] {
+            const QStringList said = framestest::MessagesDuring([&] {
                 Paste(form.rve, Clipboard(name));
                 QTest::keyClick(form.rve, Qt::Key_A, Qt::ControlModifier);
                 Paste(form.rve, Clipboard(name));
@@ -184,7 +184,7 @@ TEST_F(ForeignPaste, CopiedContentArrivesWholeInEveryEditor)
 // wide, where six columns cannot fit, the message says so.
 TEST_F(ForeignPaste, OfficeTableIsFittedToTheRegionAndKeepsItsLines)
 {
-    NRegion* region = NewRegion(NewScreen(11, 512, 64), RegionText);
+    NRegion* region = NewRegion(NewScreen(512, 64), RegionText);
     region->document->RegionW = 512;
     region->document->RegionH = 64;
     Paste(RegionEditor(), Clipboard(QStringLiteral("office-timetable")));
@@ -224,7 +224,7 @@ TEST_F(ForeignPaste, OfficeTableIsFittedToTheRegionAndKeepsItsLines)
 // HTML; one that fits is not.
 TEST_F(ForeignPaste, PictureLargerThanTheRegionIsSaid)
 {
-    NRegion* region = NewRegion(NewScreen(11, 256, 32), RegionText);
+    NRegion* region = NewRegion(NewScreen(256, 32), RegionText);
     region->document->RegionW = 256;
     region->document->RegionH = 32;
     const auto png = [](QSize size) {
@@ -418,7 +418,7 @@ TEST_F(ForeignPaste, PastedColoursAreTheColoursTheLedsShow)
     NStream page;
     NStreamEdit record{&page, 0, 0};
     TNhfEditorForm form(nullptr, record, env);
-    const QStringList said = framesb::MessagesDuring([&] { Paste(form.rve, Clipboard(QStringLiteral("browser-notice"))); });
+    const QStringList said = framestest::MessagesDuring([&] { Paste(form.rve, Clipboard(QStringLiteral("browser-notice"))); });
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains(noLed)) << said[0].toStdString();
     for (const Run& run : runs)
@@ -655,7 +655,7 @@ TEST_F(ForeignPaste, CharactersNoFontDrawsAreSaidWhenTheyComeIn)
     NStream page;
     NStreamEdit record{&page, 0, 0};
     TNhfEditorForm form(nullptr, record, env);
-    const QStringList shown = framesb::MessagesDuring([&] { form.insertText->trigger(); });
+    const QStringList shown = framestest::MessagesDuring([&] { form.insertText->trigger(); });
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(said)) << shown[0].toStdString();
 }
@@ -709,7 +709,7 @@ TEST_F(ForeignPaste, TextThatTheProjectCannotHoldIsRefusedWhenItComesIn)
     NStreamEdit record{&page, 0, 0};
     TNhfEditorForm form(nullptr, record, env);
     richtools::SetPictureRoom(*form.rve->document(), [left] { return left; }, 64 << 20, env.texts);
-    const QStringList shown = framesb::MessagesDuring([&] { form.insertText->trigger(); });
+    const QStringList shown = framestest::MessagesDuring([&] { form.insertText->trigger(); });
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(language->GetParam(QStringLiteral("TextTooLargeToStore")).section(QLatin1Char(':'), 0, 0)))
         << shown[0].toStdString();

@@ -5,15 +5,15 @@
 #include "frames/pageeditor/TableOps.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/table/TNTableForm.h"
-#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 
 #include "display/richtext/RichContent.h"
+#include "display/richtext/StoredPicture.h"
 
 #include "document/NLanguage.h"
 #include "document/NStream.h"
 #include "document/FileRead.h"
 #include "tests/support/HostileFiles.h"
-#include "tests/frames_richtext/FramesFixture.h"
 #include "tests/support/NoisePhoto.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/SourceTree.h"
@@ -80,7 +80,7 @@ QByteArray SamplePage()
     return richtext::Write(doc);
 }
 
-using framesb::MessagesDuring;
+using framestest::MessagesDuring;
 
 // True when doc holds no picture.
 bool HoldsNoPicture(const QTextDocument& doc)
@@ -330,6 +330,58 @@ TEST_F(PageEditorTest, FailedWriteKeepsTheEditorOpenAndSaysWhy)
     }
 }
 
+// A page file a few bytes under the size its reader takes, grown past it by
+// typing: saving writes nothing, says why in red, and the file keeps the
+// page it held, which still opens.
+TEST_F(PageEditorTest, APageGrownBeyondWhatOpensIsNotWritten)
+{
+    const qint64 limit = fileread::Limit(fileread::Kind::Page);
+    // A noise picture takes nearly all of the room (4 bytes a pixel once
+    // stored); words fill the page up to 8 bytes under the limit.
+    QTextDocument doc;
+    richtext::AddPicture(doc, QStringLiteral("noise"),
+                         richtext::PictureFromBytes(
+                             testsupport::Encoded(testsupport::NoiseImage(2040, 2040), "PNG")));
+    QTextCursor cursor(&doc);
+    QTextImageFormat picture;
+    picture.setName(QStringLiteral("noise"));
+    cursor.insertImage(picture);
+    const int fillAt = cursor.position();
+    const auto filled = [&](qint64 chars) {
+        QTextCursor fill(&doc);
+        fill.setPosition(fillAt);
+        fill.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        fill.insertText(QStringLiteral("word ").repeated(qsizetype(chars) / 5 + 1).left(qsizetype(chars)));
+        return richtext::Write(doc);
+    };
+    const qint64 bare = filled(1).size() - 1;
+    ASSERT_LT(bare, limit - 8);
+    const QByteArray page = filled(limit - 8 - bare);
+    ASSERT_EQ(page.size(), limit - 8);
+    const QString path = dir.filePath(QStringLiteral("full.hf"));
+    WriteAll(path, page);
+
+    NFileEdit record{path, 0, 0};
+    TNhfEditorForm form(nullptr, record, Env());
+    form.show();
+    ASSERT_TRUE(form.rve->toPlainText().contains(QStringLiteral("word word")));
+    QTextCursor end = form.rve->textCursor();
+    end.movePosition(QTextCursor::End);
+    form.rve->setTextCursor(end);
+    QTest::keyClicks(form.rve, QStringLiteral(" typed on and on"));
+    form.saveBtn->click();
+
+    auto* report = form.findChild<QLabel*>(QStringLiteral("saveReport"));
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(report->text().contains(QStringLiteral("too large"))) << report->text().toStdString();
+    EXPECT_TRUE(report->text().contains(QDir::toNativeSeparators(path))) << report->text().toStdString();
+    const fileread::Result back = fileread::Read(path, fileread::Kind::Page);
+    EXPECT_TRUE(back.Ok()) << back.error.toStdString();
+    EXPECT_TRUE(back.bytes == page) << "the file was written over (" << back.bytes.size() << " bytes)";
+    EXPECT_TRUE(form.rve->toPlainText().endsWith(QStringLiteral("typed on and on")));
+}
+
 TEST_F(PageEditorTest, OpeningAnotherPageWritesIntoThePageBeingEdited)
 {
     const QString mine = dir.filePath(QStringLiteral("mine.hf"));
@@ -497,7 +549,7 @@ TEST_F(PageEditorTest, InsertAndTableMenusHaveAMnemonicPerItemInEveryLanguage)
 {
     for (int id = 0; id < NLanguage::kLanguageCount; ++id) {
         SCOPED_TRACE(id);
-        const NLanguage language(NLanguage::NLangType(id), framesb::LanguageDir());
+        const NLanguage language(NLanguage::NLangType(id), framestest::LanguageDir());
         PageEditorEnv env = Env();
         env.texts.lookup = [&language](const QString& key) { return language.GetParam(key); };
         NStream stream;
@@ -506,7 +558,7 @@ TEST_F(PageEditorTest, InsertAndTableMenusHaveAMnemonicPerItemInEveryLanguage)
         for (const char* name : {"insertMenu", "tableMenu"}) {
             auto* menu = form.findChild<QMenu*>(QLatin1String(name));
             ASSERT_TRUE(menu) << name;
-            EXPECT_EQ(framesb::MenuItemsWithoutOwnMnemonic(*menu).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(framestest::MenuItemsWithoutOwnMnemonic(*menu).join(QLatin1Char('\n')).toStdString(), "");
         }
     }
 }
@@ -688,7 +740,7 @@ TEST(TableForm, InsertsTheTableItDescribes)
         // user is told it was made smaller.
         {"1000", "100", "1", 0, true, richtext::kMaxCells / 100, 100, QColor(255, 0, 0), true},
     };
-    const NLanguage english(NLanguage::English, framesb::LanguageDir());
+    const NLanguage english(NLanguage::English, framestest::LanguageDir());
     const richtools::Texts texts{[&english](const QString& key) { return english.GetParam(key); }};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
@@ -767,7 +819,7 @@ TEST(TableForm, NumbersTakePersianAndArabicIndicDigits)
 // With the content's cells all taken, OK inserts nothing and says why.
 TEST(TableForm, FullContentGetsNoTableAndIsTold)
 {
-    const NLanguage english(NLanguage::English, framesb::LanguageDir());
+    const NLanguage english(NLanguage::English, framestest::LanguageDir());
     const richtools::Texts texts{[&english](const QString& key) { return english.GetParam(key); }};
     QTextEdit edit;
     edit.textCursor().insertTable(richtext::kMaxCells / 100, 100);
@@ -782,7 +834,7 @@ TEST(TableForm, FullContentGetsNoTableAndIsTold)
 // table would be left out when the content is next read.
 TEST(TableForm, TableInTheDeepestCellIsRefusedAndTold)
 {
-    const NLanguage english(NLanguage::English, framesb::LanguageDir());
+    const NLanguage english(NLanguage::English, framestest::LanguageDir());
     const richtools::Texts texts{[&english](const QString& key) { return english.GetParam(key); }};
     QTextEdit edit;
     QTextCursor at = edit.textCursor();

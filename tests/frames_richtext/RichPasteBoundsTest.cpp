@@ -3,7 +3,7 @@
 // beyond what the region holds or of a kind the editor cannot use is refused
 // with a message, nesting beyond the reader's bounds is cut with a message,
 // and a paste of many runs takes a moment, not seconds.
-#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 #include "tests/support/TimeBudget.h"
 
 #include "frames/richtext/RichClipboard.h"
@@ -40,7 +40,7 @@
 
 namespace {
 
-using framesb::FramesTest;
+using framestest::FramesTest;
 
 // Watches a FIFO for a reader: someone opening it for reading lets a
 // non-blocking open for writing succeed. Gives up after a few seconds, which

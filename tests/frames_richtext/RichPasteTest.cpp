@@ -2,7 +2,7 @@
 // clipboard: pictures keep their pixels wherever they are pasted, foreign
 // rich text is kept as far as the stored format can hold it, and the editor
 // shows the colours the panel lights.
-#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 #include "tests/support/HostileFiles.h"
 
 #include "frames/pageeditor/TNhfEditorForm.h"
@@ -41,9 +41,9 @@
 
 namespace {
 
-using framesb::FramesTest;
+using framestest::FramesTest;
 
-using framesb::MessagesDuring;
+using framestest::MessagesDuring;
 
 // A picture of two colours: the left half `left`, the right half `right`.
 QImage TwoColours(QColor left, QColor right, int width = 8, int height = 4)
@@ -256,7 +256,7 @@ TEST_F(RichPaste, PageEditorPastesPicturesAndClipboardImages)
                           .arg(QUrl::fromLocalFile(picture).toString(), QString::fromLatin1(png.toBase64())));
         QGuiApplication::clipboard()->setMimeData(html);
         // The two pictures it names by file are left out, and the user told.
-        const QStringList said = framesb::MessagesDuring([&] { Key(form.rve, Qt::Key_V); });
+        const QStringList said = framestest::MessagesDuring([&] { Key(form.rve, Qt::Key_V); });
         ASSERT_EQ(said.size(), 1);
         EXPECT_TRUE(said[0].startsWith(QStringLiteral("2 pictures were left out"))) << said[0].toStdString();
         form.done(QDialog::Accepted);

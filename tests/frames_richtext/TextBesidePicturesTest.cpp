@@ -3,7 +3,7 @@
 // It is text: the stored content reads back to one picture and the text the
 // editor shows, the region keeps its one page, and so does the project saved
 // and opened again.
-#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 #include "tests/support/TestFiles.h"
 
 #include "frames/pageeditor/TNhfEditorForm.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using framesb::FramesTest;
+using framestest::FramesTest;
 
 // An address copied from a browser's address bar.
 const QString kAddress = QStringLiteral("https://example.org/a");

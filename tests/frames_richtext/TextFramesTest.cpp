@@ -1,6 +1,6 @@
 // The text and hypertext frames: effects and their rules, speed and dwell
 // limits, single-line content, the page editor round trip, and the file list.
-#include "tests/frames_richtext/FramesFixture.h"
+#include "tests/support/FramesFixture.h"
 #include "tests/support/TimeBudget.h"
 
 #include "frames/family/EffectPanel.h"
@@ -41,7 +41,7 @@
 #include <iterator>
 #include <string>
 
-using RegionFrames = framesb::FramesTest;
+using RegionFrames = framestest::FramesTest;
 
 namespace {
 
@@ -545,10 +545,10 @@ TEST_F(HypertextTest, AddMenuHasAMnemonicPerItemInEveryLanguage)
     ASSERT_TRUE(addMenu);
     for (int id : {0, 1, 3, 4, 5, 6, 7, 2}) {
         SCOPED_TRACE(id);
-        language = std::make_unique<NLanguage>(NLanguage::NLangType(id), framesb::LanguageDir());
+        language = std::make_unique<NLanguage>(NLanguage::NLangType(id), framestest::LanguageDir());
         host->settings.language = NLanguage::NLangType(id);
         host->onFrameRefresh();
-        EXPECT_EQ(framesb::MenuItemsWithoutOwnMnemonic(*addMenu).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(framestest::MenuItemsWithoutOwnMnemonic(*addMenu).join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 
@@ -926,7 +926,7 @@ TEST_F(RegionFrames, TextToolsShowTheFormatAtTheCaret)
     // The captions of another language refill the colour lists; they still
     // show the caret's colour.
     colourAt(5);
-    language = std::make_unique<NLanguage>(NLanguage::Russian, framesb::LanguageDir());
+    language = std::make_unique<NLanguage>(NLanguage::Russian, framestest::LanguageDir());
     host->settings.language = NLanguage::Russian;
     host->onFrameRefresh();
     EXPECT_EQ(tools.EditColor->currentText(), language->GetParam(QStringLiteral("Green")));

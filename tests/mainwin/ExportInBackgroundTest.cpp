@@ -1,12 +1,14 @@
 // File > Export .kqs and Operations > Export to USB disk with a screen that
 // takes seconds to build and write: the main window's event loop keeps
-// turning meanwhile, and the files hold the bytes the screen compiles to.
+// turning meanwhile, the files are written by another thread than the
+// window's, and they hold the bytes the screen compiles to.
 #include "tests/mainwin/MainFixture.h"
 
 #include "comm/widgets/send/TExportFileForm.h"
 
 #include "document/NStream.h"
 #include "display/richtext/RichContent.h"
+#include "tests/support/ThreadWrites.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -118,6 +121,19 @@ protected:
         EXPECT_LT(watch.longestGap() * 2, watch.total())
             << "a stall of " << watch.longestGap() << " ms in an export of " << watch.total() << " ms";
     }
+
+    // The window's thread wrote (by the system's count for the thread) less
+    // than half of the image's bytes during the export: the file was written
+    // by another thread. Building the image takes seconds, so a write of a
+    // few milliseconds on the window's thread would not show as a stall.
+    static void ExpectWrittenElsewhere(std::optional<qint64> before, std::optional<qint64> after,
+                                       qint64 imageBytes, const char* what)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(before && after) << "the system does not count the bytes each thread writes";
+        EXPECT_LT((*after - *before) * 2, imageBytes)
+            << "the window's thread wrote " << (*after - *before) << " bytes of an image of " << imageBytes;
+    }
 };
 
 TEST_F(ExportInBackground, ExportKqsBuildsAndWritesWhileTheWindowAnswers)
@@ -130,16 +146,19 @@ TEST_F(ExportInBackground, ExportKqsBuildsAndWritesWhileTheWindowAnswers)
     form->Control().SelectFile(0);
 
     saveAnswer = dir.filePath(QStringLiteral("heavy.kqs"));
+    const std::optional<qint64> wroteBefore = testsupport::BytesThisThreadWrote();
     LoopWatch watch;
     form->Action(QStringLiteral("fExportKQS"))->trigger();
     ASSERT_TRUE(RunUntil([&] { return QFile::exists(saveAnswer) && !form->KqsExportBusy(); }, 120000));
     watch.Stop();
+    const std::optional<qint64> wroteAfter = testsupport::BytesThisThreadWrote();
     ExpectAnswering(watch, "Export .kqs");
 
     NStream compiled;
     QString error;
     ASSERT_TRUE(file->CreateData(compiled, error)) << error.toStdString();
     EXPECT_TRUE(ReadAll(saveAnswer) == compiled.Bytes()) << "the file holds what the screen compiles to";
+    ExpectWrittenElsewhere(wroteBefore, wroteAfter, compiled.Bytes().size(), "Export .kqs");
 }
 
 TEST_F(ExportInBackground, DiskExportBuildsAndWritesWhileTheWindowAnswers)
@@ -186,9 +205,11 @@ TEST_F(ExportInBackground, DiskExportBuildsAndWritesWhileTheWindowAnswers)
         }
     });
     user.start(20);
+    const std::optional<qint64> wroteBefore = testsupport::BytesThisThreadWrote();
     LoopWatch watch;
     form->exportFileClick();  // returns when the export window has closed
     watch.Stop();
+    const std::optional<qint64> wroteAfter = testsupport::BytesThisThreadWrote();
     user.stop();
     ASSERT_EQ(stage, 2) << form->balloons.join(QStringLiteral(" / ")).toStdString();
     ExpectAnswering(watch, "export to a folder");
@@ -197,6 +218,7 @@ TEST_F(ExportInBackground, DiskExportBuildsAndWritesWhileTheWindowAnswers)
     QString error;
     ASSERT_TRUE(file->CreateData(compiled, error)) << error.toStdString();
     EXPECT_TRUE(ReadAll(target.filePath(QStringLiteral("default.kqs"))) == compiled.Bytes());
+    ExpectWrittenElsewhere(wroteBefore, wroteAfter, compiled.Bytes().size(), "export to a folder");
 }
 
 // Closing the export window while its image is still being built, and

@@ -21,28 +21,19 @@
 #include <QStandardItem>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
+#include <map>
 #include <set>
 
 namespace {
 
-// The mnemonic character of a caption, folded; empty when it has none.
-QString MnemonicOf(const QString& caption)
-{
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != QLatin1Char('&'))
-            continue;
-        if (caption[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return QString(caption[i + 1]).toCaseFolded();
-    }
-    return {};
-}
+// The key that opens a caption's item, as Qt reads the caption's mark (not
+// as the code that marks it does); empty when it has none.
+QKeySequence MnemonicOf(const QString& caption) { return QKeySequence::mnemonic(caption); }
 
 TEST(Mnemonics, OneFreeTypableCharacterPerCaption)
 {
@@ -97,9 +88,20 @@ protected:
 };
 
 // Every menu of the menu bar and every pop-up menu of the tree, in every
-// language: each item has a mnemonic of its own within its menu.
+// language: each item has a mnemonic of its own within its menu. The menu
+// bar's are those a user of each language finds (listed as they read).
 TEST_F(Keyboard, EveryMenuItemHasAUniqueMnemonicInEveryLanguage)
 {
+    const std::map<int, QStringList> menuBars{
+        {NLanguage::English, {"&File", "&Settings", "&Operations", "&Language", "&About"}},
+        {NLanguage::SimplifiedChinese, {"文件(&A)", "设置(&B)", "操作(&C)", "语言(&D)", "关于(&E)"}},
+        {NLanguage::TraditionalChinese, {"檔案(&A)", "設定(&B)", "操作(&C)", "語言(&D)", "關於(&E)"}},
+        {NLanguage::Japanese, {"ファイル(&A)", "設定(&B)", "操作(&C)", "言語(&D)", "バージョン情報(&E)"}},
+        {NLanguage::Russian, {"&Файл", "&Настройки", "&Операции", "&Язык", "О &программе"}},
+        {NLanguage::Turkish, {"&Dosya", "&Ayarlar", "&İşlemler", "D&il", "&Hakkında"}},
+        {NLanguage::Persian, {"&فایل", "&تنظیمات", "&عملیات", "&زبان", "&درباره"}},
+        {NLanguage::Spanish, {"&Archivo", "&Configuración", "&Operaciones", "&Idioma", "Acerca &de"}},
+    };
     CopyLanguages();
     auto form = Make();
     std::vector<QMenu*> menus{form->findChild<QMenu*>(QStringLiteral("fileMenu")),
@@ -113,18 +115,23 @@ TEST_F(Keyboard, EveryMenuItemHasAUniqueMnemonicInEveryLanguage)
     for (int language : {2, 0, 1, 3, 4, 5, 6, 7, 2}) {
         form->LanguageClick(language);
         SCOPED_TRACE(language);
+        QStringList menuBar;
+        for (QAction* a : form->menuBar()->actions())
+            menuBar << a->text();
+        EXPECT_EQ(menuBar.join(QStringLiteral(" | ")).toStdString(),
+                  menuBars.at(language).join(QStringLiteral(" | ")).toStdString());
         std::vector<QWidget*> lists(menus.begin(), menus.end());
         lists.push_back(form->menuBar());
         for (QWidget* list : lists) {
             ASSERT_TRUE(list);
-            std::set<QString> seen;
+            std::set<int> seen;
             for (QAction* a : list->actions()) {
                 if (a->isSeparator())
                     continue;
-                const QString m = MnemonicOf(a->text());
+                const QKeySequence m = MnemonicOf(a->text());
                 EXPECT_FALSE(m.isEmpty()) << a->text().toStdString();
-                EXPECT_TRUE(seen.insert(m).second) << "twice in " << list->objectName().toStdString() << ": "
-                                                    << a->text().toStdString();
+                EXPECT_TRUE(seen.insert(m[0].toCombined()).second)
+                    << "twice in " << list->objectName().toStdString() << ": " << a->text().toStdString();
             }
         }
     }
@@ -149,10 +156,9 @@ TEST_F(Keyboard, F10AndAltLetterOpenTheMenus)
     QTest::keyClick(form->menuBar(), Qt::Key_Escape);
     form->menuBar()->setActiveAction(nullptr);
 
-    const QString m = MnemonicOf(settingMenu->title());
-    ASSERT_FALSE(m.isEmpty());
-    QTest::keyClick(form->treeView, m.toUpper()[0].toLatin1(), Qt::AltModifier);
-    EXPECT_TRUE(RunUntil([&] { return settingMenu->isVisible(); }, 2000)) << "Alt+" << m.toStdString();
+    ASSERT_EQ(settingMenu->title(), QStringLiteral("&Settings"));
+    QTest::keyClick(form->treeView, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(RunUntil([&] { return settingMenu->isVisible(); }, 2000)) << "Alt+S";
     settingMenu->close();
 }
 

@@ -211,32 +211,53 @@ TEST(QtWindow, MessagesRunOnTheContextThread)
     EXPECT_EQ(handlerThread, std::this_thread::get_id());
 }
 
-TEST(QtWindow, DestroyedWhileAnotherThreadPosts)
+TEST(QtWindow, DestroyedWhileAnotherThreadPostsRunsNoHandlerAfterwards)
 {
     // A worker keeps posting while the window and its context go away on the
-    // context's thread; nothing may reach the destroyed context.
+    // context's thread. Each window handles posts while it lives; once it is
+    // unregistered, posts already queued to it are dropped, and nothing
+    // reaches the destroyed context (a sanitizer build also sees that).
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     std::atomic<HWND> handle{0};
     std::atomic<bool> stop{false};
-    std::atomic<int> refused{0};
+    // A post every few microseconds: a steady stream, not a flood that
+    // would only grow the window's queue.
     std::thread worker([&] {
-        for (int i = 0; i < 200000 && !stop; ++i)
-            if (!PostMessage(handle.load(), WM_USER, 0, 0) && handle.load() != 0)
-                ++refused;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!stop && std::chrono::steady_clock::now() < deadline) {
+            PostMessage(handle.load(), WM_USER, 0, 0);
+            std::this_thread::sleep_for(10us);
+        }
     });
+    bool unregistered = false;
+    int handled = 0;
+    int handledAfterwards = 0;
     for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
         auto context = std::make_unique<QObject>();
-        auto win = std::make_unique<platform::QtWindow>(context.get(), [](UINT, WPARAM, LPARAM) { return LRESULT(0); });
+        unregistered = false;
+        handled = 0;
+        auto win = std::make_unique<platform::QtWindow>(context.get(), [&](UINT, WPARAM, LPARAM) {
+            ++(unregistered ? handledAfterwards : handled);
+            return LRESULT(0);
+        });
         handle = win->Handle();
-        QCoreApplication::processEvents();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (handled == 0 && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents();
+        EXPECT_GT(handled, 0) << "the window handled none of the posts while it lived";
+        // Posts queue up meanwhile, still unhandled when the window goes.
+        std::this_thread::sleep_for(2ms);
+        unregistered = true;
         win.reset();
+        QCoreApplication::processEvents();
         context.reset();
         QCoreApplication::processEvents();
     }
     stop = true;
     worker.join();
-    SUCCEED() << refused.load() << " posts refused after their window went away";
+    EXPECT_EQ(handledAfterwards, 0) << "posts reached a window after it was unregistered";
 }
 
 TEST(QtWindow, BurstsFromAnotherThreadWhileTheContextThreadPolls)

@@ -2,6 +2,7 @@
 
 #include "display/preview/PreviewBitmap.h"
 #include "display/preview/PreviewThreads.h"
+#include "tests/support/TimeBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,10 @@ TEST(PreviewRun, OneThreadPacesTheBorderAndEveryRegion)
 }
 
 // Players sharing a scheduler keep each its own pace, and a removed player's
-// turn never runs again once Remove returns.
+// turn never runs again once Remove returns. A busy machine may make every
+// turn late, never early: the players run until each has had its turns,
+// within a budget far beyond what that takes, and neither takes more turns
+// than its pause allows.
 TEST(PlayerScheduler, EachPlayerKeepsItsPaceAndStopsWhenRemoved)
 {
     auto scheduler = std::make_shared<PlayerScheduler>();
@@ -200,7 +204,10 @@ TEST(PlayerScheduler, EachPlayerKeepsItsPaceAndStopsWhenRemoved)
         PlayerThread a([&] { ++fast; return std::optional(2ms); }, scheduler);
         PlayerThread b([&] { ++slow; return std::optional(5ms); }, scheduler);
         PlayerThread c([&] { ++once; return std::optional<std::chrono::milliseconds>(); }, scheduler);
-        std::this_thread::sleep_for(400ms);
+        // 60 turns of 2 ms and 25 of 5 ms take 125 ms.
+        EXPECT_TRUE(WaitUntil([&] { return fast >= 60 && slow >= 25; },
+                              std::chrono::milliseconds(testsupport::Budget(10000))))
+            << fast << " turns of the fast player and " << slow << " of the slow one";
         a.PostStop();
         a.Join();
         const int fastAtStop = fast;
@@ -208,11 +215,9 @@ TEST(PlayerScheduler, EachPlayerKeepsItsPaceAndStopsWhenRemoved)
         const qint64 ms = t.elapsed();
         std::this_thread::sleep_for(50ms);
         EXPECT_EQ(fast, fastAtStop);
-        // At most one turn a pause, and most of them on a busy machine.
+        // At most one turn a pause.
         EXPECT_LE(fastAtStop, ms / 2 + 1);
-        EXPECT_GE(fastAtStop, 60);
         EXPECT_LE(slowAtStop, ms / 5 + 1);
-        EXPECT_GE(slowAtStop, 25);
         EXPECT_EQ(once, 1);
     }
 }
@@ -434,12 +439,20 @@ TEST(PreviewRun, PicturesFollowTheRefreshNotTheSteps)
     {
         auto planes = std::make_shared<ScreenPlanes>(32, 16);
         NDispThread run(planes, Params(BuildProgram(stillLayout)), nullptr);
-        // The page comes in with a short effect, then dwells.
-        std::this_thread::sleep_for(500ms);
-        const long settled = run.Paints();
+        // The page comes in with a short effect, then dwells: the picture is
+        // composed again only when an LED has changed, however long the
+        // effect takes on a busy machine (one more for a change made just
+        // before the count began).
+        ASSERT_TRUE(WaitUntil([&] { return run.Paints() >= 1 && planes->Changes() >= 1; },
+                              std::chrono::milliseconds(testsupport::Budget(10000))));
         std::this_thread::sleep_for(300ms);
-        EXPECT_EQ(run.Paints(), settled) << "a page that stands still is not composed again";
-        EXPECT_GE(settled, 1);
+        const long paintsBefore = run.Paints();
+        const auto changesBefore = planes->Changes();
+        std::this_thread::sleep_for(500ms);
+        const long paints = run.Paints() - paintsBefore;
+        const auto changes = planes->Changes() - changesBefore;
+        EXPECT_LE(paints, long(changes) + 1)
+            << "a page that stands still is not composed again (" << changes << " changes)";
         run.PostStop();
         run.Join();
     }

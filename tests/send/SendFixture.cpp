@@ -7,6 +7,10 @@
 #include "display/pipeline/ScreenCompiler.h"
 #include "display/richtext/RichContent.h"
 #include "tests/support/SourceTree.h"
+#include "tests/support/TestMain.h"
+
+#include "comm/TranslateLanReply.h"
+#include "comm/send/PendingImages.h"
 
 #include <QRegularExpression>
 
@@ -15,6 +19,24 @@
 #include <cstdlib>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Requests posted to recorders are never answered, so their image files stay
+// in the shared list of pending images; each test starts without them, as a
+// program starts without earlier transfers.
+class ForgetPendingImages : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { sending::PendingImages::Shared().RemoveAll(); }
+};
+
+const testsupport::TestProgramStep kSendProgram{testsupport::TestProgramStep::BeforeTests, [] {
+    // lanpost's replies read in the program's language, as the main window
+    // sets it up.
+    SetLanReplyTexts([](const QString& key) { return sendtest::English().GetParam(key); });
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetPendingImages);
+}};
+
+}  // namespace
 
 namespace sendtest {
 

@@ -28,6 +28,8 @@
 namespace {
 
 constexpr int kTimeRowsHeight = 40;
+// The writer's answer; the build thread's answers have other numbers.
+constexpr platform::UINT kExportWritten = platform::WM_USER + 50;
 
 } // namespace
 
@@ -46,14 +48,15 @@ TExportFileForm::TExportFileForm(std::shared_ptr<IScreenCompiler> compiler, NCre
     : QDialog(parent), language_(language)
 {
     Build(settings, std::move(services));
-    window_ = std::make_unique<platform::QtWindow>(
-        this, [this](platform::UINT m, platform::WPARAM w, platform::LPARAM l) { return WndProc(m, w, l); });
     building_ = compiler && PostBuildRequest(buildThread, std::move(compiler), window_->Handle(), 0);
     ShowState();
 }
 
 void TExportFileForm::Build(NSetting& settings, sending::ExportServices services)
 {
+    // The build thread's and the writer's answers come to this window.
+    window_ = std::make_unique<platform::QtWindow>(
+        this, [this](platform::UINT m, platform::WPARAM w, platform::LPARAM l) { return WndProc(m, w, l); });
     commui::NoDefaultButton(*this);
     setObjectName(QStringLiteral("TExportFileForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -149,6 +152,11 @@ TExportFileForm::~TExportFileForm()
 
 platform::LRESULT TExportFileForm::WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM)
 {
+    if (msg == kExportWritten) {
+        if (const std::optional<sending::ExportResult> result = writer_.Take())
+            Exported(*result);
+        return 0;
+    }
     TakeBuildAnswer(
         msg, wParam,
         [this](const CreateDataParams& r) {
@@ -259,18 +267,12 @@ void TExportFileForm::exportFileClick()
     writing_ = true;
     ShowState();
     sending::ExportFileSession* session = session_.get();
-    writer_ = display::WorkerThread([this, session](std::stop_token) {
-        const sending::ExportResult result = session->Export();
-        QMetaObject::invokeMethod(this, [this, result] { Exported(result); }, Qt::QueuedConnection);
-    });
+    writer_.Start(window_->Handle(), kExportWritten, [session](std::stop_token) { return session->Export(); });
 }
 
 void TExportFileForm::Exported(const sending::ExportResult& result)
 {
-    if (writing_) {
-        writer_.join();
-        writing_ = false;
-    }
+    writing_ = false;
     ShowState();
     if (result.kind == sending::ExportResult::Exported)
         progress->setValue(1);

@@ -14,7 +14,7 @@
 #include "comm/send/UsbExport.h"
 
 #include "platform/qt/QtWindow.h"
-#include "display/render/WorkerThread.h"
+#include "display/render/WorkerResult.h"
 
 #include <QDialog>
 
@@ -97,6 +97,6 @@ private:
     QString buildError_;
     // Writes the files; declared after the session, so that it is joined
     // before the session goes.
-    display::WorkerThread writer_;
+    display::WorkerResult<sending::ExportResult> writer_;
     std::unique_ptr<platform::QtWindow> window_;   // last: unregistered first
 };

@@ -1,7 +1,8 @@
-// A headless editor with the real parameter frames: the editor model on a
-// fake main window, English interface texts from the source tree, a stub
-// border-pattern library, and recorders in place of the dialogs a frame
-// opens.
+// A headless editor with the real parameter frames, for the tests of the
+// parameter frames and of the rich-text frames: the editor model on a fake
+// main window that counts renders, English interface texts from the source
+// tree, a stub border-pattern library, and recorders in place of the
+// dialogs a frame opens.
 #pragma once
 
 #include "frames/family/NParamsFrameSet.h"
@@ -14,22 +15,28 @@
 #include "editor/widgets/TG_NWindow.h"
 
 #include "document/AppPaths.h"
-#include "tests/support/EditorScreens.h"
-#include "tests/support/FramePanelHost.h"
 #include "document/NLanguage.h"
 #include "document/NSetting.h"
 #include "document/NkqFile.h"
 #include "document/NkqProgram.h"
 #include "document/NkqRegion.h"
+#include "tests/support/EditorScreens.h"
+#include "tests/support/FramePanelHost.h"
 #include "tests/support/SourceTree.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Readable QString values in failure messages.
@@ -38,6 +45,49 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace framestest {
 
 using testsupport::LanguageDir;
+
+// Runs `action`, closing every message box it opens; the boxes' texts.
+inline QStringList MessagesDuring(const std::function<void()>& action)
+{
+    QStringList texts;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&texts] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                texts << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        }
+    });
+    closer.start();
+    action();
+    return texts;
+}
+
+// The items of `menu` and of its sub-menus that have no mnemonic, or one
+// another item of the same menu already has; empty when every item can be
+// reached by its own key.
+inline QStringList MenuItemsWithoutOwnMnemonic(const QMenu& menu)
+{
+    QStringList faults;
+    QStringList seen;
+    for (const QAction* a : menu.actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString text = a->text();
+        // The key as Qt reads the caption's mark.
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        const QString name = key.toString();
+        if (key.isEmpty() || seen.contains(name))
+            faults << menu.objectName() + QStringLiteral(": ") + text;
+        seen << name;
+        if (a->menu())
+            faults << MenuItemsWithoutOwnMnemonic(*a->menu());
+    }
+    return faults;
+}
 
 using FakeHost = testsupport::FramePanelHost;
 
@@ -79,6 +129,7 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         host = std::make_unique<FakeHost>(tmp.path());
         host->settings.language = NLanguage::English;
+        host->settings.projDir = tmp.path() + QLatin1Char('/');
         language = std::make_unique<NLanguage>(NLanguage::English, LanguageDir());
         ASSERT_FALSE(language->GetParam(QStringLiteral("RegionRect")).isEmpty()) << "no language files";
 
@@ -134,6 +185,17 @@ protected:
         control->AddRegion(type);
         EXPECT_TRUE(p && p->GetRegionCount() == before + 1) << "region not added";
         return p ? p->GetRegion(p->GetRegionCount() - 1) : nullptr;
+    }
+    // The frame shown for regions of `type`.
+    template <typename Frame>
+    Frame* FrameOf(std::uint32_t type)
+    {
+        return dynamic_cast<Frame*>(set->RegionFrame(type));
+    }
+    static void Pump()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
 
     QTemporaryDir tmp;

@@ -505,7 +505,7 @@ TEST_F(ForeignPaste, TableCellColoursAreKeptFromEitherProgram)
          "transparent\"><font color=\"#ffffff\">no service</font></p></td><td style=\"border: 1px solid #000000\">"
          "<p style=\"margin-bottom: 0in; background-color: transparent\">08:15</p></td></tr></table>"},
     };
-    NFile* screen = NewScreen(11, 256, 32);
+    NFile* screen = NewScreen(256, 32, 11);
     screen->document->color = 1; // red and green LEDs
     for (const auto& c : copied) {
         SCOPED_TRACE(c.program);
@@ -533,7 +533,7 @@ TEST_F(ForeignPaste, TableCellColoursAreKeptFromEitherProgram)
 // said to have been left out.
 TEST_F(ForeignPaste, APictureCopiedInABrowserIsInsertedWithoutSayingItWasLeftOut)
 {
-    NRegion* region = NewRegion(NewScreen(11, 256, 32), RegionText);
+    NRegion* region = NewRegion(NewScreen(256, 32, 11), RegionText);
     auto* mime = new QMimeData;
     mime->setHtml(QStringLiteral("<img src=\"https://example.org/photo.png\" alt=\"photo\">"));
     QImage image(40, 16, QImage::Format_RGB32);
@@ -553,7 +553,7 @@ TEST_F(ForeignPaste, APictureCopiedInABrowserIsInsertedWithoutSayingItWasLeftOut
 // spreadsheet showed them ("-4" and "1234567.891", not "-41234567.891").
 TEST_F(ForeignPaste, NeighbouringCellsOfASpreadsheetStayApart)
 {
-    NRegion* region = NewRegion(NewScreen(11, 256, 32), RegionText);
+    NRegion* region = NewRegion(NewScreen(256, 32, 11), RegionText);
     auto* mime = new QMimeData;
     mime->setHtml(QStringLiteral(
         "<table cellspacing=\"0\" border=\"0\"><colgroup width=\"85\"></colgroup><colgroup width=\"85\"></colgroup>"
@@ -632,7 +632,7 @@ TEST_F(ForeignPaste, CharactersNoFontDrawsAreSaidWhenTheyComeIn)
         {"plain text", [](const QString& t) { auto* m = new QMimeData; m->setText(t); return m; }},
         {"HTML", [](const QString& t) { auto* m = new QMimeData; m->setHtml(QStringLiteral("<p>") + t + QStringLiteral("</p>")); return m; }},
     };
-    NFile* screen = NewScreen(11, 256, 32);
+    NFile* screen = NewScreen(256, 32, 11);
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         control->AddProgram();
@@ -680,7 +680,7 @@ TEST_F(ForeignPaste, TextThatTheProjectCannotHoldIsRefusedWhenItComesIn)
              return m;
          }},
     };
-    NFile* screen = NewScreen(11, 256, 32);
+    NFile* screen = NewScreen(256, 32, 11);
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         control->AddProgram();

@@ -142,7 +142,7 @@ protected:
 TEST_F(TextBesidePictures, TextAfterAPictureIsStoredAsText)
 {
     const QSize regionSize(512, 32);
-    NFile* screen = NewScreen(11, std::uint32_t(regionSize.width()), std::uint32_t(regionSize.height()));
+    NFile* screen = NewScreen(std::uint32_t(regionSize.width()), std::uint32_t(regionSize.height()), 11);
     for (const Way& way : kWays) {
         if (way.pageEditorOnly)
             continue;

@@ -225,7 +225,7 @@ TEST_F(RegionFrames, ShowingARegionKeepsTheDirectionsOfItsParagraphs)
             out.push_back(b.textDirection());
         return out;
     };
-    NFile* screen = NewScreen(11, 256, 32);
+    NFile* screen = NewScreen(256, 32, 11);
     for (int textOrder : {0, 1}) {
         SCOPED_TRACE(textOrder);
         host->settings.TextOrder = textOrder;

@@ -182,8 +182,8 @@ QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSi
         if (image.isNull())
             continue;
         const QSize drawn = DrawnSize(f, image);
-        if (drawn.width() > region.width() || drawn.height() > region.height())
-            out << PictureLargerReport(drawn, region, texts);
+        if (QString larger = PictureLargerReportIfLarger(drawn, region, texts); !larger.isEmpty())
+            out << larger;
     }
     // Laid out as the panel lays it out: at the region's width, no margin.
     const qreal oldWidth = piece.textWidth();
@@ -238,6 +238,13 @@ QString PictureLargerReport(QSize picture, QSize region, const Texts& texts)
         .arg(picture.height())
         .arg(region.width())
         .arg(region.height());
+}
+
+QString PictureLargerReportIfLarger(QSize picture, QSize region, const Texts& texts)
+{
+    if (region.isEmpty() || (picture.width() <= region.width() && picture.height() <= region.height()))
+        return {};
+    return PictureLargerReport(picture, region, texts);
 }
 
 }  // namespace richtools

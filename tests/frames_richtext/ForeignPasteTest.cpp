@@ -26,6 +26,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QToolButton>
 #include <QAbstractTextDocumentLayout>
 #include <QTextLayout>
 
@@ -268,6 +269,17 @@ TEST_F(ForeignPaste, PictureLargerThanTheRegionIsSaid)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QLatin1String(c.said))) << messages[0].toStdString();
     }
+
+    // Insert > Picture says the same as the paste of the picture.
+    const QString file = tmp.filePath(QStringLiteral("wide.png"));
+    testsupport::WriteAll(file, png(QSize(300, 100)));
+    RichTextTools& tools = *FrameOf<TNTextParams>(RegionText)->richPanel->tools;
+    tools.choosePicture = [file] { return file; };
+    messages.clear();
+    tools.InsertPic->click();
+    Pump();
+    EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(),
+              language->GetParam(QStringLiteral("PictureLargerThanRegion")).arg(300).arg(100).arg(256).arg(32).toStdString());
 }
 
 // RTF alone on the clipboard, as a word processor offers it beside plain

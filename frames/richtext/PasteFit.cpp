@@ -233,11 +233,15 @@ QString UndrawableReport(QTextDocument& doc, int from, int to, const Texts& text
 
 QString PictureLargerReport(QSize picture, QSize region, const Texts& texts)
 {
-    return texts.GetParam(QStringLiteral("PictureLargerThanRegion"))
-        .arg(picture.width())
-        .arg(picture.height())
-        .arg(region.width())
-        .arg(region.height());
+    // What the panel does with it: a picture only wider than the region is
+    // cut at its right; one only taller is a page of its own, cut at its
+    // foot, and the content pages on after it.
+    const bool wider = picture.width() > region.width();
+    const bool taller = picture.height() > region.height();
+    const QString key = wider && !taller   ? QStringLiteral("PictureWiderThanRegion")
+                        : taller && !wider ? QStringLiteral("PictureTallerThanRegion")
+                                           : QStringLiteral("PictureLargerThanRegion");
+    return texts.GetParam(key).arg(picture.width()).arg(picture.height()).arg(region.width()).arg(region.height());
 }
 
 QString PictureLargerReportIfLarger(QSize picture, QSize region, const Texts& texts)

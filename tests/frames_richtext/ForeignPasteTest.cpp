@@ -249,7 +249,13 @@ TEST_F(ForeignPaste, PictureLargerThanTheRegionIsSaid)
              m->setHtml(QStringLiteral("<p>chart <img src=\"data:image/png;base64,%1\"></p>")
                             .arg(QString::fromLatin1(png(QSize(40, 200)).toBase64())));
              return m;
-         }, "40 x 200 pixels"},
+         }, "40 x 200 pixels is taller than the region (256 x 32 pixels): the panel shows its top part on a page of "
+            "its own, and what follows it on the next pages"},
+        {"an image wider than the region", [&] {
+             auto* m = new QMimeData;
+             m->setImageData(QImage(300, 20, QImage::Format_RGB32));
+             return m;
+         }, "300 x 20 pixels is wider than the region (256 x 32 pixels): the panel shows only its left part"},
         {"HTML drawn smaller than its pixels", [&] {
              auto* m = new QMimeData;
              m->setHtml(QStringLiteral("<p><img width=\"20\" height=\"10\" src=\"data:image/png;base64,%1\"></p>")

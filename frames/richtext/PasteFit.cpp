@@ -182,8 +182,8 @@ QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSi
         if (image.isNull())
             continue;
         const QSize drawn = DrawnSize(f, image);
-        if (drawn.width() > region.width() || drawn.height() > region.height())
-            out << PictureLargerReport(drawn, region, texts);
+        if (QString larger = PictureLargerReportIfLarger(drawn, region, texts); !larger.isEmpty())
+            out << larger;
     }
     // Laid out as the panel lays it out: at the region's width, no margin.
     const qreal oldWidth = piece.textWidth();
@@ -233,11 +233,22 @@ QString UndrawableReport(QTextDocument& doc, int from, int to, const Texts& text
 
 QString PictureLargerReport(QSize picture, QSize region, const Texts& texts)
 {
-    return texts.GetParam(QStringLiteral("PictureLargerThanRegion"))
-        .arg(picture.width())
-        .arg(picture.height())
-        .arg(region.width())
-        .arg(region.height());
+    // What the panel does with it: a picture only wider than the region is
+    // cut at its right; one only taller is a page of its own, cut at its
+    // foot, and the content pages on after it.
+    const bool wider = picture.width() > region.width();
+    const bool taller = picture.height() > region.height();
+    const QString key = wider && !taller   ? QStringLiteral("PictureWiderThanRegion")
+                        : taller && !wider ? QStringLiteral("PictureTallerThanRegion")
+                                           : QStringLiteral("PictureLargerThanRegion");
+    return texts.GetParam(key).arg(picture.width()).arg(picture.height()).arg(region.width()).arg(region.height());
+}
+
+QString PictureLargerReportIfLarger(QSize picture, QSize region, const Texts& texts)
+{
+    if (region.isEmpty() || (picture.width() <= region.width() && picture.height() <= region.height()))
+        return {};
+    return PictureLargerReport(picture, region, texts);
 }
 
 }  // namespace richtools

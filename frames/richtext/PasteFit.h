@@ -35,5 +35,8 @@ QString UndrawableReport(QTextDocument& doc, int from, int to, const Texts& text
 
 // That a picture drawn at `picture` pixels is larger than the region.
 QString PictureLargerReport(QSize picture, QSize region, const Texts& texts);
+// The same when it is larger, else empty (and empty when the region is not
+// known): what a picture pasted or inserted alone is told with.
+QString PictureLargerReportIfLarger(QSize picture, QSize region, const Texts& texts);
 
 }  // namespace richtools

@@ -339,9 +339,8 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         // by its address: it came in from its pixels, nothing was left out.
         if (out.inserted)
             cuts.picturesWithoutData = 0;
-        if (out.inserted && !region.isEmpty() &&
-            (image.width() > region.width() || image.height() > region.height()))
-            oversize << PictureLargerReport(image.size(), region, texts);
+        if (out.inserted)
+            oversize << PictureLargerReportIfLarger(image.size(), region, texts);
         // The kind offered cannot be used; why, when the picture itself was
         // refused (too large, damaged).
         if (!out.inserted && refused.isEmpty())

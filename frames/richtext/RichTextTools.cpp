@@ -584,6 +584,11 @@ bool RichTextTools::InsertPicture(const QString& path)
         return false;
     }
     rve->setTextCursor(cursor);
+    // Said as when the picture is pasted.
+    const QString larger = richtools::PictureLargerReportIfLarger(
+        picture.image.size(), rve->regionSize ? rve->regionSize() : QSize(), rve->texts);
+    if (!larger.isEmpty() && rve->onReport)
+        rve->onReport(larger);
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QToolButton>
 #include <QAbstractTextDocumentLayout>
 #include <QTextLayout>
 
@@ -248,7 +249,13 @@ TEST_F(ForeignPaste, PictureLargerThanTheRegionIsSaid)
              m->setHtml(QStringLiteral("<p>chart <img src=\"data:image/png;base64,%1\"></p>")
                             .arg(QString::fromLatin1(png(QSize(40, 200)).toBase64())));
              return m;
-         }, "40 x 200 pixels"},
+         }, "40 x 200 pixels is taller than the region (256 x 32 pixels): the panel shows its top part on a page of "
+            "its own, and what follows it on the next pages"},
+        {"an image wider than the region", [&] {
+             auto* m = new QMimeData;
+             m->setImageData(QImage(300, 20, QImage::Format_RGB32));
+             return m;
+         }, "300 x 20 pixels is wider than the region (256 x 32 pixels): the panel shows only its left part"},
         {"HTML drawn smaller than its pixels", [&] {
              auto* m = new QMimeData;
              m->setHtml(QStringLiteral("<p><img width=\"20\" height=\"10\" src=\"data:image/png;base64,%1\"></p>")
@@ -268,6 +275,17 @@ TEST_F(ForeignPaste, PictureLargerThanTheRegionIsSaid)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QLatin1String(c.said))) << messages[0].toStdString();
     }
+
+    // Insert > Picture says the same as the paste of the picture.
+    const QString file = tmp.filePath(QStringLiteral("wide.png"));
+    testsupport::WriteAll(file, png(QSize(300, 100)));
+    RichTextTools& tools = *FrameOf<TNTextParams>(RegionText)->richPanel->tools;
+    tools.choosePicture = [file] { return file; };
+    messages.clear();
+    tools.InsertPic->click();
+    Pump();
+    EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(),
+              language->GetParam(QStringLiteral("PictureLargerThanRegion")).arg(300).arg(100).arg(256).arg(32).toStdString());
 }
 
 // RTF alone on the clipboard, as a word processor offers it beside plain

@@ -125,8 +125,12 @@ TEST_F(PhotoProject, PhotosInATextRegionAreSavedAsTheyCameAndOpenAgain)
         RichPanel* panel = Panel(*form);
         ASSERT_TRUE(panel);
         for (int i = 0; i < 2; ++i) {
+            // Larger than the region, it is said to be so; nothing else is said.
             const QStringList shown = InsertPicture(*panel, photo);
-            EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+            EXPECT_LE(shown.size(), 1);
+            for (const QString& text : shown)
+                EXPECT_TRUE(text.contains(QStringLiteral("4000 x 3000 pixels is larger than the region")))
+                    << text.toStdString();
         }
         ASSERT_EQ(Pictures(*panel->rve->document()), 2);
 

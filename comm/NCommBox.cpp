@@ -9,6 +9,7 @@
 #include "document/BigEndian.h"
 #include "comm/firmware/FirmwareFile.h"
 #include "lanpost/FirmwareHead.h"
+#include "document/WallClock.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -46,16 +47,6 @@ void AppendU32LE(QByteArray& out, std::uint32_t v)
     auto bytes = BigEndian32(v);
     std::ranges::reverse(bytes);
     Append(out, bytes);
-}
-
-// Seconds from 1970-01-01 00:00 to `t`, both read as local wall-clock times,
-// rounded to the nearest second.
-std::int64_t LocalSecondsSince1970(const QDateTime& t)
-{
-    const QDateTime local = t.toLocalTime();
-    const QDateTime wall(local.date(), local.time(), QTimeZone::utc());
-    const std::int64_t ms = wall.toMSecsSinceEpoch();
-    return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 499) / 1000);
 }
 
 // Names the transfer that the reports made in its scope are about.
@@ -226,7 +217,7 @@ void NCommBox::Send(const std::function<void(SerialRequest&)>& fill, std::uint32
 
 void NCommBox::SetTime(const QDateTime& t)
 {
-    SetClockValue(std::uint32_t(LocalSecondsSince1970(t)));
+    SetClockValue(wallclock::Seconds32(t.toLocalTime()));
 }
 
 void NCommBox::SetClockValue(std::uint32_t secs)
@@ -421,7 +412,7 @@ std::int32_t NCommBox::UpdateFirmware(const QByteArray& file)
 
 void NCommBox::SendUpdateTag()
 {
-    const auto secs = std::uint32_t(LocalSecondsSince1970(QDateTime::currentDateTime()));
+    const auto secs = wallclock::Seconds32(QDateTime::currentDateTime());
     const int module = transfer_.moduleType;
     const int cpu = transfer_.cpuType;
     Send([&](SerialRequest& r) {

@@ -2,6 +2,7 @@
 
 #include "comm/HostAddress.h"
 #include "document/BigEndian.h"
+#include "document/WallClock.h"
 
 #include <QRandomGenerator>
 
@@ -143,16 +144,10 @@ std::optional<std::uint32_t> ClockValue(const QDateTime& t)
 
 std::optional<std::uint32_t> ClockValue(const QDate& date, const QTime& time)
 {
-    if (!date.isValid() || !time.isValid())
+    const auto secs = wallclock::Seconds(date, time);
+    if (!secs || *secs < 0 || *secs > std::int64_t(0xFFFFFFFFu))
         return std::nullopt;
-    const qint64 ms = QDate(1970, 1, 1).daysTo(date) * 86400000 + time.msecsSinceStartOfDay();
-    qint64 secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);  // floor
-    const qint64 rest = ms - secs * 1000;
-    if (rest > 500 || (rest == 500 && (secs & 1)))
-        ++secs;
-    if (secs < 0 || secs > qint64(0xFFFFFFFFu))
-        return std::nullopt;
-    return std::uint32_t(secs);
+    return std::uint32_t(*secs);
 }
 
 std::vector<std::uint8_t> ClockRequest(std::uint32_t value, bool makerByte)

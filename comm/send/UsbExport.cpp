@@ -4,6 +4,7 @@
 #include "document/NStream.h"
 #include "document/WholeFile.h"
 #include "document/FileRead.h"
+#include "document/WallClock.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,7 +24,6 @@ namespace sending {
 
 namespace {
 
-constexpr qint64 kUnixEpochJulianDay = 2440588;   // 1970-01-01
 
 bool SyncPath(const QString& path, int flags)
 {
@@ -38,21 +38,7 @@ bool SyncPath(const QString& path, int flags)
 
 } // namespace
 
-std::uint32_t ClockSeconds(const QDateTime& local)
-{
-    const QDate date = local.date();
-    const QTime time = local.time();
-    if (!date.isValid())
-        return 0;
-    const double days = double(date.toJulianDay() - kUnixEpochJulianDay);
-    const double seconds = days * 86400.0 + (time.isValid() ? time.msecsSinceStartOfDay() / 1000.0 : 0.0);
-    const double rounded = std::round(seconds);
-    if (rounded <= 0)
-        return 0;
-    if (rounded >= 4294967295.0)
-        return 0xFFFFFFFFu;
-    return std::uint32_t(rounded);
-}
+std::uint32_t ClockSeconds(const QDateTime& local) { return wallclock::Seconds32(local); }
 
 std::array<std::uint8_t, 6> TimeFileBytes(const QDateTime& local)
 {

@@ -73,10 +73,7 @@ CountLayout LayOutCount(const AttributeReader& attr, std::uint32_t now)
     CountLayout out;
     const std::uint32_t target = std::uint32_t(attr(QStringLiteral("TargetTime")));
     const bool countUp = attr(QStringLiteral("CountMode")) != 0;
-    if (countUp)
-        out.seconds = now < target ? 0 : now - target;
-    else
-        out.seconds = target < now ? 0 : target - now;
+    out.seconds = std::uint32_t(CountedSeconds(countUp, target, now));
 
     const int unitBits = attr(QStringLiteral("Unit"));
     const int lang = attr(QStringLiteral("dispLang"));

@@ -3,6 +3,7 @@
 #include "document/NkqRegion.h"
 #include "display/render/RichPages.h"
 #include "display/richtext/RichContent.h"
+#include "document/WallClock.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -261,16 +262,7 @@ void DrawRunText(QImage& canvas, const QString& text, int x, int y, int width, i
     PaintRun(p, font, QRect(x, y, width, m.L), text, colour);
 }
 
-std::uint32_t LocalSeconds(const QDateTime& now)
-{
-    // The wall clock of the moment, read as if it were UTC.
-    const QDateTime wall(now.date(), now.time(), Qt::UTC);
-    const std::int64_t ms = wall.toMSecsSinceEpoch();
-    const std::int64_t secs = (ms + 500) / 1000;
-    if (ms < 0 || secs < 0)
-        return 0;
-    return std::uint32_t(std::min<std::int64_t>(secs, std::numeric_limits<std::uint32_t>::max()));
-}
+std::uint32_t LocalSeconds(const QDateTime& now) { return wallclock::Seconds32(now); }
 
 void DrawBackground(QImage& canvas, const QByteArray& content, int x, int y, int vAlign)
 {

@@ -62,8 +62,8 @@ void DrawCellText(QImage& canvas, const QString& text, int x, int y, int size, Q
 // text's letters, narrowed where the run would be wider than the box.
 void DrawRunText(QImage& canvas, const QString& text, int x, int y, int width, int size, QColor colour);
 
-// Wall-clock seconds since 1970-01-01 00:00 of the moment's own local time,
-// rounded to a whole second and clamped to unsigned 32 bits.
+// Wall-clock seconds since 1970-01-01 00:00 of the moment's own local time
+// (wallclock::Seconds32: the second begun).
 std::uint32_t LocalSeconds(const QDateTime& now);
 
 // Lays out rich content at the canvas width, takes its first page of the

@@ -31,6 +31,12 @@ constexpr int kPersianWidths[3][7] = {{18, 19, 22, 27, 23, 16, 12},
 
 }  // namespace
 
+std::uint64_t CountedSeconds(bool countUp, std::int64_t target, std::int64_t now)
+{
+    const std::int64_t span = countUp ? now - target : target - now;
+    return span > 0 ? std::uint64_t(span) : 0;
+}
+
 std::array<std::uint32_t, 4> CountAmounts(int unitBits, std::uint64_t seconds)
 {
     std::array<std::uint32_t, 4> amounts{};

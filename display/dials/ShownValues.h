@@ -20,6 +20,11 @@ namespace dials {
 // everything above it (hours alone count the days in).
 std::array<std::uint32_t, 4> CountAmounts(int unitBits, std::uint64_t seconds);
 
+// The span a count region counts at wall-clock second `now`: down to
+// `target`, or up from it when `countUp`; 0 once the target is passed (down)
+// or not yet reached (up).
+std::uint64_t CountedSeconds(bool countUp, std::int64_t target, std::int64_t now);
+
 // The day name of a week style for a day (Sunday 0): 1 English short, 2
 // English, 3 Turkish, 4 Persian; empty for style 0 (built-in glyphs) and
 // unknown styles.

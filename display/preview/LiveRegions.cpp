@@ -1,6 +1,7 @@
 #include "display/preview/LiveRegions.h"
 
 #include "display/dials/ShownValues.h"
+#include "document/WallClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,10 +112,7 @@ int DigitAt(long long value, int p)
     return int(v % 10);
 }
 
-long long LocalSeconds(const QDateTime& t)
-{
-    return QDateTime(t.date(), t.time(), Qt::UTC).toSecsSinceEpoch();
-}
+long long LocalSeconds(const QDateTime& t) { return wallclock::Seconds(t).value_or(0); }
 
 TimeLayout LayoutTime(std::span<const std::uint8_t> head, int w, int h, bool twoColor, int dayOfWeek)
 {
@@ -348,8 +346,7 @@ int PlaceY(int pos, int h, const FontMetrics& m) { return pos == kCentred ? h / 
 
 long long CountValue(const CountHead& c, long long now)
 {
-    const long long v = c.mode != 0 ? now - c.target : c.target - now;
-    return std::max(v, 0LL);
+    return (long long)(dials::CountedSeconds(c.mode != 0, c.target, now));
 }
 
 int SecondsToCountChange(const CountHead& c, long long now, int limit)

@@ -25,7 +25,8 @@ int DigitCount(long long value, int minimum);
 // Digit p of value (p = 0 the units).
 int DigitAt(long long value, int p);
 
-// Seconds since 1970-01-01 00:00 of the local date and time.
+// Seconds since 1970-01-01 00:00 of the local date and time
+// (wallclock::Seconds: the second begun).
 long long LocalSeconds(const QDateTime& t);
 
 struct TimeLine {

@@ -2,6 +2,7 @@
 
 #include "document/NCardType.h"
 #include "document/NkqFile.h"
+#include "document/WallClock.h"
 
 #include <QFileInfo>
 #include <QTimeZone>
@@ -9,10 +10,7 @@
 
 QByteArray ClockRequestData(const QDateTime& localTime, bool makerMode)
 {
-    // The wall-clock reading taken as if it were UTC gives local seconds.
-    const QDateTime wall(localTime.date(), localTime.time(), QTimeZone::utc());
-    const qint64 ms = wall.toMSecsSinceEpoch();
-    const auto seconds = std::uint32_t((ms + (ms >= 0 ? 500 : -500)) / 1000);
+    const std::uint32_t seconds = wallclock::Seconds32(localTime);
     QByteArray data;
     data.append(char(seconds >> 24)).append(char(seconds >> 16)).append(char(seconds >> 8)).append(char(seconds));
     if (makerMode)

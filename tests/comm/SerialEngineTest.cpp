@@ -315,8 +315,8 @@ TEST_F(SerialEngine, CommandsCarryTheirDataAndReportSuccess)
         std::vector<ReportLine> lines;
     };
     const std::vector<Case> cases = {
-        // 2012-05-12 10:20:30.6 as local seconds, rounded up
-        {"set time", [&] { box->SetTime(t); }, 1, QByteArray("\x4F\xAE\x39\x6F", 4), {Green("TimeSettingSuccess")}},
+        // 2012-05-12 10:20:30.6 as local seconds: the second begun
+        {"set time", [&] { box->SetTime(t); }, 1, QByteArray("\x4F\xAE\x39\x6E", 4), {Green("TimeSettingSuccess")}},
         {"luminance", [&] { box->SetLuminance(luminance); }, 2,
          QByteArray(reinterpret_cast<const char*>(luminance.data()), 17), {Green("LuminanceSettingSuccess")}},
         {"time switch", [&] { box->SetTimeSwitch(timeSwitch); }, 3,

@@ -171,12 +171,12 @@ TEST(ProgressTest, SerialAndEthernetConventions)
 TEST(ControllerRequestTest, ClockDataAreLocalSecondsBigEndian)
 {
     const QDateTime t(QDate(2024, 3, 1), QTime(12, 0, 0, 600), Qt::LocalTime);
-    const std::uint32_t expected = std::uint32_t(QDateTime(QDate(2024, 3, 1), QTime(12, 0, 1), QTimeZone::utc()).toSecsSinceEpoch());
+    const std::uint32_t expected = std::uint32_t(QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0), QTimeZone::utc()).toSecsSinceEpoch());
     const QByteArray plain = ClockRequestData(t, false);
     ASSERT_EQ(plain.size(), 4);
     const std::uint32_t got = std::uint32_t(std::uint8_t(plain[0])) << 24 | std::uint32_t(std::uint8_t(plain[1])) << 16 |
                               std::uint32_t(std::uint8_t(plain[2])) << 8 | std::uint8_t(plain[3]);
-    EXPECT_EQ(got, expected) << "rounded to the nearest second";
+    EXPECT_EQ(got, expected) << "the second begun";
     const QByteArray maker = ClockRequestData(t, true);
     ASSERT_EQ(maker.size(), 5);
     EXPECT_EQ(std::uint8_t(maker[4]), 0xAA);

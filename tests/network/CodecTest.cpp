@@ -119,7 +119,7 @@ TEST(ClockCodec, LocalWallClockSecondsWhateverTheZone)
     }
 }
 
-TEST(ClockCodec, RoundsHalvesToEvenAndRefusesWhatDoesNotFit)
+TEST(ClockCodec, TakesTheSecondBegunAndRefusesWhatDoesNotFit)
 {
     const struct {
         QDateTime t;
@@ -127,13 +127,13 @@ TEST(ClockCodec, RoundsHalvesToEvenAndRefusesWhatDoesNotFit)
     } cases[] = {
         {Local(1970, 1, 1, 0, 0, 0, 499), 0u},
         {Local(1970, 1, 1, 0, 0, 0, 500), 0u},
-        {Local(1970, 1, 1, 0, 0, 1, 500), 2u},
-        {Local(1970, 1, 1, 0, 0, 2, 501), 3u},
+        {Local(1970, 1, 1, 0, 0, 1, 500), 1u},
+        {Local(1970, 1, 1, 0, 0, 2, 999), 2u},
         {Local(2106, 2, 7, 6, 28, 15), 0xFFFFFFFFu},
-        {Local(2106, 2, 7, 6, 28, 15, 600), std::nullopt},
+        {Local(2106, 2, 7, 6, 28, 15, 999), 0xFFFFFFFFu},
         {Local(2106, 2, 7, 6, 28, 16), std::nullopt},
         {Local(1969, 12, 31, 23, 59, 59), std::nullopt},
-        {Local(1969, 12, 31, 23, 59, 59, 600), 0u},
+        {Local(1969, 12, 31, 23, 59, 59, 999), std::nullopt},
         {QDateTime(), std::nullopt},
     };
     for (const auto& c : cases)

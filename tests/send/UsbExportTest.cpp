@@ -167,7 +167,7 @@ TEST(UsbExport, ClockSecondsOfTheChosenLocalTime)
         {QDateTime(QDate(2012, 5, 12), QTime(8, 0)), 0x4FAE1880u},
         {QDateTime(QDate(1970, 1, 1), QTime(0, 0)), 0},
         {QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1, 499)), 1},
-        {QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1, 500)), 2},
+        {QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1, 999)), 1},                 // the second begun
         {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)), 0},                 // before 1970: held at 0
         {QDateTime(QDate(2106, 2, 7), QTime(6, 28, 15)), 0xFFFFFFFFu},
         {QDateTime(QDate(2200, 1, 1), QTime(0, 0)), 0xFFFFFFFFu},               // past the field: held

@@ -125,7 +125,7 @@ TEST(LocalSeconds, WallClockOfTheInjectedTimeZone)
     const std::uint32_t noon = std::uint32_t(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch());
     EXPECT_EQ(dials::LocalSeconds(noonShanghai), noon);
     EXPECT_EQ(dials::LocalSeconds(noonShanghai.toUTC()), noon - 8 * 3600);
-    EXPECT_EQ(dials::LocalSeconds(noonShanghai.addMSecs(600)), noon + 1);
+    EXPECT_EQ(dials::LocalSeconds(noonShanghai.addMSecs(999)), noon); // the second begun
     EXPECT_EQ(dials::LocalSeconds(noonShanghai.addMSecs(400)), noon);
     EXPECT_EQ(dials::LocalSeconds(QDateTime(QDate(1960, 1, 1), QTime(0, 0), Qt::UTC)), 0u);
 }

@@ -97,18 +97,8 @@ QStringList RunsWithoutFontOrColour(const QTextDocument& doc)
     return out;
 }
 
-class ForeignPaste : public FramesTest {
+class ForeignPaste : public framestest::ClipboardFramesTest {
 protected:
-    void SetUp() override
-    {
-        FramesTest::SetUp();
-        QGuiApplication::clipboard()->clear();
-    }
-    void TearDown() override
-    {
-        QGuiApplication::clipboard()->clear();
-        FramesTest::TearDown();
-    }
     RichEdit* RegionEditor() { return FrameOf<TNTextParams>(RegionText)->richPanel->rve; }
     static void Paste(QWidget* editor, QMimeData* mime)
     {

@@ -93,19 +93,8 @@ void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifi
     QTest::keyClick(w, key, mods);
 }
 
-class RichPaste : public FramesTest {
+class RichPaste : public framestest::ClipboardFramesTest {
 protected:
-    void SetUp() override
-    {
-        FramesTest::SetUp();
-        QGuiApplication::clipboard()->clear();
-    }
-    void TearDown() override
-    {
-        QGuiApplication::clipboard()->clear();
-        FramesTest::TearDown();
-    }
-
     QString PictureFile(const QString& name, QColor left, QColor right)
     {
         const QString path = tmp.filePath(name);

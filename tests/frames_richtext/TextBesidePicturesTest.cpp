@@ -122,18 +122,8 @@ void ExpectPictureAndText(const QByteArray& content, const QTextDocument& editor
     EXPECT_EQ(display::RichPages(content, region.width()).Paginate(region.height()).size(), 1u);
 }
 
-class TextBesidePictures : public FramesTest {
+class TextBesidePictures : public framestest::ClipboardFramesTest {
 protected:
-    void SetUp() override
-    {
-        FramesTest::SetUp();
-        QGuiApplication::clipboard()->clear();
-    }
-    void TearDown() override
-    {
-        QGuiApplication::clipboard()->clear();
-        FramesTest::TearDown();
-    }
     RichEdit* RegionEditor() { return FrameOf<TNTextParams>(RegionText)->richPanel->rve; }
 };
 

@@ -26,6 +26,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -215,6 +217,21 @@ protected:
     int borderEdits = 0;
     int lastMaxHeight = -1;
     QByteArray customPicture;
+};
+
+// A frame test whose clipboard starts and ends empty, for tests that paste.
+class ClipboardFramesTest : public FramesTest {
+protected:
+    void SetUp() override
+    {
+        FramesTest::SetUp();
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        FramesTest::TearDown();
+    }
 };
 
 }  // namespace framestest

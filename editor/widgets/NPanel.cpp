@@ -114,6 +114,7 @@ void NPanel::LoadPages(const NStream& stream)
     TakePages(stream);
     pagesFirst_ = 0;
     fetch_ = nullptr;
+    fetching_ = -1;
     pageCount = HeldCount();
     page = FirstShown() < 0 ? pageCount - 1 : 0;
     DrawPage(page);
@@ -126,7 +127,10 @@ void NPanel::LoadPageWindow(const NStream& stream, int first, int total, int sho
     pagesFirst_ = first;
     fetch_ = std::move(fetch);
     pageCount = total;
-    page = shown;
+    // A page turned to while these were drawn stays shown (its own pages
+    // follow), rather than the counter stepping back for a moment.
+    page = fetching_ >= 0 && fetching_ < total ? fetching_ : shown;
+    fetching_ = -1;
     DrawPage(page);
 }
 
@@ -136,6 +140,7 @@ void NPanel::ShowFault(const QString& text)
     pages.clear();
     pagesFirst_ = 0;
     fetch_ = nullptr;
+    fetching_ = -1;
     pageBitmap = QImage();
     pageCount = 0;
     page = 0;
@@ -166,8 +171,10 @@ void NPanel::DrawPage(int n)
         return;
     if (held < 0 || (held + 1) * size > pages.size()) {
         // A page of a long text not rendered yet: it shows when it is in.
-        if (fetch_ && region)
+        if (fetch_ && region) {
+            fetching_ = n;
             fetch_(*region, n);
+        }
         return;
     }
     const QByteArray bytes = pages.mid(qsizetype(held * size), qsizetype(size));

@@ -99,6 +99,8 @@ private:
     // Index of the first page `pages` holds; fetches a page not held.
     int pagesFirst_ = 0;
     std::function<void(NRegion&, int)> fetch_;
+    // The page turned to whose picture is on its way, or -1.
+    int fetching_ = -1;
     QString fault_;
     void SetBorderColor(const QColor& c);
     void SetColor(const QColor& c);

@@ -241,6 +241,12 @@ TEST_F(MainFixture, ALongTextsPanelDrawsThePagesAboutTheOneShown)
     const int far = 3 * TextPreviewRenderer::kPagesAround;
     for (int n = 0; n < far; ++n)
         file->GetProgram(0)->NextPage();
+    int lowest = far;
+    RunUntil([&] {
+        lowest = std::min(lowest, region->panel->page);
+        return !HeldPage(*region->panel, far).isEmpty();
+    });
+    EXPECT_EQ(lowest, far) << "the counter stepped back while the pages came";
     {
         SCOPED_TRACE("paged forward");
         showsPage(*form, *region, far);

@@ -19,6 +19,7 @@
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
 #include "frames/text/TNTextParams.h"
+#include "editor/widgets/NPanel.h"
 #include "editor/widgets/TG_NWindow.h"
 
 #include "document/AppPaths.h"
@@ -38,6 +39,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -287,21 +290,35 @@ BENCHMARK(BM_TypeKeyBesidePhotos)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+// Waits for `ms` without spinning: the process's CPU time then counts the
+// work done, not the wait.
+void Idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Handles events, sleeping between them, until the panel has what the keys
+// left for it to render (at most 10 s).
+void Settle(Editor& e)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && (e.frame->HasPendingRender() || e.host->later.Outstanding() > 0))
+        Idle(2);
+}
+
 void BM_TypingBesidePhotosWithPauses(benchmark::State& state)
 {
     Editor e(int(state.range(0)), 0, Photos(state.range(1)));
+    Settle(e);
     for (auto _ : state) {
         for (int k = 0; k < 10; ++k) {
             QTest::keyClick(e.rve, k % 2 ? Qt::Key_Backspace : Qt::Key_A);
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 150)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            Idle(150);
         }
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000 && (e.frame->HasPendingRender() || e.host->later.Outstanding() > 0))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Settle(e);
     }
 }
 BENCHMARK(BM_TypingBesidePhotosWithPauses)
@@ -310,6 +327,31 @@ BENCHMARK(BM_TypingBesidePhotosWithPauses)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->Iterations(2);
+
+// The worst pace: a pause after every key, so that every key is followed by
+// the panel's render on the worker. One iteration is one key and its pause;
+// the process's CPU time counts the worker. `pagesDrawn` is what the panel
+// holds of `pages`.
+void BM_KeyThenPauseBesidePhotos(benchmark::State& state)
+{
+    Editor e(int(state.range(0)), 0, Photos(state.range(1)));
+    bool letter = true;
+    Settle(e);
+    for (auto _ : state) {
+        QTest::keyClick(e.rve, letter ? Qt::Key_A : Qt::Key_Backspace);
+        letter = !letter;
+        Settle(e);
+    }
+    state.counters["pages"] = e.region->panel->pageCount;
+    state.counters["pagesDrawn"] = e.region->panel->HeldCount();
+}
+BENCHMARK(BM_KeyThenPauseBesidePhotos)
+    ->Args({20000, int(Photos::None)})
+    ->Args({100000, int(Photos::None)})
+    ->Args({100000, int(Photos::Jpeg)})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(10);
 
 // What a browser offers for a copied photo: HTML naming the picture on the
 // web, the picture as PNG and as the JPEG it is. Each fetch copies the bytes,

@@ -236,7 +236,7 @@ void NDispData::AppendFrame(const QImage& image, std::int32_t threshold, ColorRe
     outStream.Write(buffer);
 }
 
-void NDispData::AppendStripFrames(int count, bool horizontal,
+void NDispData::AppendStripFrames(int from, int to, bool horizontal,
                                   const std::function<void(QPainter&, int, const QRectF&)>& draw)
 {
     // The strip is drawn a tile at a time (as many frames side by side as a
@@ -253,9 +253,9 @@ void NDispData::AppendStripFrames(int count, bool horizontal,
     const int perTile = int(std::max<std::int64_t>(
         1, std::min<std::int64_t>(kTilePixels / frameArea, kTileExtent / step)));
     QImage frame = BlackImage(PaddedWidth(), H);
-    for (int first = 0; first < count; first += perTile) {
+    for (int first = from; first < to; first += perTile) {
         platform::ThrowIfCancelled();
-        const int n = std::min(perTile, count - first);
+        const int n = std::min(perTile, to - first);
         QImage tile = BlackImage(horizontal ? n * W : W, horizontal ? H : n * H);
         {
             QPainter p(&tile);
@@ -281,6 +281,18 @@ int NDispData::RenderText(const NStream& content, const RenderRegion* region)
 
 int NDispData::RenderText(const QByteArray& content, const RenderRegion* region)
 {
+    return RenderTextFrames(content, region, nullptr).total;
+}
+
+NDispData::FramesHeld NDispData::RenderTextWindow(const QByteArray& content, const RenderRegion& region,
+                                                  FrameWindow window)
+{
+    return RenderTextFrames(content, &region, &window);
+}
+
+NDispData::FramesHeld NDispData::RenderTextFrames(const QByteArray& content, const RenderRegion* region,
+                                                  const FrameWindow* window)
+{
     auto lock = Lock();
     if (region)
         SetRegion(*region);
@@ -290,10 +302,23 @@ int NDispData::RenderText(const QByteArray& content, const RenderRegion* region)
     const std::int32_t W = regionRect.Width();
     const std::int32_t H = regionRect.Height();
     if (W <= 0 || H <= 0)
-        return 0;
+        return {};
     const ConversionSettings s = Settings();
     const std::int32_t FW = PaddedWidth();
     const int left = Mod8(regionRect.left);
+
+    // The frames drawn of `total`: all of them, or the window's.
+    const auto pick = [window](int total) {
+        FramesHeld held{0, total, total, 0};
+        if (!window || total <= 0)
+            return held;
+        const int shown = std::clamp(window->shown < 0 ? total + window->shown : window->shown, 0, total - 1);
+        const int around = std::max(window->around, 0);
+        held.first = std::max(shown - around, 0);
+        held.held = std::min(shown + around + 1, total) - held.first;
+        held.shown = shown;
+        return held;
+    };
 
     if (hMove) {
         // Unwrapped, one line per paragraph. Paragraphs that fit the region's
@@ -307,10 +332,11 @@ int NDispData::RenderText(const QByteArray& content, const RenderRegion* region)
         const std::int64_t natural = std::max(1, pages->NaturalWidth());
         const int count = int(std::min<std::int64_t>((natural + W - 1) / W, 1001));
         const double top = VerticalOffset(vAlign, H, first.endAt);
-        AppendStripFrames(count, true, [&](QPainter& p, int offset, const QRectF& clip) {
+        const FramesHeld held = pick(count);
+        AppendStripFrames(held.first, held.first + held.held, true, [&](QPainter& p, int offset, const QRectF& clip) {
             pages->Draw(p, -double(offset), top, first.top, first.endAt, clip);
         });
-        return count;
+        return held;
     }
 
     RichPages pages(workStream.Bytes(), W);
@@ -322,16 +348,21 @@ int NDispData::RenderText(const QByteArray& content, const RenderRegion* region)
         const std::int64_t stripH = count * H;
         const double top = double(VerticalOffset(vAlign, std::int32_t(std::min<std::int64_t>(stripH, INT32_MAX)),
                                                  std::int32_t(content)));
-        AppendStripFrames(int(std::min<std::int64_t>(count, INT32_MAX)), false,
+        const FramesHeld held = pick(int(std::min<std::int64_t>(count, INT32_MAX)));
+        AppendStripFrames(held.first, held.first + held.held, false,
                           [&](QPainter& p, int offset, const QRectF& clip) {
                               pages.Draw(p, 0, top - double(offset), 0, double(content), clip);
                           });
-        return int(count);
+        return held;
     }
 
+    // Cutting into pages needs the layout only; a page is drawn when it is
+    // one the caller keeps.
     const auto paged = pages.Paginate(H);
+    const FramesHeld held = pick(int(paged.size()));
     QImage page = BlackImage(FW, H);
-    for (const RichPages::Page& pg : paged) {
+    for (int n = held.first; n < held.first + held.held; ++n) {
+        const RichPages::Page& pg = paged[std::size_t(n)];
         page.fill(Qt::black);
         {
             QPainter p(&page);
@@ -340,7 +371,7 @@ int NDispData::RenderText(const QByteArray& content, const RenderRegion* region)
         }
         AppendFrame(page, s.textScanRange, s.textFilterColor);
     }
-    return int(paged.size());
+    return held;
 }
 
 int NDispData::RenderPicture(const QString& path, const QImage* bitmap)

@@ -148,6 +148,25 @@ public:
     int RenderText(const NStream& content, const RenderRegion* region = nullptr);
     int RenderText(const QByteArray& content, const RenderRegion* region = nullptr);
 
+    // Which frames of a text's render a view needs: the one it shows (a
+    // negative index counts from the end, -1 the last) and at most `around`
+    // on either side of it.
+    struct FrameWindow {
+        int shown = 0;
+        int around = 0;
+    };
+    // What a windowed render gave: frames first .. first + held - 1 of the
+    // total that RenderText gives, and the shown frame resolved.
+    struct FramesHeld {
+        int first = 0;
+        int held = 0;
+        int total = 0;
+        int shown = 0;
+    };
+    // Lays out the text as RenderText does but draws only the frames of the
+    // window, each the same bytes RenderText writes for it, to outStream.
+    FramesHeld RenderTextWindow(const QByteArray& content, const RenderRegion& region, FrameWindow window);
+
     // One frame of a picture stretched to the region (one per image of a
     // GIF, composed over the earlier ones). With an empty path, renders
     // bitmap instead. Throws RenderError naming the file when it cannot be
@@ -181,8 +200,12 @@ private:
     // Appends `count` frames cut from a strip of region widths (horizontal)
     // or heights. draw paints the strip part starting at `offset` into a
     // tile whose origin is that offset.
-    void AppendStripFrames(int count, bool horizontal,
+    // Only frames from .. to - 1 of them are drawn and appended; the tiles
+    // start at frame `from`.
+    void AppendStripFrames(int from, int to, bool horizontal,
                            const std::function<void(QPainter&, int offset, const QRectF& clip)>& draw);
+    // RenderText, drawing only the frames the window picks (all without one).
+    FramesHeld RenderTextFrames(const QByteArray& content, const RenderRegion* region, const FrameWindow* window);
     // A tile holds at most this many pixels, and reaches at most this far
     // along the strip (the raster engine's coordinate range).
     static constexpr std::int64_t kTilePixels = std::int64_t(8) << 20;

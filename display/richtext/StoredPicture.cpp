@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <deque>
+#include <mutex>
+
 namespace richtext {
 
 namespace {
@@ -33,6 +36,58 @@ QImage DrawingForm(QImage image)
                 return image;
     }
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The pictures decoded last, by their stored bytes. A text's content is read
+// again at each render of its preview and on each edit, and a 12-megapixel
+// photo takes a tenth of a second to decode; the same bytes decode to the
+// same image, which is shared (not copied) by every reader. Bounded in
+// pixels, so that at most a few photos stay held once no document has them.
+class DecodedPictures {
+public:
+    QImage Find(const QByteArray& bytes)
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = held_.begin(); it != held_.end(); ++it) {
+            if (it->bytes.size() != bytes.size() || it->bytes != bytes)
+                continue;
+            Entry entry = *it;
+            held_.erase(it);
+            held_.push_front(entry);
+            return entry.image;
+        }
+        return {};
+    }
+
+    void Keep(const QByteArray& bytes, const QImage& image)
+    {
+        const qint64 pixels = qint64(image.width()) * image.height();
+        if (image.isNull() || pixels > kPixels)
+            return;
+        std::lock_guard lock(mutex_);
+        held_.push_front({bytes, image});
+        pixels_ += pixels;
+        while (pixels_ > kPixels) {
+            pixels_ -= qint64(held_.back().image.width()) * held_.back().image.height();
+            held_.pop_back();
+        }
+    }
+
+private:
+    struct Entry {
+        QByteArray bytes;
+        QImage image;
+    };
+    static constexpr qint64 kPixels = qint64(32) << 20;
+    std::mutex mutex_;
+    std::deque<Entry> held_;
+    qint64 pixels_ = 0;
+};
+
+DecodedPictures& Decoded()
+{
+    static DecodedPictures pictures;
+    return pictures;
 }
 
 }  // namespace
@@ -68,9 +123,12 @@ StoredPicture PictureFromStored(const QByteArray& bytes)
     // Content read on a worker for work that was given up is not decoded
     // further: the decoding stops, and so does the read.
     platform::ThrowIfCancelled();
+    if (QImage image = Decoded().Find(bytes); !image.isNull())
+        return {bytes, std::move(image)};
     PictureFile file(bytes, QString());
     QImage image = DrawingForm(file.First());
     platform::ThrowIfCancelled();
+    Decoded().Keep(bytes, image);
     return {bytes, std::move(image)};
 }
 

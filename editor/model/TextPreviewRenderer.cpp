@@ -38,6 +38,14 @@ bool TextPreviewRenderer::RendersLater(const NStream& content)
     return content.Size() >= kLaterFromBytes;
 }
 
+display::RenderRegion TextPreviewRenderer::RectOf(const NRegion& region)
+{
+    const NkqRegion& doc = *region.document;
+    return {std::int32_t(doc.RegionX), std::int32_t(doc.RegionY),   std::int32_t(doc.RegionW),
+            std::int32_t(doc.RegionH), std::int32_t(doc.VAlign),    std::int32_t(doc.DispEffect),
+            region.IsTwoColor()};
+}
+
 bool TextPreviewRenderer::QueueIfLong(NRegion& region, const display::RenderRegion& rect,
                                       const display::ConversionSettings& settings)
 {
@@ -50,10 +58,17 @@ bool TextPreviewRenderer::QueueIfLong(NRegion& region, const display::RenderRegi
 void TextPreviewRenderer::Queue(NRegion& region, const display::RenderRegion& rect,
                                 const display::ConversionSettings& settings)
 {
+    if (region.panel)
+        Queue(region, rect, settings, region.panel->FirstShown());
+}
+
+void TextPreviewRenderer::Queue(NRegion& region, const display::RenderRegion& rect,
+                                const display::ConversionSettings& settings, int shown)
+{
     NPanel* panel = region.panel.get();
     if (!panel)
         return;
-    Job job{0, region.document->content.Bytes(), rect, settings};
+    Job job{0, region.document->content.Bytes(), rect, settings, shown};
     std::lock_guard lock(mutex_);
     if (const auto known = idOfPanel_.find(panel); known != idOfPanel_.end()) {
         const auto queued = std::find_if(queue_.begin(), queue_.end(),
@@ -84,24 +99,30 @@ void TextPreviewRenderer::Run(std::stop_token stop)
             queue_.pop_front();
         }
         QByteArray pages;
+        display::NDispData::FramesHeld held;
         try {
             // Leaving the program stops the render where it is: decoding a
             // picture and drawing a page ask the stop token.
             const platform::CancelScope scope(stop);
             const display::ConversionSettings settings = job.settings;
             display::NDispData disp([settings] { return settings; });
-            if (disp.RenderText(job.content, &job.rect) > 0)
+            held = disp.RenderTextWindow(job.content, job.rect, {job.shown, kPagesAround});
+            if (held.held > 0)
                 pages = disp.OutStream().Bytes();
         } catch (const platform::Cancelled&) {
             return;
         } catch (const std::exception& e) {
             qWarning("%s", e.what());
         }
-        deliver_->Enqueue([this, id = job.id, pages = std::move(pages)] { Deliver(id, pages); });
+        deliver_->Enqueue([this, id = job.id, pages = std::move(pages), held, settings = job.settings] {
+            Deliver(id, pages, held, settings);
+        });
     }
 }
 
-void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages)
+void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages,
+                                  const display::NDispData::FramesHeld& held,
+                                  const display::ConversionSettings& settings)
 {
     const auto it = waiting_.find(id);
     if (it == waiting_.end())
@@ -112,5 +133,12 @@ void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages)
     NPanel* panel = waiting.panel.data();
     if (!panel || !panel->region || panel->region->previewTicket != waiting.ticket || pages.isEmpty())
         return;
-    panel->LoadPages(NStream(pages));
+    // A page outside these is rendered when the panel turns to it, from the
+    // region as it is then.
+    QPointer<TextPreviewRenderer> self(this);
+    panel->LoadPageWindow(NStream(pages), held.first, held.total, held.shown,
+                          [self, settings](NRegion& region, int page) {
+                              if (self)
+                                  self->Queue(region, RectOf(region), settings, page);
+                          });
 }

@@ -3,7 +3,9 @@
 // the panel keeps its picture until the new pages are in. The worker sees
 // only copies (the content's bytes, the region's rectangle and the
 // conversion settings); the panel is looked up again on the user-interface
-// thread when the pages arrive, and a render asked for since wins.
+// thread when the pages arrive, and a render asked for since wins. Only the
+// pages about the one the panel shows are drawn (the text is laid out whole
+// for their count); paging beyond them renders the next ones the same way.
 #pragma once
 
 #include "platform/qt/QtWindow.h"
@@ -42,6 +44,15 @@ public:
     // when they are in, unless the region rendered again since. A request
     // not yet started for the same panel is replaced.
     void Queue(NRegion& region, const display::RenderRegion& rect, const display::ConversionSettings& settings);
+    // The same, for the pages about page `shown` (negative: from the end).
+    void Queue(NRegion& region, const display::RenderRegion& rect, const display::ConversionSettings& settings,
+               int shown);
+
+    // The LED rectangle, effect and colours a region's text renders at.
+    static display::RenderRegion RectOf(const NRegion& region);
+
+    // Pages drawn on either side of the one shown.
+    static constexpr int kPagesAround = 16;
 
     // Queues the region when it is a text region whose content RendersLater;
     // true when it did (the caller renders nothing now).
@@ -57,6 +68,7 @@ private:
         QByteArray content;
         display::RenderRegion rect;
         display::ConversionSettings settings;
+        int shown = 0;
     };
     struct Waiting {
         QPointer<NPanel> panel;
@@ -64,7 +76,8 @@ private:
     };
 
     void Run(std::stop_token stop);
-    void Deliver(std::uint64_t id, const QByteArray& pages);
+    void Deliver(std::uint64_t id, const QByteArray& pages, const display::NDispData::FramesHeld& held,
+                 const display::ConversionSettings& settings);
 
     // User-interface thread only. A panel's id is its request queued or
     // under way; a render of it asked for later while that one is queued

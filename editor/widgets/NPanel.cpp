@@ -89,16 +89,48 @@ qint64 NPanel::SizeOf(const PageShape& shape)
 
 int NPanel::GetPageSize() const { return int(SizeOf(CurrentShape())); }
 
-void NPanel::LoadPages(const NStream& stream)
+int NPanel::FirstShown() const
+{
+    const bool showLast = region && region->program->file->control->host.Settings().PreviewPos != 0;
+    return showLast ? -1 : 0;
+}
+
+void NPanel::TakePages(const NStream& stream)
 {
     fault_.clear();
     setToolTip(QString());
     pages = stream.Bytes();
     pagesShape_ = CurrentShape();
-    const int size = int(SizeOf(pagesShape_));
-    pageCount = size > 0 ? int(pages.size() / size) : 0;
-    const bool showLast = region && region->program->file->control->host.Settings().PreviewPos != 0;
-    page = showLast ? pageCount - 1 : 0;
+}
+
+int NPanel::HeldCount() const
+{
+    const qint64 size = SizeOf(pagesShape_);
+    return size > 0 ? int(pages.size() / size) : 0;
+}
+
+void NPanel::LoadPages(const NStream& stream)
+{
+    TakePages(stream);
+    pagesFirst_ = 0;
+    fetch_ = nullptr;
+    fetching_ = -1;
+    pageCount = HeldCount();
+    page = FirstShown() < 0 ? pageCount - 1 : 0;
+    DrawPage(page);
+}
+
+void NPanel::LoadPageWindow(const NStream& stream, int first, int total, int shown,
+                            std::function<void(NRegion&, int)> fetch)
+{
+    TakePages(stream);
+    pagesFirst_ = first;
+    fetch_ = std::move(fetch);
+    pageCount = total;
+    // A page turned to while these were drawn stays shown (its own pages
+    // follow), rather than the counter stepping back for a moment.
+    page = fetching_ >= 0 && fetching_ < total ? fetching_ : shown;
+    fetching_ = -1;
     DrawPage(page);
 }
 
@@ -106,6 +138,9 @@ void NPanel::ShowFault(const QString& text)
 {
     fault_ = text;
     pages.clear();
+    pagesFirst_ = 0;
+    fetch_ = nullptr;
+    fetching_ = -1;
     pageBitmap = QImage();
     pageCount = 0;
     page = 0;
@@ -131,9 +166,18 @@ void NPanel::DrawPage(int n)
     ReportPage(n);
     const PageShape& shape = pagesShape_;
     const qint64 size = SizeOf(shape);
-    if (n < 0 || size <= 0 || (qint64(n) + 1) * size > pages.size())
+    const qint64 held = n - qint64(pagesFirst_);
+    if (n < 0 || n >= pageCount || size <= 0)
         return;
-    const QByteArray bytes = pages.mid(qsizetype(n * size), qsizetype(size));
+    if (held < 0 || (held + 1) * size > pages.size()) {
+        // A page of a long text not rendered yet: it shows when it is in.
+        if (fetch_ && region) {
+            fetching_ = n;
+            fetch_(*region, n);
+        }
+        return;
+    }
+    const QByteArray bytes = pages.mid(qsizetype(held * size), qsizetype(size));
     pageBitmap = editor::DrawPagePicture(bytes, GetZoom(), shape.x, shape.width, shape.height, shape.twoColor);
     update();
 }

@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
+
 class NRegion;
 class NStream;
 
@@ -36,6 +38,18 @@ public:
     // stays theirs until the next render: a region whose rectangle changed
     // before that shows its old pages at their old size.
     void LoadPages(const NStream& stream);
+    // Some of the region's pages: `stream` holds pages first .. of `total`,
+    // and `shown` is shown. A page asked for outside them is fetched
+    // (fetch is handed its number); the counter shows it at once, its
+    // picture when LoadPageWindow brings it.
+    void LoadPageWindow(const NStream& stream, int first, int total, int shown,
+                        std::function<void(NRegion&, int)> fetch);
+    // The page a newly rendered text shows: 0, or -1 for the last when the
+    // settings say so.
+    int FirstShown() const;
+    // Pages held: from FirstHeld(), as many as HeldCount().
+    int FirstHeld() const { return pagesFirst_; }
+    int HeldCount() const;
     // The region cannot be rendered: its pages are dropped and `text`
     // shows in their place until the next LoadPages.
     void ShowFault(const QString& text);
@@ -79,7 +93,14 @@ private:
     PageShape CurrentShape() const;
     static qint64 SizeOf(const PageShape& shape);
 
+    void TakePages(const NStream& stream);
+
     PageShape pagesShape_;
+    // Index of the first page `pages` holds; fetches a page not held.
+    int pagesFirst_ = 0;
+    std::function<void(NRegion&, int)> fetch_;
+    // The page turned to whose picture is on its way, or -1.
+    int fetching_ = -1;
     QString fault_;
     void SetBorderColor(const QColor& c);
     void SetColor(const QColor& c);

@@ -9,8 +9,12 @@
 
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
+#include "editor/model/TextPreviewRenderer.h"
 #include "editor/widgets/NPanel.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
 
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,6 +26,24 @@ using testsupport::Words;
 QByteArray Content(const QString& text)
 {
     return richtext::FromPlainText(text, QStringLiteral("DejaVu Sans"), 16, 0xFF0000);
+}
+
+// The bytes of page n as the panel holds it; empty when it holds no such page.
+QByteArray HeldPage(const NPanel& panel, int n)
+{
+    const int size = panel.GetPageSize();
+    const int at = n - panel.FirstHeld();
+    if (at < 0 || at >= panel.HeldCount())
+        return {};
+    return panel.pages.mid(qsizetype(at) * size, size);
+}
+
+// What the compiler renders of a region's text: every page.
+QByteArray AllPages(display::NDispData& disp, NRegion& region, int* count)
+{
+    const display::RenderRegion rect = TextPreviewRenderer::RectOf(region);
+    *count = disp.RenderText(region.document->content, &rect);
+    return disp.OutStream().Bytes();
 }
 
 }  // namespace
@@ -134,7 +156,9 @@ TEST_F(MainFixture, APanelShowsThePagesOfItsNewestText)
     const display::RenderRegion rect{std::int32_t(region->document->RegionX), std::int32_t(region->document->RegionY),
                                      64, 16, 0, 0, region->IsTwoColor()};
     ASSERT_GT(reference.RenderText(region->document->content, &rect), 0);
-    EXPECT_EQ(shown, reference.OutStream().Bytes());
+    const qsizetype size = region->panel->GetPageSize();
+    EXPECT_EQ(shown, reference.OutStream().Bytes().mid(region->panel->FirstHeld() * size,
+                                                       region->panel->HeldCount() * size));
 
     // A short text renders at once and is not overwritten by a long one
     // that was still on its way.
@@ -150,4 +174,100 @@ TEST_F(MainFixture, APanelShowsThePagesOfItsNewestText)
     while (settle.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(region->panel->pages, shortPages);
+}
+
+// A long text's panel shows one page of thousands: the worker draws the
+// pages about the one shown (and counts them all) after each pause in
+// typing, not every page of the text, which cost a fifth of a second of
+// processor time at every pause. The page shown is the compiler's page,
+// after typing, after paging past the pages drawn, and after the screen is
+// saved and opened again.
+TEST_F(MainFixture, ALongTextsPanelDrawsThePagesAboutTheOneShown)
+{
+    CopyLanguages();
+    NkqFile doc;
+    doc.type = 11;
+    doc.width = 128;
+    doc.height = 32;
+    NkqRegion* r = doc.AddProgram()->AddRegion(RegionText);
+    r->SetRegionW(64);
+    r->SetRegionH(16);
+    r->content.Assign(Content(Words(20000)));
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("pages.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    // Page `n` shows on the panel as the compiler renders it, and the
+    // counter counts every page; the panel holds no more than the pages
+    // about the one shown.
+    const auto showsPage = [](RecordingForm& form, NRegion& region, int n) {
+        int total = 0;
+        const QByteArray all = AllPages(form.DispData(), region, &total);
+        NPanel& panel = *region.panel;
+        const int size = panel.GetPageSize();
+        const bool in = RunUntil([&] { return panel.pageCount == total && HeldPage(panel, n) == all.mid(qsizetype(n) * size, size); });
+        EXPECT_TRUE(in) << "page " << n << " of " << total << " is not shown as compiled";
+        EXPECT_EQ(panel.page, n);
+        EXPECT_GT(total, 100);
+        EXPECT_LE(panel.HeldCount(), 2 * TextPreviewRenderer::kPagesAround + 1) << "every page of the text was drawn";
+    };
+
+    auto form = Make();
+    form->show();
+    NFile* file = form->Control().OpenFile(path);
+    ASSERT_TRUE(file);
+    form->Control().SelectRegion(form->Control().GetFileCount() - 1, 0, 0);
+    NRegion* region = file->GetProgram(0)->GetRegion(0);
+    ASSERT_TRUE(region);
+    {
+        SCOPED_TRACE("opened");
+        showsPage(*form, *region, 0);
+    }
+
+    auto* rich = form->ParamsFrame() ? form->ParamsFrame()->findChild<RichPanel*>(QStringLiteral("RichPanel")) : nullptr;
+    ASSERT_TRUE(rich);
+    QTextCursor c = rich->rve->textCursor();
+    c.setPosition(0);
+    rich->rve->setTextCursor(c);
+    QTest::keyClicks(rich->rve, QStringLiteral("Hello "));
+    ASSERT_TRUE(region->document->content.Bytes().contains("Hello Word0"));
+    {
+        SCOPED_TRACE("typed");
+        showsPage(*form, *region, 0);
+    }
+
+    // Past the pages drawn, one page at a time as the window's buttons do,
+    // and back.
+    const int far = 3 * TextPreviewRenderer::kPagesAround;
+    for (int n = 0; n < far; ++n)
+        file->GetProgram(0)->NextPage();
+    int lowest = far;
+    RunUntil([&] {
+        lowest = std::min(lowest, region->panel->page);
+        return !HeldPage(*region->panel, far).isEmpty();
+    });
+    EXPECT_EQ(lowest, far) << "the counter stepped back while the pages came";
+    {
+        SCOPED_TRACE("paged forward");
+        showsPage(*form, *region, far);
+    }
+    for (int n = 0; n < 2 * TextPreviewRenderer::kPagesAround; ++n)
+        file->GetProgram(0)->PrevPage();
+    {
+        SCOPED_TRACE("paged back");
+        showsPage(*form, *region, far - 2 * TextPreviewRenderer::kPagesAround);
+    }
+
+    ASSERT_TRUE(form->Control().SaveFile(*file));
+    form.reset();
+    form = Make();
+    form->show();
+    file = form->Control().OpenFile(path);
+    ASSERT_TRUE(file);
+    region = file->GetProgram(0)->GetRegion(0);
+    ASSERT_TRUE(region->document->content.Bytes().contains("Hello Word0"));
+    {
+        SCOPED_TRACE("saved and opened again");
+        showsPage(*form, *region, 0);
+    }
 }

@@ -117,4 +117,36 @@ TEST(StoredPicture, TheLedsShowWhatTheStoredBytesShowed)
     }
 }
 
+// The picture drawn for stored bytes, as reading its content decodes it.
+QImage ReadPicture(const QByteArray& bytes)
+{
+    QTextDocument read;
+    EXPECT_TRUE(richtext::Read(richtext::Write(*WithPicture(bytes, 0, 0)), read));
+    return read.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("picture1"))).value<QImage>();
+}
+
+// A content read again (at each render of a preview after an edit) does not
+// decode its photos again, and bytes of the same length but another
+// picture never take the decoded picture of the first.
+TEST(StoredPicture, APictureReadAgainIsDecodedOnceAndOnlyForItsOwnBytes)
+{
+    const QImage first = testsupport::NoiseImage(40, 30);
+    QImage second = first;
+    second.setPixel(20, 15, qRgb(255, 255, 255));
+    const QByteArray a = Encoded(first, "BMP");
+    const QByteArray b = Encoded(second, "BMP");
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_NE(a, b);
+
+    const QImage once = ReadPicture(a);
+    const QImage again = ReadPicture(a);
+    EXPECT_EQ(once.constBits(), again.constBits()) << "decoded again";
+    EXPECT_EQ(ReadPicture(b).pixel(20, 15), qRgb(255, 255, 255)) << "another picture's pixels";
+    EXPECT_NE(ReadPicture(a).pixel(20, 15), qRgb(255, 255, 255));
+    // On a worker, as the preview reads.
+    QImage onWorker;
+    std::thread([&] { onWorker = ReadPicture(b); }).join();
+    EXPECT_EQ(onWorker.convertToFormat(QImage::Format_RGB32), second.convertToFormat(QImage::Format_RGB32));
+}
+
 }  // namespace

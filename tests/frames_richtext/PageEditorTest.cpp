@@ -492,7 +492,9 @@ TEST_F(PageEditorTest, FilesThatCannotBeReadAreReported)
 // encoding named, instead of boxes or replacement characters in the page.
 TEST_F(PageEditorTest, InsertedTextFilesAreReadInTheirEncodingOrRefused)
 {
-    const QString words = QStringLiteral("Привет, 你好, سلام 🙂\nline two");
+    // 𝐀 (U+1D400) stands beyond the 16-bit range, as an emoji does, and the
+    // small font set draws it too, so no character is reported undrawable.
+    const QString words = QStringLiteral("Привет, 你好, سلام \U0001D400\nline two");
     const auto encoded = [&](QStringConverter::Encoding e, const QByteArray& mark) {
         QStringEncoder encoder(e);
         return mark + QByteArray(encoder.encode(words));

@@ -43,6 +43,16 @@ inline constexpr int kMaxCells = 2000;
 inline constexpr int kMaxCells = 20000;
 #endif
 
+// Line height, one rule wherever a paragraph comes from (region content, a
+// page file, a paste, whose line-height style reaches the document through
+// the same read): a proportional height at most kMaxLineSpacing percent (the
+// most the line spacing box offers), a height in pixels at most
+// kMaxLinePixels, nothing below 0. Every frame of a moving text draws each
+// line at its height, so a height of ten million made gigabytes of frames.
+inline constexpr int kMaxLineSpacing = 500;
+inline constexpr int kMaxLinePixels = 1024;
+double LineHeightWithin(double height, int type);
+
 // Cells of all tables of doc, nested ones included: what counts against
 // kMaxCells. Kept elements (below) do not count: they are not laid out.
 int CellCount(const QTextDocument& doc);

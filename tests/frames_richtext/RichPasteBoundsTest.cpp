@@ -27,6 +27,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -334,6 +335,39 @@ TEST_F(RichPasteBounds, HtmlNestedThousandsDeepPastesWithinAMoment)
         QTest::keyClicks(Editor(), QStringLiteral("typed"));
         Pump();
         EXPECT_TRUE(StoredText().contains(QStringLiteral("typed")));
+    }
+}
+
+// A pasted line-height style of ten million comes in within what the line
+// spacing box offers (percent) or the pixel bound, as a stored paragraph is
+// read: the LEDs never draw a line that tall. Typing goes on after it.
+TEST_F(RichPasteBounds, PastedLineHeightsAreBoundedAsStoredOnesAre)
+{
+    const struct Case {
+        const char* style;
+        double stored;
+    } cases[] = {
+        {"line-height:10000000%", richtext::kMaxLineSpacing},
+        {"line-height:10000000px", richtext::kMaxLinePixels},
+        {"line-height:200%", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Editor(), QStringLiteral("start "));
+        auto* mime = new QMimeData;
+        // The first paragraph of a paste joins the one at the caret, with its format.
+        mime->setHtml(
+            QStringLiteral("<p>first</p><p style=\"%1\">tall</p><p>next</p>").arg(QLatin1String(c.style)));
+        Paste(mime);
+        QTest::keyClicks(Editor(), QStringLiteral(" typed"));
+        Pump();
+        const auto stored = Stored();
+        EXPECT_TRUE(stored->toPlainText().contains(QStringLiteral("next typed")));
+        double tallest = 0;
+        for (QTextBlock b = stored->begin(); b.isValid(); b = b.next())
+            tallest = std::max(tallest, b.blockFormat().lineHeight());
+        EXPECT_EQ(tallest, c.stored);
     }
 }
 

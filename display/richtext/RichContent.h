@@ -61,6 +61,7 @@ int CellCount(const QTextDocument& doc);
 struct ReadCuts {
     int deepTables = 0;   // tables nested deeper than kMaxTableDepth
     int deepMarkup = 0;   // HTML elements beyond kMaxMarkupDepth (Nesting.h), text kept
+    int manyPictures = 0; // pictures of a paste beyond kMaxPastedPictures (Nesting.h)
     int bigTables = 0;    // tables beyond the cell budget
     int largestRows = 0;  // the largest of those, for the message
     int largestCols = 0;
@@ -69,7 +70,7 @@ struct ReadCuts {
     // Pictures whose data the content does not carry (named by a file or web
     // address, or damaged); counted where content is inserted, not by Read.
     int picturesWithoutData = 0;
-    bool Any() const { return deepTables > 0 || deepMarkup > 0 || bigTables > 0 || picturesWithoutData > 0; }
+    bool Any() const { return deepTables > 0 || deepMarkup > 0 || manyPictures > 0 || bigTables > 0 || picturesWithoutData > 0; }
 };
 
 // What a read does with a table beyond its bounds. Drop leaves it out. Keep

@@ -314,6 +314,12 @@ TEST_F(RichPasteBounds, HtmlNestedThousandsDeepPastesWithinAMoment)
          "deep", "", QStringLiteral("nested deeper than %1 levels").arg(richtext::kMaxMarkupDepth)},
         {"tables nested 5,000 deep", levels + repeat(QStringLiteral("</td></tr></table>"), 5000), "level7 ",
          "level8 ", QStringLiteral("nested deeper than %1 levels").arg(richtext::kMaxTableDepth)},
+        // Not nested, but costing the square of their number in one paragraph.
+        {"12,000 pictures in one paragraph", QStringLiteral("<p>pictures") + repeat(QStringLiteral("<img>"), 12000),
+         "pictures", "",
+         QStringLiteral("%1 pictures were left out: a paste brings at most %2")
+             .arg(12000 - richtext::kMaxPastedPictures)
+             .arg(richtext::kMaxPastedPictures)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

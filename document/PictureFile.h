@@ -41,6 +41,10 @@ public:
     QImage First();
     // The next frame of an animation; null after the last one.
     QImage Next();
+    // How many frames the file holds, counted from their headers without
+    // decoding any (1 for a still picture; 0 when unknown). Reading goes on
+    // where it was.
+    int FrameCount() const;
 
     // "<file>: <reason>" once something failed, else empty.
     const QString& Error() const { return error_; }

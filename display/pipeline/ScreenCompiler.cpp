@@ -73,7 +73,7 @@ void CompileHypertext(NkqRegion& region, const CompileServices& services, NStrea
         }
         if (rendered.count == 0)
             continue;   // a file kind that is not rendered: the item is left out
-        if (rendered.count > 0xFFFF) {
+        if (rendered.count > display::NDispData::kMaxItemFrames) {
             throw CompileError(CompileTexts(services.language)
                                    .GetParam(QStringLiteral("ItemTooManyFrames"),
                                              QStringLiteral("\"%1\" gives more than 65535 frames."))

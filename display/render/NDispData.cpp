@@ -324,13 +324,13 @@ NDispData::FramesHeld NDispData::RenderTextFrames(const QByteArray& content, con
         // Unwrapped, one line per paragraph. Paragraphs that fit the region's
         // height stay stacked; otherwise they are joined on one line, so no
         // text is cut off. The strip is the smallest multiple of the region
-        // width holding what is drawn, at most 1001 widths.
+        // width holding what is drawn, at most kMaxStripFrames widths.
         auto pages = std::make_unique<RichPages>(workStream.Bytes(), 0);
         if (pages->Paginate(H).size() > 1)
             pages = std::make_unique<RichPages>(JoinParagraphs(pages->Document()), 0);
         const RichPages::Page first = pages->Paginate(H).front();
         const std::int64_t natural = std::max(1, pages->NaturalWidth());
-        const int count = int(std::min<std::int64_t>((natural + W - 1) / W, 1001));
+        const int count = int(std::min<std::int64_t>((natural + W - 1) / W, kMaxStripFrames));
         const double top = VerticalOffset(vAlign, H, first.endAt);
         const FramesHeld held = pick(count);
         AppendStripFrames(held.first, held.first + held.held, true, [&](QPainter& p, int offset, const QRectF& clip) {
@@ -342,12 +342,14 @@ NDispData::FramesHeld NDispData::RenderTextFrames(const QByteArray& content, con
     RichPages pages(workStream.Bytes(), W);
     if (vMove) {
         // The strip is the smallest multiple of the region height holding
-        // all content; each frame is one region height of it.
+        // all content, at most kMaxStripFrames heights (counted before any
+        // is drawn); each frame is one region height of it.
         const std::int64_t content = pages.ContentHeight();
-        const std::int64_t count = std::max<std::int64_t>(1, (content + H - 1) / H);
+        const std::int64_t count = std::clamp<std::int64_t>((content + H - 1) / H, 1, kMaxStripFrames);
         const std::int64_t stripH = count * H;
-        const double top = double(VerticalOffset(vAlign, std::int32_t(std::min<std::int64_t>(stripH, INT32_MAX)),
-                                                 std::int32_t(content)));
+        // A strip cut short shows the start of the content.
+        const double top = content > stripH ? 0.0
+                                            : double(VerticalOffset(vAlign, std::int32_t(stripH), std::int32_t(content)));
         const FramesHeld held = pick(int(std::min<std::int64_t>(count, INT32_MAX)));
         AppendStripFrames(held.first, held.first + held.held, false,
                           [&](QPainter& p, int offset, const QRectF& clip) {
@@ -406,18 +408,29 @@ int NDispData::RenderPicture(const QString& path, const QImage* bitmap)
     // A photo larger than the usual decoding bound is decoded at the
     // region's size, which is all the LEDs show of it.
     PictureFile picture(path, QSize(W, H));
+    // Frames are counted before any is drawn: an item that gives more than
+    // an image holds is refused by its count (outStream stays empty), not
+    // after minutes of drawing.
+    const bool animation = QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
+    if (const int frames = animation ? picture.FrameCount() : 1; frames > kMaxItemFrames) {
+        lastError_ = QStringLiteral("\"%1\" gives more than %2 frames.").arg(path).arg(kMaxItemFrames);
+        return frames;
+    }
     QImage work = picture.First();
     if (work.isNull())
         throw RenderError(QStringLiteral("Cannot read picture \"%1\": %2").arg(path, picture.Reason()).toStdString());
     work.convertTo(QImage::Format_ARGB32_Premultiplied);
     appendPicture(work);
     int count = 1;
-    if (QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
+    if (animation) {
         // Every image of an animation is decoded at the size of its whole
-        // canvas: a small file can hold thousands of images on a canvas of
-        // millions of pixels, which would keep the program busy for minutes.
-        // Images beyond the bound are left out, and a line says so.
-        const qint64 canvasPixels = std::max<qint64>(1, qint64(work.width()) * work.height());
+        // canvas and drawn at the region's: a small file can hold thousands
+        // of images on a canvas of millions of pixels, or on one pixel drawn
+        // over a large region, which would keep the program busy for minutes.
+        // Each image counts the larger of the two; images beyond the bound
+        // are left out, and a line says so.
+        const qint64 canvasPixels =
+            std::max<qint64>({1, qint64(work.width()) * work.height(), qint64(W) * H});
         // Each later image is drawn over the composition of the earlier ones.
         for (;;) {
             if ((count + 1) * canvasPixels > kMaxAnimationPixels) {

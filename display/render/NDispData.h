@@ -176,6 +176,12 @@ public:
     // (each image is decoded at the size of the whole canvas); images beyond
     // are left out. The first image is always shown.
     static constexpr std::int64_t kMaxAnimationPixels = std::int64_t(1) << 30;
+    // The most frames one item may give: the display image counts them in
+    // 16 bits. A GIF that holds more is refused before any frame is drawn.
+    static constexpr int kMaxItemFrames = 0xFFFF;
+    // The most frames a moving text gives, across or up: a strip of at most
+    // this many region widths or heights. What lies beyond is not shown.
+    static constexpr int kMaxStripFrames = 1001;
 
     // Renders one hypertext item by its file's kind (ItemKindOf): pictures
     // and .hf rich pages. Takes the region's rectangle and colours, and the

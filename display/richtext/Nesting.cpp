@@ -187,6 +187,10 @@ private:
                 ++skipTables_;
             return;
         }
+        if (name == u"img" && ++pictures_ > kMaxPastedPictures) {
+            ++out_.pictures;
+            return;
+        }
         if (selfClosed || IsEmptyElement(name)) {
             Copy(lt, end);
             return;
@@ -244,6 +248,7 @@ private:
     std::vector<Open> open_;
     int tables_ = 0;      // tables open (read, not left out)
     int skipTables_ = 0;  // inside a table left out: tables open in it
+    int pictures_ = 0;    // pictures met
 };
 
 }  // namespace

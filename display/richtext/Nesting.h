@@ -19,6 +19,10 @@ namespace richtext {
 // dozen; Qt reads 256 in about a millisecond.
 inline constexpr int kMaxMarkupDepth = 256;
 
+// Pictures one paste may bring: Qt's reader costs the square of the number
+// of pictures in a paragraph (6,000 took four seconds); 1,000 take 50 ms.
+inline constexpr int kMaxPastedPictures = 1000;
+
 // The table rule: a table inside `enclosing` tables is read when it stands
 // within kMaxTableDepth, and left out (with what it holds) otherwise.
 constexpr bool TableFits(int enclosing) { return enclosing < kMaxTableDepth; }
@@ -32,13 +36,14 @@ struct BoundedHtml {
     QString html;
     int deepTables = 0;  // tables left out by TableFits, what they held with them
     int flattened = 0;   // elements beyond kMaxMarkupDepth whose tags were removed
+    int pictures = 0;    // pictures beyond kMaxPastedPictures, left out
 };
 
 // Tables that would stand deeper than TableFits allows, counting `enclosing`
 // tables around where the HTML goes, are left out with their content.
 // Elements opened beyond kMaxMarkupDepth lose their tags: their text stays,
 // in the format of the element around them. Everything else is passed on as
-// it was. The depth is counted as a browser builds its tree, closely enough:
+// it was. Pictures beyond the first kMaxPastedPictures are left out. The depth is counted as a browser builds its tree, closely enough:
 // empty elements (br, img ...) open nothing, and a paragraph, list item or
 // cell closes the one before it.
 BoundedHtml BoundHtmlNesting(QStringView html, int enclosing = 0);

@@ -575,8 +575,10 @@ private:
             bf.setLayoutDirection(d == QLatin1String("rtl") ? Qt::RightToLeft
                                   : d == QLatin1String("ltr") ? Qt::LeftToRight : Qt::LayoutDirectionAuto);
         }
-        if (a.hasAttribute(QLatin1String("lineheight")))
-            bf.setLineHeight(DoubleAttr(a, QLatin1String("lineheight")), IntAttr(a, QLatin1String("linetype"), 0));
+        if (a.hasAttribute(QLatin1String("lineheight"))) {
+            const int type = IntAttr(a, QLatin1String("linetype"), 0);
+            bf.setLineHeight(LineHeightWithin(DoubleAttr(a, QLatin1String("lineheight")), type), type);
+        }
         // The block that opens a cell or follows a table keeps the frame
         // marker's format (see the writer).
         const bool ownFormat = !(freshBlock_ && afterFrame_);
@@ -877,6 +879,15 @@ public:
 };
 
 }  // namespace
+
+double LineHeightWithin(double height, int type)
+{
+    if (!(height > 0))
+        return 0;  // NaN as well
+    if (type == QTextBlockFormat::SingleHeight)
+        return height;  // not used for single lines
+    return std::min(height, double(type == QTextBlockFormat::ProportionalHeight ? kMaxLineSpacing : kMaxLinePixels));
+}
 
 int CellCount(const QTextDocument& doc)
 {

@@ -43,6 +43,16 @@ inline constexpr int kMaxCells = 2000;
 inline constexpr int kMaxCells = 20000;
 #endif
 
+// Line height, one rule wherever a paragraph comes from (region content, a
+// page file, a paste, whose line-height style reaches the document through
+// the same read): a proportional height at most kMaxLineSpacing percent (the
+// most the line spacing box offers), a height in pixels at most
+// kMaxLinePixels, nothing below 0. Every frame of a moving text draws each
+// line at its height, so a height of ten million made gigabytes of frames.
+inline constexpr int kMaxLineSpacing = 500;
+inline constexpr int kMaxLinePixels = 1024;
+double LineHeightWithin(double height, int type);
+
 // Cells of all tables of doc, nested ones included: what counts against
 // kMaxCells. Kept elements (below) do not count: they are not laid out.
 int CellCount(const QTextDocument& doc);
@@ -51,6 +61,7 @@ int CellCount(const QTextDocument& doc);
 struct ReadCuts {
     int deepTables = 0;   // tables nested deeper than kMaxTableDepth
     int deepMarkup = 0;   // HTML elements beyond kMaxMarkupDepth (Nesting.h), text kept
+    int manyPictures = 0; // pictures of a paste beyond kMaxPastedPictures (Nesting.h)
     int bigTables = 0;    // tables beyond the cell budget
     int largestRows = 0;  // the largest of those, for the message
     int largestCols = 0;
@@ -59,7 +70,7 @@ struct ReadCuts {
     // Pictures whose data the content does not carry (named by a file or web
     // address, or damaged); counted where content is inserted, not by Read.
     int picturesWithoutData = 0;
-    bool Any() const { return deepTables > 0 || deepMarkup > 0 || bigTables > 0 || picturesWithoutData > 0; }
+    bool Any() const { return deepTables > 0 || deepMarkup > 0 || manyPictures > 0 || bigTables > 0 || picturesWithoutData > 0; }
 };
 
 // What a read does with a table beyond its bounds. Drop leaves it out. Keep

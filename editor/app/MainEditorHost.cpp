@@ -133,10 +133,14 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out, QString& fault)
             if (!item)
                 return false; // keeps what the panel shows
             frames = dispData_->RenderItem(r, display::RenderItemSpec{item->text, item->dispEffect, item->valign});
-            // A missing file, or one of a kind no item takes: said in the
-            // panel rather than the previous item's picture left standing.
-            if (frames <= 0)
+            // A missing file, one of a kind no item takes, or one with more
+            // frames than an item may give (refused by its count, nothing
+            // drawn): said in the panel rather than the previous item's
+            // picture left standing.
+            if (frames <= 0 || frames > display::NDispData::kMaxItemFrames) {
                 fault = dispData_->LastError();
+                return false;
+            }
             break;
         }
         case RegionTime:

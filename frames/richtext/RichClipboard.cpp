@@ -325,6 +325,7 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         out.inserted = InsertDocument(cursor, piece, &cuts, &refused);
         cuts.deepTables += bounded.deepTables;
         cuts.deepMarkup += bounded.flattened;
+        cuts.manyPictures += bounded.pictures;
         if (out.inserted)
             oversize = OversizeReports(piece, *cursor.document(), region, texts);
     } else if (!rtf.isEmpty()) {

@@ -15,6 +15,8 @@ QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& te
         lines << texts.GetParam(QStringLiteral("CutDeepTables")).arg(cuts.deepTables).arg(richtext::kMaxTableDepth);
     if (cuts.deepMarkup > 0)
         lines << texts.GetParam(QStringLiteral("CutDeepMarkup")).arg(cuts.deepMarkup).arg(richtext::kMaxMarkupDepth);
+    if (cuts.manyPictures > 0)
+        lines << texts.GetParam(QStringLiteral("CutManyPictures")).arg(cuts.manyPictures).arg(richtext::kMaxPastedPictures);
     if (cuts.bigTables == 1)
         lines << texts.GetParam(QStringLiteral("CutLargeTable"))
                      .arg(cuts.largestRows)

@@ -190,7 +190,7 @@ void RichTextTools::BuildControls(QWidget* bar)
             charSpacingSpin->setRange(-99, 99);
             lineSpacingSpin = new ui::DigitSpinBox(bar);
             lineSpacingSpin->setObjectName(QStringLiteral("lineSpacing"));
-            lineSpacingSpin->setRange(50, 500);
+            lineSpacingSpin->setRange(50, richtext::kMaxLineSpacing);
             lineSpacingSpin->setSingleStep(5);
             lineSpacingSpin->setValue(100);
             for (QSpinBox* s : {charSpacingSpin, lineSpacingSpin}) {

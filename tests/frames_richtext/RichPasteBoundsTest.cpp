@@ -27,6 +27,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -313,6 +314,12 @@ TEST_F(RichPasteBounds, HtmlNestedThousandsDeepPastesWithinAMoment)
          "deep", "", QStringLiteral("nested deeper than %1 levels").arg(richtext::kMaxMarkupDepth)},
         {"tables nested 5,000 deep", levels + repeat(QStringLiteral("</td></tr></table>"), 5000), "level7 ",
          "level8 ", QStringLiteral("nested deeper than %1 levels").arg(richtext::kMaxTableDepth)},
+        // Not nested, but costing the square of their number in one paragraph.
+        {"12,000 pictures in one paragraph", QStringLiteral("<p>pictures") + repeat(QStringLiteral("<img>"), 12000),
+         "pictures", "",
+         QStringLiteral("%1 pictures were left out: a paste brings at most %2")
+             .arg(12000 - richtext::kMaxPastedPictures)
+             .arg(richtext::kMaxPastedPictures)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +341,39 @@ TEST_F(RichPasteBounds, HtmlNestedThousandsDeepPastesWithinAMoment)
         QTest::keyClicks(Editor(), QStringLiteral("typed"));
         Pump();
         EXPECT_TRUE(StoredText().contains(QStringLiteral("typed")));
+    }
+}
+
+// A pasted line-height style of ten million comes in within what the line
+// spacing box offers (percent) or the pixel bound, as a stored paragraph is
+// read: the LEDs never draw a line that tall. Typing goes on after it.
+TEST_F(RichPasteBounds, PastedLineHeightsAreBoundedAsStoredOnesAre)
+{
+    const struct Case {
+        const char* style;
+        double stored;
+    } cases[] = {
+        {"line-height:10000000%", richtext::kMaxLineSpacing},
+        {"line-height:10000000px", richtext::kMaxLinePixels},
+        {"line-height:200%", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Editor(), QStringLiteral("start "));
+        auto* mime = new QMimeData;
+        // The first paragraph of a paste joins the one at the caret, with its format.
+        mime->setHtml(
+            QStringLiteral("<p>first</p><p style=\"%1\">tall</p><p>next</p>").arg(QLatin1String(c.style)));
+        Paste(mime);
+        QTest::keyClicks(Editor(), QStringLiteral(" typed"));
+        Pump();
+        const auto stored = Stored();
+        EXPECT_TRUE(stored->toPlainText().contains(QStringLiteral("next typed")));
+        double tallest = 0;
+        for (QTextBlock b = stored->begin(); b.isValid(); b = b.next())
+            tallest = std::max(tallest, b.blockFormat().lineHeight());
+        EXPECT_EQ(tallest, c.stored);
     }
 }
 

@@ -3,10 +3,13 @@
 // hashes were taken from that renderer), and the cost follows the length.
 #include "display/render/NDispData.h"
 #include "tests/support/CpuTime.h"
+#include "tests/support/TimeBudget.h"
 #include "tests/support/WordText.h"
 #include "display/richtext/RichContent.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -120,4 +123,52 @@ TEST(MovingStrip, CostFollowsTheLengthOfTheText)
     const auto [shorter, longer] = testsupport::BestCpuNsInTurn(render(shortText), render(longText), 5);
     EXPECT_LT(double(longer) / double(shorter), 7.0)
         << "5,000 characters " << shorter / 1e6 << " ms, 20,000 " << longer / 1e6 << " ms of CPU time";
+}
+
+// A line height that multiplies the work (ten million, as a stored paragraph
+// or a pasted line-height style gives it) is read within the bounds the line
+// spacing box has, and a text moving up gives a strip of at most
+// kMaxStripFrames region heights, in a moment: it made a display image of
+// hundreds of megabytes before.
+TEST(MovingStrip, HugeLineHeightsAreBoundedAndTheStripIsCappedBeforeDrawing)
+{
+    const auto withLineHeight = [](const char* height, int type) {
+        return QByteArray("<tavrel-rich version=\"1\">") +
+               QByteArray("<p lineheight=\"") + height + "\" linetype=\"" + QByteArray::number(type) +
+               "\"><r font=\"DejaVu Sans\" size=\"12\" color=\"#ff0000\">one</r></p>"
+               "<p><r font=\"DejaVu Sans\" size=\"12\" color=\"#ff0000\">two</r></p></tavrel-rich>";
+    };
+    const struct Case {
+        const char* name;
+        QByteArray content;
+        double lineHeight;  // as read
+    } cases[] = {
+        {"proportional, ten million percent", withLineHeight("10000000", QTextBlockFormat::ProportionalHeight),
+         richtext::kMaxLineSpacing},
+        {"fixed, ten million pixels", withLineHeight("10000000", QTextBlockFormat::FixedHeight),
+         richtext::kMaxLinePixels},
+        {"minimum, ten million pixels", withLineHeight("1e7", QTextBlockFormat::MinimumHeight),
+         richtext::kMaxLinePixels},
+        {"line distance, infinite", withLineHeight("inf", QTextBlockFormat::LineDistanceHeight),
+         richtext::kMaxLinePixels},
+        {"proportional, negative", withLineHeight("-300", QTextBlockFormat::ProportionalHeight), 0},
+        {"proportional, within the box", withLineHeight("250", QTextBlockFormat::ProportionalHeight), 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(richtext::Read(c.content, doc));
+        EXPECT_EQ(doc.begin().blockFormat().lineHeight(), c.lineHeight);
+        for (const int effect : {204, 0, 202}) {
+            SCOPED_TRACE(effect);
+            NDispData d;
+            const RenderRegion region{0, 0, 64, 16, 0, effect, false};
+            QElapsedTimer clock;
+            clock.start();
+            const int frames = d.RenderText(c.content, &region);
+            EXPECT_LT(clock.elapsed(), testsupport::Budget(2000));
+            EXPECT_GE(frames, 1);
+            EXPECT_LE(frames, NDispData::kMaxStripFrames);
+        }
+    }
 }

@@ -175,6 +175,45 @@ TEST(RenderPicture, GifImagesAreBoundedByTheirCanvas)
     }
 }
 
+// A GIF of one-pixel images is counted before any image is drawn: more
+// images than an item may give are refused by their count, at once and with
+// nothing drawn; fewer are bounded by what drawing them at the region's size
+// costs, not by their one-pixel canvas.
+TEST(RenderPicture, GifFramesAreCountedBeforeTheyAreDrawn)
+{
+    const struct Case {
+        const char* what;
+        int images;
+        RenderRegion region;
+        int frames;  // expected: the count refused, or at most what the region allows
+        bool refused;
+    } cases[] = {
+        {"300,000 images of 1 x 1", 300000, RenderRegion{0, 0, 64, 16, 0, 0, false}, 300000, true},
+        {"20,000 images of 1 x 1 over 512 x 256", 20000, RenderRegion{0, 0, 512, 256, 0, 0, false},
+         int(NDispData::kMaxAnimationPixels / (512 * 256)), false},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteFile(dir, QStringLiteral("dots.gif"), testsupport::MovingDotGif(1, 1, c.images));
+        NDispData d;
+        QElapsedTimer clock;
+        clock.start();
+        const int frames = d.RenderItem(c.region, RenderItemSpec{path, 0, 0});
+        EXPECT_LT(clock.elapsed(), testsupport::Budget(3000));
+        if (c.refused) {
+            EXPECT_EQ(frames, c.frames);
+            EXPECT_GT(frames, NDispData::kMaxItemFrames);
+            EXPECT_EQ(d.OutStream().Size(), 0);
+            EXPECT_TRUE(d.LastError().contains(QString::number(NDispData::kMaxItemFrames)))
+                << d.LastError().toStdString();
+        } else {
+            EXPECT_GE(frames, 1);
+            EXPECT_LE(frames, c.frames);
+        }
+    }
+}
+
 TEST(RenderItem, PicksTheRendererByExtensionInAnyCase)
 {
     QTemporaryDir dir;

@@ -565,7 +565,10 @@ TEST(RichContent, HtmlIsBoundedInNestingAndOrdinaryHtmlPassesUnchanged)
         {"list items left open", QStringLiteral("<ul>") + repeat("<li>item", many) + QStringLiteral("</ul>"), 0, 0, 0},
         {"cells and rows left open",
          QStringLiteral("<table>") + repeat("<tr><td>a<td>b<th>c", many) + QStringLiteral("</table>"), 0, 0, 0},
-        {"empty elements", repeat("<br><img src=\"data:,\"><hr><meta charset=utf-8><b/>", many), 0, 0, 0},
+        {"empty elements",
+         repeat("<br><hr><meta charset=utf-8><b/>", many) +
+             repeat("<img src=\"data:,\">", richtext::kMaxPastedPictures),
+         0, 0, 0},
         {"closed spans", repeat("<span style=\"color:red\"><b>x</b></span>", many), 0, 0, 0},
         {"markup inside a script, a style sheet and a comment",
          QStringLiteral("<script>") + repeat("<b>", many) + QStringLiteral("</script><style>") + repeat("<i>", many) +

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 // Qt's own bound on one decoded picture; pictures within it are decoded at
@@ -97,6 +99,11 @@ QImage PictureFile::First()
     if (image.isNull())
         Fail(QStringLiteral("not a picture that can be read (%1)").arg(reader_->errorString()));
     return image;
+}
+
+int PictureFile::FrameCount() const
+{
+    return reader_ ? std::max(1, reader_->imageCount()) : 1;
 }
 
 QImage PictureFile::Next()

@@ -41,6 +41,9 @@ public:
     QImage First();
     // The next frame of an animation; null after the last one.
     QImage Next();
+    // How many frames the picture holds, counted from the file's headers
+    // without decoding them: 1 for a still picture.
+    int FrameCount() const;
 
     // "<file>: <reason>" once something failed, else empty.
     const QString& Error() const { return error_; }

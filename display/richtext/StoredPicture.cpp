@@ -97,10 +97,11 @@ StoredPicture PictureFromFile(PictureFile& file)
     QImage image = DrawingForm(file.First());
     if (image.isNull())
         return {};
+    const int frames = file.FrameCount();
     const QByteArray format = file.Format();
     if ((format == "jpeg" || format == "png") && image.size() == file.SourceSize())
-        return {file.Bytes(), std::move(image)};
-    return {PngBytes(image), std::move(image)};
+        return {file.Bytes(), std::move(image), frames};
+    return {PngBytes(image), std::move(image), frames};
 }
 
 StoredPicture PictureFromBytes(const QByteArray& bytes)

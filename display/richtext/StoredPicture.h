@@ -17,6 +17,7 @@ namespace richtext {
 struct StoredPicture {
     QByteArray bytes;  // what the content stores; empty: nothing to store
     QImage image;      // what is drawn; null when the bytes do not decode
+    int frames = 1;    // frames the picture came with; only the first is kept
 
     bool IsNull() const { return bytes.isEmpty() || image.isNull(); }
 };

@@ -251,4 +251,14 @@ QString PictureLargerReportIfLarger(QSize picture, QSize region, const Texts& te
     return PictureLargerReport(picture, region, texts);
 }
 
+QString InsertedPictureReport(const richtext::StoredPicture& picture, QSize region, const Texts& texts)
+{
+    QStringList said{PictureLargerReportIfLarger(picture.image.size(), region, texts)};
+    // A page of text draws its pictures still: the first frame is stored.
+    if (picture.frames > 1)
+        said << texts.GetParam(QStringLiteral("AnimationFirstFrameOnly")).arg(picture.frames);
+    said.removeAll(QString());
+    return said.join(QLatin1Char('\n'));
+}
+
 }  // namespace richtools

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "frames/richtext/RichColors.h"
+#include "display/richtext/StoredPicture.h"
 
 #include <QSize>
 #include <QStringList>
@@ -38,5 +39,9 @@ QString PictureLargerReport(QSize picture, QSize region, const Texts& texts);
 // The same when it is larger, else empty (and empty when the region is not
 // known): what a picture pasted or inserted alone is told with.
 QString PictureLargerReportIfLarger(QSize picture, QSize region, const Texts& texts);
+// What is said of a picture pasted, dropped or inserted alone: that it is
+// larger than the region, and that only the first frame of an animation was
+// kept. Empty when there is nothing to say.
+QString InsertedPictureReport(const richtext::StoredPicture& picture, QSize region, const Texts& texts);
 
 }  // namespace richtools

@@ -334,14 +334,13 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
     if (!out.inserted && refused.isEmpty() && HasPicture(mime)) {
         QString why;
         const richtext::StoredPicture picture = MimePicture(mime, &why);
-        const QImage& image = picture.image;
         out.inserted = InsertImage(cursor, picture, typing, &refused);
         // The HTML beside it (a browser's "Copy Image") named this picture
         // by its address: it came in from its pixels, nothing was left out.
         if (out.inserted)
             cuts.picturesWithoutData = 0;
         if (out.inserted)
-            oversize << PictureLargerReportIfLarger(image.size(), region, texts);
+            oversize << InsertedPictureReport(picture, region, texts);
         // The kind offered cannot be used; why, when the picture itself was
         // refused (too large, damaged).
         if (!out.inserted && refused.isEmpty())

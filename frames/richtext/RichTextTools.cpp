@@ -585,8 +585,8 @@ bool RichTextTools::InsertPicture(const QString& path)
     }
     rve->setTextCursor(cursor);
     // Said as when the picture is pasted.
-    const QString larger = richtools::PictureLargerReportIfLarger(
-        picture.image.size(), rve->regionSize ? rve->regionSize() : QSize(), rve->texts);
+    const QString larger = richtools::InsertedPictureReport(
+        picture, rve->regionSize ? rve->regionSize() : QSize(), rve->texts);
     if (!larger.isEmpty() && rve->onReport)
         rve->onReport(larger);
     return true;

@@ -17,6 +17,7 @@
 #include "tests/support/NoisePhoto.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/SourceTree.h"
+#include "tests/support/TestGif.h"
 #include "tests/support/TypedDigits.h"
 
 #include <QApplication>
@@ -1050,6 +1051,68 @@ TEST_F(PageEditorTest, InsertedOrPastedPictureTooLargeSaysWhy)
     ASSERT_EQ(pasted.size(), 1);
     EXPECT_TRUE(pasted[0].contains(QStringLiteral("20000 x 20000"))) << pasted[0].toStdString();
     EXPECT_TRUE(form.rve->toPlainText().isEmpty());
+}
+
+// A page draws its pictures still: of a moving GIF the first frame comes in,
+// and that the others were left is said once, whichever way the picture came
+// (a dropped file, Insert > Picture, a paste). A still GIF says nothing.
+// Typing after it goes on, and the page keeps the picture and the text.
+TEST_F(PageEditorTest, AMovingPictureSaysThatOnlyItsFirstFrameIsKept)
+{
+    const NLanguage english(NLanguage::English, testsupport::LanguageDir());
+    PageEditorEnv env = Env();
+    env.texts.lookup = [&english](const QString& key) { return english.GetParam(key); };
+    enum Way { Drop, InsertMenu, Paste };
+    const struct {
+        Way way;
+        int frames;
+    } cases[] = {{Drop, 3}, {InsertMenu, 3}, {Paste, 3}, {Drop, 1}, {InsertMenu, 1}, {Paste, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.way));
+        SCOPED_TRACE(c.frames);
+        const QString file = dir.filePath(QStringLiteral("dots%1.gif").arg(c.frames));
+        WriteAll(file, testsupport::MovingDotGif(8, 4, c.frames));
+        NStream stream;
+        NStreamEdit record{&stream, 0, 0};
+        TNhfEditorForm form(nullptr, record, env);
+        const QStringList said = MessagesDuring([&] {
+            switch (c.way) {
+            case Drop: {
+                QMimeData mime;
+                mime.setUrls({QUrl::fromLocalFile(file)});
+                QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(form.rve->viewport(), &enter);
+                QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(form.rve->viewport(), &drop);
+                break;
+            }
+            case InsertMenu:
+                chosen = file;
+                form.insertPicture->trigger();
+                break;
+            case Paste: {
+                auto* mime = new QMimeData;
+                mime->setData(QStringLiteral("image/gif"), ReadAll(file));
+                QApplication::clipboard()->setMimeData(mime);
+                form.rve->paste();
+                break;
+            }
+            }
+        });
+        if (c.frames > 1) {
+            EXPECT_EQ(said.join(QLatin1Char('\n')),
+                      english.GetParam(QStringLiteral("AnimationFirstFrameOnly")).arg(c.frames));
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+        }
+        QTest::keyClicks(form.rve, QStringLiteral("next"));
+        form.done(QDialog::Accepted);
+        QTextDocument back;
+        ASSERT_TRUE(richtext::Read(stream.Bytes(), back));
+        EXPECT_EQ(back.toPlainText(), QString(QChar::ObjectReplacementCharacter) + QStringLiteral("next"));
+        EXPECT_FALSE(HoldsNoPicture(back));
+        QApplication::clipboard()->clear();
+    }
 }
 
 // Pages and files whose size or shape once froze the editor for seconds or

@@ -107,6 +107,14 @@ QValidator::State AsciiDigitsValidator::validate(QString& input, int&) const
     return Acceptable;
 }
 
+DigitSpinBox::DigitSpinBox(QWidget* parent) : QSpinBox(parent)
+{
+    // Keys reach the spin box, which hands them to its edit directly (past
+    // the edit's filters), or the edit itself when it has the focus.
+    installEventFilter(new TypedDigitsToAscii(this));
+    TakeTypedDigits(lineEdit());
+}
+
 QValidator::State DigitSpinBox::validate(QString& input, int& pos) const
 {
     ToAsciiDigits(input);

@@ -44,11 +44,12 @@ public:
     State validate(QString& input, int& pos) const override;
 };
 
-// A spin box whose typed digits are turned into ASCII before its range is
-// checked.
+// A spin box that takes digits as the line edits above do: typed digits
+// reach its text in ASCII (so Ctrl+Z takes them back), pasted ones are turned
+// into ASCII before its range is checked.
 class DigitSpinBox : public QSpinBox {
 public:
-    using QSpinBox::QSpinBox;
+    explicit DigitSpinBox(QWidget* parent = nullptr);
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;

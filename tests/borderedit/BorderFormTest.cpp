@@ -2,11 +2,15 @@
 // the grid, and only OK writes the stream.
 #include "display/widgets/border/TCustomBorderForm.h"
 
+#include "tests/support/DateTimeFieldInput.h"
+#include "tests/support/TypedDigits.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -103,4 +107,33 @@ TEST(CustomBorderForm, OnlyOkWritesTheStream)
     ASSERT_TRUE(saved.loadFromData(stream.Bytes(), "BMP"));
     EXPECT_EQ(saved.size(), QSize(5, 3));
     EXPECT_EQ(saved.pixelColor(0, 0), QColor(0, 0, 0));
+}
+
+// The border's length typed on a Persian keyboard in a right-to-left window:
+// Ctrl+Z takes the typed digits back as it does ASCII ones, and OK stores the
+// length the box then shows.
+TEST(CustomBorderForm, PersianDigitsTypedIntoTheLengthAreTakenBackByUndo)
+{
+    const testsupport::RightToLeftInterface rtl;
+    NStream stream = Bmp(5, 2, QColor(255, 0, 0));
+    TCustomBorderForm form(&stream, {});
+    form.show();
+    ASSERT_TRUE(form.isRightToLeft());
+    QSpinBox* length = form.widthEdit;
+    ASSERT_EQ(length->value(), 5);
+    for (const char16_t* typed : {u"20", u"\u06F2\u06F0", u"\u0662\u06F0"}) {
+        SCOPED_TRACE(QString::fromUtf16(typed).toStdString());
+        length->selectAll();
+        testsupport::TypeKeys(length, QString::fromUtf16(typed));
+        ASSERT_EQ(length->value(), 20);
+        QTest::keyClick(length, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(length->text(), QStringLiteral("5")) << "the typed digits taken back";
+        EXPECT_EQ(length->value(), 5);
+    }
+    length->selectAll();
+    testsupport::TypeKeys(length, QString::fromUtf16(u"\u06F7"));
+    form.btnOK->click();
+    QImage saved;
+    ASSERT_TRUE(saved.loadFromData(stream.Bytes(), "BMP"));
+    EXPECT_EQ(saved.width(), 7);
 }

@@ -176,7 +176,7 @@ TEST_F(DialogTest, IpManagementWindowFromScanToSetting)
     form.show();
     EXPECT_EQ(form.windowTitle(), Text("mIPManagmentTools"));
     ASSERT_EQ(form.AssociatedList->count(), 2);
-    EXPECT_EQ(form.AssociatedList->itemText(1), "a.kq3");
+    EXPECT_EQ(form.AssociatedList->itemData(1).toString(), "a.kq3");
     EXPECT_FALSE(form.ipPanel->isEnabled());
 
     form.btnScan->click();
@@ -259,7 +259,7 @@ TEST_F(DialogTest, IpManagementShowsWhatAnUnlinkedRowMeans)
     EXPECT_TRUE(form.listView->topLevelItem(0)->text(0).isEmpty()) << "no screen is linked";
     form.listView->setCurrentItem(form.listView->topLevelItem(0));
     EXPECT_EQ(form.AssociatedList->currentIndex(), 0);
-    EXPECT_EQ(form.AssociatedList->currentText(), "--- " + Text("DontChange") + " ---");
+    EXPECT_EQ(form.AssociatedList->currentData().toString(), "--- " + Text("DontChange") + " ---");
 
     form.IPAddrReSetting->click();
     form.editIPAddr->setText(QStringLiteral("10.0.0.8"));
@@ -345,7 +345,7 @@ TEST_F(DialogTest, IpManagementRecaptionsAtEveryShowingEthernetSettingsOnceOnly)
     eth.show();
     EXPECT_EQ(ip.windowTitle(), language.GetParam(QStringLiteral("mIPManagmentTools")));
     EXPECT_EQ(ip.btnScan->text(), language.GetParam(QStringLiteral("Scanning")));
-    EXPECT_EQ(ip.AssociatedList->itemText(0), "--- " + language.GetParam(QStringLiteral("DontChange")) + " ---");
+    EXPECT_EQ(ip.AssociatedList->itemData(0).toString(), "--- " + language.GetParam(QStringLiteral("DontChange")) + " ---");
     EXPECT_TRUE(ip.Feedback->text().isEmpty()) << "no report line left in the previous language";
     EXPECT_EQ(eth.windowTitle(), englishEth);
 }
@@ -479,6 +479,13 @@ TEST_F(DialogTest, AddressesReadLeftToRightInARightToLeftWindow)
     auto* names = qobject_cast<QStyledItemDelegate*>(shown ? shown : ip.listView->itemDelegate());
     ASSERT_TRUE(names);
     EXPECT_TRUE(testsupport::ReadsAsFileName(names->displayText(name, ip.listView->locale()), name));
+    // The box of the screen linked to the selected controller shows the name
+    // as written too, closed and in its list.
+    ip.listView->setCurrentItem(row);
+    ASSERT_EQ(ip.AssociatedList->currentIndex(), 1);
+    EXPECT_TRUE(testsupport::ReadsAsFileName(ip.AssociatedList->currentText(), name))
+        << ip.AssociatedList->currentText().toStdString();
+    EXPECT_EQ(ip.AssociatedList->currentData().toString(), name);
 }
 
 // The controller's confirmation stores the addresses that were sent, not

@@ -3,6 +3,9 @@
 // their clearing.
 #include "tests/send/SendFixture.h"
 
+#include "tests/support/DateTimeFieldInput.h"
+#include "tests/support/GlyphOrder.h"
+
 #include "document/NStream.h"
 #include "display/pipeline/NCreateDataThread.h"
 #include "comm/send/MultiSendSession.h"
@@ -15,6 +18,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 #include <arpa/inet.h>
 
@@ -262,7 +266,7 @@ TEST(MultiSendForm, ThreeScreensReachThreeSimulatedControllers)
     const auto frames = form.Frames();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0]->JobIndex(), 2);
-    EXPECT_EQ(frames[0]->lbFileName->text(), QStringLiteral("screen-2.kq3"));
+    EXPECT_TRUE(frames[0]->lbFileName->text().contains(QStringLiteral("screen-2.kq3")));
     EXPECT_EQ(frames[0]->progress->value(), frames[0]->progress->maximum());
 
     form.ClearBtnClick();
@@ -367,4 +371,39 @@ TEST(MultiSendForm, ARowWaitingForAnEarlierTransferSaysSo)
     ASSERT_TRUE(RunUntil([&] { return rows.back().feedback == complete; }, 30000));
     ASSERT_TRUE(RunUntil([&] { return second.feedback == complete; }, 30000)) << second.feedback.toStdString();
     EXPECT_EQ(second.progress.position, second.progress.maximum);
+}
+
+// In Persian, a screen named "صفحه-1.kq3" reads as written in the list of
+// screens and in its send row, not "kq3.1-صفحه".
+TEST(MultiSendForm, PersianScreenNameReadsAsWritten)
+{
+    const testsupport::RightToLeftInterface rtl;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto settings = SettingsIn(dir);
+    settings->language = NLanguage::Persian;
+    NLanguage language(NLanguage::Persian, English().LanguageDir());
+    const QString name = QString::fromUtf8("صفحه-1.kq3");
+    CompiledScreen screen(kEthernetModel, 1, QStringLiteral("127.0.0.1"), name);
+    NCreateDataThread thread;
+    auto source = [&] { return std::vector<MultiSendScreen>{{sending::SendTarget::Of(screen.doc), screen.Compiler()}}; };
+    // The poster stands in for lanpost: nothing leaves the test.
+    TMultipeSendForm form(*settings, language, thread, source, nullptr, [](const KQP_Packet&) {});
+    form.show();
+    ASSERT_TRUE(form.isRightToLeft());
+    ASSERT_EQ(form.FileCheckList->count(), 1);
+    QListWidgetItem* item = form.FileCheckList->item(0);
+    ASSERT_EQ(item->text(), name);
+    QAbstractItemDelegate* own = form.FileCheckList->itemDelegateForColumn(0);
+    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(own ? own : form.FileCheckList->itemDelegate());
+    ASSERT_TRUE(delegate);
+    EXPECT_TRUE(testsupport::ReadsAsFileName(delegate->displayText(item->text(), form.FileCheckList->locale()), name))
+        << "in the list of screens";
+
+    form.CheckAllBtnClick();
+    form.SendBtnClick();
+    ASSERT_TRUE(RunUntil([&] { return !form.Frames().empty(); }));
+    const QString shown = form.Frames().front()->lbFileName->text();
+    EXPECT_TRUE(testsupport::ReadsAsFileName(shown, name)) << "in the send row";
+    form.hide();
 }

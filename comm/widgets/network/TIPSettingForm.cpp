@@ -4,6 +4,7 @@
 
 #include "document/NLanguage.h"
 #include "ui/DigitFields.h"
+#include "ui/DirectionMarks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,15 +183,18 @@ void TIPSettingForm::ShowState()
     editMacAddr->setEnabled(logic_.useMac);
     GetMac->setEnabled(logic_.useMac);
 
+    // Each entry shows its screen's name as written in either direction
+    // ("صفحه-1.kq3", not "kq3.1-صفحه"); the item's data keeps the name.
     if (AssociatedList->count() != logic_.associatedList.size() ||
         [&] {
             for (int i = 0; i < AssociatedList->count(); ++i)
-                if (AssociatedList->itemText(i) != logic_.associatedList[i])
+                if (AssociatedList->itemData(i).toString() != logic_.associatedList[i])
                     return true;
             return false;
         }()) {
         AssociatedList->clear();
-        AssociatedList->addItems(logic_.associatedList);
+        for (const QString& name : logic_.associatedList)
+            AssociatedList->addItem(ui::IsolatedName(name), name);
     }
     AssociatedList->setCurrentIndex(logic_.associatedIndex);
 

@@ -10,6 +10,7 @@
 #include "document/NStream.h"
 #include "display/pipeline/NCreateDataThread.h"
 #include "lanpost/lanpost.h"
+#include "ui/DirectionMarks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +67,7 @@ TMultipeSendForm::TMultipeSendForm(NSetting& settings, NLanguage& language, NCre
     FileCheckList->setObjectName(QStringLiteral("FileCheckList"));
     FileCheckList->setFixedWidth(131);
     FileCheckList->setStyleSheet(QStringLiteral("QListWidget { background: white; } QListWidget::item { height: 16px; }"));
+    ui::ShowColumnAsNames(*FileCheckList, 0);
     body->addWidget(FileCheckList);
     auto* panel = new QFrame(this);
     panel->setStyleSheet(QStringLiteral("QFrame#rowsPanel { background: white; border: 1px solid grey; }"));

@@ -1,6 +1,7 @@
 #include "comm/widgets/send/TMultipeSendFrame.h"
 
 #include "comm/send/ReportLines.h"
+#include "ui/DirectionMarks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,8 @@ TMultipeSendFrame::TMultipeSendFrame(QWidget* owner, std::int32_t jobIndex) : QF
 
 void TMultipeSendFrame::Show(const sending::MultiSendRow& row)
 {
-    lbFileName->setText(row.shownName);
+    // A Persian screen name reads as written: "صفحه-1.kq3", not "kq3.1-صفحه".
+    lbFileName->setText(ui::IsolatedName(row.shownName));
     lbFileName->setToolTip(row.hint);
     lbIPAddress->setText(row.address);
     progress->setMaximum(std::max(row.progress.maximum, 1));

@@ -1,5 +1,9 @@
 #include "platform/FreeMemory.h"
 
+// Any standard header brings in the C library's feature macros: without one
+// __GLIBC__ is not defined yet here and the trim below is left out.
+#include <cstddef>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -17,8 +17,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -50,6 +56,18 @@ NkqRegion& Region(NkqProgram& p, std::uint32_t type, int x, int y, int w, int h)
 // Watches the event loop: the ticks of a 10 ms timer, and the longest time
 // between two of them (from the start to the first, and from the last to
 // Stop, included).
+// The memory the program holds in the system, in bytes.
+qint64 ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+
 class LoopWatch {
 public:
     LoopWatch()
@@ -134,6 +152,87 @@ protected:
         EXPECT_LT((*after - *before) * 2, imageBytes)
             << "the window's thread wrote " << (*after - *before) << " bytes of an image of " << imageBytes;
     }
+
+    // A main window with its export windows and the heavy project open.
+    std::unique_ptr<RecordingForm> OpenHeavy()
+    {
+        EXPECT_TRUE(disk);
+        CopyLanguages();
+        auto form = Make();
+        form->CreateWindows();
+        EXPECT_TRUE(form->Control().OpenFile(HeavyProject()));
+        form->Control().SelectFile(0);
+        return form;
+    }
+
+    // Runs `exportTo` (which writes `file`) three times; the program's size
+    // after the first export is within half an image of its size before, and
+    // after the third within half an image of that after the first.
+    static void ExpectMemoryGivenBack(const QString& file, const std::function<void()>& exportTo)
+    {
+        // What opening the project freed is not the export's to give back.
+        RunUntil([] { return false; }, 300);
+        malloc_trim(0);
+        const qint64 before = ResidentBytes();
+        std::vector<qint64> after;
+        for (int i = 0; i < 3; ++i) {
+            QFile::remove(file);
+            exportTo();
+            ASSERT_TRUE(QFile::exists(file));
+            after.push_back(ResidentBytes());
+        }
+        const qint64 image = QFileInfo(file).size();
+        ASSERT_GT(image, 4 << 20);
+        constexpr qint64 mb = 1 << 20;
+        EXPECT_LT(after[0] - before, image / 2)
+            << "an export of an image of " << image / mb << " MB left the program " << (after[0] - before) / mb
+            << " MB larger than before it (" << before / mb << " MB)";
+        EXPECT_LT(after[2] - after[0], image / 2)
+            << "three exports left the program " << (after[2] - after[0]) / mb << " MB larger than one did";
+    }
+
+    // Answers the export window as a user would while `run` goes: the folder
+    // `folder`, then the export button once it can be pressed; the notes that
+    // follow are closed. Returns 2 when the export button was pressed.
+    static int AsUserExportingTo(const QString& folder, const std::function<void()>& run)
+    {
+        int stage = 0;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (elapsed.elapsed() > 120000) {  // never hang: give up on whatever is open
+                if (auto* d = qobject_cast<QDialog*>(modal))
+                    d->done(QDialog::Rejected);
+                return;
+            }
+            if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                chooser->setDirectory(folder);
+                QMetaObject::invokeMethod(chooser, "accept");
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                box->done(QMessageBox::Ok);
+                return;
+            }
+            auto* window = dynamic_cast<TExportFileForm*>(modal);
+            if (!window)
+                return;
+            if (stage == 0) {
+                ++stage;
+                QTimer::singleShot(0, window->chooseFolder, &QPushButton::click);
+            } else if (stage == 1 && window->driveList->currentText().contains(folder) &&
+                       window->exportFile->isEnabled()) {
+                ++stage;
+                QTimer::singleShot(0, window->exportFile, &QPushButton::click);
+            }
+        });
+        user.start(20);
+        run();
+        user.stop();
+        return stage;
+    }
 };
 
 TEST_F(ExportInBackground, ExportKqsBuildsAndWritesWhileTheWindowAnswers)
@@ -161,6 +260,29 @@ TEST_F(ExportInBackground, ExportKqsBuildsAndWritesWhileTheWindowAnswers)
     ExpectWrittenElsewhere(wroteBefore, wroteAfter, compiled.Bytes().size(), "Export .kqs");
 }
 
+// The build and the write of an export take several times the image's size;
+// once the export has ended the program is back near its size before it, and
+// stays there over repeated exports. Each way of exporting is its own test:
+// the allocator keeps less after the first large piece of work of a process.
+TEST_F(ExportInBackground, ExportKqsGivesItsMemoryBackWhenItEnds)
+{
+    auto form = OpenHeavy();
+    saveAnswer = dir.filePath(QStringLiteral("heavy.kqs"));
+    ExpectMemoryGivenBack(saveAnswer, [&] {
+        form->Action(QStringLiteral("fExportKQS"))->trigger();
+        ASSERT_TRUE(RunUntil([&] { return QFile::exists(saveAnswer) && !form->KqsExportBusy(); }, 120000));
+    });
+}
+
+TEST_F(ExportInBackground, DiskExportGivesItsMemoryBackWhenItEnds)
+{
+    auto form = OpenHeavy();
+    QTemporaryDir target;
+    ExpectMemoryGivenBack(target.filePath(QStringLiteral("default.kqs")), [&] {
+        ASSERT_EQ(AsUserExportingTo(target.path(), [&] { form->exportFileClick(); }), 2);
+    });
+}
+
 TEST_F(ExportInBackground, DiskExportBuildsAndWritesWhileTheWindowAnswers)
 {
     ASSERT_TRUE(disk);
@@ -172,47 +294,16 @@ TEST_F(ExportInBackground, DiskExportBuildsAndWritesWhileTheWindowAnswers)
     form->Control().SelectFile(0);
 
     QTemporaryDir target;
-    int stage = 0;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (elapsed.elapsed() > 120000) {  // never hang: give up on whatever is open
-            if (auto* d = qobject_cast<QDialog*>(modal))
-                d->done(QDialog::Rejected);
-            return;
-        }
-        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
-            chooser->setDirectory(target.path());
-            QMetaObject::invokeMethod(chooser, "accept");
-            return;
-        }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            box->done(QMessageBox::Ok);
-            return;
-        }
-        auto* window = dynamic_cast<TExportFileForm*>(modal);
-        if (!window)
-            return;
-        if (stage == 0) {
-            ++stage;
-            QTimer::singleShot(0, window->chooseFolder, &QPushButton::click);
-        } else if (stage == 1 && window->driveList->currentText().contains(target.path()) &&
-                   window->exportFile->isEnabled()) {
-            ++stage;
-            QTimer::singleShot(0, window->exportFile, &QPushButton::click);
-        }
+    std::optional<qint64> wroteBefore, wroteAfter;
+    const int stage = AsUserExportingTo(target.path(), [&] {
+        wroteBefore = testsupport::BytesThisThreadWrote();
+        LoopWatch w;
+        form->exportFileClick();  // returns when the export window has closed
+        w.Stop();
+        wroteAfter = testsupport::BytesThisThreadWrote();
+        ExpectAnswering(w, "export to a folder");
     });
-    user.start(20);
-    const std::optional<qint64> wroteBefore = testsupport::BytesThisThreadWrote();
-    LoopWatch watch;
-    form->exportFileClick();  // returns when the export window has closed
-    watch.Stop();
-    const std::optional<qint64> wroteAfter = testsupport::BytesThisThreadWrote();
-    user.stop();
     ASSERT_EQ(stage, 2) << form->balloons.join(QStringLiteral(" / ")).toStdString();
-    ExpectAnswering(watch, "export to a folder");
 
     NStream compiled;
     QString error;

@@ -260,12 +260,22 @@ TEST_F(ExportInBackground, ExportKqsBuildsAndWritesWhileTheWindowAnswers)
     ExpectWrittenElsewhere(wroteBefore, wroteAfter, compiled.Bytes().size(), "Export .kqs");
 }
 
+// A sanitizer's allocator keeps freed memory in quarantine and answers the
+// C library's trim with nothing, so what the program gives back is measured
+// in the plain build only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SkipUnderASanitizer() GTEST_SKIP() << "memory given back is measured without a sanitizer's allocator"
+#else
+#define SkipUnderASanitizer() (void)0
+#endif
+
 // The build and the write of an export take several times the image's size;
 // once the export has ended the program is back near its size before it, and
 // stays there over repeated exports. Each way of exporting is its own test:
 // the allocator keeps less after the first large piece of work of a process.
 TEST_F(ExportInBackground, ExportKqsGivesItsMemoryBackWhenItEnds)
 {
+    SkipUnderASanitizer();
     auto form = OpenHeavy();
     saveAnswer = dir.filePath(QStringLiteral("heavy.kqs"));
     ExpectMemoryGivenBack(saveAnswer, [&] {
@@ -276,6 +286,7 @@ TEST_F(ExportInBackground, ExportKqsGivesItsMemoryBackWhenItEnds)
 
 TEST_F(ExportInBackground, DiskExportGivesItsMemoryBackWhenItEnds)
 {
+    SkipUnderASanitizer();
     auto form = OpenHeavy();
     QTemporaryDir target;
     ExpectMemoryGivenBack(target.filePath(QStringLiteral("default.kqs")), [&] {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace {
@@ -523,11 +524,15 @@ TEST(RichContent, TablesNestedThousandsDeepAreWrittenWithoutDeepRecursion)
     c.movePosition(QTextCursor::End);
     c.insertText(QStringLiteral("after"));
 
-    QByteArray bytes;
-    std::unique_ptr<QThread> writer(QThread::create([&] { bytes = richtext::Write(doc); }));
+    // The bytes come back through a future, which ThreadSanitizer sees as
+    // the hand-over (it does not see QThread::wait).
+    std::promise<QByteArray> written;
+    std::future<QByteArray> result = written.get_future();
+    std::unique_ptr<QThread> writer(QThread::create([&] { written.set_value(richtext::Write(doc)); }));
     writer->setStackSize(256 * 1024);
     writer->start();
     ASSERT_TRUE(writer->wait(QDeadlineTimer(testsupport::Budget(60000))));
+    const QByteArray bytes = result.get();
     EXPECT_EQ(bytes.count("<table "), depth);
     EXPECT_EQ(bytes.count("</table>"), depth);
 

@@ -1,5 +1,6 @@
 #include "frames/richtext/RichClipboard.h"
 
+#include "frames/richtext/HtmlColumns.h"
 #include "frames/richtext/LedTextColours.h"
 #include "frames/richtext/PasteFit.h"
 #include "frames/richtext/PictureRoom.h"
@@ -293,6 +294,9 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
             return refuse(offeredText(html.size()));
         bounded = richtext::BoundHtmlNesting(html, richtext::TablesAround(cursor));
         piece.setHtml(WithoutTransparentBackgrounds(bounded.html));
+        // The copied columns' widths, which Qt's reader passes over; a
+        // table wider than the region is fitted to it below.
+        KeepColumnWidths(piece, DeclaredColumnWidths(bounded.html));
         ResolveHtmlPictures(piece);
         LayOver(piece, typing);
         FitTables(piece, region.width());

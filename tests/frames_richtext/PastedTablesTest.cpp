@@ -231,3 +231,44 @@ TEST_F(PastedTables, ANarrowTimetableSaysTheWidthThatShowsEveryTimeWhole)
     for (const QString& m : messages)
         EXPECT_FALSE(m.contains(QStringLiteral("broken"))) << m.toStdString();
 }
+
+// A spreadsheet's column of times pasted into a region lower than a row with
+// its padding: each page shows one row's time whole, and no page holds only
+// the padding of a row cut at the page before (a dark page on the LEDs), in
+// the project saved and opened again. Cut at every line and page foot, each
+// row made three pages, two of them dark.
+TEST_F(PastedTables, RowsTallerThanThePageLeaveNoSliversOnTheNextPage)
+{
+    QString range = QStringLiteral("<table cellspacing=\"0\" border=\"0\"><colgroup width=\"60\"></colgroup>");
+    const QStringList times{QStringLiteral("08:15"), QStringLiteral("09:40"), QStringLiteral("11:05"),
+                            QStringLiteral("12:30")};
+    for (const QString& time : times)
+        range += QStringLiteral("<tr><td height=\"17\" align=\"right\">%1</td></tr>").arg(time);
+    range += QStringLiteral("</table>");
+    const int height = 16;
+    NFile* screen = NewScreen(64, std::uint32_t(height));
+    NRegion* region = NewRegion(screen, RegionText);
+    Paste(RegionEditor(), range);
+    Pump();
+    NFile* again = Reopened(screen);
+    ASSERT_NE(again, nullptr);
+    NkqRegion& stored = *again->programs.at(0)->regions.at(0)->document;
+
+    // The fixture's rows are taller than the page.
+    display::RichPages laid(stored.content.Bytes(), 64);
+    ASSERT_GT(laid.ContentHeight(), int(times.size()) * height);
+
+    display::NDispData render;
+    const display::RenderRegion rect{0, 0, 64, height, 0, 0, false};
+    const int frames = render.RenderText(stored.content, &rect);
+    const QByteArray bytes = render.OutStream().Bytes();
+    const FrameView v{bytes, 64, height, false};
+    EXPECT_EQ(frames, int(times.size()));
+    for (int f = 0; f < frames; ++f) {
+        EXPECT_FALSE(v.FrameDark(f)) << "page " << f << " shows only a row's padding";
+        // The time stands clear of the page's edges: not cut by them.
+        EXPECT_GT(v.FirstLitRow(f), 0) << "page " << f;
+        EXPECT_LT(v.LastLitRow(f), height - 1) << "page " << f;
+    }
+    control->CloseFile(control->IndexOfFile(again));
+}

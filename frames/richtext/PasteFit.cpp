@@ -170,10 +170,14 @@ QString BrokenTableWord(QTextDocument& doc, int width)
                 breaks.setPosition(at);
                 if (at <= 0 || at >= text.size() || breaks.isAtBoundary())
                     continue;
-                const qsizetype from = std::max<qsizetype>(0, breaks.toPreviousBoundary());
-                breaks.setPosition(at);
-                const qsizetype to = breaks.toNextBoundary();
-                found = text.mid(from, (to < 0 ? text.size() : to) - from).trimmed();
+                // The word as written, between the spaces around it.
+                qsizetype from = at;
+                while (from > 0 && !text[from - 1].isSpace())
+                    --from;
+                qsizetype to = at;
+                while (to < text.size() && !text[to].isSpace())
+                    ++to;
+                found = text.mid(from, to - from);
                 break;
             }
         }
@@ -181,19 +185,30 @@ QString BrokenTableWord(QTextDocument& doc, int width)
     return found;
 }
 
-// The least width, from `from` up, at which doc breaks no word of its
-// tables: the layout widens the columns in its own proportions, so the sum
-// of the widest words is not always enough. Searched by halving (widths
-// larger than a few thousand pixels are not told apart).
+// A width, from `from` up, at which doc breaks no word of its tables, and
+// little more than the least such. Laid out breaking lines only between
+// words, the tables are as wide as their columns' widest words need (within
+// a pixel or so of rounding); the layout shares a width out in its own
+// proportions, so that one is not always enough: widened from there in steps
+// of an eighth, then narrowed by halving. Each try lays the whole of doc out,
+// so the first width is taken when it does (widths beyond a few thousand
+// pixels are not told apart).
 int WidthForWholeWords(QTextDocument& doc, int from)
 {
     constexpr int kWidest = 1 << 14;
-    int broken = std::max(1, from);
-    int whole = broken;
-    do {
+    const QTextOption kept = doc.defaultTextOption();
+    QTextOption betweenWords = kept;
+    betweenWords.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(betweenWords);
+    doc.setTextWidth(from);
+    int whole = std::clamp(TablesWidth(doc), from + 1, kWidest);
+    doc.setDefaultTextOption(kept);
+    int broken = whole - 1;
+    const int step = std::max(1, whole / 8);
+    while (whole < kWidest && !BrokenTableWord(doc, whole).isEmpty()) {
         broken = whole;
-        whole = std::min(kWidest, whole * 2);
-    } while (whole < kWidest && !BrokenTableWord(doc, whole).isEmpty());
+        whole = std::min(kWidest, whole + step);
+    }
     while (whole - broken > 1) {
         const int mid = broken + (whole - broken) / 2;
         (BrokenTableWord(doc, mid).isEmpty() ? whole : broken) = mid;

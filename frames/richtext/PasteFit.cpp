@@ -8,10 +8,10 @@
 #include <QHash>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
@@ -139,7 +139,6 @@ bool NoFontDraws(char32_t ch, const QFont& font)
     return missing;
 }
 
-
 // The width of the widest table of doc as laid out, in whole pixels.
 int TablesWidth(QTextDocument& doc)
 {
@@ -186,13 +185,13 @@ QString BrokenTableWord(QTextDocument& doc, int width)
 }
 
 // A width, from `from` up, at which doc breaks no word of its tables, and
-// little more than the least such. Laid out breaking lines only between
-// words, the tables are as wide as their columns' widest words need (within
-// a pixel or so of rounding); the layout shares a width out in its own
-// proportions, so that one is not always enough: widened from there in steps
-// of an eighth, then narrowed by halving. Each try lays the whole of doc out,
-// so the first width is taken when it does (widths beyond a few thousand
-// pixels are not told apart).
+// little more than the least. Qt lays a table out breaking lines between
+// words and, when that makes it wider than its room, again breaking them
+// anywhere: laid out between words alone, the tables take the width their
+// columns' widest words need, which is where to start. Rounding can leave a
+// word broken there; the width then grows by an eighth at a time and is
+// narrowed back by halving. Each try lays the whole of doc out. Widths
+// beyond a few thousand pixels are not told apart.
 int WidthForWholeWords(QTextDocument& doc, int from)
 {
     constexpr int kWidest = 1 << 14;

@@ -14,11 +14,6 @@
 
 namespace {
 
-// The largest image a controller takes, serial or Ethernet: an image beyond
-// it is refused here, before it is put together, rather than when it is
-// written or sent. Every offset then fits its 32 bits.
-constexpr std::uint64_t kMaxOffset = lanpost::kMaxImageSize;
-
 bool Fail(ImageError* error, ImageError why)
 {
     if (error)
@@ -54,7 +49,7 @@ std::optional<std::uint64_t> ProgramBlockSize(const NkqProgram& p, ImageError* e
 std::optional<std::uint32_t> NkqRegion::CreateData(NStream& out, std::uint32_t offset, ImageError* error) const
 {
     const std::uint64_t end = std::uint64_t(offset) + RegionBlockSize(*this);
-    if (end > kMaxOffset) {
+    if (!image::Fits(end)) {
         Fail(error, ImageError::ImageTooLarge);
         return std::nullopt;
     }
@@ -81,7 +76,7 @@ std::optional<std::uint32_t> NkqProgram::CreateData(NStream& out, std::uint32_t 
     const auto size = ProgramBlockSize(*this, error);
     if (!size)
         return std::nullopt;
-    if (offset + *size > kMaxOffset) {
+    if (!image::Fits(offset + *size)) {
         Fail(error, ImageError::ImageTooLarge);
         return std::nullopt;
     }
@@ -134,7 +129,10 @@ bool NkqFile::CreateData(NStream& out, ImageError* error) const
             return false;
         total += *size;
     }
-    if (total > kMaxOffset)
+    // An image larger than a controller takes is refused before it is put
+    // together, as the compiler refused it before drawing the region that
+    // took it past the limit. Every offset then fits its 32 bits.
+    if (!image::Fits(total))
         return Fail(error, ImageError::ImageTooLarge);
 
     std::array<std::uint8_t, image::kHeadSize> head{};

@@ -17,7 +17,10 @@
 #include "document/NkqProgram.h"
 #include "document/NkqRegion.h"
 #include "tests/support/SourceTree.h"
+#include "tests/support/TestGif.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -601,6 +604,13 @@ TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
     };
     const QString gone = QStringLiteral("/items/gone.png");
     const QString endless = QStringLiteral("/items/endless.gif");
+    QTemporaryDir dir;
+    const QString dots = dir.filePath(QStringLiteral("dots.gif"));
+    {
+        QFile gif(dots);
+        ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+        gif.write(testsupport::MovingDotGif(1, 1, 70000));
+    }
     const std::vector<Case> cases{
         {"stopped",
          [](NkqFile& doc, CompileServices& s) {
@@ -622,6 +632,12 @@ TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
              renderer.items[endless] = {70000, Frames('e', 70000)};
          },
          text("ItemTooManyFrames").arg(endless)},
+        {"a GIF of more frames than an item may give, counted by the renderer",
+         [&](NkqFile& doc, CompileServices& s) {
+             AddRegion(*doc.AddProgram(), RegionHypertext, "pages", 0, 0, 32, 16).AddItem(dots, 1);
+             s.renderer = &realRenderer;
+         },
+         text("ItemTooManyFrames").arg(dots)},
         {"border data of the wrong size",
          [](NkqFile& doc, CompileServices&) {
              NkqProgram* p = doc.AddProgram();

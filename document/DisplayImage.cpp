@@ -30,7 +30,7 @@ std::uint64_t RegionBlockSize(const NkqRegion& r)
 // Checks a program against the layout and returns the size of its block.
 std::optional<std::uint64_t> ProgramBlockSize(const NkqProgram& p, ImageError* error)
 {
-    if (p.regions.size() > image::kMaxRegions) {
+    if (!image::RegionsFit(p.regions.size())) {
         Fail(error, ImageError::TooManyRegions);
         return std::nullopt;
     }
@@ -120,7 +120,7 @@ bool NkqFile::CreateData(NStream& out, ImageError* error) const
     // would reach the controller cut or as 0.
     if (!ScreenSizeAllowed(type, width, height))
         return Fail(error, ImageError::ScreenSizeOutOfRange);
-    if (programs.size() > image::kMaxPrograms)
+    if (!image::ProgramsFit(programs.size()))
         return Fail(error, ImageError::TooManyPrograms);
     std::uint64_t total = image::kHeadSize + 2;
     for (const auto& p : programs) {

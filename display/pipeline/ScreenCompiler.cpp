@@ -360,6 +360,13 @@ bool CompileScreen(NkqFile& file, NStream& out, QString& error, const CompileSer
         if (!error.isEmpty())
             return false;
     }
+    // More programs than the image's head holds: refused by the count
+    // before any of them is compiled. (Regions are bounded by the model's
+    // limit below, which is under what a program head holds.)
+    if (!image::ProgramsFit(file.programs.size())) {
+        error = ImageErrorText(ImageError::TooManyPrograms, services.language);
+        return false;
+    }
     // A program over its model's region limit would give an image the
     // controller cannot hold.
     if (const std::vector<RegionExcess> over = ProgramsOverRegionLimit(file, file.type); !over.empty()) {

@@ -545,6 +545,35 @@ TEST_F(ScreenCompilerTest, ImageLayoutRefusalIsReported)
     EXPECT_EQ(out.Size(), 0);
 }
 
+// A screen of more programs than the image's head holds (a project made
+// elsewhere opens with them) is refused by the count before any program is
+// compiled; every program was compiled first.
+TEST_F(ScreenCompilerTest, MoreProgramsThanTheImageHoldsAreRefusedBeforeAnyIsCompiled)
+{
+    for (const std::size_t programs : {image::kMaxPrograms, image::kMaxPrograms + 1}) {
+        SCOPED_TRACE(programs);
+        NkqFile doc;
+        doc.width = 256;
+        doc.height = 32;
+        for (std::size_t p = 0; p < programs; ++p) {
+            doc.programs.push_back(std::make_unique<NkqProgram>(&doc));
+            AddRegion(*doc.programs.back(), RegionText, "t", 0, 0, 16, 16);
+        }
+        renderer.calls.clear();
+        NStream out;
+        QString error;
+        const bool compiled = pipeline::CompileScreen(doc, out, error, services);
+        if (programs == image::kMaxPrograms) {
+            EXPECT_TRUE(compiled) << error.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(compiled);
+        EXPECT_EQ(error, ImageErrorText(ImageError::TooManyPrograms, nullptr));
+        EXPECT_EQ(out.Size(), 0);
+        EXPECT_TRUE(renderer.calls.empty()) << renderer.calls.size() << " regions compiled before the refusal";
+    }
+}
+
 } // namespace
 
 namespace {

@@ -90,8 +90,11 @@ TEST_F(MainFixture, AnImageOverTheLimitIsRefusedAtTheRegionThatPassesItAndTheRes
     const qint64 refusedAfter = clock.elapsed();
     sample.stop();
     // The frames of one long text alone are 69 MB; every program's were
-    // drawn and held before (about 900 MB).
+    // drawn and held before (about 900 MB). A sanitizer's allocator keeps
+    // what is freed for a while, so the figure means something only without.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(most - before, qint64(200) << 20) << "MB held while building: " << ((most - before) >> 20);
+#endif
 
     const NLanguage english(NLanguage::English, testsupport::LanguageDir());
     EXPECT_EQ(form->balloons, QStringList{ImageErrorText(ImageError::ImageTooLarge, &english)});

@@ -147,4 +147,40 @@ void BM_RefuseImageOverLimit(benchmark::State& state)
 }
 BENCHMARK(BM_RefuseImageOverLimit)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A text region one line high holding 70,000 short lines: 70,000 pages, more
+// than a text may give. Goal: refused once the pages are counted, in about
+// the time the layout takes (every page was drawn into the image before).
+void BM_RefuseTextOfTooManyPages(benchmark::State& state)
+{
+    QStringList lines;
+    for (int i = 0; i < 70000; ++i)
+        lines << QString::number(i);
+    auto doc = std::make_unique<NkqFile>();
+    doc->type = 11;
+    doc->SetWidth(64);
+    doc->SetHeight(12);
+    NkqProgram& program = *doc->AddProgram();
+    program.regions.push_back(std::make_unique<NkqRegion>(&program, RegionText));
+    NkqRegion& region = *program.regions.back();
+    region.RegionW = 64;
+    region.RegionH = 12;
+    region.content.Assign(
+        richtext::FromPlainText(lines.join(QLatin1Char('\n')), QStringLiteral("DejaVu Sans"), 10, 0xFF0000));
+    display::NDispData disp;
+    pipeline::DispDataRenderer renderer(disp);
+    NoBorders borders;
+    pipeline::CompileServices services;
+    services.renderer = &renderer;
+    services.patterns = &borders;
+    qsizetype imageSize = 0;
+    for (auto _ : state) {
+        NStream out;
+        QString error;
+        pipeline::CompileScreen(*doc, out, error, services);
+        imageSize = out.Size();
+    }
+    state.counters["image_MB"] = double(imageSize) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_RefuseTextOfTooManyPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace

@@ -87,8 +87,10 @@ void LayOver(QTextDocument& piece, const QTextCharFormat& base)
     for (QTextBlock b = piece.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
+            // A link is laid over as its text, so that it takes the format
+            // typed around it where its look named a colour.
             QTextCharFormat f = base;
-            f.merge(frag.charFormat());
+            f.merge(richtext::LinkAsText(frag.charFormat()));
             runs.push_back({frag.position(), frag.length(), f});
         }
         QTextCharFormat bf = base;

@@ -741,3 +741,26 @@ TEST_F(ForeignPaste, TextThatTheProjectCannotHoldIsRefusedWhenItComesIn)
         << shown[0].toStdString();
     EXPECT_EQ(form.rve->toPlainText(), QString());
 }
+
+// A page with a link, copied whole in a web browser, pasted after a few
+// words typed into a new region, then typed after: every run of the stored
+// content has the region's font and a colour, the link's text included (it
+// takes the colour typed around it), so the panel lights it as the editor
+// shows it.
+TEST_F(ForeignPaste, ALinkInACopiedPageTakesTheColourTypedAroundIt)
+{
+    NRegion* region = NewRegion(NewScreen(256, 64, 11), RegionText);
+    QTest::keyClicks(RegionEditor(), QStringLiteral("Now: "));
+    auto* mime = new QMimeData;
+    mime->setHtml(QString::fromUtf8(ClipboardFile(QStringLiteral("browser-departures.html"))));
+    Paste(RegionEditor(), mime);
+    Pump();
+    QTest::keyClicks(RegionEditor(), QStringLiteral(" x"));
+    Pump();
+    const QByteArray stored = region->document->content.Bytes();
+    EXPECT_EQ(StoredRunsWithoutFontOrColour(stored).join(QLatin1Char('|')).toStdString(), "");
+    EXPECT_EQ(RunsWithoutFontOrColour(*RegionEditor()->document()).join(QLatin1Char('|')).toStdString(), "");
+    const QString text = StoredText(stored);
+    EXPECT_TRUE(text.contains(QStringLiteral("minute. More"))) << text.toStdString();
+    EXPECT_EQ(text.toStdString(), RegionEditor()->toPlainText().toStdString());
+}

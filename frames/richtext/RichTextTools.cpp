@@ -296,6 +296,7 @@ void RichTextTools::BuildControls(QWidget* bar)
     QObject::connect(EditColor, &QComboBox::activated, bar, [this] {
         if (!textStyleShowing)
             ConvertText(TextColor);
+        FocusEditor();
     });
     if (BackColor) {
         // A pick in the background list also applies the text colour shown.
@@ -304,6 +305,7 @@ void RichTextTools::BuildControls(QWidget* bar)
                 ConvertText(TextColor);
                 ConvertText(BackgroundColor);
             }
+            FocusEditor();
         });
     }
     QObject::connect(EditBold, &QToolButton::clicked, bar, [this] { ConvertText(Bold); });

@@ -469,3 +469,37 @@ TEST_F(Keyboard, AFormatButtonClickedLeavesTheKeysInTheTextEditor)
 }
 
 } // namespace
+
+namespace {
+
+// A pick in a list of the tool strip (font, size, colour, background) gives
+// the keys back to the editor: the next letter typed is text, not a search
+// in the list that would pick another colour without a word.
+TEST_F(Keyboard, APickInAToolListGivesTheKeysBackToTheTextEditor)
+{
+    auto form = ShownWithRegion();
+    RichPanel* panel = nullptr;
+    for (RichPanel* p : form->findChildren<RichPanel*>())
+        if (p->isVisible())
+            panel = p;
+    ASSERT_NE(panel, nullptr);
+    RichEdit* edit = panel->rve;
+    RichTextTools& t = *panel->tools;
+    for (QComboBox* list : {t.EditFont, t.EditSize, t.EditColor, t.BackColor}) {
+        ASSERT_NE(list, nullptr);
+        SCOPED_TRACE(list->objectName().toStdString());
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("ab"));
+        // The list takes the focus as a click on it does, and a pick is made.
+        list->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list, list->currentIndex() + 1 < list->count() ? Qt::Key_Down : Qt::Key_Up);
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_EQ(keys, edit) << keys->metaObject()->className();
+        QTest::keyClicks(keys, QStringLiteral("r"));
+        EXPECT_EQ(edit->toPlainText().toStdString(), "abr");
+    }
+}
+
+} // namespace

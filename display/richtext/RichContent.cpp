@@ -20,6 +20,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -454,12 +455,161 @@ private:
 
 // ---- reader -----------------------------------------------------------------
 
+// A picture's data stands in the content as base64 text between <img ...>
+// and </img>: megabytes that the XML reader would turn into UTF-16 a
+// character at a time each time the content is read (after every pause in
+// typing, for the panel). Before the XML reader runs, one pass over the
+// bytes lifts the base64 text of each picture of a top-level paragraph out
+// and leaves a marker in its place ("@" and the picture's number: "@" is no
+// base64 character); the reader takes the lifted text, or the data already
+// known for it, back at the marker. Content the pass cannot follow as
+// plainly as the XML reader does (another encoding, a document type, an
+// <img> holding anything but text, a picture text holding "@" or "&") is
+// read as it is, whole.
+struct LiftedPicture {
+    QByteArrayView text;  // the base64 text, within the content's bytes
+    QByteArray data;      // its data, when known without decoding
+};
+
+struct LiftedContent {
+    QByteArray xml;  // the content with markers; null when nothing was lifted
+    std::vector<LiftedPicture> pictures;
+};
+
+// Texts shorter than this cost the XML reader little.
+constexpr qsizetype kLiftFrom = 4096;
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsBase64Text(QByteArrayView text)
+{
+    static const auto table = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char c : QByteArrayView("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="))
+            t[c] = true;
+        return t;
+    }();
+    return std::all_of(text.begin(), text.end(), [](char c) { return table[static_cast<unsigned char>(c)]; });
+}
+
+// The element name's part after its prefix, as the XML reader names it.
+QByteArrayView LocalName(QByteArrayView name)
+{
+    const qsizetype colon = name.lastIndexOf(':');
+    return colon < 0 ? name : name.sliced(colon + 1);
+}
+
+LiftedContent LiftPictureTexts(const QByteArray& bytes)
+{
+    const QByteArrayView all(bytes);
+    const qsizetype n = all.size();
+    // Bytes scanned as bytes: UTF-8 only (a declared encoding other than
+    // UTF-8, or a UTF-16 or UTF-32 byte order, is left to the reader).
+    if (n == 0 || all[0] == '\0' || static_cast<unsigned char>(all[0]) >= 0xFE)
+        return {};
+    if (all.startsWith("<?xml")) {
+        const qsizetype end = all.indexOf("?>");
+        if (end < 0)
+            return {};
+        const QByteArray declaration = all.first(end).toByteArray().toLower();
+        if (declaration.contains("encoding") && !declaration.contains("utf-8"))
+            return {};
+    }
+    LiftedContent out;
+    std::vector<QByteArrayView> open;  // names of the elements open at the scan
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    for (;;) {
+        i = all.indexOf('<', i);
+        if (i < 0)
+            break;
+        const QByteArrayView at = all.sliced(i);
+        const auto skipTo = [&](qsizetype from, QByteArrayView close) {
+            const qsizetype end = all.indexOf(close, i + from);
+            return end < 0 ? -1 : end + close.size();
+        };
+        if (at.startsWith("<!--") || at.startsWith("<![CDATA[") || at.startsWith("<?")) {
+            i = at.startsWith("<!--") ? skipTo(4, "-->") : at.startsWith("<?") ? skipTo(2, "?>") : skipTo(9, "]]>");
+            if (i < 0)
+                return {};
+            continue;
+        }
+        if (at.startsWith("<!"))
+            return {};
+        if (at.startsWith("</")) {
+            i = all.indexOf('>', i);
+            if (i < 0 || open.empty())
+                return {};
+            open.pop_back();
+            continue;
+        }
+        // A start tag: its name, then attributes to its '>' (a quoted value
+        // may hold '>').
+        qsizetype k = i + 1;
+        while (k < n && !IsXmlSpace(all[k]) && all[k] != '>' && all[k] != '/')
+            ++k;
+        const QByteArrayView name = all.sliced(i + 1, k - i - 1);
+        char quote = 0;
+        for (; k < n; ++k) {
+            const char c = all[k];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (k >= n)
+            return {};
+        i = k + 1;
+        if (all[k - 1] == '/')
+            continue;  // empty element
+        open.push_back(name);
+        if (LocalName(name) != "img")
+            continue;
+        // <img ...>text</img>, the text up to the end tag.
+        const qsizetype end = all.indexOf('<', i);
+        if (end < 0)
+            return {};
+        const QByteArrayView text = all.sliced(i, end - i);
+        const QByteArrayView after = all.sliced(end);
+        const qsizetype closeAt = 2 + name.size();
+        if (!after.startsWith("</") || after.size() <= closeAt || after.sliced(2, name.size()) != name ||
+            (after[closeAt] != '>' && !IsXmlSpace(after[closeAt])))
+            return {};
+        bool lift = open.size() == 3 && open[0] == QByteArrayView(kRoot.data(), kRoot.size()) && open[1] == "p" &&
+                    name == "img" && text.size() >= kLiftFrom;
+        LiftedPicture picture{text, lift ? Base64KeptData(text) : QByteArray()};
+        if (lift && picture.data.isNull() && !IsBase64Text(text))
+            lift = false;
+        if (!lift) {
+            if (text.contains('@') || text.contains('&'))
+                return {};
+            i = end;
+            continue;
+        }
+        out.xml.append(all.sliced(copied, i - copied));
+        out.xml.append('@');
+        out.xml.append(QByteArray::number(qulonglong(out.pictures.size())));
+        out.pictures.push_back(std::move(picture));
+        copied = end;
+        i = end;
+    }
+    if (out.pictures.empty())
+        return {};
+    out.xml.append(all.sliced(copied));
+    return out;
+}
+
 class Reader {
 public:
     // `enclosingTables`: tables around where the document goes, which its
     // own tables nest in.
     Reader(const QByteArray& bytes, QTextDocument& doc, ReadBeyond beyond, int enclosingTables = 0)
-        : r_(bytes), doc_(doc), cursor_(&doc), keep_(beyond == ReadBeyond::Keep), tableDepth_(enclosingTables)
+        : lifted_(LiftPictureTexts(bytes)), r_(lifted_.xml.isNull() ? bytes : lifted_.xml), doc_(doc), cursor_(&doc),
+          keep_(beyond == ReadBeyond::Keep), tableDepth_(enclosingTables)
     {
     }
 
@@ -644,7 +794,7 @@ private:
             f.setWidth(DoubleAttr(a, QLatin1String("width")));
         if (a.hasAttribute(QLatin1String("height")))
             f.setHeight(DoubleAttr(a, QLatin1String("height")));
-        const QByteArray data = QByteArray::fromBase64(r_.readElementText().toLatin1());
+        const QByteArray data = PictureData(r_.readElementText());
         if (data.isEmpty())
             return; // written by older versions for a picture that had lost its data
         // Decoded once here: the document draws the image, never the bytes.
@@ -661,6 +811,21 @@ private:
         }
         AddPicture(doc_, f.name(), picture);
         cursor_.insertImage(f);
+    }
+
+    // The data of a picture's element text: base64, or the marker of a
+    // lifted text.
+    QByteArray PictureData(const QString& text)
+    {
+        if (!lifted_.pictures.empty() && text.startsWith(QLatin1Char('@'))) {
+            bool ok = false;
+            const qulonglong k = QStringView(text).mid(1).toULongLong(&ok);
+            if (ok && k < lifted_.pictures.size()) {
+                const LiftedPicture& picture = lifted_.pictures[std::size_t(k)];
+                return picture.data.isNull() ? Base64DecodeKept(picture.text) : picture.data;
+            }
+        }
+        return QByteArray::fromBase64(text.toLatin1());
     }
 
     void Table()
@@ -862,6 +1027,7 @@ private:
         std::optional<QColor> background;
     };
 
+    LiftedContent lifted_;
     QXmlStreamReader r_;
     QTextDocument& doc_;
     std::vector<PendingCellFormat> cellFormats_;

@@ -6,18 +6,30 @@
 #include "tests/support/QtWarnings.h"
 #include "tests/support/WordText.h"
 #include "tests/support/TimeBudget.h"
+#include "tests/support/NoisePhoto.h"
 
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
+#include "display/richtext/StoredPicture.h"
 #include "editor/model/TextPreviewRenderer.h"
 #include "editor/widgets/NPanel.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
+#include "frames/text/TNTextParams.h"
 
 #include <QTest>
 #include <QTimer>
 
+#include <QAbstractTextDocumentLayout>
+#include <QEventLoop>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+
+#include <time.h>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -44,6 +56,47 @@ QByteArray AllPages(display::NDispData& disp, NRegion& region, int* count)
     const display::RenderRegion rect = TextPreviewRenderer::RectOf(region);
     *count = disp.RenderText(region.document->content, &rect);
     return disp.OutStream().Bytes();
+}
+
+// `content` with the pictures of `photos` in front of its first paragraph.
+QByteArray WithPhotos(const QByteArray& content, const std::vector<QByteArray>& photos)
+{
+    QTextDocument doc;
+    if (!richtext::Read(content, doc))
+        return {};
+    QTextCursor c(&doc);
+    for (std::size_t n = 0; n < photos.size(); ++n) {
+        const QString name = QStringLiteral("photo%1").arg(n);
+        richtext::AddPicture(doc, name, richtext::PictureFromBytes(photos[n]));
+        QTextImageFormat f;
+        f.setName(name);
+        c.insertImage(f);
+    }
+    return richtext::Write(doc);
+}
+
+// Handles events until `done`, sleeping between them (a loop that polls
+// for events would count its own CPU time); false after `timeoutMs`.
+bool WaitIdly(const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// CPU time of every thread of the process, in nanoseconds.
+std::int64_t ProcessCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 }  // namespace
@@ -270,4 +323,91 @@ TEST_F(MainFixture, ALongTextsPanelDrawsThePagesAboutTheOneShown)
         SCOPED_TRACE("saved and opened again");
         showsPage(*form, *region, 0);
     }
+}
+
+// Typing into a long text beside two photos, pausing after each key: the
+// panel follows each pause for about what it costs beside the text alone.
+// Each render read the photos' base64 (megabytes) through the XML reader
+// again, which made the pause beside photos cost several times the pause
+// beside text.
+TEST_F(MainFixture, APauseInTypingBesidePhotosCostsWhatItCostsBesideText)
+{
+    CopyLanguages();
+    QStringList lines;
+    for (int n = 0; n < 60; ++n)
+        lines << Words(50);
+    const QByteArray text = Content(lines.join(QLatin1Char('\n')));
+    const std::vector<QByteArray> photos{testsupport::Encoded(testsupport::NoiseImage(2000, 1500, 1), "JPEG", 90),
+                                         testsupport::Encoded(testsupport::NoiseImage(2000, 1500, 2), "JPEG", 90)};
+    NkqFile doc;
+    doc.type = 11;
+    doc.width = 128;
+    doc.height = 32;
+    NkqProgram* program = doc.AddProgram();
+    for (const QByteArray& content : {text, WithPhotos(text, photos)}) {
+        NkqRegion* r = program->AddRegion(RegionText);
+        r->SetRegionW(64);
+        r->SetRegionH(16);
+        r->content.Assign(content);
+    }
+    ASSERT_GT(program->regions.back()->content.Size(), 4 * 1024 * 1024);
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("photos.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    auto form = Make();
+    form->show();
+    NFile* file = form->Control().OpenFile(path);
+    ASSERT_TRUE(file);
+    const int screen = form->Control().GetFileCount() - 1;
+
+    // A letter or a backspace at the end of the region's text, then the
+    // pause until its panel holds the pages drawn after it: the CPU time of
+    // the process, the worker's included.
+    bool letter[2] = {true, true};
+    const auto keyAndPause = [&](int row) {
+        form->Control().SelectRegion(screen, 0, row);
+        auto* frame = form->ParamsFrame() ? dynamic_cast<TNTextParams*>(form->ParamsFrame()) : nullptr;
+        NPanel* panel = file->GetProgram(0)->GetRegion(row)->panel.get();
+        const auto settled = [&] { return !frame->HasPendingRender() && form->TextRenderer().Outstanding() == 0; };
+        if (!frame || !RunUntil([&] { return settled() && panel->pageCount > 0; }))
+            return std::numeric_limits<std::int64_t>::max();
+        RichEdit* edit = frame->richPanel->rve;
+        edit->moveCursor(QTextCursor::End);
+        // The editor lays a text it loaded out in steps on a timer; what
+        // is measured starts after that.
+        (void)edit->document()->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+        const char* before = panel->pages.constData();
+        const std::int64_t start = ProcessCpuNs();
+        QTest::keyClick(edit, letter[row] ? Qt::Key_X : Qt::Key_Backspace);
+        letter[row] = !letter[row];
+        if (!WaitIdly([&] { return settled() && panel->pages.constData() != before; }))
+            return std::numeric_limits<std::int64_t>::max();
+        return ProcessCpuNs() - start;
+    };
+    keyAndPause(0);
+    keyAndPause(1);
+    std::int64_t besideText = std::numeric_limits<std::int64_t>::max();
+    std::int64_t besidePhotos = besideText;
+    for (int round = 0; round < 5; ++round) {
+        besideText = std::min(besideText, keyAndPause(0));
+        besidePhotos = std::min(besidePhotos, keyAndPause(1));
+    }
+    ASSERT_LT(besideText, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
+    ASSERT_LT(besidePhotos, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
+    EXPECT_LT(besidePhotos, 3 * besideText + 3'000'000)
+        << "a key and its pause beside two photos: " << besidePhotos / 1000 << " us, beside the text alone: "
+        << besideText / 1000 << " us";
+
+    // What the user typed is stored beside the photos, and the panel shows
+    // the compiler's first page.
+    NRegion* region = file->GetProgram(0)->GetRegion(1);
+    QTextDocument stored;
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+    EXPECT_TRUE(stored.toPlainText().startsWith(QString(2, QChar::ObjectReplacementCharacter)));
+    int total = 0;
+    const QByteArray all = AllPages(form->DispData(), *region, &total);
+    EXPECT_EQ(region->panel->pageCount, total);
+    EXPECT_EQ(HeldPage(*region->panel, 0), all.left(region->panel->GetPageSize()));
 }

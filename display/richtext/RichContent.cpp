@@ -499,105 +499,165 @@ QByteArrayView LocalName(QByteArrayView name)
     return colon < 0 ? name : name.sliced(colon + 1);
 }
 
+// Follows the tags of stored content as the XML reader does, on the bytes:
+// comments, CDATA sections and processing instructions are stepped over, a
+// quoted attribute value may hold '>'. Anything it cannot follow as plainly
+// (another encoding, a document type, a tag left open) ends the scan with
+// a failure, and the caller reads the content the ordinary way.
+class TagScan {
+public:
+    enum class Kind { Start, End, Empty };
+    struct Tag {
+        Kind kind = Kind::Start;
+        QByteArrayView name;
+        qsizetype begin = 0;  // at its '<'
+        qsizetype end = 0;    // after its '>'
+    };
+
+    explicit TagScan(const QByteArray& bytes) : all_(bytes)
+    {
+        const qsizetype n = all_.size();
+        if (n == 0 || all_[0] == '\0' || static_cast<unsigned char>(all_[0]) >= 0xFE) {
+            failed_ = true;
+            return;
+        }
+        if (all_.startsWith("<?xml")) {
+            const qsizetype end = all_.indexOf("?>");
+            const QByteArray declaration = end < 0 ? QByteArray() : all_.first(end).toByteArray().toLower();
+            if (end < 0 || (declaration.contains("encoding") && !declaration.contains("utf-8")))
+                failed_ = true;
+        }
+    }
+
+    bool Failed() const { return failed_; }
+    QByteArrayView Bytes() const { return all_; }
+
+    // The next tag from `at_`; false at the end of the bytes or on failure.
+    bool Next(Tag& tag)
+    {
+        while (!failed_) {
+            const qsizetype i = all_.indexOf('<', at_);
+            if (i < 0)
+                return false;
+            const QByteArrayView here = all_.sliced(i);
+            const auto skipTo = [&](qsizetype from, QByteArrayView close) {
+                const qsizetype end = all_.indexOf(close, i + from);
+                return end < 0 ? Fail() : end + close.size();
+            };
+            if (here.startsWith("<!--")) {
+                at_ = skipTo(4, "-->");
+                continue;
+            }
+            if (here.startsWith("<![CDATA[")) {
+                at_ = skipTo(9, "]]>");
+                continue;
+            }
+            if (here.startsWith("<?")) {
+                at_ = skipTo(2, "?>");
+                continue;
+            }
+            if (here.startsWith("<!"))
+                return Fail() >= 0;
+            const bool closing = here.startsWith("</");
+            qsizetype k = i + (closing ? 2 : 1);
+            const qsizetype nameAt = k;
+            while (k < all_.size() && !IsXmlSpace(all_[k]) && all_[k] != '>' && all_[k] != '/')
+                ++k;
+            tag.name = all_.sliced(nameAt, k - nameAt);
+            char quote = 0;
+            for (; k < all_.size(); ++k) {
+                const char c = all_[k];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (k >= all_.size() || tag.name.isEmpty())
+                return Fail() >= 0;
+            tag.kind = closing ? Kind::End : all_[k - 1] == '/' ? Kind::Empty : Kind::Start;
+            tag.begin = i;
+            tag.end = k + 1;
+            at_ = tag.end;
+            return true;
+        }
+        return false;
+    }
+
+    // The text from the end of the tag last read to the next '<', which
+    // must begin that tag's end tag; the scan stays before the end tag.
+    // False (and the scan failed) when the element holds anything else.
+    bool TextToEndTag(const Tag& start, QByteArrayView& text)
+    {
+        const qsizetype end = all_.indexOf('<', at_);
+        if (end < 0)
+            return Fail() >= 0;
+        const QByteArrayView after = all_.sliced(end);
+        const qsizetype closeAt = 2 + start.name.size();
+        if (!after.startsWith("</") || after.size() <= closeAt || after.sliced(2, start.name.size()) != start.name ||
+            (after[closeAt] != '>' && !IsXmlSpace(after[closeAt])))
+            return false;
+        text = all_.sliced(at_, end - at_);
+        at_ = end;
+        return true;
+    }
+
+private:
+    qsizetype Fail()
+    {
+        failed_ = true;
+        return -1;
+    }
+
+    QByteArrayView all_;
+    qsizetype at_ = 0;
+    bool failed_ = false;
+};
+
 LiftedContent LiftPictureTexts(const QByteArray& bytes)
 {
-    const QByteArrayView all(bytes);
-    const qsizetype n = all.size();
-    // Bytes scanned as bytes: UTF-8 only (a declared encoding other than
-    // UTF-8, or a UTF-16 or UTF-32 byte order, is left to the reader).
-    if (n == 0 || all[0] == '\0' || static_cast<unsigned char>(all[0]) >= 0xFE)
-        return {};
-    if (all.startsWith("<?xml")) {
-        const qsizetype end = all.indexOf("?>");
-        if (end < 0)
-            return {};
-        const QByteArray declaration = all.first(end).toByteArray().toLower();
-        if (declaration.contains("encoding") && !declaration.contains("utf-8"))
-            return {};
-    }
+    TagScan scan(bytes);
+    const QByteArrayView all = scan.Bytes();
     LiftedContent out;
     std::vector<QByteArrayView> open;  // names of the elements open at the scan
     qsizetype copied = 0;
-    qsizetype i = 0;
-    for (;;) {
-        i = all.indexOf('<', i);
-        if (i < 0)
-            break;
-        const QByteArrayView at = all.sliced(i);
-        const auto skipTo = [&](qsizetype from, QByteArrayView close) {
-            const qsizetype end = all.indexOf(close, i + from);
-            return end < 0 ? -1 : end + close.size();
-        };
-        if (at.startsWith("<!--") || at.startsWith("<![CDATA[") || at.startsWith("<?")) {
-            i = at.startsWith("<!--") ? skipTo(4, "-->") : at.startsWith("<?") ? skipTo(2, "?>") : skipTo(9, "]]>");
-            if (i < 0)
-                return {};
-            continue;
-        }
-        if (at.startsWith("<!"))
-            return {};
-        if (at.startsWith("</")) {
-            i = all.indexOf('>', i);
-            if (i < 0 || open.empty())
+    TagScan::Tag tag;
+    while (scan.Next(tag)) {
+        if (tag.kind == TagScan::Kind::End) {
+            if (open.empty())
                 return {};
             open.pop_back();
             continue;
         }
-        // A start tag: its name, then attributes to its '>' (a quoted value
-        // may hold '>').
-        qsizetype k = i + 1;
-        while (k < n && !IsXmlSpace(all[k]) && all[k] != '>' && all[k] != '/')
-            ++k;
-        const QByteArrayView name = all.sliced(i + 1, k - i - 1);
-        char quote = 0;
-        for (; k < n; ++k) {
-            const char c = all[k];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        if (k >= n)
-            return {};
-        i = k + 1;
-        if (all[k - 1] == '/')
-            continue;  // empty element
-        open.push_back(name);
-        if (LocalName(name) != "img")
+        if (tag.kind == TagScan::Kind::Empty)
             continue;
-        // <img ...>text</img>, the text up to the end tag.
-        const qsizetype end = all.indexOf('<', i);
-        if (end < 0)
-            return {};
-        const QByteArrayView text = all.sliced(i, end - i);
-        const QByteArrayView after = all.sliced(end);
-        const qsizetype closeAt = 2 + name.size();
-        if (!after.startsWith("</") || after.size() <= closeAt || after.sliced(2, name.size()) != name ||
-            (after[closeAt] != '>' && !IsXmlSpace(after[closeAt])))
+        open.push_back(tag.name);
+        if (LocalName(tag.name) != "img")
+            continue;
+        QByteArrayView text;
+        if (!scan.TextToEndTag(tag, text))
             return {};
         bool lift = open.size() == 3 && open[0] == QByteArrayView(kRoot.data(), kRoot.size()) && open[1] == "p" &&
-                    name == "img" && text.size() >= kLiftFrom;
+                    tag.name == "img" && text.size() >= kLiftFrom;
         LiftedPicture picture{text, lift ? Base64KeptData(text) : QByteArray()};
         if (lift && picture.data.isNull() && !IsBase64Text(text))
             lift = false;
         if (!lift) {
             if (text.contains('@') || text.contains('&'))
                 return {};
-            i = end;
             continue;
         }
-        out.xml.append(all.sliced(copied, i - copied));
+        const qsizetype at = text.data() - all.data();
+        out.xml.append(all.sliced(copied, at - copied));
         out.xml.append('@');
         out.xml.append(QByteArray::number(qulonglong(out.pictures.size())));
         out.pictures.push_back(std::move(picture));
-        copied = end;
-        i = end;
+        copied = at + text.size();
     }
-    if (out.pictures.empty())
+    if (scan.Failed() || out.pictures.empty())
         return {};
     out.xml.append(all.sliced(copied));
     return out;
@@ -612,6 +672,12 @@ public:
           keep_(beyond == ReadBeyond::Keep), tableDepth_(enclosingTables)
     {
     }
+    // Reads into the cursor's document at the cursor (see ReadParagraphsAt).
+    Reader(const QByteArray& bytes, const QTextCursor& at, bool intoBlock)
+        : lifted_(LiftPictureTexts(bytes)), r_(lifted_.xml.isNull() ? bytes : lifted_.xml), doc_(*at.document()),
+          cursor_(at), startFresh_(intoBlock)
+    {
+    }
 
     bool Run(QString* error)
     {
@@ -620,7 +686,7 @@ public:
         } else if (r_.attributes().value(QLatin1String("version")) != kVersion) {
             Fail(QStringLiteral("unsupported version \"%1\"").arg(r_.attributes().value(QLatin1String("version"))));
         } else {
-            freshBlock_ = true;
+            freshBlock_ = startFresh_;
             // One edit: a cursor outside an edit block lays its paragraph
             // out again after every insertion, which made long paragraphs of
             // many runs cost the square of their length.
@@ -1032,6 +1098,7 @@ private:
     QTextDocument& doc_;
     std::vector<PendingCellFormat> cellFormats_;
     QTextCursor cursor_;
+    bool startFresh_ = true;  // the first paragraph goes into the cursor's block
     bool freshBlock_ = true;
     bool afterFrame_ = false;  // the fresh block opens a cell or follows a table
     bool keep_ = false;
@@ -1107,6 +1174,60 @@ bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadCuts*
     if (cuts)
         *cuts = ok ? reader.Cuts() : ReadCuts{};
     return ok;
+}
+
+TopParagraphs ParagraphsOf(const QByteArray& bytes)
+{
+    TopParagraphs out;
+    TagScan scan(bytes);
+    TagScan::Tag tag;
+    int depth = 0;
+    bool rootEnded = false;
+    qsizetype paragraphAt = 0;
+    while (scan.Next(tag)) {
+        if (rootEnded)
+            return {};
+        switch (tag.kind) {
+        case TagScan::Kind::Start:
+            if (depth == 0) {
+                if (tag.name != QByteArrayView(kRoot.data(), kRoot.size()))
+                    return {};
+                out.bodyBegin = tag.end;
+            } else if (depth == 1) {
+                if (tag.name != "p")
+                    return {};
+                paragraphAt = tag.begin;
+            }
+            ++depth;
+            break;
+        case TagScan::Kind::End:
+            if (--depth < 0)
+                return {};
+            if (depth == 1) {
+                out.paragraphs.emplace_back(paragraphAt, tag.end);
+            } else if (depth == 0) {
+                out.bodyEnd = tag.begin;
+                rootEnded = true;
+            }
+            break;
+        case TagScan::Kind::Empty:
+            if (depth == 0 || (depth == 1 && tag.name != "p"))
+                return {};
+            if (depth == 1)
+                out.paragraphs.emplace_back(tag.begin, tag.end);
+            break;
+        }
+    }
+    out.ok = !scan.Failed() && rootEnded;
+    return out;
+}
+
+bool ReadParagraphsAt(const QByteArray& bytes, const QTextCursor& cursor, bool intoBlock)
+{
+    if (!cursor.document())
+        return false;
+    Reader reader(bytes, cursor, intoBlock);
+    return reader.Run(nullptr);
 }
 
 QByteArray PngBytes(const QImage& image)

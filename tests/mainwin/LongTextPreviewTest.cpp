@@ -7,6 +7,7 @@
 #include "tests/support/WordText.h"
 #include "tests/support/TimeBudget.h"
 #include "tests/support/NoisePhoto.h"
+#include "tests/support/CpuTime.h"
 
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
@@ -97,6 +98,58 @@ std::int64_t ProcessCpuNs()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// What a key and the pause after it cost: the CPU time of the process, and
+// of its threads other than the window's (the panel's worker).
+struct PauseCost {
+    std::int64_t process = std::numeric_limits<std::int64_t>::max();
+    std::int64_t others = std::numeric_limits<std::int64_t>::max();
+};
+
+// The least cost of a key and its pause in each region of the screen's
+// first program, over `rounds` keys into each, typed in turn: a letter or
+// a backspace at the end of the region's text, then the pause until its
+// panel holds the pages drawn after the key.
+std::vector<PauseCost> KeyAndPauseCosts(RecordingForm& form, NFile& file, int rounds)
+{
+    NProgram& program = *file.GetProgram(0);
+    const int screen = form.Control().GetFileCount() - 1;
+    std::vector<PauseCost> best(std::size_t(program.GetRegionCount()));
+    std::vector<bool> letter(best.size(), true);
+    const auto once = [&](int row) {
+        form.Control().SelectRegion(screen, 0, row);
+        auto* frame = dynamic_cast<TNTextParams*>(form.ParamsFrame());
+        NPanel* panel = program.GetRegion(row)->panel.get();
+        const auto settled = [&] { return !frame->HasPendingRender() && form.TextRenderer().Outstanding() == 0; };
+        if (!frame || !RunUntil([&] { return settled() && panel->pageCount > 0; }))
+            return PauseCost{};
+        RichEdit* edit = frame->richPanel->rve;
+        edit->moveCursor(QTextCursor::End);
+        // The editor lays a text it loaded out in steps on a timer; what
+        // is measured starts after that.
+        (void)edit->document()->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+        const char* before = panel->pages.constData();
+        const std::int64_t process = ProcessCpuNs();
+        const std::int64_t window = testsupport::ThreadCpuNs();
+        QTest::keyClick(edit, letter[std::size_t(row)] ? Qt::Key_X : Qt::Key_Backspace);
+        letter[std::size_t(row)] = !letter[std::size_t(row)];
+        if (!WaitIdly([&] { return settled() && panel->pages.constData() != before; }))
+            return PauseCost{};
+        const std::int64_t all = ProcessCpuNs() - process;
+        return PauseCost{all, all - (testsupport::ThreadCpuNs() - window)};
+    };
+    for (int row = 0; row < int(best.size()); ++row)
+        once(row);  // the first render of each after its frame was shown
+    for (int round = 0; round < rounds; ++round) {
+        for (int row = 0; row < int(best.size()); ++row) {
+            const PauseCost cost = once(row);
+            best[std::size_t(row)].process = std::min(best[std::size_t(row)].process, cost.process);
+            best[std::size_t(row)].others = std::min(best[std::size_t(row)].others, cost.others);
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -359,41 +412,9 @@ TEST_F(MainFixture, APauseInTypingBesidePhotosCostsWhatItCostsBesideText)
     form->show();
     NFile* file = form->Control().OpenFile(path);
     ASSERT_TRUE(file);
-    const int screen = form->Control().GetFileCount() - 1;
-
-    // A letter or a backspace at the end of the region's text, then the
-    // pause until its panel holds the pages drawn after it: the CPU time of
-    // the process, the worker's included.
-    bool letter[2] = {true, true};
-    const auto keyAndPause = [&](int row) {
-        form->Control().SelectRegion(screen, 0, row);
-        auto* frame = form->ParamsFrame() ? dynamic_cast<TNTextParams*>(form->ParamsFrame()) : nullptr;
-        NPanel* panel = file->GetProgram(0)->GetRegion(row)->panel.get();
-        const auto settled = [&] { return !frame->HasPendingRender() && form->TextRenderer().Outstanding() == 0; };
-        if (!frame || !RunUntil([&] { return settled() && panel->pageCount > 0; }))
-            return std::numeric_limits<std::int64_t>::max();
-        RichEdit* edit = frame->richPanel->rve;
-        edit->moveCursor(QTextCursor::End);
-        // The editor lays a text it loaded out in steps on a timer; what
-        // is measured starts after that.
-        (void)edit->document()->documentLayout()->documentSize();
-        QCoreApplication::processEvents();
-        const char* before = panel->pages.constData();
-        const std::int64_t start = ProcessCpuNs();
-        QTest::keyClick(edit, letter[row] ? Qt::Key_X : Qt::Key_Backspace);
-        letter[row] = !letter[row];
-        if (!WaitIdly([&] { return settled() && panel->pages.constData() != before; }))
-            return std::numeric_limits<std::int64_t>::max();
-        return ProcessCpuNs() - start;
-    };
-    keyAndPause(0);
-    keyAndPause(1);
-    std::int64_t besideText = std::numeric_limits<std::int64_t>::max();
-    std::int64_t besidePhotos = besideText;
-    for (int round = 0; round < 5; ++round) {
-        besideText = std::min(besideText, keyAndPause(0));
-        besidePhotos = std::min(besidePhotos, keyAndPause(1));
-    }
+    const std::vector<PauseCost> costs = KeyAndPauseCosts(*form, *file, 5);
+    const std::int64_t besideText = costs[0].process;
+    const std::int64_t besidePhotos = costs[1].process;
     ASSERT_LT(besideText, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
     ASSERT_LT(besidePhotos, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
     EXPECT_LT(besidePhotos, 3 * besideText + 3'000'000)
@@ -410,4 +431,61 @@ TEST_F(MainFixture, APauseInTypingBesidePhotosCostsWhatItCostsBesideText)
     const QByteArray all = AllPages(form->DispData(), *region, &total);
     EXPECT_EQ(region->panel->pageCount, total);
     EXPECT_EQ(HeldPage(*region->panel, 0), all.left(region->panel->GetPageSize()));
+}
+
+// Typing into a long text, pausing after each key: the panel's worker lays
+// out and reads again only the paragraphs the key changed, so a pause costs
+// it about the same in a text of 100,000 characters as in one of 5,000. It
+// read and laid out the whole text at every pause (some 60 ms at 100,000
+// characters), for the pages about the one shown and their count.
+TEST_F(MainFixture, APauseInTypingALongTextLaysOutWhatTheKeyChanged)
+{
+    CopyLanguages();
+    NkqFile doc;
+    doc.type = 11;
+    doc.width = 128;
+    doc.height = 32;
+    NkqProgram* program = doc.AddProgram();
+    for (int chars : {5000, 100000}) {
+        QStringList lines;
+        for (int n = 0; n < chars / 50; ++n)
+            lines << Words(49);
+        NkqRegion* r = program->AddRegion(RegionText);
+        r->SetRegionW(128);
+        r->SetRegionH(32);
+        r->content.Assign(Content(lines.join(QLatin1Char('\n'))));
+    }
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("long.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    auto form = Make();
+    form->show();
+    NFile* file = form->Control().OpenFile(path);
+    ASSERT_TRUE(file);
+    const std::vector<PauseCost> costs = KeyAndPauseCosts(*form, *file, 5);
+    ASSERT_LT(costs[0].others, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
+    ASSERT_LT(costs[1].others, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
+    EXPECT_LT(costs[1].others, 5 * costs[0].others + 5'000'000)
+        << "the worker's time after a key in 100,000 characters: " << costs[1].others / 1000
+        << " us, in 5,000: " << costs[0].others / 1000 << " us";
+
+    // The panel of the long text shows the compiler's first page and
+    // counts every page; so it does after the screen is saved and opened.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "typed" : "saved and opened again");
+        NRegion* region = file->GetProgram(0)->GetRegion(1);
+        int total = 0;
+        const QByteArray all = AllPages(form->DispData(), *region, &total);
+        EXPECT_TRUE(RunUntil([&] { return region->panel->pageCount == total; }));
+        EXPECT_EQ(HeldPage(*region->panel, 0), all.left(region->panel->GetPageSize()));
+        if (pass == 0) {
+            ASSERT_TRUE(form->Control().SaveFile(*file));
+            form.reset();
+            form = Make();
+            form->show();
+            file = form->Control().OpenFile(path);
+            ASSERT_TRUE(file);
+        }
+    }
 }

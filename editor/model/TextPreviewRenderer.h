@@ -4,10 +4,11 @@
 // only copies (the content's bytes, the region's rectangle and the
 // conversion settings); the panel is looked up again on the user-interface
 // thread when the pages arrive, and a render asked for since wins. Only the
-// pages about the one the panel shows are drawn (the text is laid out whole
-// for their count); paging beyond them renders the next ones the same way.
-// The worker keeps the layouts of the last texts it rendered: after a key,
-// only the paragraphs that changed are read and laid out again.
+// pages about the one the panel shows are drawn (the whole text is laid
+// out, for their count); paging beyond them renders the next ones the same
+// way. The worker keeps the layout of its last render of each of the last
+// few panels: after a key, only the paragraphs that changed are read and
+// laid out again.
 #pragma once
 
 #include "platform/qt/QtWindow.h"

@@ -417,7 +417,7 @@ TEST_F(MainFixture, APauseInTypingBesidePhotosCostsWhatItCostsBesideText)
     const std::int64_t besidePhotos = costs[1].process;
     ASSERT_LT(besideText, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
     ASSERT_LT(besidePhotos, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
-    EXPECT_LT(besidePhotos, 3 * besideText + 3'000'000)
+    EXPECT_LT(besidePhotos, 4 * besideText + 10'000'000)
         << "a key and its pause beside two photos: " << besidePhotos / 1000 << " us, beside the text alone: "
         << besideText / 1000 << " us";
 

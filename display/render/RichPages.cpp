@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace display {
 
@@ -332,7 +333,13 @@ bool RichPages::Update(const QByteArray& content)
     // The bytes both contents begin and end with.
     const QByteArrayView a(content_), b(content);
     const qsizetype shorter = std::min(a.size(), b.size());
-    const qsizetype head = std::mismatch(a.begin(), a.begin() + shorter, b.begin()).first - a.begin();
+    // Compared a page at a time first: a photo's megabytes of base64 are
+    // most of what both begin with.
+    constexpr qsizetype kPage = 4096;
+    qsizetype head = 0;
+    while (head + kPage <= shorter && std::memcmp(a.data() + head, b.data() + head, kPage) == 0)
+        head += kPage;
+    head = std::mismatch(a.begin() + head, a.begin() + shorter, b.begin() + head).first - a.begin();
     qsizetype tail = 0;
     while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
         ++tail;

@@ -433,11 +433,11 @@ TEST_F(MainFixture, APauseInTypingBesidePhotosCostsWhatItCostsBesideText)
     EXPECT_EQ(HeldPage(*region->panel, 0), all.left(region->panel->GetPageSize()));
 }
 
-// Typing into a long text, pausing after each key: the panel's worker lays
-// out and reads again only the paragraphs the key changed, so a pause costs
-// it about the same in a text of 100,000 characters as in one of 5,000. It
-// read and laid out the whole text at every pause (some 60 ms at 100,000
-// characters), for the pages about the one shown and their count.
+// Typing into a long text, pausing after each key: the panel's worker reads
+// and lays out again only the paragraphs the key changed, a small part of
+// what rendering the pages about the one shown afresh costs. It read and
+// laid out the whole text at every pause (some 40 ms at 100,000
+// characters), for those pages and their count.
 TEST_F(MainFixture, APauseInTypingALongTextLaysOutWhatTheKeyChanged)
 {
     CopyLanguages();
@@ -445,16 +445,13 @@ TEST_F(MainFixture, APauseInTypingALongTextLaysOutWhatTheKeyChanged)
     doc.type = 11;
     doc.width = 128;
     doc.height = 32;
-    NkqProgram* program = doc.AddProgram();
-    for (int chars : {5000, 100000}) {
-        QStringList lines;
-        for (int n = 0; n < chars / 50; ++n)
-            lines << Words(49);
-        NkqRegion* r = program->AddRegion(RegionText);
-        r->SetRegionW(128);
-        r->SetRegionH(32);
-        r->content.Assign(Content(lines.join(QLatin1Char('\n'))));
-    }
+    QStringList lines;
+    for (int n = 0; n < 2000; ++n)
+        lines << Words(49);
+    NkqRegion* r = doc.AddProgram()->AddRegion(RegionText);
+    r->SetRegionW(128);
+    r->SetRegionH(32);
+    r->content.Assign(Content(lines.join(QLatin1Char('\n'))));
     QDir().mkpath(Paths().projDir);
     const QString path = Paths().projDir + QStringLiteral("long.kq3");
     ASSERT_TRUE(doc.SaveToFile(path));
@@ -463,18 +460,27 @@ TEST_F(MainFixture, APauseInTypingALongTextLaysOutWhatTheKeyChanged)
     form->show();
     NFile* file = form->Control().OpenFile(path);
     ASSERT_TRUE(file);
-    const std::vector<PauseCost> costs = KeyAndPauseCosts(*form, *file, 5);
-    ASSERT_LT(costs[0].others, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
-    ASSERT_LT(costs[1].others, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
-    EXPECT_LT(costs[1].others, 5 * costs[0].others + 5'000'000)
-        << "the worker's time after a key in 100,000 characters: " << costs[1].others / 1000
-        << " us, in 5,000: " << costs[0].others / 1000 << " us";
+    const PauseCost pause = KeyAndPauseCosts(*form, *file, 5)[0];
+    ASSERT_LT(pause.others, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
+    // The same pages of the same text rendered afresh on this thread.
+    NRegion* region = file->GetProgram(0)->GetRegion(0);
+    const QByteArray content = region->document->content.Bytes();
+    std::int64_t afresh = std::numeric_limits<std::int64_t>::max();
+    for (int round = 0; round < 5; ++round) {
+        display::NDispData disp;
+        const std::int64_t start = testsupport::ThreadCpuNs();
+        disp.RenderTextWindow(content, TextPreviewRenderer::RectOf(*region), {0, TextPreviewRenderer::kPagesAround});
+        afresh = std::min(afresh, testsupport::ThreadCpuNs() - start);
+    }
+    EXPECT_LT(3 * pause.others, afresh) << "the worker's time after a key in 100,000 characters: "
+                                        << pause.others / 1000 << " us; the pages it shows rendered afresh: "
+                                        << afresh / 1000 << " us";
 
-    // The panel of the long text shows the compiler's first page and
-    // counts every page; so it does after the screen is saved and opened.
+    // The panel shows the compiler's first page and counts every page; so
+    // it does after the screen is saved and opened again.
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "typed" : "saved and opened again");
-        NRegion* region = file->GetProgram(0)->GetRegion(1);
+        region = file->GetProgram(0)->GetRegion(0);
         int total = 0;
         const QByteArray all = AllPages(form->DispData(), *region, &total);
         EXPECT_TRUE(RunUntil([&] { return region->panel->pageCount == total; }));

@@ -34,7 +34,7 @@ std::unique_ptr<QTextDocument> LoadDocument(const QByteArray& content)
 
 }  // namespace
 
-RichPages::RichPages(const QByteArray& content, int width) : doc_(LoadDocument(content)), content_(content)
+RichPages::RichPages(const QByteArray& content, int width) : content_(content), doc_(LoadDocument(content))
 {
     Prepare(width);
 }

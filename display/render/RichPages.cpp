@@ -244,6 +244,9 @@ void RichPages::SetUp(int width)
 {
     width_ = width;
     QTextDocument& doc = *doc_;
+    // What is read into the document, and any change Follow makes, is never
+    // taken back: no history is kept of it.
+    doc.setUndoRedoEnabled(false);
     doc.setDocumentMargin(0);
     QFont base = doc.defaultFont();
     base.setStyleStrategy(QFont::NoAntialias);
@@ -341,6 +344,9 @@ bool RichPages::Update(const QByteArray& content)
         head += kPage;
     head = std::mismatch(a.begin() + head, a.begin() + shorter, b.begin() + head).first - a.begin();
     qsizetype tail = 0;
+    while (tail + kPage <= shorter - head &&
+           std::memcmp(a.data() + a.size() - tail - kPage, b.data() + b.size() - tail - kPage, kPage) == 0)
+        tail += kPage;
     while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
         ++tail;
     // Paragraphs wholly inside them are the same paragraphs.

@@ -129,6 +129,42 @@ public:
             }
         }
         QByteArray base64 = bytes.toBase64();
+        Keep(bytes, base64);
+        return base64;
+    }
+
+    QByteArray Find(QByteArrayView text)
+    {
+        if (text.size() < kSmallest)
+            return {};
+        const std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->base64.size() == text.size() && QByteArrayView(it->base64) == text) {
+                entries_.splice(entries_.begin(), entries_, it);
+                return entries_.front().bytes;
+            }
+        }
+        return {};
+    }
+
+    QByteArray Decode(QByteArrayView text)
+    {
+        if (QByteArray known = Find(text); !known.isNull())
+            return known;
+        QByteArray bytes = QByteArray::fromBase64(text.toByteArray());
+        if (text.size() < kSmallest)
+            return bytes;
+        // Only the text the encoder gives for these bytes stands for them:
+        // writing them copies the kept text.
+        QByteArray base64 = bytes.toBase64();
+        if (QByteArrayView(base64) == text)
+            Keep(bytes, base64);
+        return bytes;
+    }
+
+private:
+    void Keep(const QByteArray& bytes, const QByteArray& base64)
+    {
         const std::lock_guard lock(mutex_);
         entries_.push_front({bytes, base64});
         qint64 held = 0;
@@ -139,10 +175,8 @@ public:
                 break;
         }
         entries_.erase(it, entries_.end());
-        return base64;
     }
 
-private:
     // Encoding small data costs less than looking it up.
     static constexpr qsizetype kSmallest = 16 * 1024;
     // The pictures and contents of the few regions being edited and saved.
@@ -157,10 +191,25 @@ private:
     std::list<Entry> entries_;
 };
 
+Base64Cache& KeptTexts()
+{
+    static Base64Cache cache;
+    return cache;
+}
+
 }  // namespace
 
 QByteArray Base64Kept(const QByteArray& bytes)
 {
-    static Base64Cache cache;
-    return cache.Get(bytes);
+    return KeptTexts().Get(bytes);
+}
+
+QByteArray Base64KeptData(QByteArrayView text)
+{
+    return KeptTexts().Find(text);
+}
+
+QByteArray Base64DecodeKept(QByteArrayView text)
+{
+    return KeptTexts().Decode(text);
 }

@@ -16,6 +16,15 @@ QString Base64Encode(std::span<const std::uint8_t> bytes);
 // after an edit beside them or for a save with nothing changed, copies the
 // text instead of encoding megabytes again. Safe to call from any thread.
 QByteArray Base64Kept(const QByteArray& bytes);
+// The data whose text Base64Kept gives is `text`, when that text is kept
+// (encoded or decoded lately); a null array otherwise. The data returned is
+// the kept array itself, shared: its identity names the same bytes again.
+QByteArray Base64KeptData(QByteArrayView text);
+// QByteArray::fromBase64 of `text`, and where the text is the one Base64Kept
+// gives for the result (no whitespace, canonical padding), kept beside it:
+// reading the same large text again finds the data without decoding, and
+// writing the data again copies the text.
+QByteArray Base64DecodeKept(QByteArrayView text);
 // Decodes into `out` (replacing its content). Whitespace between groups is
 // skipped; anything else outside the alphabet, a length that is not a
 // multiple of 4 or misplaced padding is refused: false, `out` untouched.

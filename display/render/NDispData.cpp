@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -333,8 +334,14 @@ NDispData::FramesHeld NDispData::RenderTextWindow(const QByteArray& content, con
     return RenderTextFrames(content, &region, &window);
 }
 
+NDispData::FramesHeld NDispData::RenderTextWindow(const QByteArray& content, const RenderRegion& region,
+                                                  FrameWindow window, std::unique_ptr<RichPages>& layout)
+{
+    return RenderTextFrames(content, &region, &window, &layout);
+}
+
 NDispData::FramesHeld NDispData::RenderTextFrames(const QByteArray& content, const RenderRegion* region,
-                                                  const FrameWindow* window)
+                                                  const FrameWindow* window, std::unique_ptr<RichPages>* layout)
 {
     auto lock = Lock();
     if (region)
@@ -383,7 +390,20 @@ NDispData::FramesHeld NDispData::RenderTextFrames(const QByteArray& content, con
         return held;
     }
 
-    RichPages pages(workStream.Bytes(), W);
+    // A layout handed in is followed, and the one made is handed back; a
+    // render given up on leaves none.
+    std::unique_ptr<RichPages> laidOut =
+        layout ? RichPages::Follow(std::move(*layout), workStream.Bytes(), W) : std::make_unique<RichPages>(workStream.Bytes(), W);
+    RichPages& pages = *laidOut;
+    struct HandBack {
+        std::unique_ptr<RichPages>* to;
+        std::unique_ptr<RichPages>& from;
+        ~HandBack()
+        {
+            if (to && std::uncaught_exceptions() == 0)
+                *to = std::move(from);
+        }
+    } handBack{layout, laidOut};
     if (vMove) {
         // The strip is the smallest multiple of the region height holding
         // all content, at most kMaxStripFrames heights (counted before any

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <stdexcept>
@@ -29,6 +30,8 @@ class QRectF;
 class QTextDocument;
 
 namespace display {
+
+class RichPages;
 
 // Colours are stored as 0x00BBGGRR (red in the low byte).
 using ColorRef = std::uint32_t;
@@ -193,6 +196,12 @@ public:
     // Lays out the text as RenderText does but draws only the frames of the
     // window, each the same bytes RenderText writes for it, to outStream.
     FramesHeld RenderTextWindow(const QByteArray& content, const RenderRegion& region, FrameWindow window);
+    // The same, laying the text out from `layout` (the layout an earlier
+    // render of this kind left there, or null) and leaving its own layout
+    // there for the next: a text changed in a few paragraphs is read and
+    // laid out again only in those (RichPages::Follow). The same frames.
+    FramesHeld RenderTextWindow(const QByteArray& content, const RenderRegion& region, FrameWindow window,
+                                std::unique_ptr<RichPages>& layout);
 
     // One frame of a picture stretched to the region (one per image of a
     // GIF, composed over the earlier ones). With an empty path, renders
@@ -245,7 +254,8 @@ private:
     void AppendStripFrames(int from, int to, bool horizontal,
                            const std::function<void(QPainter&, int offset, const QRectF& clip)>& draw);
     // RenderText, drawing only the frames the window picks (all without one).
-    FramesHeld RenderTextFrames(const QByteArray& content, const RenderRegion* region, const FrameWindow* window);
+    FramesHeld RenderTextFrames(const QByteArray& content, const RenderRegion* region, const FrameWindow* window,
+                                std::unique_ptr<RichPages>* layout = nullptr);
     // A tile holds at most this many pixels, and reaches at most this far
     // along the strip (the raster engine's coordinate range).
     static constexpr std::int64_t kTilePixels = std::int64_t(8) << 20;

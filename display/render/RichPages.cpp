@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace display {
 
@@ -33,7 +34,7 @@ std::unique_ptr<QTextDocument> LoadDocument(const QByteArray& content)
 
 }  // namespace
 
-RichPages::RichPages(const QByteArray& content, int width) : doc_(LoadDocument(content))
+RichPages::RichPages(const QByteArray& content, int width) : content_(content), doc_(LoadDocument(content))
 {
     Prepare(width);
 }
@@ -243,20 +244,43 @@ void AddTable(const QAbstractTextDocumentLayout& layout, QTextTable& table, std:
 
 }  // namespace
 
+namespace {
+
+// LED text has hard edges: every run from `from` to `to` is drawn without
+// antialiasing.
+void DrawAliased(QTextDocument& doc, int from, int to)
+{
+    QTextCursor range(&doc);
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    QTextCharFormat aliased;
+    aliased.setFontStyleStrategy(QFont::NoAntialias);
+    range.mergeCharFormat(aliased);
+}
+
+}  // namespace
+
 void RichPages::Prepare(int width)
 {
+    SetUp(width);
+    Measure(width);
+}
+
+void RichPages::SetUp(int width)
+{
+    width_ = width;
     QTextDocument& doc = *doc_;
+    // What is read into the document, and any change Follow makes, is never
+    // taken back: no history is kept of it.
+    doc.setUndoRedoEnabled(false);
     doc.setDocumentMargin(0);
     QFont base = doc.defaultFont();
     base.setStyleStrategy(QFont::NoAntialias);
     doc.setDefaultFont(base);
-    // LED text has hard edges: every run is drawn without antialiasing.
     {
         QTextCursor all(&doc);
         all.select(QTextCursor::Document);
-        QTextCharFormat aliased;
-        aliased.setFontStyleStrategy(QFont::NoAntialias);
-        all.mergeCharFormat(aliased);
+        DrawAliased(doc, all.anchor(), all.position());
     }
     if (width > 0) {
         doc.setTextWidth(width);
@@ -266,7 +290,11 @@ void RichPages::Prepare(int width)
         doc.setDefaultTextOption(opt);
         doc.setTextWidth(-1);
     }
+}
 
+void RichPages::Measure(int width)
+{
+    QTextDocument& doc = *doc_;
     // Each paragraph keeps its shaped glyphs: without this every draw shapes
     // the whole paragraph again, so drawing a long text page by page (or a
     // long line tile by tile) would cost its length once per page.
@@ -302,6 +330,97 @@ void RichPages::Prepare(int width)
                      [](const Span& a, const Span& b) { return a.top < b.top; });
     widest = std::max(widest, width > 0 ? 0.0 : doc.idealWidth());
     naturalWidth_ = int(std::ceil(widest - 1e-6));
+}
+
+std::unique_ptr<RichPages> RichPages::Follow(std::unique_ptr<RichPages> earlier, const QByteArray& content, int width)
+{
+    if (earlier && width > 0 && earlier->width_ == width && earlier->Update(content))
+        return earlier;
+    earlier.reset();
+    return std::make_unique<RichPages>(content, width);
+}
+
+bool RichPages::Update(const QByteArray& content)
+{
+    if (!paragraphs_)
+        paragraphs_ = richtext::ParagraphsOf(content_);
+    const richtext::TopParagraphs& before = *paragraphs_;
+    richtext::TopParagraphs after = richtext::ParagraphsOf(content);
+    const auto& was = before.paragraphs;
+    const auto& is = after.paragraphs;
+    const int m = int(was.size());
+    const int n = int(is.size());
+    QTextDocument& doc = *doc_;
+    // Each paragraph is a block of its own, the root's head and tail are
+    // the same bytes.
+    if (!before.ok || !after.ok || m == 0 || n == 0 || doc.blockCount() != m ||
+        before.bodyBegin != after.bodyBegin || content_.size() - before.bodyEnd != content.size() - after.bodyEnd ||
+        QByteArrayView(content_).first(before.bodyBegin) != QByteArrayView(content).first(after.bodyBegin) ||
+        QByteArrayView(content_).sliced(before.bodyEnd) != QByteArrayView(content).sliced(after.bodyEnd))
+        return false;
+
+    // The bytes both contents begin and end with.
+    const QByteArrayView a(content_), b(content);
+    const qsizetype shorter = std::min(a.size(), b.size());
+    // Compared a page at a time first: a photo's megabytes of base64 are
+    // most of what both begin with.
+    constexpr qsizetype kPage = 4096;
+    qsizetype head = 0;
+    while (head + kPage <= shorter && std::memcmp(a.data() + head, b.data() + head, kPage) == 0)
+        head += kPage;
+    head = std::mismatch(a.begin() + head, a.begin() + shorter, b.begin() + head).first - a.begin();
+    qsizetype tail = 0;
+    while (tail + kPage <= shorter - head &&
+           std::memcmp(a.data() + a.size() - tail - kPage, b.data() + b.size() - tail - kPage, kPage) == 0)
+        tail += kPage;
+    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    // Paragraphs wholly inside them are the same paragraphs.
+    int first = 0;
+    while (first < m && first < n && was[first].second <= head && is[first] == was[first])
+        ++first;
+    int last = 0;
+    while (last < m - first && last < n - first && was[m - 1 - last].first >= a.size() - tail &&
+           is[n - 1 - last].first - b.size() == was[m - 1 - last].first - a.size() &&
+           is[n - 1 - last].second - b.size() == was[m - 1 - last].second - a.size())
+        ++last;
+    // The first block is filled as a new document fills it: it must stay,
+    // emptied, and take the first paragraph read.
+    if (first == 0 && (m - last == 0 || n - last == 0))
+        return false;
+
+    // The changed paragraphs go: from the end of the paragraph before them
+    // (or the start) to the end of the last of them.
+    const auto endOf = [&](int block) {
+        const QTextBlock b = doc.findBlockByNumber(block);
+        return b.position() + b.length() - 1;
+    };
+    const int from = first == 0 ? 0 : endOf(first - 1);
+    QTextCursor at(&doc);
+    at.beginEditBlock();
+    if (m - last > first) {
+        at.setPosition(from);
+        at.setPosition(endOf(m - last - 1), QTextCursor::KeepAnchor);
+        at.removeSelectedText();
+    }
+    if (n - last > first) {
+        QByteArray changed = content.first(after.bodyBegin);
+        changed += content.sliced(is[first].first, is[n - last - 1].second - is[first].first);
+        changed += content.sliced(after.bodyEnd);
+        at.setPosition(from);
+        if (!richtext::ReadParagraphsAt(changed, at, first == 0)) {
+            at.endEditBlock();
+            return false;
+        }
+        DrawAliased(doc, from, endOf(n - last - 1));
+    }
+    at.endEditBlock();
+    if (doc.blockCount() != n)
+        return false;
+    content_ = content;
+    paragraphs_ = std::move(after);
+    Measure(width_);
+    return true;
 }
 
 std::vector<RichPages::Page> RichPages::Paginate(int pageHeight) const

@@ -16,7 +16,10 @@
 #include <QColor>
 #include <QRectF>
 
+#include "display/richtext/RichContent.h"
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -57,6 +60,14 @@ public:
 
     QTextDocument& Document() { return *doc_; }
 
+    // The pages of `content` at `width`, laid out as RichPages(content,
+    // width) lays them out: from `earlier` when it was laid out at the same
+    // width, by reading and laying out again only the paragraphs where the
+    // two contents differ (what a key typed into a long text changes), else
+    // afresh. The document of `earlier` is changed; it lives on the thread
+    // that made it.
+    static std::unique_ptr<RichPages> Follow(std::unique_ptr<RichPages> earlier, const QByteArray& content, int width);
+
     // A vertical span that a page takes whole, or cuts where it must.
     struct Span {
         double top = 0;
@@ -72,6 +83,18 @@ public:
 
 private:
     void Prepare(int width);
+    // Font and width of the laid-out document; then its spans.
+    void SetUp(int width);
+    void Measure(int width);
+    // Follow's change in place; false when `content` cannot be had from this
+    // document's content by replacing paragraphs (the document may then be
+    // changed in part, and is not used again).
+    bool Update(const QByteArray& content);
+
+    // The content laid out, and its paragraphs once they were looked for.
+    QByteArray content_;
+    int width_ = 0;
+    std::optional<richtext::TopParagraphs> paragraphs_;
 
     std::unique_ptr<QTextDocument> doc_;
     // Spans of lines (merged where they overlap) and of table rows, in

@@ -20,6 +20,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -454,12 +455,227 @@ private:
 
 // ---- reader -----------------------------------------------------------------
 
+// A picture's data stands in the content as base64 text between <img ...>
+// and </img>: megabytes that the XML reader would turn into UTF-16 a
+// character at a time each time the content is read (after every pause in
+// typing, for the panel). Before the XML reader runs, one pass over the
+// bytes lifts the base64 text of each picture of a top-level paragraph out
+// and leaves a marker in its place ("@" and the picture's number: "@" is no
+// base64 character); the reader takes the lifted text, or the data already
+// known for it, back at the marker. Content the pass cannot follow as
+// plainly as the XML reader does (another encoding, a document type, an
+// <img> holding anything but text, a picture text holding "@" or "&") is
+// read as it is, whole.
+struct LiftedPicture {
+    QByteArrayView text;  // the base64 text, within the content's bytes
+    QByteArray data;      // its data, when known without decoding
+};
+
+struct LiftedContent {
+    QByteArray xml;  // the content with markers; null when nothing was lifted
+    std::vector<LiftedPicture> pictures;
+};
+
+// Texts shorter than this cost the XML reader little.
+constexpr qsizetype kLiftFrom = 4096;
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsBase64Text(QByteArrayView text)
+{
+    static const auto table = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char c : QByteArrayView("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="))
+            t[c] = true;
+        return t;
+    }();
+    return std::all_of(text.begin(), text.end(), [](char c) { return table[static_cast<unsigned char>(c)]; });
+}
+
+// The element name's part after its prefix, as the XML reader names it.
+QByteArrayView LocalName(QByteArrayView name)
+{
+    const qsizetype colon = name.lastIndexOf(':');
+    return colon < 0 ? name : name.sliced(colon + 1);
+}
+
+// Follows the tags of stored content as the XML reader does, on the bytes:
+// comments, CDATA sections and processing instructions are stepped over, a
+// quoted attribute value may hold '>'. Anything it cannot follow as plainly
+// (another encoding, a document type, a tag left open) ends the scan with
+// a failure, and the caller reads the content the ordinary way.
+class TagScan {
+public:
+    enum class Kind { Start, End, Empty };
+    struct Tag {
+        Kind kind = Kind::Start;
+        QByteArrayView name;
+        qsizetype begin = 0;  // at its '<'
+        qsizetype end = 0;    // after its '>'
+    };
+
+    explicit TagScan(const QByteArray& bytes) : all_(bytes)
+    {
+        const qsizetype n = all_.size();
+        if (n == 0 || all_[0] == '\0' || static_cast<unsigned char>(all_[0]) >= 0xFE) {
+            failed_ = true;
+            return;
+        }
+        if (all_.startsWith("<?xml")) {
+            const qsizetype end = all_.indexOf("?>");
+            const QByteArray declaration = end < 0 ? QByteArray() : all_.first(end).toByteArray().toLower();
+            if (end < 0 || (declaration.contains("encoding") && !declaration.contains("utf-8")))
+                failed_ = true;
+        }
+    }
+
+    bool Failed() const { return failed_; }
+    QByteArrayView Bytes() const { return all_; }
+
+    // The next tag from `at_`; false at the end of the bytes or on failure.
+    bool Next(Tag& tag)
+    {
+        while (!failed_) {
+            const qsizetype i = all_.indexOf('<', at_);
+            if (i < 0)
+                return false;
+            const QByteArrayView here = all_.sliced(i);
+            const auto skipTo = [&](qsizetype from, QByteArrayView close) {
+                const qsizetype end = all_.indexOf(close, i + from);
+                return end < 0 ? Fail() : end + close.size();
+            };
+            if (here.startsWith("<!--")) {
+                at_ = skipTo(4, "-->");
+                continue;
+            }
+            if (here.startsWith("<![CDATA[")) {
+                at_ = skipTo(9, "]]>");
+                continue;
+            }
+            if (here.startsWith("<?")) {
+                at_ = skipTo(2, "?>");
+                continue;
+            }
+            if (here.startsWith("<!"))
+                return Fail() >= 0;
+            const bool closing = here.startsWith("</");
+            qsizetype k = i + (closing ? 2 : 1);
+            const qsizetype nameAt = k;
+            while (k < all_.size() && !IsXmlSpace(all_[k]) && all_[k] != '>' && all_[k] != '/')
+                ++k;
+            tag.name = all_.sliced(nameAt, k - nameAt);
+            char quote = 0;
+            for (; k < all_.size(); ++k) {
+                const char c = all_[k];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (k >= all_.size() || tag.name.isEmpty())
+                return Fail() >= 0;
+            tag.kind = closing ? Kind::End : all_[k - 1] == '/' ? Kind::Empty : Kind::Start;
+            tag.begin = i;
+            tag.end = k + 1;
+            at_ = tag.end;
+            return true;
+        }
+        return false;
+    }
+
+    // The text from the end of the tag last read to the next '<', which
+    // must begin that tag's end tag; the scan stays before the end tag.
+    // False (and the scan failed) when the element holds anything else.
+    bool TextToEndTag(const Tag& start, QByteArrayView& text)
+    {
+        const qsizetype end = all_.indexOf('<', at_);
+        if (end < 0)
+            return Fail() >= 0;
+        const QByteArrayView after = all_.sliced(end);
+        const qsizetype closeAt = 2 + start.name.size();
+        if (!after.startsWith("</") || after.size() <= closeAt || after.sliced(2, start.name.size()) != start.name ||
+            (after[closeAt] != '>' && !IsXmlSpace(after[closeAt])))
+            return false;
+        text = all_.sliced(at_, end - at_);
+        at_ = end;
+        return true;
+    }
+
+private:
+    qsizetype Fail()
+    {
+        failed_ = true;
+        return -1;
+    }
+
+    QByteArrayView all_;
+    qsizetype at_ = 0;
+    bool failed_ = false;
+};
+
+LiftedContent LiftPictureTexts(const QByteArray& bytes)
+{
+    TagScan scan(bytes);
+    const QByteArrayView all = scan.Bytes();
+    LiftedContent out;
+    std::vector<QByteArrayView> open;  // names of the elements open at the scan
+    qsizetype copied = 0;
+    TagScan::Tag tag;
+    while (scan.Next(tag)) {
+        if (tag.kind == TagScan::Kind::End) {
+            if (open.empty())
+                return {};
+            open.pop_back();
+            continue;
+        }
+        if (tag.kind == TagScan::Kind::Empty)
+            continue;
+        open.push_back(tag.name);
+        if (LocalName(tag.name) != "img")
+            continue;
+        QByteArrayView text;
+        if (!scan.TextToEndTag(tag, text))
+            return {};
+        bool lift = open.size() == 3 && open[0] == QByteArrayView(kRoot.data(), kRoot.size()) && open[1] == "p" &&
+                    tag.name == "img" && text.size() >= kLiftFrom;
+        LiftedPicture picture{text, lift ? Base64KeptData(text) : QByteArray()};
+        if (lift && picture.data.isNull() && !IsBase64Text(text))
+            lift = false;
+        if (!lift) {
+            if (text.contains('@') || text.contains('&'))
+                return {};
+            continue;
+        }
+        const qsizetype at = text.data() - all.data();
+        out.xml.append(all.sliced(copied, at - copied));
+        out.xml.append('@');
+        out.xml.append(QByteArray::number(qulonglong(out.pictures.size())));
+        out.pictures.push_back(std::move(picture));
+        copied = at + text.size();
+    }
+    if (scan.Failed() || out.pictures.empty())
+        return {};
+    out.xml.append(all.sliced(copied));
+    return out;
+}
+
 class Reader {
 public:
     // `enclosingTables`: tables around where the document goes, which its
     // own tables nest in.
     Reader(const QByteArray& bytes, QTextDocument& doc, ReadBeyond beyond, int enclosingTables = 0)
-        : r_(bytes), doc_(doc), cursor_(&doc), keep_(beyond == ReadBeyond::Keep), tableDepth_(enclosingTables)
+        : lifted_(LiftPictureTexts(bytes)), r_(lifted_.xml.isNull() ? bytes : lifted_.xml), doc_(doc), cursor_(&doc),
+          keep_(beyond == ReadBeyond::Keep), tableDepth_(enclosingTables)
+    {
+    }
+    // Reads into the cursor's document at the cursor (see ReadParagraphsAt).
+    Reader(const QByteArray& bytes, const QTextCursor& at, bool intoBlock)
+        : lifted_(LiftPictureTexts(bytes)), r_(lifted_.xml.isNull() ? bytes : lifted_.xml), doc_(*at.document()),
+          cursor_(at), startFresh_(intoBlock)
     {
     }
 
@@ -470,7 +686,7 @@ public:
         } else if (r_.attributes().value(QLatin1String("version")) != kVersion) {
             Fail(QStringLiteral("unsupported version \"%1\"").arg(r_.attributes().value(QLatin1String("version"))));
         } else {
-            freshBlock_ = true;
+            freshBlock_ = startFresh_;
             // One edit: a cursor outside an edit block lays its paragraph
             // out again after every insertion, which made long paragraphs of
             // many runs cost the square of their length.
@@ -644,7 +860,7 @@ private:
             f.setWidth(DoubleAttr(a, QLatin1String("width")));
         if (a.hasAttribute(QLatin1String("height")))
             f.setHeight(DoubleAttr(a, QLatin1String("height")));
-        const QByteArray data = QByteArray::fromBase64(r_.readElementText().toLatin1());
+        const QByteArray data = PictureData(r_.readElementText());
         if (data.isEmpty())
             return; // written by older versions for a picture that had lost its data
         // Decoded once here: the document draws the image, never the bytes.
@@ -661,6 +877,21 @@ private:
         }
         AddPicture(doc_, f.name(), picture);
         cursor_.insertImage(f);
+    }
+
+    // The data of a picture's element text: base64, or the marker of a
+    // lifted text.
+    QByteArray PictureData(const QString& text)
+    {
+        if (!lifted_.pictures.empty() && text.startsWith(QLatin1Char('@'))) {
+            bool ok = false;
+            const qulonglong k = QStringView(text).mid(1).toULongLong(&ok);
+            if (ok && k < lifted_.pictures.size()) {
+                const LiftedPicture& picture = lifted_.pictures[std::size_t(k)];
+                return picture.data.isNull() ? Base64DecodeKept(picture.text) : picture.data;
+            }
+        }
+        return QByteArray::fromBase64(text.toLatin1());
     }
 
     void Table()
@@ -862,10 +1093,12 @@ private:
         std::optional<QColor> background;
     };
 
+    LiftedContent lifted_;
     QXmlStreamReader r_;
     QTextDocument& doc_;
     std::vector<PendingCellFormat> cellFormats_;
     QTextCursor cursor_;
+    bool startFresh_ = true;  // the first paragraph goes into the cursor's block
     bool freshBlock_ = true;
     bool afterFrame_ = false;  // the fresh block opens a cell or follows a table
     bool keep_ = false;
@@ -954,6 +1187,60 @@ bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadCuts*
     if (cuts)
         *cuts = ok ? reader.Cuts() : ReadCuts{};
     return ok;
+}
+
+TopParagraphs ParagraphsOf(const QByteArray& bytes)
+{
+    TopParagraphs out;
+    TagScan scan(bytes);
+    TagScan::Tag tag;
+    int depth = 0;
+    bool rootEnded = false;
+    qsizetype paragraphAt = 0;
+    while (scan.Next(tag)) {
+        if (rootEnded)
+            return {};
+        switch (tag.kind) {
+        case TagScan::Kind::Start:
+            if (depth == 0) {
+                if (tag.name != QByteArrayView(kRoot.data(), kRoot.size()))
+                    return {};
+                out.bodyBegin = tag.end;
+            } else if (depth == 1) {
+                if (tag.name != "p")
+                    return {};
+                paragraphAt = tag.begin;
+            }
+            ++depth;
+            break;
+        case TagScan::Kind::End:
+            if (--depth < 0)
+                return {};
+            if (depth == 1) {
+                out.paragraphs.emplace_back(paragraphAt, tag.end);
+            } else if (depth == 0) {
+                out.bodyEnd = tag.begin;
+                rootEnded = true;
+            }
+            break;
+        case TagScan::Kind::Empty:
+            if (depth == 0 || (depth == 1 && tag.name != "p"))
+                return {};
+            if (depth == 1)
+                out.paragraphs.emplace_back(tag.begin, tag.end);
+            break;
+        }
+    }
+    out.ok = !scan.Failed() && rootEnded;
+    return out;
+}
+
+bool ReadParagraphsAt(const QByteArray& bytes, const QTextCursor& cursor, bool intoBlock)
+{
+    if (!cursor.document())
+        return false;
+    Reader reader(bytes, cursor, intoBlock);
+    return reader.Run(nullptr);
 }
 
 QByteArray PngBytes(const QImage& image)

@@ -16,8 +16,12 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <utility>
+#include <vector>
+
 class QImage;
 class QTextDocument;
+class QTextCursor;
 
 namespace richtext {
 
@@ -107,6 +111,25 @@ QTextCharFormat LinkAsText(const QTextCharFormat& format);
 // as `beyond` says.
 bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error = nullptr, ReadCuts* cuts = nullptr,
           ReadBeyond beyond = ReadBeyond::Drop);
+
+// The paragraphs directly inside the root of stored content: the byte
+// range of each <p> element, and where the root's content begins and ends.
+// `ok` is false when anything else stands there (a table), or the bytes
+// cannot be followed as plainly as the reader follows them.
+struct TopParagraphs {
+    bool ok = false;
+    qsizetype bodyBegin = 0;  // after the root's start tag
+    qsizetype bodyEnd = 0;    // at the root's end tag
+    std::vector<std::pair<qsizetype, qsizetype>> paragraphs;
+};
+TopParagraphs ParagraphsOf(const QByteArray& bytes);
+
+// Reads stored content that holds paragraphs only into the cursor's
+// document at the cursor: the first paragraph into the cursor's block (an
+// empty one) when `intoBlock`, as Read fills a new document; otherwise each
+// paragraph into a block inserted at the cursor. False on damaged bytes
+// (the document is then changed in part).
+bool ReadParagraphsAt(const QByteArray& bytes, const QTextCursor& cursor, bool intoBlock);
 
 // Serialises doc. The same document always gives the same bytes. A picture
 // whose data cannot be had is left out: no picture is stored without data.

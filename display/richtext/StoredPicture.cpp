@@ -49,7 +49,11 @@ public:
     {
         std::lock_guard lock(mutex_);
         for (auto it = held_.begin(); it != held_.end(); ++it) {
-            if (it->bytes.size() != bytes.size() || it->bytes != bytes)
+            // The same array (the data a kept base64 text stands for) needs
+            // no comparing.
+            const bool same = it->bytes.size() == bytes.size() &&
+                              (it->bytes.constData() == bytes.constData() || it->bytes == bytes);
+            if (!same)
                 continue;
             Entry entry = *it;
             held_.erase(it);

@@ -172,6 +172,8 @@ public:
     NLanguage* LanguageOrNull() const { return language_.get(); }
     NCommBox& CommBox() { return *commBox_; }
     display::NDispData& DispData() { return *dispData_; }
+    // Renders the panels of long texts on a worker.
+    const TextPreviewRenderer& TextRenderer() const { return *textRenderer_; }
     NCreateDataThread& DataThread() { return *dataThread_; }
     platform::HWND Handle() const;
     const MainFormEnv& Env() const { return env_; }

@@ -8,7 +8,10 @@
 
 #include "platform/Cancel.h"
 
+#include "display/render/RichPages.h"
+
 #include <algorithm>
+#include <list>
 
 namespace {
 
@@ -68,7 +71,7 @@ void TextPreviewRenderer::Queue(NRegion& region, const display::RenderRegion& re
     NPanel* panel = region.panel.get();
     if (!panel)
         return;
-    Job job{0, region.document->content.Bytes(), rect, settings, shown};
+    Job job{0, reinterpret_cast<std::uintptr_t>(panel), region.document->content.Bytes(), rect, settings, shown};
     std::lock_guard lock(mutex_);
     if (const auto known = idOfPanel_.find(panel); known != idOfPanel_.end()) {
         const auto queued = std::find_if(queue_.begin(), queue_.end(),
@@ -89,6 +92,9 @@ void TextPreviewRenderer::Queue(NRegion& region, const display::RenderRegion& re
 
 void TextPreviewRenderer::Run(std::stop_token stop)
 {
+    // The layouts of the panels rendered last, the latest first. Made,
+    // changed and destroyed on this thread.
+    std::list<std::pair<std::uintptr_t, std::unique_ptr<display::RichPages>>> layouts;
     for (;;) {
         Job job;
         {
@@ -106,7 +112,15 @@ void TextPreviewRenderer::Run(std::stop_token stop)
             const platform::CancelScope scope(stop);
             const display::ConversionSettings settings = job.settings;
             display::NDispData disp([settings] { return settings; });
-            held = disp.RenderTextWindow(job.content, job.rect, {job.shown, kPagesAround});
+            auto kept = std::find_if(layouts.begin(), layouts.end(), [&](const auto& l) { return l.first == job.panel; });
+            if (kept == layouts.end()) {
+                layouts.emplace_front(job.panel, nullptr);
+                if (layouts.size() > kLayoutsKept)
+                    layouts.pop_back();
+            } else {
+                layouts.splice(layouts.begin(), layouts, kept);
+            }
+            held = disp.RenderTextWindow(job.content, job.rect, {job.shown, kPagesAround}, layouts.front().second);
             if (held.held > 0)
                 pages = disp.OutStream().Bytes();
         } catch (const platform::Cancelled&) {

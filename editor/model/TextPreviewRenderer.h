@@ -4,8 +4,11 @@
 // only copies (the content's bytes, the region's rectangle and the
 // conversion settings); the panel is looked up again on the user-interface
 // thread when the pages arrive, and a render asked for since wins. Only the
-// pages about the one the panel shows are drawn (the text is laid out whole
-// for their count); paging beyond them renders the next ones the same way.
+// pages about the one the panel shows are drawn (the whole text is laid
+// out, for their count); paging beyond them renders the next ones the same
+// way. The worker keeps the layout of its last render of each of the last
+// few panels: after a key, only the paragraphs that changed are read and
+// laid out again.
 #pragma once
 
 #include "platform/qt/QtWindow.h"
@@ -51,6 +54,9 @@ public:
     // The LED rectangle, effect and colours a region's text renders at.
     static display::RenderRegion RectOf(const NRegion& region);
 
+    // Layouts the worker keeps, one for each of the panels rendered last.
+    static constexpr std::size_t kLayoutsKept = 4;
+
     // Pages drawn on either side of the one shown.
     static constexpr int kPagesAround = 16;
 
@@ -65,6 +71,9 @@ public:
 private:
     struct Job {
         std::uint64_t id = 0;
+        // Names the panel, to find the layout of its last render; never
+        // used to reach it.
+        std::uintptr_t panel = 0;
         QByteArray content;
         display::RenderRegion rect;
         display::ConversionSettings settings;

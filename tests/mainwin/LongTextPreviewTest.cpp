@@ -6,18 +6,31 @@
 #include "tests/support/QtWarnings.h"
 #include "tests/support/WordText.h"
 #include "tests/support/TimeBudget.h"
+#include "tests/support/NoisePhoto.h"
+#include "tests/support/CpuTime.h"
 
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
+#include "display/richtext/StoredPicture.h"
 #include "editor/model/TextPreviewRenderer.h"
 #include "editor/widgets/NPanel.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
+#include "frames/text/TNTextParams.h"
 
 #include <QTest>
 #include <QTimer>
 
+#include <QAbstractTextDocumentLayout>
+#include <QEventLoop>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+
+#include <time.h>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -44,6 +57,99 @@ QByteArray AllPages(display::NDispData& disp, NRegion& region, int* count)
     const display::RenderRegion rect = TextPreviewRenderer::RectOf(region);
     *count = disp.RenderText(region.document->content, &rect);
     return disp.OutStream().Bytes();
+}
+
+// `content` with the pictures of `photos` in front of its first paragraph.
+QByteArray WithPhotos(const QByteArray& content, const std::vector<QByteArray>& photos)
+{
+    QTextDocument doc;
+    if (!richtext::Read(content, doc))
+        return {};
+    QTextCursor c(&doc);
+    for (std::size_t n = 0; n < photos.size(); ++n) {
+        const QString name = QStringLiteral("photo%1").arg(n);
+        richtext::AddPicture(doc, name, richtext::PictureFromBytes(photos[n]));
+        QTextImageFormat f;
+        f.setName(name);
+        c.insertImage(f);
+    }
+    return richtext::Write(doc);
+}
+
+// Handles events until `done`, sleeping between them (a loop that polls
+// for events would count its own CPU time); false after `timeoutMs`.
+bool WaitIdly(const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// CPU time of every thread of the process, in nanoseconds.
+std::int64_t ProcessCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// What a key and the pause after it cost: the CPU time of the process, and
+// of its threads other than the window's (the panel's worker).
+struct PauseCost {
+    std::int64_t process = std::numeric_limits<std::int64_t>::max();
+    std::int64_t others = std::numeric_limits<std::int64_t>::max();
+};
+
+// The least cost of a key and its pause in each region of the screen's
+// first program, over `rounds` keys into each, typed in turn: a letter or
+// a backspace at the end of the region's text, then the pause until its
+// panel holds the pages drawn after the key.
+std::vector<PauseCost> KeyAndPauseCosts(RecordingForm& form, NFile& file, int rounds)
+{
+    NProgram& program = *file.GetProgram(0);
+    const int screen = form.Control().GetFileCount() - 1;
+    std::vector<PauseCost> best(std::size_t(program.GetRegionCount()));
+    std::vector<bool> letter(best.size(), true);
+    const auto once = [&](int row) {
+        form.Control().SelectRegion(screen, 0, row);
+        auto* frame = dynamic_cast<TNTextParams*>(form.ParamsFrame());
+        NPanel* panel = program.GetRegion(row)->panel.get();
+        const auto settled = [&] { return !frame->HasPendingRender() && form.TextRenderer().Outstanding() == 0; };
+        if (!frame || !RunUntil([&] { return settled() && panel->pageCount > 0; }))
+            return PauseCost{};
+        RichEdit* edit = frame->richPanel->rve;
+        edit->moveCursor(QTextCursor::End);
+        // The editor lays a text it loaded out in steps on a timer; what
+        // is measured starts after that.
+        (void)edit->document()->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+        const char* before = panel->pages.constData();
+        const std::int64_t process = ProcessCpuNs();
+        const std::int64_t window = testsupport::ThreadCpuNs();
+        QTest::keyClick(edit, letter[std::size_t(row)] ? Qt::Key_X : Qt::Key_Backspace);
+        letter[std::size_t(row)] = !letter[std::size_t(row)];
+        if (!WaitIdly([&] { return settled() && panel->pages.constData() != before; }))
+            return PauseCost{};
+        const std::int64_t all = ProcessCpuNs() - process;
+        return PauseCost{all, all - (testsupport::ThreadCpuNs() - window)};
+    };
+    for (int row = 0; row < int(best.size()); ++row)
+        once(row);  // the first render of each after its frame was shown
+    for (int round = 0; round < rounds; ++round) {
+        for (int row = 0; row < int(best.size()); ++row) {
+            const PauseCost cost = once(row);
+            best[std::size_t(row)].process = std::min(best[std::size_t(row)].process, cost.process);
+            best[std::size_t(row)].others = std::min(best[std::size_t(row)].others, cost.others);
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -269,5 +375,123 @@ TEST_F(MainFixture, ALongTextsPanelDrawsThePagesAboutTheOneShown)
     {
         SCOPED_TRACE("saved and opened again");
         showsPage(*form, *region, 0);
+    }
+}
+
+// Typing into a long text beside two photos, pausing after each key: the
+// panel follows each pause for about what it costs beside the text alone.
+// Each render read the photos' base64 (megabytes) through the XML reader
+// again, which made the pause beside photos cost several times the pause
+// beside text.
+TEST_F(MainFixture, APauseInTypingBesidePhotosCostsWhatItCostsBesideText)
+{
+    CopyLanguages();
+    QStringList lines;
+    for (int n = 0; n < 60; ++n)
+        lines << Words(50);
+    const QByteArray text = Content(lines.join(QLatin1Char('\n')));
+    const std::vector<QByteArray> photos{testsupport::Encoded(testsupport::NoiseImage(2000, 1500, 1), "JPEG", 90),
+                                         testsupport::Encoded(testsupport::NoiseImage(2000, 1500, 2), "JPEG", 90)};
+    NkqFile doc;
+    doc.type = 11;
+    doc.width = 128;
+    doc.height = 32;
+    NkqProgram* program = doc.AddProgram();
+    for (const QByteArray& content : {text, WithPhotos(text, photos)}) {
+        NkqRegion* r = program->AddRegion(RegionText);
+        r->SetRegionW(64);
+        r->SetRegionH(16);
+        r->content.Assign(content);
+    }
+    ASSERT_GT(program->regions.back()->content.Size(), 4 * 1024 * 1024);
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("photos.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    auto form = Make();
+    form->show();
+    NFile* file = form->Control().OpenFile(path);
+    ASSERT_TRUE(file);
+    const std::vector<PauseCost> costs = KeyAndPauseCosts(*form, *file, 5);
+    const std::int64_t besideText = costs[0].process;
+    const std::int64_t besidePhotos = costs[1].process;
+    ASSERT_LT(besideText, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
+    ASSERT_LT(besidePhotos, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
+    EXPECT_LT(besidePhotos, 4 * besideText + 10'000'000)
+        << "a key and its pause beside two photos: " << besidePhotos / 1000 << " us, beside the text alone: "
+        << besideText / 1000 << " us";
+
+    // What the user typed is stored beside the photos, and the panel shows
+    // the compiler's first page.
+    NRegion* region = file->GetProgram(0)->GetRegion(1);
+    QTextDocument stored;
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+    EXPECT_TRUE(stored.toPlainText().startsWith(QString(2, QChar::ObjectReplacementCharacter)));
+    int total = 0;
+    const QByteArray all = AllPages(form->DispData(), *region, &total);
+    EXPECT_EQ(region->panel->pageCount, total);
+    EXPECT_EQ(HeldPage(*region->panel, 0), all.left(region->panel->GetPageSize()));
+}
+
+// Typing into a long text, pausing after each key: the panel's worker reads
+// and lays out again only the paragraphs the key changed, a small part of
+// what rendering the pages about the one shown afresh costs. It read and
+// laid out the whole text at every pause (some 40 ms at 100,000
+// characters), for those pages and their count.
+TEST_F(MainFixture, APauseInTypingALongTextLaysOutWhatTheKeyChanged)
+{
+    CopyLanguages();
+    NkqFile doc;
+    doc.type = 11;
+    doc.width = 128;
+    doc.height = 32;
+    QStringList lines;
+    for (int n = 0; n < 2000; ++n)
+        lines << Words(49);
+    NkqRegion* r = doc.AddProgram()->AddRegion(RegionText);
+    r->SetRegionW(128);
+    r->SetRegionH(32);
+    r->content.Assign(Content(lines.join(QLatin1Char('\n'))));
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("long.kq3");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    auto form = Make();
+    form->show();
+    NFile* file = form->Control().OpenFile(path);
+    ASSERT_TRUE(file);
+    const PauseCost pause = KeyAndPauseCosts(*form, *file, 5)[0];
+    ASSERT_LT(pause.others, std::numeric_limits<std::int64_t>::max()) << "the panel did not follow the text";
+    // The same pages of the same text rendered afresh on this thread.
+    NRegion* region = file->GetProgram(0)->GetRegion(0);
+    const QByteArray content = region->document->content.Bytes();
+    std::int64_t afresh = std::numeric_limits<std::int64_t>::max();
+    for (int round = 0; round < 5; ++round) {
+        display::NDispData disp;
+        const std::int64_t start = testsupport::ThreadCpuNs();
+        disp.RenderTextWindow(content, TextPreviewRenderer::RectOf(*region), {0, TextPreviewRenderer::kPagesAround});
+        afresh = std::min(afresh, testsupport::ThreadCpuNs() - start);
+    }
+    EXPECT_LT(3 * pause.others, afresh) << "the worker's time after a key in 100,000 characters: "
+                                        << pause.others / 1000 << " us; the pages it shows rendered afresh: "
+                                        << afresh / 1000 << " us";
+
+    // The panel shows the compiler's first page and counts every page; so
+    // it does after the screen is saved and opened again.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "typed" : "saved and opened again");
+        region = file->GetProgram(0)->GetRegion(0);
+        int total = 0;
+        const QByteArray all = AllPages(form->DispData(), *region, &total);
+        EXPECT_TRUE(RunUntil([&] { return region->panel->pageCount == total; }));
+        EXPECT_EQ(HeldPage(*region->panel, 0), all.left(region->panel->GetPageSize()));
+        if (pass == 0) {
+            ASSERT_TRUE(form->Control().SaveFile(*file));
+            form.reset();
+            form = Make();
+            form->show();
+            file = form->Control().OpenFile(path);
+            ASSERT_TRUE(file);
+        }
     }
 }

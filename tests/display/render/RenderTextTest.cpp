@@ -5,6 +5,7 @@
 #include "tests/display/render/FrameView.h"
 
 #include <QPainter>
+#include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 #include <thread>
 
 using display::NDispData;
@@ -403,4 +406,132 @@ TEST(RenderText, OversizedRegionFailsWithAnError)
     const QImage img(8, 8, QImage::Format_RGB32);
     EXPECT_THROW(d.RenderPicture(QString(), &img), display::RenderError);
     EXPECT_EQ(d.OutStream().Size(), 0);
+}
+
+// A text rendered after each edit from the layout of the render before
+// (what the panel's worker does after each pause in typing) gives the
+// frames a render afresh gives, whichever paragraphs the edit changed: the
+// first, one in the middle, several, all; paragraphs split, joined,
+// emptied, taller or shorter; a picture; a table (laid out afresh).
+TEST(RenderText, ALayoutFollowedThroughEditsGivesTheFramesOfOneMadeAfresh)
+{
+    QTextDocument doc;
+    {
+        QTextCursor c(&doc);
+        QTextCharFormat f;
+        f.setFontFamilies({QStringLiteral("DejaVu Sans")});
+        f.setProperty(QTextFormat::FontPixelSize, 12);
+        f.setForeground(QColor(255, 0, 0));
+        for (int p = 0; p < 40; ++p) {
+            if (p > 0)
+                c.insertBlock(QTextBlockFormat(), f);
+            else
+                c.setBlockCharFormat(f);
+            if (p % 9 != 4)  // some paragraphs empty
+                c.insertText(QStringLiteral("Paragraph %1 of a text typed into a region").arg(p), f);
+        }
+    }
+    const auto block = [&](int n) { return doc.findBlockByNumber(n); };
+    const auto cursorAt = [&](int n, int offset) {
+        QTextCursor c(&doc);
+        c.setPosition(block(n).position() + offset);
+        return c;
+    };
+    // `followed`: the layout before is kept and changed, not made afresh.
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+        bool followed = true;
+    };
+    const std::vector<Edit> edits{
+        {"a letter in the middle", [&] { cursorAt(20, 5).insertText(QStringLiteral("x")); }},
+        {"a letter in the first paragraph", [&] { cursorAt(0, 0).insertText(QStringLiteral("Hello ")); }},
+        {"a paragraph split", [&] { cursorAt(10, 9).insertBlock(); }},
+        {"two paragraphs joined", [&] { cursorAt(15, 0).deletePreviousChar(); }},
+        {"a paragraph emptied",
+         [&] {
+             QTextCursor c = cursorAt(7, 0);
+             c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+             c.removeSelectedText();
+         }},
+        {"a run made tall",
+         [&] {
+             QTextCursor c = cursorAt(12, 2);
+             c.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+             QTextCharFormat f;
+             f.setProperty(QTextFormat::FontPixelSize, 30);
+             f.setFontWeight(QFont::Bold);
+             c.mergeCharFormat(f);
+         }},
+        {"a line height", [&] {
+             QTextBlockFormat f;
+             f.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+             cursorAt(25, 0).mergeBlockFormat(f);
+         }},
+        {"a centred paragraph", [&] {
+             QTextBlockFormat f;
+             f.setAlignment(Qt::AlignHCenter);
+             cursorAt(30, 0).mergeBlockFormat(f);
+         }},
+        {"a picture", [&] {
+             QImage picture(40, 20, QImage::Format_RGB32);
+             picture.fill(Qt::green);
+             doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("p1")), picture);
+             QTextImageFormat f;
+             f.setName(QStringLiteral("p1"));
+             cursorAt(18, 3).insertImage(f);
+         }},
+        {"paragraphs across two blocks deleted",
+         [&] {
+             QTextCursor c = cursorAt(5, 3);
+             c.setPosition(block(8).position() + 2, QTextCursor::KeepAnchor);
+             c.removeSelectedText();
+         }},
+        {"the first paragraph deleted",
+         [&] {
+             QTextCursor c = cursorAt(0, 0);
+             c.setPosition(block(1).position(), QTextCursor::KeepAnchor);
+             c.removeSelectedText();
+         }},
+        {"paragraphs added at the end",
+         [&] {
+             QTextCursor c(&doc);
+             c.movePosition(QTextCursor::End);
+             c.insertText(QStringLiteral("\nOne more\nAnd another at the end"));
+         }},
+        {"a table", [&] { cursorAt(3, 0).insertTable(2, 2); }, false},
+        {"a letter beside the table", [&] { cursorAt(2, 1).insertText(QStringLiteral("y")); }, false},
+        {"the table taken back", [&] { doc.undo(); doc.undo(); }, false},
+        {"every paragraph another", [&] {
+             doc.setPlainText(QStringLiteral("A new text\nwith its own\nthree paragraphs"));
+         }},
+    };
+
+    NDispData fresh;
+    NDispData windowed;
+    std::unique_ptr<RichPages> layout;
+    for (const RenderRegion& region : {Region(0, 64, 16), Region(3, 48, 32, 0, 2)}) {
+        bool laidOut = false;  // at this region's width
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.what);
+            edit.apply();
+            const QByteArray content = richtext::Write(doc);
+            const int total = fresh.RenderText(content, &region);
+            const QByteArray all = fresh.OutStream().Bytes();
+            const RichPages* before = layout.get();
+            for (int shown : {0, 5, -1}) {
+                const NDispData::FramesHeld held =
+                    windowed.RenderTextWindow(content, region, {shown, 4}, layout);
+                ASSERT_TRUE(layout);
+                if (shown == 0 && laidOut) {
+                    EXPECT_EQ(layout.get() == before, edit.followed) << "the layout before was not followed";
+                }
+                EXPECT_EQ(held.total, total);
+                const qsizetype size = windowed.FrameSize();
+                EXPECT_EQ(windowed.OutStream().Bytes(), all.mid(held.first * size, held.held * size))
+                    << "frames " << held.first << " .. " << held.first + held.held - 1 << " of " << total;
+            }
+            laidOut = true;
+        }
+    }
 }

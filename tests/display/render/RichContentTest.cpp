@@ -1,5 +1,6 @@
 #include "display/richtext/Nesting.h"
 #include "display/richtext/RichContent.h"
+#include "display/richtext/StoredPicture.h"
 #include "tests/support/TimeBudget.h"
 
 #include <QBuffer>
@@ -619,5 +620,81 @@ TEST(RichContent, HtmlIsBoundedInNestingAndOrdinaryHtmlPassesUnchanged)
         clock.start();
         doc.setHtml(bounded.html);
         EXPECT_LT(clock.elapsed(), testsupport::Budget(1000));
+    }
+}
+
+// A picture's base64 is taken past the XML reader where it stands plainly
+// in a paragraph; every content reads as the XML reader alone reads it:
+// pictures in tables, texts that look like pictures in comments and CDATA,
+// a '>' in a name, base64 in lines, entities, and a picture's text that
+// reads like the stand-in the lifting leaves.
+TEST(RichContent, PicturesReadTheSameWhereverAndHoweverTheyStand)
+{
+    QImage noise(64, 64, QImage::Format_RGB32);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    QByteArray png;
+    {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        noise.save(&buf, "PNG");
+    }
+    const QByteArray base64 = png.toBase64();
+    ASSERT_GT(base64.size(), 8 * 1024) << "large enough to be taken past the reader";
+    QByteArray lines;
+    for (qsizetype at = 0; at < base64.size(); at += 76)
+        lines += base64.mid(at, 76) + '\n';
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tavrel-rich version=\"1\">";
+    const QByteArray tail = "</tavrel-rich>";
+    const QByteArray picture = "<p><img name=\"ph\">" + base64 + "</img></p>";
+    const QChar object(QChar::ObjectReplacementCharacter);
+    struct Case {
+        const char* what;
+        QByteArray body;
+        QString text;      // the document's plain text
+        QStringList names; // its pictures, in order, each holding `png`
+    };
+    const std::vector<Case> cases{
+        {"in a paragraph", picture, QString(object), {QStringLiteral("ph")}},
+        {"twice", picture + picture, QString(object) + QChar::ParagraphSeparator + object,
+         {QStringLiteral("ph"), QStringLiteral("ph")}},
+        {"in a table cell",
+         "<p><r>x</r></p><table rows=\"1\" cols=\"1\"><cell row=\"0\" col=\"0\"><p><img name=\"ph\">" + base64 +
+             "</img></p></cell></table><p><r>y</r></p>",
+         QStringLiteral("x") + QChar::ParagraphSeparator + object + QChar::ParagraphSeparator + QStringLiteral("y"),
+         {QStringLiteral("ph")}},
+        {"beside a picture in CDATA", "<p><r><![CDATA[<img name=\"x\">@0</img>]]></r></p>" + picture,
+         QStringLiteral("<img name=\"x\">@0</img>") + QChar::ParagraphSeparator + object, {QStringLiteral("ph")}},
+        {"after a picture in a comment", "<!-- <p><img name=\"c\">@0</img></p> -->" + picture, QString(object),
+         {QStringLiteral("ph")}},
+        {"named with a '>'", "<p><img name=\"a>b\">" + base64 + "</img></p>", QString(object), {QStringLiteral("a>b")}},
+        {"in lines", "<p><img name=\"ph\">" + lines + "</img></p>", QString(object), {QStringLiteral("ph")}},
+        {"with an entity",
+         "<p><img name=\"ph\">" + base64.left(400) + "&#" + QByteArray::number(int(base64[400])) + ";" +
+             base64.mid(401) + "</img></p>",
+         QString(object), {QStringLiteral("ph")}},
+        {"beside a picture reading like a stand-in", picture + "<p><r>z</r><img name=\"s\">@0</img></p>",
+         QString(object) + QChar::ParagraphSeparator + QStringLiteral("z"), {QStringLiteral("ph")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument doc;
+        QString error;
+        ASSERT_TRUE(richtext::Read(head + c.body + tail, doc, &error)) << error.toStdString();
+        EXPECT_EQ(doc.toPlainText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')),
+                  QString(c.text).replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+        QStringList names;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat())
+                    names << f.toImageFormat().name();
+        // Tables' cells are blocks of their own frame, walked the same way.
+        EXPECT_EQ(names, c.names);
+        for (const QString& name : c.names)
+            EXPECT_EQ(richtext::StoredBytes(doc, name), png) << name.toStdString();
     }
 }

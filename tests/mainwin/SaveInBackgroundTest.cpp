@@ -53,20 +53,20 @@ std::optional<qint64> BytesThisThreadRead()
     return std::nullopt;
 }
 
-// Stored text content: a short text, after two 4000 x 3000 photos when
-// `photos` (noise, so that they take what a camera's photos take).
-QByteArray Content(bool photos)
+// Stored text content: a short text, after two photos of `photoSize` (none
+// when empty; noise, so that they take what a camera's photos take).
+QByteArray Content(QSize photoSize)
 {
     const QByteArray text = richtext::FromPlainText(QStringLiteral("Prices today"), QStringLiteral("DejaVu Sans"), 16,
                                                     0xFF0000);
-    if (!photos)
+    if (photoSize.isEmpty())
         return text;
     QTextDocument doc;
     EXPECT_TRUE(richtext::Read(text, doc));
     QTextCursor c(&doc);
     for (int n = 1; n <= 2; ++n) {
         const QString name = QStringLiteral("photo%1").arg(n);
-        const QByteArray jpeg = testsupport::Encoded(testsupport::NoiseImage(4000, 3000, quint32(n)), "JPEG", 75);
+        const QByteArray jpeg = testsupport::Encoded(testsupport::NoiseImage(photoSize.width(), photoSize.height(), quint32(n)), "JPEG", 75);
         richtext::AddPicture(doc, name, richtext::PictureFromBytes(jpeg));
         QTextImageFormat f;
         f.setName(name);
@@ -87,10 +87,15 @@ QString StoredText(const QString& path)
     return content.toPlainText();
 }
 
+// Photos for the cases where the size does not matter: a close or a key
+// right after Ctrl+S comes before the save's result has been taken, however
+// quick the save.
+constexpr QSize kSmallPhotos(1600, 1200);
+
 class SaveInBackground : public MainFixture {
 protected:
     // A project of one program with one 128 x 32 text region holding Content.
-    QString PhotoProject(const QString& name, bool photos)
+    QString PhotoProject(const QString& name, QSize photoSize)
     {
         NkqFile doc;
         doc.type = 11;
@@ -99,7 +104,7 @@ protected:
         NkqRegion* text = doc.AddProgram()->AddRegion(RegionText);
         text->SetRegionW(128);
         text->SetRegionH(32);
-        text->content.Assign(Content(photos));
+        text->content.Assign(Content(photoSize));
         QDir().mkpath(Paths().projDir);
         const QString path = Paths().projDir + name;
         EXPECT_TRUE(doc.SaveToFile(path));
@@ -160,8 +165,8 @@ protected:
 
 TEST_F(SaveInBackground, CtrlSBesidePhotosLeavesTheWindowFreeAndTheFileWhole)
 {
-    const QString small = PhotoProject(QStringLiteral("small.kq3"), false);
-    const QString photos = PhotoProject(QStringLiteral("photos.kq3"), true);
+    const QString small = PhotoProject(QStringLiteral("small.kq3"), {});
+    const QString photos = PhotoProject(QStringLiteral("photos.kq3"), {4000, 3000});
     ASSERT_GT(QFileInfo(photos).size(), 20 * 1024 * 1024);
     auto form = Window({small, photos});
 
@@ -248,7 +253,7 @@ TEST_F(SaveInBackground, ClosingWhileASaveRunsTakesItsResult)
          }},
     };
     const QString name = QStringLiteral("photos.kq3");
-    const QString path = PhotoProject(name, true);
+    const QString path = PhotoProject(name, kSmallPhotos);
     const QByteArray before = ReadAll(path);
     for (const Way& way : ways) {
         for (const bool diskFull : {false, true}) {
@@ -274,7 +279,7 @@ TEST_F(SaveInBackground, ClosingWhileASaveRunsTakesItsResult)
                 if (!diskFull) {
                     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
                     EXPECT_TRUE(closeUnsavedAsked.isEmpty());
-                    EXPECT_EQ(way.quits ? form->IsShutDown() : form->Control().GetFileCount() == 0, true);
+                    EXPECT_TRUE(way.quits ? form->IsShutDown() : form->Control().GetFileCount() == 0);
                     form.reset();
                     EXPECT_EQ(ReadAll(path), edited);
                     return;
@@ -306,7 +311,7 @@ TEST_F(SaveInBackground, ClosingWhileASaveRunsTakesItsResult)
 // room writes it.
 TEST_F(SaveInBackground, AFailedSaveIsToldAndTheNextCtrlSWrites)
 {
-    const QString path = PhotoProject(QStringLiteral("photos.kq3"), true);
+    const QString path = PhotoProject(QStringLiteral("photos.kq3"), kSmallPhotos);
     const QByteArray before = ReadAll(path);
     auto form = Window({path});
     NFile* screen = form->Control().GetFile(0);

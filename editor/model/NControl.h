@@ -57,7 +57,7 @@ public:
     // over it without that answer. True when the screen's own file was
     // written.
     bool SaveFile(NFile& file);
-    // Save as the user asks for it (Ctrl+S): the same rule as SaveFile, but
+    // The Save command (Ctrl+S): the same rule as SaveFile, but
     // the window goes on while the screen's file is made and written on a
     // worker (NFile::SaveInBackground); a failure is reported when it ends,
     // and a file changed outside is found there and handled by

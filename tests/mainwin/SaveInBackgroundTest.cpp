@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 #include <QTextCursor>
@@ -142,9 +143,21 @@ protected:
         return shown;
     }
 
-    // The panel follows a pause in typing: let it, so that only the save is
-    // measured.
-    static void Settle() { QTest::qWait(600); }
+    // The panel follows a pause in typing (drawn on a worker, shown here):
+    // waits past the pause until the window's thread has had nothing to do
+    // for a while, so that only the save is measured.
+    static void Settle()
+    {
+        QTest::qWait(400);
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const std::int64_t before = testsupport::ThreadCpuNs();
+            QTest::qWait(200);
+            if (testsupport::ThreadCpuNs() - before < 10'000'000 || waited.elapsed() > 10000)
+                return;
+        }
+    }
 
     static void CtrlS(QWidget* focus) { QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier); }
 

@@ -112,6 +112,10 @@ public:
     // Writes the project file atomically; an existing file is replaced only
     // when the whole new one has been written.
     bool SaveToFile(const QString& filePath, QString* error = nullptr) const;
+    // Writes `bytes`, a document's ToXml, as SaveToFile does: refused when
+    // empty or beyond what the reader opens. Touches no document, so it may
+    // run on any thread.
+    static bool WriteXml(const QString& filePath, const QByteArray& bytes, QString* error = nullptr);
     bool Save(QString* error = nullptr) const { return SaveToFile(dir + fileName, error); }
     // Saves under a new name in `dir`, then deletes the old file. False, with
     // nothing changed, when that name exists already (or is the current one)

@@ -272,9 +272,10 @@ qint64 NkqFile::Room() const
     return fileread::Limit(fileread::Kind::Project) - ToXml().size();
 }
 
-bool NkqFile::SaveToFile(const QString& filePath, QString* error) const
+bool NkqFile::SaveToFile(const QString& filePath, QString* error) const { return WriteXml(filePath, ToXml(), error); }
+
+bool NkqFile::WriteXml(const QString& filePath, const QByteArray& bytes, QString* error)
 {
-    const QByteArray bytes = ToXml();
     if (bytes.isEmpty()) {
         if (error)
             *error = WithFile(filePath, QStringLiteral("the project could not be turned into XML"));

@@ -55,7 +55,7 @@ void TMainForm::fOpenClick()
 void TMainForm::fSaveClick()
 {
     if (NFile* f = control_->GetCurrentFile())
-        control_->SaveFile(*f);
+        control_->SaveInBackground(*f);
 }
 
 void TMainForm::fSaveAsClick()

@@ -146,12 +146,16 @@ NFile* NControl::OpenFile(const QString& given)
 
 namespace {
 
-enum class Written { File, Copy, GivenUp, Kept, Failed };
+enum class Written { File, Copy, GivenUp, Kept, Failed, Started };
 
 // One rule for saving, closing and quitting: a file changed outside is
-// written over only when the user says so.
-Written WriteEdits(NEditorHost& host, NFile& file, bool closing)
+// written over only when the user says so. `background`: the screen's own
+// file is written on a worker (Started).
+Written WriteEdits(NEditorHost& host, NFile& file, bool closing, bool background)
 {
+    // What was asked for while a save ran is decided here and now.
+    file.FinishSave();
+    file.DropQueuedSave();
     if (file.ChangedOutside()) {
         switch (host.AskChangedOutside(file, closing)) {
         case NEditorHost::OutsideChange::Overwrite:
@@ -171,18 +175,32 @@ Written WriteEdits(NEditorHost& host, NFile& file, bool closing)
         // The file holds the very bytes saving would write.
         return Written::File;
     }
+    if (background) {
+        file.SaveInBackground(true);
+        return Written::Started;
+    }
     return file.Save() ? Written::File : Written::Failed;
 }
 
 } // namespace
 
-bool NControl::SaveFile(NFile& file) { return WriteEdits(host, file, false) == Written::File; }
+bool NControl::SaveFile(NFile& file) { return WriteEdits(host, file, false, false) == Written::File; }
+
+void NControl::SaveInBackground(NFile& file) { file.SaveInBackground(); }
+
+void NControl::SaveChangedOutside(NFile& file) { WriteEdits(host, file, false, true); }
 
 bool NControl::SaveForClose(NFile& file)
 {
+    // Closing waits for a save under way; one that failed has been told,
+    // and is not tried again before the user is asked.
+    if (file.FinishSave() == ProjectWriter::Outcome::Failed && file.IsModified()) {
+        file.DropQueuedSave();
+        return host.CloseUnsaved(file);
+    }
     if (!file.IsModified())
         return true;
-    switch (WriteEdits(host, file, true)) {
+    switch (WriteEdits(host, file, true, false)) {
     case Written::File:
     case Written::Copy:
     case Written::GivenUp:
@@ -190,6 +208,7 @@ bool NControl::SaveForClose(NFile& file)
     case Written::Kept:
         return false;
     case Written::Failed:
+    case Written::Started:
         break;
     }
     return host.CloseUnsaved(file);

@@ -57,8 +57,20 @@ public:
     // over it without that answer. True when the screen's own file was
     // written.
     bool SaveFile(NFile& file);
+    // The Save command (Ctrl+S): the same rule as SaveFile, but
+    // the window goes on while the screen's file is made and written on a
+    // worker (NFile::SaveInBackground); a failure is reported when it ends,
+    // and a file changed outside is found there and handled by
+    // SaveChangedOutside.
+    void SaveInBackground(NFile& file);
+    // After a save in the background found the file changed outside: the
+    // user is asked as in SaveFile, and what is to be written is written in
+    // the background.
+    void SaveChangedOutside(NFile& file);
     // Saves a screen that is about to close, when it holds edits; an
-    // unchanged screen is not written. A file changed outside is handled as
+    // unchanged screen is not written. A save in the background is waited
+    // for first; when it failed (reported), the user is asked at once
+    // whether the screen closes anyway. A file changed outside is handled as
     // in SaveFile, with giving the edits up as a further choice. When the
     // save fails (reported), the user is asked whether it closes anyway;
     // true when it may close. Closing one screen and quitting both decide

@@ -32,6 +32,10 @@ NFile::NFile(NControl* c, std::unique_ptr<NkqFile> doc) : control(c), document(s
 
 NFile::~NFile()
 {
+    // A save under way is waited for, so that its failure is told; one
+    // asked for meanwhile is covered by what follows.
+    FinishSave();
+    saveAgain_ = false;
     // Nobody can be asked here: a file changed outside is left as it is.
     if (!discarded_ && IsModified()) {
         if (ChangedOutside())
@@ -85,23 +89,87 @@ void NFile::Build(bool withPrograms)
     control->current = control->GetFileCount();
 }
 
-bool NFile::IsModified() const { return stamp_.Edited(*document); }
+bool NFile::IsModified()
+{
+    FinishSave();
+    return stamp_.Edited(*document);
+}
 
-bool NFile::ChangedOutside() const { return stamp_.ChangedOutside(document->dir + document->fileName); }
+bool NFile::ChangedOutside()
+{
+    FinishSave();
+    return stamp_.ChangedOutside(document->dir + document->fileName);
+}
 
 bool NFile::Save()
 {
+    FinishSave();
+    // The document's bytes are made once: written, they are what the file
+    // holds.
+    const QString path = document->dir + document->fileName;
+    const QByteArray bytes = document->ToXml();
     QString error;
-    if (document->Save(&error)) {
-        stamp_.Written(*document);
+    if (NkqFile::WriteXml(path, bytes, &error)) {
+        stamp_.Written(bytes);
         return true;
     }
-    control->host.ReportError(error.isEmpty() ? document->dir + document->fileName : error);
+    control->host.ReportError(error.isEmpty() ? path : error);
     return false;
+}
+
+void NFile::SaveInBackground(bool overwrite)
+{
+    if (writer_.Running()) {
+        saveAgain_ = true;
+        return;
+    }
+    writer_.Start(document->Copy(), document->dir + document->fileName, stamp_, overwrite);
+}
+
+std::optional<ProjectWriter::Outcome> NFile::FinishSave()
+{
+    std::optional<ProjectWriter::Result> result = writer_.Take();
+    if (!result)
+        return std::nullopt;
+    switch (result->outcome) {
+    case ProjectWriter::Outcome::Written:
+        stamp_.Written(result->bytes);
+        break;
+    case ProjectWriter::Outcome::Failed:
+        control->host.ReportError(result->error.isEmpty() ? document->dir + document->fileName : result->error);
+        break;
+    case ProjectWriter::Outcome::ChangedOutside:
+        // Nothing was written: the save the user asked for is still to be
+        // done once the user has answered (SaveEnded asks).
+        saveAgain_ = true;
+        break;
+    case ProjectWriter::Outcome::Unchanged:
+        break;
+    }
+    return result->outcome;
+}
+
+void NFile::SaveEnded()
+{
+    // Taken already when a close or another save waited for it.
+    const std::optional<ProjectWriter::Outcome> outcome = FinishSave();
+    if (outcome == ProjectWriter::Outcome::ChangedOutside) {
+        // The user decides, as for any save; that covers one asked for
+        // meanwhile.
+        saveAgain_ = false;
+        control->SaveChangedOutside(*this);
+        return;
+    }
+    if (saveAgain_ && !writer_.Running()) {
+        saveAgain_ = false;
+        SaveInBackground();
+    }
 }
 
 bool NFile::SaveAs(const QString& path)
 {
+    // One write at a time: the copy may be made over the screen's own file.
+    FinishSave();
     QString target = path;
     if (!target.toLower().endsWith(QStringLiteral(".kq3")))
         target += QStringLiteral(".kq3");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor/model/ProjectStamp.h"
+#include "editor/model/ProjectWriter.h"
 
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class NControl;
@@ -26,7 +28,8 @@ public:
     explicit NFile(NControl* control);
     // An opened screen: builds window, node and programs from the document.
     NFile(NControl* control, std::unique_ptr<NkqFile> document);
-    // Saves the document's edits (a failure is reported) unless it was
+    // Waits for a save in the background to end (a failure is reported),
+    // saves the document's edits (a failure is reported) unless it was
     // discarded or its file was changed outside meanwhile (reported, not
     // written over), then removes programs, window and node.
     ~NFile();
@@ -46,13 +49,32 @@ public:
     // (or given up by the user) just before it closes is not written again.
     void Discard() { discarded_ = true; }
     // True when the document holds changes its project file does not have.
-    bool IsModified() const;
+    // This and every other call below that reads or writes the project file
+    // first waits for a save in the background to end and takes its result.
+    bool IsModified();
     // True when the project file on disk is no longer what this screen last
     // read or wrote: someone else changed, replaced or removed it.
-    bool ChangedOutside() const;
+    bool ChangedOutside();
     // Writes the project file as it is (NControl::SaveFile asks first when
     // the file changed outside).
     bool Save();
+    // Save without holding the window: a copy of the document is made into
+    // the file's bytes and written on a worker (ProjectWriter). Unless
+    // `overwrite`, a file changed outside is left alone and the user asked
+    // when the save ends (NControl::SaveChangedOutside), and a file that
+    // holds the document's bytes already is not written again. Asked while
+    // one runs, the save runs once more when that one ends, with the edits
+    // made meanwhile.
+    void SaveInBackground(bool overwrite = false);
+    // From SaveInBackground until the save, and one asked for meanwhile,
+    // have ended and their result is taken.
+    bool Saving() const { return writer_.Running() || saveAgain_; }
+    // Waits for a save in the background to end and takes its result: a
+    // written file becomes what the screen last wrote, a failure is
+    // reported. Empty when none ran.
+    std::optional<ProjectWriter::Outcome> FinishSave();
+    // A save decided now covers the one asked for while another ran.
+    void DropQueuedSave() { saveAgain_ = false; }
     // Writes a copy (".kq3" appended unless the path ends in it); the screen
     // keeps its own name.
     bool SaveAs(const QString& path);
@@ -87,7 +109,12 @@ public:
 
 private:
     void Build(bool withPrograms);
+    // On the window's thread, when a save in the background has ended.
+    void SaveEnded();
 
     bool discarded_ = false;
+    bool saveAgain_ = false;
     ProjectStamp stamp_;
+    // Last: a save under way ends before the rest of the screen goes.
+    ProjectWriter writer_{[this] { SaveEnded(); }};
 };

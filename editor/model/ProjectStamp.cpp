@@ -37,16 +37,17 @@ void ProjectStamp::Read(const NkqFile& document, const QString& path, bool newSc
     document_ = file_ && *file_ == bytes ? *file_ : bytes;
 }
 
-void ProjectStamp::Written(const NkqFile& document)
+void ProjectStamp::Written(const NkqFile& document) { Written(document.ToXml()); }
+
+void ProjectStamp::Written(const QByteArray& bytes)
 {
-    document_ = document.ToXml();
-    file_ = document_;
+    document_ = bytes;
+    file_ = bytes;
 }
 
-bool ProjectStamp::Edited(const NkqFile& document) const
-{
-    return !document_ || document.ToXml() != *document_;
-}
+bool ProjectStamp::Edited(const NkqFile& document) const { return Edited(document.ToXml()); }
+
+bool ProjectStamp::Edited(const QByteArray& bytes) const { return !document_ || bytes != *document_; }
 
 bool ProjectStamp::ChangedOutside(const QString& path) const
 {

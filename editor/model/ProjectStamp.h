@@ -18,9 +18,13 @@ public:
     void Read(const NkqFile& document, const QString& path, bool newScreen);
     // After the document's bytes were written to its project file.
     void Written(const NkqFile& document);
+    // After `bytes`, the document's, were written to its project file.
+    void Written(const QByteArray& bytes);
 
     // True when saving would write other bytes than the file held.
     bool Edited(const NkqFile& document) const;
+    // True when `bytes`, the document's, are not what the file was given.
+    bool Edited(const QByteArray& bytes) const;
     // True when the file at `path` is gone or holds other bytes than this
     // screen last read or wrote (a file that appeared where none was counts).
     bool ChangedOutside(const QString& path) const;

@@ -64,6 +64,7 @@ TEST_F(MainFixture, SavingOntoAFullDiskKeepsTheOldFileAndSaysWhy)
         {
             const FileSizeLimit full(before.size() / 2);
             form->Action(QLatin1String(command))->trigger();
+            ASSERT_TRUE(SavesEnded(*form));
         }
         ASSERT_EQ(messages.size(), 1) << "the failure is not passed over in silence";
         EXPECT_TRUE(messages[0].contains(QStringLiteral("too large"))) << messages[0].toStdString();
@@ -74,6 +75,7 @@ TEST_F(MainFixture, SavingOntoAFullDiskKeepsTheOldFileAndSaysWhy)
     // With room again, the same command saves everything.
     messages.clear();
     form->Action(QStringLiteral("fSave"))->trigger();
+    ASSERT_TRUE(SavesEnded(*form));
     EXPECT_TRUE(messages.isEmpty());
     auto reread = NkqFile::Open(path);
     ASSERT_TRUE(reread);

@@ -204,6 +204,7 @@ TEST_F(ChangedOutside, OnlyEditsAreWrittenAndNeverOverAnotherChangeWithoutAsking
             case Way::Save:
                 f->Control().ShowFile(0);
                 f->Action(QStringLiteral("fSave"))->trigger();
+                ASSERT_TRUE(SavesEnded(*f));
                 break;
             }
 
@@ -362,6 +363,7 @@ TEST_F(ChangedOutside, SaveAsksAtOnceWhenTheFileWasReplacedByWhatIsNoFile)
                 clock.start();
                 form->Control().ShowFile(0);
                 form->Action(QStringLiteral("fSave"))->trigger();
+                ASSERT_TRUE(SavesEnded(*form));
                 EXPECT_LT(clock.elapsed(), testsupport::Budget(2000));
                 EXPECT_FALSE(fifoWatch.Fired()) << "Save waited on the FIFO";
                 ASSERT_EQ(answerer.texts.size(), 1) << "asked once";
@@ -379,6 +381,7 @@ TEST_F(ChangedOutside, SaveAsksAtOnceWhenTheFileWasReplacedByWhatIsNoFile)
                 // writer that followed it would replace the device itself.)
                 QuestionAnswerer overwrite(QStringLiteral("overwrite"));
                 form->Action(QStringLiteral("fSave"))->trigger();
+                ASSERT_TRUE(SavesEnded(*form));
                 overwrite.Stop();
                 EXPECT_EQ(overwrite.texts.size(), 1);
                 ASSERT_EQ(messages.size(), 1);

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,22 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 15000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Handles the window's events until no screen of `form` is being saved in
+// the background (Ctrl+S writes on a worker) or `timeoutMs` passes. It
+// sleeps between turns: the window's thread spends no time of its own
+// while it waits.
+inline bool SavesEnded(TMainForm& form, int timeoutMs = 15000)
+{
+    return QTest::qWaitFor(
+        [&form] {
+            for (int i = 0; i < form.Control().GetFileCount(); ++i)
+                if (form.Control().GetFile(i)->Saving())
+                    return false;
+            return true;
+        },
+        timeoutMs);
 }
 
 class RecordingForm : public TMainForm {

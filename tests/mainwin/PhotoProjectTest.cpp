@@ -136,6 +136,8 @@ TEST_F(PhotoProject, PhotosInATextRegionAreSavedAsTheyCameAndOpenAgain)
 
         messages.clear();
         form->Action(QStringLiteral("fSave"))->trigger();
+    ASSERT_TRUE(SavesEnded(*form));
+        ASSERT_TRUE(SavesEnded(*form));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
         const QString path = screen->document->dir + screen->document->fileName;
         form.reset();
@@ -179,6 +181,7 @@ TEST_F(PhotoProject, APictureBeyondWhatTheProjectCanHoldIsRefusedWhenAdded)
 
     messages.clear();
     form->Action(QStringLiteral("fSave"))->trigger();
+    ASSERT_TRUE(SavesEnded(*form));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(NkqFile::Open(screen->document->dir + screen->document->fileName));
 }
@@ -189,6 +192,7 @@ TEST_F(PhotoProject, ASaveTheReaderWouldRefuseKeepsTheFileAndSaysWhy)
 {
     auto form = WithTextRegion(QStringLiteral("kept.kq3"));
     form->Action(QStringLiteral("fSave"))->trigger();
+    ASSERT_TRUE(SavesEnded(*form));
     const QString path = screen->document->dir + screen->document->fileName;
     const QByteArray before = ReadAll(path);
     ASSERT_FALSE(before.isEmpty());
@@ -197,6 +201,7 @@ TEST_F(PhotoProject, ASaveTheReaderWouldRefuseKeepsTheFileAndSaysWhy)
     screen->document->GetProgram(0)->regions.at(0)->content.Assign(QByteArray(49 * 1024 * 1024, 'x'));
     messages.clear();
     form->Action(QStringLiteral("fSave"))->trigger();
+    ASSERT_TRUE(SavesEnded(*form));
     ASSERT_EQ(messages.size(), 1) << "the refusal is not passed over in silence";
     EXPECT_TRUE(messages[0].contains(QStringLiteral("too large (more than 64 MB)"))) << messages[0].toStdString();
     EXPECT_EQ(ReadAll(path), before);

@@ -226,8 +226,9 @@ TEST_F(RegionLayout, TypedGeometryIsStoredBeforeEveryCommand)
     };
     const Command commands[] = {
         {"Ctrl+S",
-         [&](RecordingForm&, const QString& path) {
+         [&](RecordingForm& form, const QString& path) {
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+             EXPECT_TRUE(SavesEnded(form));
              return Saved(path).at(0);
          }},
         {"save as",
@@ -369,7 +370,11 @@ TEST_F(RegionLayout, GeometryTypedOnAnyKeyboardIsWhatIsApplied)
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
          }},
         {"Enter in the width", [](RecordingForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
-        {"Ctrl+S", [](RecordingForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); }},
+        {"Ctrl+S",
+         [](RecordingForm& form) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+             EXPECT_TRUE(SavesEnded(form));
+         }},
         {"the send button of the tool bar",
          [](RecordingForm& form) {
              QWidget* button = nullptr;

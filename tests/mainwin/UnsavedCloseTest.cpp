@@ -128,6 +128,7 @@ TEST_F(UnsavedClose, FailedSaveAsksAndKeepsTheScreenOpenUnlessTheUserGivesItUp)
                     messages.clear();
                     f->Control().ShowFile(1);
                     f->Action(QStringLiteral("fSave"))->trigger();
+                    ASSERT_TRUE(SavesEnded(*f));
                     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
                     EXPECT_EQ(ProgramsIn(editedPath), 6);
                     way.close(*f, 1, [&] { return f->Control().GetFileCount() < 2; });

@@ -91,6 +91,10 @@ public:
     // After loading: an empty document types in NormalText().
     void Loaded();
     void ShowTextStyle();
+    // In an empty paragraph whose format names no font, the caret types in
+    // the font and colour of the text before it, else in NormalText().
+    bool TypesWithoutFont() const;
+    void KeepTypingFont();
     void ShowParaStyle();
     // Applies one property, taken from its tool, to the selection (or to the
     // format of what is typed next when nothing is selected), as one undo step.

@@ -1202,7 +1202,7 @@ TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
         {OpenButton, "table.hf", "outside", "CutLargeTable"},
         {OpenAtStart, "runs.hf", "run of text 19999", ""},
         {InsertRtf, "runs.rtf", "bold text plain text", ""},
-        {InsertRtf, "deep.rtf", "after", "CutDeepRtfGroups"},
+        {InsertRtf, "deep.rtf", "after", "CutDeepRtfGroup"},
         // More text than a content holds is refused, naming the file.
         {InsertRtf, "big.rtf", "", "InsertTooLarge"},
         {InsertText, "big.txt", "", "InsertTooLarge"},

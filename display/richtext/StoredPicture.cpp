@@ -45,7 +45,14 @@ QImage DrawingForm(QImage image)
 // pixels, so that at most a few photos stay held once no document has them.
 class DecodedPictures {
 public:
-    QImage Find(const QByteArray& bytes)
+    struct Entry {
+        QByteArray bytes;
+        QImage image;
+    };
+
+    // The held entry of these bytes (its own copy of them, shared by every
+    // picture of these bytes), or a null image.
+    Entry Find(const QByteArray& bytes)
     {
         std::lock_guard lock(mutex_);
         for (auto it = held_.begin(); it != held_.end(); ++it) {
@@ -58,7 +65,7 @@ public:
             Entry entry = *it;
             held_.erase(it);
             held_.push_front(entry);
-            return entry.image;
+            return entry;
         }
         return {};
     }
@@ -78,10 +85,6 @@ public:
     }
 
 private:
-    struct Entry {
-        QByteArray bytes;
-        QImage image;
-    };
     static constexpr qint64 kPixels = qint64(32) << 20;
     std::mutex mutex_;
     std::deque<Entry> held_;
@@ -98,13 +101,25 @@ DecodedPictures& Decoded()
 
 StoredPicture PictureFromFile(PictureFile& file)
 {
+    const QByteArray format = file.Format();
+    const bool ownBytes = format == "jpeg" || format == "png";
+    // The same picture again (a photo pasted five times, a file inserted
+    // twice) is not decoded again: it shares the bytes and the image held
+    // for it, so the document holds one copy of each however often it
+    // shows the picture.
+    if (ownBytes) {
+        if (DecodedPictures::Entry held = Decoded().Find(file.Bytes());
+            !held.image.isNull() && held.image.size() == file.SourceSize())
+            return {std::move(held.bytes), std::move(held.image), file.FrameCount()};
+    }
     QImage image = DrawingForm(file.First());
     if (image.isNull())
         return {};
     const int frames = file.FrameCount();
-    const QByteArray format = file.Format();
-    if ((format == "jpeg" || format == "png") && image.size() == file.SourceSize())
+    if (ownBytes && image.size() == file.SourceSize()) {
+        Decoded().Keep(file.Bytes(), image);
         return {file.Bytes(), std::move(image), frames};
+    }
     return {PngBytes(image), std::move(image), frames};
 }
 
@@ -120,6 +135,10 @@ StoredPicture PictureFromImage(const QImage& image)
     QByteArray png = PngBytes(drawn);
     if (png.isEmpty())
         return {};
+    // The same pixels again share what is held for them, as above.
+    if (DecodedPictures::Entry held = Decoded().Find(png); !held.image.isNull())
+        return {std::move(held.bytes), std::move(held.image)};
+    Decoded().Keep(png, drawn);
     return {std::move(png), std::move(drawn)};
 }
 
@@ -128,8 +147,8 @@ StoredPicture PictureFromStored(const QByteArray& bytes)
     // Content read on a worker for work that was given up is not decoded
     // further: the decoding stops, and so does the read.
     platform::ThrowIfCancelled();
-    if (QImage image = Decoded().Find(bytes); !image.isNull())
-        return {bytes, std::move(image)};
+    if (DecodedPictures::Entry held = Decoded().Find(bytes); !held.image.isNull())
+        return {std::move(held.bytes), std::move(held.image)};
     PictureFile file(bytes, QString());
     QImage image = DrawingForm(file.First());
     platform::ThrowIfCancelled();

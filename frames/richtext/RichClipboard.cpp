@@ -1,5 +1,6 @@
 #include "frames/richtext/RichClipboard.h"
 
+#include "frames/richtext/EditStep.h"
 #include "frames/richtext/HtmlColumns.h"
 #include "frames/richtext/LedTextColours.h"
 #include "frames/richtext/PasteFit.h"
@@ -346,38 +347,39 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
     RtfCuts rtfCuts;
     QStringList oversize;
     const int start = cursor.selectionStart();
-    cursor.beginEditBlock();
-    if (have) {
-        out.inserted = InsertDocument(cursor, piece, &cuts, &refused);
-        cuts.deepTables += bounded.deepTables;
-        cuts.deepMarkup += bounded.flattened;
-        cuts.manyPictures += bounded.pictures;
-        if (out.inserted)
-            oversize = OversizeReports(piece, *cursor.document(), region, texts);
-    } else if (!rtf.isEmpty()) {
-        out.inserted = InsertRtf(cursor, rtf, typing, &rtfCuts);
-    }
-    if (!out.inserted && refused.isEmpty() && HasPicture(mime)) {
-        QString why;
-        const richtext::StoredPicture picture = MimePicture(mime, &why);
-        out.inserted = InsertImage(cursor, picture, typing, &refused);
-        // The HTML beside it (a browser's "Copy Image") named this picture
-        // by its address: it came in from its pixels, nothing was left out.
-        if (out.inserted)
-            cuts.picturesWithoutData = 0;
-        if (out.inserted)
-            oversize << InsertedPictureReport(picture, region, texts);
-        // The kind offered cannot be used; why, when the picture itself was
-        // refused (too large, damaged).
-        if (!out.inserted && refused.isEmpty())
-            out.report = PasteUnusableReport(mime.formats(), texts, why);
-    }
-    if (out.inserted)
-        TypeOnInEmptyParagraphs(*cursor.document(), start, cursor.position(), typing);
     qsizetype dark = 0;
-    if (out.inserted && leds)
-        dark = ShowAsLeds(*cursor.document(), start, cursor.position(), *leds);
-    cursor.endEditBlock();
+    {
+        EditStep step(cursor);
+        if (have) {
+            out.inserted = InsertDocument(cursor, piece, &cuts, &refused);
+            cuts.deepTables += bounded.deepTables;
+            cuts.deepMarkup += bounded.flattened;
+            cuts.manyPictures += bounded.pictures;
+            if (out.inserted)
+                oversize = OversizeReports(piece, *cursor.document(), region, texts);
+        } else if (!rtf.isEmpty()) {
+            out.inserted = InsertRtf(cursor, rtf, typing, &rtfCuts);
+        }
+        if (!out.inserted && refused.isEmpty() && HasPicture(mime)) {
+            QString why;
+            const richtext::StoredPicture picture = MimePicture(mime, &why);
+            out.inserted = InsertImage(cursor, picture, typing, &refused);
+            // The HTML beside it (a browser's "Copy Image") named this picture
+            // by its address: it came in from its pixels, nothing was left out.
+            if (out.inserted)
+                cuts.picturesWithoutData = 0;
+            if (out.inserted)
+                oversize << InsertedPictureReport(picture, region, texts);
+            // The kind offered cannot be used; why, when the picture itself was
+            // refused (too large, damaged).
+            if (!out.inserted && refused.isEmpty())
+                out.report = PasteUnusableReport(mime.formats(), texts, why);
+        }
+        if (out.inserted)
+            TypeOnInEmptyParagraphs(*cursor.document(), start, cursor.position(), typing);
+        if (out.inserted && leds)
+            dark = ShowAsLeds(*cursor.document(), start, cursor.position(), *leds);
+    }
     if (!refused.isEmpty())
         out.report = refused;
     if (out.inserted) {

@@ -1,6 +1,7 @@
 #include "frames/richtext/RichPictures.h"
 
 #include "document/PictureFile.h"
+#include "frames/richtext/EditStep.h"
 #include "frames/richtext/PictureRoom.h"
 #include "display/richtext/Nesting.h"
 #include "display/richtext/RichContent.h"
@@ -169,9 +170,8 @@ bool InsertDocument(QTextCursor& cursor, QTextDocument& piece, richtext::ReadCut
         c.setCharFormat(f);
     }
     c.endEditBlock();
-    cursor.beginEditBlock();
+    EditStep step(cursor);
     cursor.insertFragment(QTextDocumentFragment(&piece));
-    cursor.endEditBlock();
     return true;
 }
 

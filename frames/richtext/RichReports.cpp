@@ -8,15 +8,29 @@
 
 namespace richtools {
 
+namespace {
+
+// "<count> things ... <limit>" for a count beyond one; one thing reads
+// differently in most of the languages, and its text takes the limit alone.
+QString CountedCut(const Texts& texts, const char* oneKey, const char* manyKey, int count, int limit)
+{
+    if (count == 1)
+        return texts.GetParam(QLatin1String(oneKey)).arg(limit);
+    return texts.GetParam(QLatin1String(manyKey)).arg(count).arg(limit);
+}
+
+}  // namespace
+
 QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& texts)
 {
     QStringList lines;
     if (cuts.deepTables > 0)
-        lines << texts.GetParam(QStringLiteral("CutDeepTables")).arg(cuts.deepTables).arg(richtext::kMaxTableDepth);
+        lines << CountedCut(texts, "CutDeepTable", "CutDeepTables", cuts.deepTables, richtext::kMaxTableDepth);
     if (cuts.deepMarkup > 0)
-        lines << texts.GetParam(QStringLiteral("CutDeepMarkup")).arg(cuts.deepMarkup).arg(richtext::kMaxMarkupDepth);
+        lines << CountedCut(texts, "CutDeepElement", "CutDeepMarkup", cuts.deepMarkup, richtext::kMaxMarkupDepth);
     if (cuts.manyPictures > 0)
-        lines << texts.GetParam(QStringLiteral("CutManyPictures")).arg(cuts.manyPictures).arg(richtext::kMaxPastedPictures);
+        lines << CountedCut(texts, "CutOnePictureOverLimit", "CutManyPictures", cuts.manyPictures,
+                            richtext::kMaxPastedPictures);
     if (cuts.bigTables == 1)
         lines << texts.GetParam(QStringLiteral("CutLargeTable"))
                      .arg(cuts.largestRows)
@@ -35,7 +49,7 @@ QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& te
     if (cuts.kept && (cuts.deepTables > 0 || cuts.bigTables > 0))
         lines << texts.GetParam(QStringLiteral("CutKeptAsStored"));
     if (rtfGroups > 0)
-        lines << texts.GetParam(QStringLiteral("CutDeepRtfGroups")).arg(rtfGroups).arg(kMaxRtfDepth);
+        lines << CountedCut(texts, "CutDeepRtfGroup", "CutDeepRtfGroups", rtfGroups, kMaxRtfDepth);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -272,12 +272,12 @@ void RichTextTools::BuildControls(QWidget* bar)
     }
 
     // The editor tells the tools what stands at the caret.
-    QObject::connect(rve, &QTextEdit::currentCharFormatChanged, bar, [this] {
-        // An undo that empties the editor leaves the caret with no format
-        // at all (the undone text took it along): it types in the normal
-        // text again, as a new region does.
-        TypeNormalTextWhenEmpty();
+    QObject::connect(rve, &QTextEdit::currentCharFormatChanged, bar, [this, bar] {
         ShowTextStyle();
+        // Once the edit that moved the caret is done: Qt reports the caret
+        // while it finishes an edit, when the caret's format cannot be set.
+        if (TypesWithoutFont())
+            QMetaObject::invokeMethod(bar, [this] { KeepTypingFont(); }, Qt::QueuedConnection);
     });
     QObject::connect(rve, &QTextEdit::cursorPositionChanged, bar, [this] { ShowParaStyle(); });
     // Undo and redo can change the paragraph under a caret that stays put.
@@ -401,10 +401,26 @@ void RichTextTools::Loaded()
     ShowParaStyle();
 }
 
-void RichTextTools::TypeNormalTextWhenEmpty()
+bool RichTextTools::TypesWithoutFont() const
 {
-    if (rve->document()->isEmpty() && !rve->currentCharFormat().hasProperty(QTextFormat::FontFamilies))
-        rve->setCurrentCharFormat(NormalText());
+    // Qt takes the caret's format from the paragraph when the paragraph is
+    // empty: after an undo that empties the content again (a picture pasted
+    // into a new region, then Ctrl+Z) that format names no font, the font box
+    // went blank and what was typed next had no font of its own.
+    const QTextCursor caret = rve->textCursor();
+    return !caret.hasSelection() && caret.block().length() == 1 &&
+           !rve->currentCharFormat().hasProperty(QTextFormat::FontFamilies);
+}
+
+void RichTextTools::KeepTypingFont()
+{
+    if (!TypesWithoutFont())
+        return;
+    // The font and colour of the text before the caret, else the normal
+    // text's, as loading an empty content gives.
+    QTextCharFormat f = NormalText();
+    f.merge(richtools::TypingFormat(*rve));
+    rve->setCurrentCharFormat(f);
 }
 
 void RichTextTools::FocusEditor()

@@ -90,10 +90,11 @@ public:
     static QTextCharFormat NormalText();
     // After loading: an empty document types in NormalText().
     void Loaded();
-    // An empty document whose caret names no font types in NormalText()
-    // again.
-    void TypeNormalTextWhenEmpty();
     void ShowTextStyle();
+    // In an empty paragraph whose format names no font, the caret types in
+    // the font and colour of the text before it, else in NormalText().
+    bool TypesWithoutFont() const;
+    void KeepTypingFont();
     void ShowParaStyle();
     // Applies one property, taken from its tool, to the selection (or to the
     // format of what is typed next when nothing is selected), as one undo step.

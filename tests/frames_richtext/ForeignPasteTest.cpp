@@ -640,6 +640,51 @@ TEST_F(ForeignPaste, APasteUndoneLeavesTheContentAsItWas)
     }
 }
 
+// A paste into a new region taken back with Ctrl+Z (and brought back with
+// Ctrl+Y and taken back again) leaves the caret in the font it had: the
+// font box names it, not an empty entry, and what is typed next is stored
+// in it.
+TEST_F(ForeignPaste, AfterAPasteIsUndoneTheCaretKeepsItsFont)
+{
+    const struct {
+        const char* name;
+        std::function<QMimeData*()> mime;
+    } pastes[] = {
+        {"a picture", [] {
+             auto* m = new QMimeData;
+             QImage image(8, 4, QImage::Format_RGB32);
+             image.fill(Qt::red);
+             m->setImageData(image);
+             return m;
+         }},
+        {"HTML", [] { auto* m = new QMimeData; m->setHtml(QStringLiteral("<p style=\"font-family:Courier\">x</p>")); return m; }},
+    };
+    NFile* screen = NewScreen();
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.name);
+        control->AddProgram();
+        NRegion* region = NewRegion(screen, RegionText);
+        RichTextTools& tools = *FrameOf<TNTextParams>(RegionText)->richPanel->tools;
+        const QString font = tools.EditFont->currentText();
+        ASSERT_EQ(font, QStringLiteral("Arial"));
+        Paste(RegionEditor(), p.mime());
+        Pump();
+        for (Qt::Key key : {Qt::Key_Z, Qt::Key_Y, Qt::Key_Z}) {
+            QTest::keyClick(RegionEditor(), key, Qt::ControlModifier);
+            Pump();
+        }
+        ASSERT_EQ(RegionEditor()->toPlainText(), QString());
+        EXPECT_EQ(tools.EditFont->currentText(), font);
+        QTest::keyClicks(RegionEditor(), QStringLiteral("ab"));
+        Pump();
+        QTextDocument stored;
+        ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+        EXPECT_EQ(stored.toPlainText(), QStringLiteral("ab"));
+        EXPECT_EQ(QTextCursor(&stored).block().begin().fragment().charFormat().fontFamilies().toStringList(),
+                  QStringList{font});
+    }
+}
+
 // Characters no installed font can draw show as boxes in the editor and on
 // the panel: that is said when they come in, pasted as text or HTML or
 // inserted from a text file, with the characters. Text of the scripts the

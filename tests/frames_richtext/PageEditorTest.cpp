@@ -15,6 +15,7 @@
 #include "document/FileRead.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/NoisePhoto.h"
+#include "tests/support/PastesUndone.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/SourceTree.h"
 #include "tests/support/TestGif.h"
@@ -198,6 +199,44 @@ TEST_F(PageEditorTest, TableBeyondTheBudgetIsKeptThroughEdits)
     }
     const QByteArray typed = QByteArray(page).replace("<r>before</r>", "<r>xbefore</r>");
     EXPECT_TRUE(ReadAll(path) == typed) << "typed: " << ReadAll(path).size() << " bytes of " << typed.size();
+}
+
+// A page of paragraphs of their own sizes: each kind of paste at each place
+// taken back with one Ctrl+Z leaves the page file as it was when the editor
+// closes; one letter typed next changes the page by that letter alone.
+TEST_F(PageEditorTest, APasteUndoneLeavesThePageAsItWas)
+{
+    const QByteArray page = testsupport::ParagraphsOfSizes();
+    const QString path = dir.filePath(QStringLiteral("sizes.hf"));
+    WriteAll(path, page);
+    NFileEdit record{path, 0, 0};
+    for (const testsupport::PasteKind& paste : testsupport::kPastesToUndo) {
+        for (int place : testsupport::kPastePlaces) {
+            SCOPED_TRACE(std::string(paste.name) + ", at " + std::to_string(place));
+            TNhfEditorForm form(nullptr, record, Env());
+            QTextCursor caret = form.rve->textCursor();
+            caret.setPosition(place);
+            form.rve->setTextCursor(caret);
+            QApplication::clipboard()->setMimeData(paste.mime());
+            QTest::keyClick(form.rve, Qt::Key_V, Qt::ControlModifier);
+            Pump();
+            ASSERT_NE(form.rve->toPlainText(), QStringLiteral("line 1\nline 2\nline 3\n"));
+            QTest::keyClick(form.rve, Qt::Key_Z, Qt::ControlModifier);
+            Pump();
+            form.done(QDialog::Accepted);
+            EXPECT_EQ(ReadAll(path).toStdString(), page.toStdString());
+        }
+    }
+    QApplication::clipboard()->clear();
+    {
+        TNhfEditorForm form(nullptr, record, Env());
+        form.rve->moveCursor(QTextCursor::Start);
+        QTest::keyClick(form.rve, Qt::Key_X);
+        form.done(QDialog::Accepted);
+    }
+    const QByteArray typed = QByteArray(page).replace(">line 1<", ">xline 1<");
+    ASSERT_NE(typed, page);
+    EXPECT_EQ(ReadAll(path).toStdString(), typed.toStdString());
 }
 
 TEST_F(PageEditorTest, NewPagesTakeTheFirstFreeNumber)
@@ -1163,7 +1202,7 @@ TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
         {OpenButton, "table.hf", "outside", "CutLargeTable"},
         {OpenAtStart, "runs.hf", "run of text 19999", ""},
         {InsertRtf, "runs.rtf", "bold text plain text", ""},
-        {InsertRtf, "deep.rtf", "after", "CutDeepRtfGroups"},
+        {InsertRtf, "deep.rtf", "after", "CutDeepRtfGroup"},
         // More text than a content holds is refused, naming the file.
         {InsertRtf, "big.rtf", "", "InsertTooLarge"},
         {InsertText, "big.txt", "", "InsertTooLarge"},

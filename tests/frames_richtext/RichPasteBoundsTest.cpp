@@ -412,10 +412,19 @@ TEST_F(RichPasteBounds, ATablePastedIntoTheDeepestCellIsLeftOutAndTold)
         EXPECT_FALSE(text.contains(QStringLiteral("in the table"))) << text.toStdString();
         EXPECT_FALSE(Editor()->toPlainText().contains(QStringLiteral("in the table")));
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].contains(QStringLiteral("nested deeper than %1").arg(richtext::kMaxTableDepth)))
-            << messages[0].toStdString();
+        EXPECT_EQ(messages[0], QStringLiteral("A table nested deeper than %1 levels was left out.")
+                                   .arg(richtext::kMaxTableDepth));
         at = Editor()->textCursor();
     }
+    // Two tables: counted.
+    Editor()->setTextCursor(at);
+    messages.clear();
+    auto* two = new QMimeData;
+    two->setHtml(QStringLiteral("<p>text </p><table><tr><td>one</td></tr></table><table><tr><td>two</td></tr></table>"));
+    Paste(two);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("2 tables nested deeper than %1 levels were left out.")
+                               .arg(richtext::kMaxTableDepth));
 }
 
 // HTML as a copy from a web page gives it: 5,000 bold/italic pairs in one

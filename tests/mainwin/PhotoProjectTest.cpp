@@ -9,12 +9,16 @@
 #include "tests/support/TimeBudget.h"
 
 #include "display/richtext/RichContent.h"
+#include "display/richtext/StoredPicture.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
 
 #include "document/FileRead.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
@@ -160,6 +164,65 @@ TEST_F(PhotoProject, PhotosInATextRegionAreSavedAsTheyCameAndOpenAgain)
                 }
             }
     }
+}
+
+// The same photo pasted five times (the clipboard hands over its bytes
+// afresh each time, as a desktop's clipboard does): the region holds one
+// copy of its bytes and one decoded image, shared by the five pictures, and
+// so does the content opened again. The stored format has no way for one
+// picture to name another's data, so the saved file holds the photo five
+// times, and opens with five pictures.
+TEST_F(PhotoProject, APhotoPastedFiveTimesIsHeldOnce)
+{
+    const QByteArray jpeg = Encoded(NoiseImage(1200, 900, 7), "JPEG", 80);
+    auto form = WithTextRegion(QStringLiteral("five.kq3"));
+    RichPanel* panel = Panel(*form);
+    ASSERT_TRUE(panel);
+    // Larger than the region, each paste says so in a box: closed.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->close();
+    });
+    closer.start(20);
+    for (int i = 0; i < 5; ++i) {
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("image/jpeg"), QByteArray(jpeg.constData(), jpeg.size()));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(panel->rve, Qt::Key_V, Qt::ControlModifier);
+    }
+    QGuiApplication::clipboard()->clear();
+    // Held once: every picture's bytes and image are the same memory.
+    const auto heldOnce = [](const QTextDocument& doc, int pictures) {
+        std::vector<QString> names;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    names.push_back(it.fragment().charFormat().toImageFormat().name());
+        ASSERT_EQ(int(names.size()), pictures);
+        const QByteArray firstBytes = richtext::StoredBytes(doc, names[0]);
+        const QImage firstImage = Drawn(doc, names[0]);
+        EXPECT_EQ(firstImage.size(), QSize(1200, 900));
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            const QByteArray bytes = richtext::StoredBytes(doc, name);
+            EXPECT_EQ(bytes.constData(), firstBytes.constData()) << "one copy of the bytes";
+            EXPECT_EQ(Drawn(doc, name).constBits(), firstImage.constBits()) << "one decoded image";
+        }
+    };
+    heldOnce(*panel->rve->document(), 5);
+
+    form->Action(QStringLiteral("fSave"))->trigger();
+    const QString path = screen->document->dir + screen->document->fileName;
+    form.reset();
+    QString error;
+    const auto reopened = NkqFile::Open(path, &error);
+    ASSERT_TRUE(reopened) << error.toStdString();
+    const QByteArray content = reopened->GetProgram(0)->regions.at(0)->content.Bytes();
+    EXPECT_EQ(content.count("<img "), 5);
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::Read(content, doc));
+    heldOnce(doc, 5);
 }
 
 // A picture that would carry the project past what the reader opens (a

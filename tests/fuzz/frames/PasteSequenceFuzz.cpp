@@ -5,7 +5,8 @@
 // A paste is RTF when it starts "{\rtf", HTML when it starts with "<", a
 // picture when it decodes as one, else plain text. After each step the stored
 // content must read back to what the editor shows, and write again to the
-// same bytes.
+// same bytes. Then Ctrl+Z until nothing is left to undo must give back the
+// bytes of the empty editor it started from.
 #include "frames/richtext/RichClipboard.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichReports.h"
@@ -125,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Editor edit;
     edit.regionSize = [] { return QSize(128, 32); };
+    const QByteArray empty = richtext::Write(*edit.document());
     Paste(edit, parts.value(0));
     CheckStored(*edit.document());
     Key(edit, Qt::Key_End, Qt::ControlModifier);
@@ -135,5 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckStored(*edit.document());
     if (edit.document()->characterCount() - 1 > richtools::kMaxContentCharacters + 128)
         std::abort();  // the pastes brought in more than a content holds
+    // Each paste is one step, and so is each typed word: a bounded count.
+    for (int i = 0; i < 1000 && edit.document()->isUndoAvailable(); ++i)
+        Key(edit, Qt::Key_Z, Qt::ControlModifier);
+    if (richtext::Write(*edit.document()) != empty)
+        std::abort();  // undone to the start, the content is not what it was
     return 0;
 }

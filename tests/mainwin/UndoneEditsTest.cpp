@@ -112,6 +112,7 @@ TEST_F(UndoneEdits, APasteUndoneLeavesTheRegionAndTheFileAsTheyWere)
             form->Control().SelectRegion(0, 0, 1);
             messages.clear();
             form->Action(QStringLiteral("fSave"))->trigger();
+            ASSERT_TRUE(SavesEnded(*form));
             EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(ReadAll(path), fileBefore);
             EXPECT_EQ(Inode(path), inodeBefore) << "written again";
@@ -128,6 +129,7 @@ TEST_F(UndoneEdits, APasteUndoneLeavesTheRegionAndTheFileAsTheyWere)
     ASSERT_NE(typed, stored);
     EXPECT_EQ(region.content.Bytes().toStdString(), typed.toStdString());
     form->Action(QStringLiteral("fSave"))->trigger();
+    ASSERT_TRUE(SavesEnded(*form));
     form.reset();
     const auto reopened = NkqFile::Open(path);
     ASSERT_TRUE(reopened);

@@ -241,6 +241,10 @@ bool Reporting(QString& error, const CompileServices& services, Compile&& compil
                         .GetParam(QStringLiteral("RegionTooLargeToDraw"), QStringLiteral("Cannot make a %1 x %2 LED image"))
                         .arg(e.width)
                         .arg(e.height);
+        } else if (e.picturesOverBudget > 0) {
+            error = display::PicturesOverBudgetText(
+                e.picturesOverBudget,
+                CompileTexts(services.language).GetParam(QLatin1String(display::kPicturesOverBudgetKey), {}));
         } else {
             error = QString::fromStdString(e.what());
         }

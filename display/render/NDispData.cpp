@@ -417,6 +417,8 @@ int NDispData::RenderPicture(const QString& path, const QImage* bitmap)
         return frames;
     }
     QImage work = picture.First();
+    if (picture.OverBudget())
+        throw RenderError::PicturesOverBudget(1);
     if (work.isNull())
         throw RenderError(QStringLiteral("Cannot read picture \"%1\": %2").arg(path, picture.Reason()).toStdString());
     work.convertTo(QImage::Format_ARGB32_Premultiplied);

@@ -3,6 +3,7 @@
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
 #include "display/richtext/SealedDocument.h"
+#include "document/PictureBudget.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -26,12 +27,32 @@ std::unique_ptr<QTextDocument> LoadDocument(const QByteArray& content)
     if (content.isEmpty())
         return doc;
     QString error;
-    if (!richtext::Read(content, *doc, &error))
+    richtext::ReadCuts cuts;
+    if (!richtext::Read(content, *doc, &error, &cuts))
         throw RenderError(QStringLiteral("Rich content cannot be read: %1").arg(error).toStdString());
+    // The LEDs never show a text without the pictures it holds.
+    if (cuts.picturesOverBudget > 0)
+        throw RenderError::PicturesOverBudget(cuts.picturesOverBudget);
     return doc;
 }
 
 }  // namespace
+
+QString PicturesOverBudgetText(int count, const QString& words)
+{
+    const QString text = words.isEmpty()
+                             ? QStringLiteral("%1 pictures were left out: the pictures decoded at once would take "
+                                              "more than the %2 MB of memory they may have.")
+                             : words;
+    return text.arg(count).arg(picturebudget::kBytes / (1024 * 1024));
+}
+
+RenderError RenderError::PicturesOverBudget(int count)
+{
+    RenderError error(PicturesOverBudgetText(count).toStdString());
+    error.picturesOverBudget = count;
+    return error;
+}
 
 RichPages::RichPages(const QByteArray& content, int width) : doc_(LoadDocument(content))
 {

@@ -70,7 +70,14 @@ struct ReadCuts {
     // Pictures whose data the content does not carry (named by a file or web
     // address, or damaged); counted where content is inserted, not by Read.
     int picturesWithoutData = 0;
-    bool Any() const { return deepTables > 0 || deepMarkup > 0 || manyPictures > 0 || bigTables > 0 || picturesWithoutData > 0; }
+    // Pictures not decoded: the decoded pictures would take more memory
+    // than they may (document/PictureBudget.h).
+    int picturesOverBudget = 0;
+    bool Any() const
+    {
+        return deepTables > 0 || deepMarkup > 0 || manyPictures > 0 || bigTables > 0 || picturesWithoutData > 0 ||
+               picturesOverBudget > 0;
+    }
 };
 
 // What a read does with a table beyond its bounds. Drop leaves it out. Keep

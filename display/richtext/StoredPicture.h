@@ -18,6 +18,9 @@ struct StoredPicture {
     QByteArray bytes;  // what the content stores; empty: nothing to store
     QImage image;      // what is drawn; null when the bytes do not decode
     int frames = 1;    // frames the picture came with; only the first is kept
+    // Not decoded: the decoded pictures would take more memory than they
+    // may (PictureBudget.h).
+    bool overBudget = false;
 
     bool IsNull() const { return bytes.isEmpty() || image.isNull(); }
 };

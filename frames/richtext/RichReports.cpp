@@ -2,6 +2,7 @@
 
 #include "frames/richtext/RtfText.h"
 
+#include "display/render/NDispData.h"
 #include "display/richtext/Nesting.h"
 
 #include <QStringList>
@@ -32,6 +33,9 @@ QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& te
         lines << texts.GetParam(QStringLiteral("CutPictureWithoutData"));
     else if (cuts.picturesWithoutData > 1)
         lines << texts.GetParam(QStringLiteral("CutPicturesWithoutData")).arg(cuts.picturesWithoutData);
+    if (cuts.picturesOverBudget > 0)
+        lines << display::PicturesOverBudgetText(cuts.picturesOverBudget,
+                                                 texts.GetParam(QLatin1String(display::kPicturesOverBudgetKey)));
     if (cuts.kept && (cuts.deepTables > 0 || cuts.bigTables > 0))
         lines << texts.GetParam(QStringLiteral("CutKeptAsStored"));
     if (rtfGroups > 0)

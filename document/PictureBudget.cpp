@@ -12,6 +12,16 @@
 
 namespace picturebudget {
 
+// The fuzz build sets its own figure (document/CMakeLists.txt).
+#ifndef TAVREL_PICTURE_BUDGET_MB
+#define TAVREL_PICTURE_BUDGET_MB 1024
+#endif
+
+qint64 Bytes()
+{
+    return qint64(TAVREL_PICTURE_BUDGET_MB) * 1024 * 1024;
+}
+
 namespace {
 
 struct Keeper;
@@ -113,14 +123,14 @@ void Share::Release()
 Share TakeForDecode(qint64 bytes)
 {
     Share share;
-    if (bytes < 0 || bytes > kBytes)
+    if (bytes < 0 || bytes > Bytes())
         return share;
     Budget& b = Global();
     std::unique_lock lock(b.mutex);
     for (;;) {
         if (platform::CancelRequested())
             return share;
-        if (b.inUse + bytes <= kBytes)
+        if (b.inUse + bytes <= Bytes())
             break;
         // Only decodes under way give memory back soon; what pictures hold
         // stays as long as the documents that show them.

@@ -3,7 +3,7 @@
 // will fill; the decoded image then holds its own share for as long as any
 // copy of it lives, wherever the copies went (a document, a cache, a frame
 // under way) and on whatever thread the last one goes. A decode that would
-// carry the total past kBytes is refused, so a small file of a huge picture,
+// carry the total past Bytes() is refused, so a small file of a huge picture,
 // or many of them, costs a refusal the user is told of rather than
 // gigabytes or a failed allocation.
 #pragma once
@@ -14,15 +14,11 @@
 
 namespace picturebudget {
 
-// Enough for the largest picture a file may hold (PictureFile's bound)
-// decoded while as much again is held elsewhere (the region's editor holds
-// the pictures the compiler decodes as well).
-#ifdef TAVREL_FUZZ_TARGET
-// The fuzzers run under a memory limit well below the program's budget.
-inline constexpr qint64 kBytes = 256LL * 1024 * 1024;
-#else
-inline constexpr qint64 kBytes = 1024LL * 1024 * 1024;
-#endif
+// The budget in bytes: enough for the largest picture a file may hold
+// (PictureFile's bound) decoded while as much again is held elsewhere (the
+// region's editor holds the pictures the compiler decodes as well). 1 GB;
+// the fuzz build, which runs under a memory limit, has less.
+qint64 Bytes();
 
 // A part of the budget, given back when it goes. Move-only.
 class Share {

@@ -105,7 +105,7 @@ QImage PictureFile::Decode()
             return {};
         overBudget_ = true;
         Fail(QStringLiteral("the pictures decoded at once would take more than the %1 MB of memory they may have")
-                 .arg(picturebudget::kBytes / (1024 * 1024)));
+                 .arg(picturebudget::Bytes() / (1024 * 1024)));
         return {};
     }
     return picturebudget::Held(reader_->read(), std::move(share));

@@ -4,6 +4,7 @@
 #include "display/pipeline/DataHeads.h"
 
 #include "display/render/NDispData.h"
+#include "display/richtext/StoredPicture.h"
 
 #include "platform/Cancel.h"
 #include "platform/Messages.h"
@@ -242,9 +243,9 @@ bool Reporting(QString& error, const CompileServices& services, Compile&& compil
                         .arg(e.width)
                         .arg(e.height);
         } else if (e.picturesOverBudget > 0) {
-            error = display::PicturesOverBudgetText(
+            error = richtext::PicturesOverBudgetText(
                 e.picturesOverBudget,
-                CompileTexts(services.language).GetParam(QLatin1String(display::kPicturesOverBudgetKey), {}));
+                CompileTexts(services.language).GetParam(QLatin1String(richtext::kPicturesOverBudgetKey), {}));
         } else {
             error = QString::fromStdString(e.what());
         }

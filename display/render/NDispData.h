@@ -84,16 +84,10 @@ public:
 
     // `count` pictures were not decoded: the decoded pictures would take
     // more memory than they may (document/PictureBudget.h). The compiler
-    // tells the user in their language (PicturesOverBudgetText).
+    // tells the user in their language (richtext::PicturesOverBudgetText).
     static RenderError PicturesOverBudget(int count);
     int picturesOverBudget = 0;
 };
-
-// The words for RenderError::PicturesOverBudget, in English; the language
-// files hold them under the key kPicturesOverBudgetKey, with the count as %1
-// and the budget in MB as %2.
-inline constexpr const char* kPicturesOverBudgetKey = "CutPicturesOverMemory";
-QString PicturesOverBudgetText(int count, const QString& words = {});
 
 class NDispData {
 public:

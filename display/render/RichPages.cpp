@@ -3,7 +3,7 @@
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
 #include "display/richtext/SealedDocument.h"
-#include "document/PictureBudget.h"
+#include "display/richtext/StoredPicture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -38,18 +38,9 @@ std::unique_ptr<QTextDocument> LoadDocument(const QByteArray& content)
 
 }  // namespace
 
-QString PicturesOverBudgetText(int count, const QString& words)
-{
-    const QString text = words.isEmpty()
-                             ? QStringLiteral("%1 pictures were left out: the pictures decoded at once would take "
-                                              "more than the %2 MB of memory they may have.")
-                             : words;
-    return text.arg(count).arg(picturebudget::kBytes / (1024 * 1024));
-}
-
 RenderError RenderError::PicturesOverBudget(int count)
 {
-    RenderError error(PicturesOverBudgetText(count).toStdString());
+    RenderError error(richtext::PicturesOverBudgetText(count).toStdString());
     error.picturesOverBudget = count;
     return error;
 }

@@ -200,6 +200,15 @@ void CopyPicture(const QTextDocument& source, const QString& from, QTextDocument
     target.addResource(QTextDocument::ImageResource, QUrl(to), drawn);
 }
 
+QString PicturesOverBudgetText(int count, const QString& words)
+{
+    const QString text = words.isEmpty()
+                             ? QStringLiteral("%1 pictures were left out: the pictures decoded at once would take "
+                                              "more than the %2 MB of memory they may have.")
+                             : words;
+    return text.arg(count).arg(picturebudget::Bytes() / (1024 * 1024));
+}
+
 qint64 StoredCost(qint64 storedBytes)
 {
     return (storedBytes + 2) / 3 * 4;

@@ -37,6 +37,12 @@ StoredPicture PictureFromImage(const QImage& image);
 // Throws platform::Cancelled when the thread's work is given up.
 StoredPicture PictureFromStored(const QByteArray& bytes);
 
+// The words for pictures left out by the memory budget of decoded pictures:
+// `words` from the language files (key kPicturesOverBudgetKey, the count as
+// %1 and the budget in MB as %2), or English when empty.
+inline constexpr const char* kPicturesOverBudgetKey = "CutPicturesOverMemory";
+QString PicturesOverBudgetText(int count, const QString& words = {});
+
 // Puts the picture into doc under `name` (both the image drawn and the
 // bytes stored), replacing any picture of that name.
 void AddPicture(QTextDocument& doc, const QString& name, const StoredPicture& picture);

@@ -6,6 +6,8 @@
 #include "editor/model/NRegion.h"
 #include "editor/widgets/NPanel.h"
 
+#include "display/richtext/StoredPicture.h"
+
 #include "document/NStream.h"
 #include "document/NkqRegion.h"
 
@@ -147,8 +149,8 @@ void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages,
         const auto& host = panel->region->program->file->control->host;
         const QString text =
             fault.overBudget > 0
-                ? display::PicturesOverBudgetText(fault.overBudget,
-                                                  host.GetParam(QLatin1String(display::kPicturesOverBudgetKey)))
+                ? richtext::PicturesOverBudgetText(fault.overBudget,
+                                                  host.GetParam(QLatin1String(richtext::kPicturesOverBudgetKey)))
                 : fault.text;
         panel->ShowFault(host.GetParam("RegionCannotBeShown") + QLatin1Char('\n') + text);
         return;

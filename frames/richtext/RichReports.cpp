@@ -2,8 +2,8 @@
 
 #include "frames/richtext/RtfText.h"
 
-#include "display/render/NDispData.h"
 #include "display/richtext/Nesting.h"
+#include "display/richtext/StoredPicture.h"
 
 #include <QStringList>
 
@@ -34,8 +34,8 @@ QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& te
     else if (cuts.picturesWithoutData > 1)
         lines << texts.GetParam(QStringLiteral("CutPicturesWithoutData")).arg(cuts.picturesWithoutData);
     if (cuts.picturesOverBudget > 0)
-        lines << display::PicturesOverBudgetText(cuts.picturesOverBudget,
-                                                 texts.GetParam(QLatin1String(display::kPicturesOverBudgetKey)));
+        lines << richtext::PicturesOverBudgetText(cuts.picturesOverBudget,
+                                                 texts.GetParam(QLatin1String(richtext::kPicturesOverBudgetKey)));
     if (cuts.kept && (cuts.deepTables > 0 || cuts.bigTables > 0))
         lines << texts.GetParam(QStringLiteral("CutKeptAsStored"));
     if (rtfGroups > 0)

@@ -375,7 +375,7 @@ TEST_F(PhotoProject, HugePicturesStayWithinTheirMemoryBudgetAndTheUserIsTold)
     // The budget and what the program needs besides it; each picture
     // decoded once took 484 MB more.
     constexpr qint64 kMB = 1024 * 1024;
-    EXPECT_LT(end.peak - start.now, picturebudget::kBytes + 512 * kMB)
+    EXPECT_LT(end.peak - start.now, picturebudget::Bytes() + 512 * kMB)
         << "peak " << end.peak / kMB << " MB, " << start.now / kMB << " MB at the start";
 #endif
 

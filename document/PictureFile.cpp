@@ -1,6 +1,7 @@
 #include "document/PictureFile.h"
 
 #include "document/FileRead.h"
+#include "document/PictureBudget.h"
 #include "platform/Cancel.h"
 
 #include <QDir>
@@ -91,12 +92,31 @@ void PictureFile::Fail(const QString& reason)
     reader_.reset();
 }
 
+QImage PictureFile::Decode()
+{
+    // The reader fills a picture of the file's own size (most kinds scale
+    // after decoding whole), and the scaled one beside it.
+    qint64 bytes = sourceSize_.isValid() ? DecodedBytes(sourceSize_) : 0;
+    if (const QSize scaled = reader_->scaledSize(); scaled.isValid())
+        bytes += DecodedBytes(scaled);
+    picturebudget::Share share = picturebudget::TakeForDecode(bytes);
+    if (!share.Taken()) {
+        if (platform::CancelRequested())
+            return {};
+        overBudget_ = true;
+        Fail(QStringLiteral("the pictures decoded at once would take more than the %1 MB of memory they may have")
+                 .arg(picturebudget::Bytes() / (1024 * 1024)));
+        return {};
+    }
+    return picturebudget::Held(reader_->read(), std::move(share));
+}
+
 QImage PictureFile::First()
 {
     if (!reader_)
         return {};
-    const QImage image = reader_->read();
-    if (image.isNull())
+    const QImage image = Decode();
+    if (image.isNull() && reader_)
         Fail(QStringLiteral("not a picture that can be read (%1)").arg(reader_->errorString()));
     return image;
 }
@@ -110,5 +130,5 @@ QImage PictureFile::Next()
 {
     if (!reader_ || !reader_->canRead())
         return {};
-    return reader_->read();
+    return Decode();
 }

@@ -2,7 +2,8 @@
 // the one file reader, the decoding from memory. A picture too large to be
 // decoded whole in the usual memory bound is decoded at the size it will be
 // shown, so a big photo still works; only a picture that truly cannot be
-// decoded is refused, with the reason.
+// decoded is refused, with the reason. Every decode goes through the one
+// memory budget of decoded pictures (PictureBudget.h).
 #pragma once
 
 #include <QBuffer>
@@ -50,6 +51,9 @@ public:
     const QString& Error() const { return error_; }
     // The reason alone.
     const QString& Reason() const { return reason_; }
+    // Whether the picture was refused because the decoded pictures of the
+    // program would take more than their memory budget (PictureBudget.h).
+    bool OverBudget() const { return overBudget_; }
     // The file's bytes as read, and the kind its content is ("jpeg", "png",
     // "gif", ...; empty when it is no picture).
     const QByteArray& Bytes() const { return bytes_; }
@@ -63,6 +67,8 @@ public:
 private:
     void Open(QSize shownAt);
     void Fail(const QString& reason);
+    // Reads the next picture within the memory budget; null when refused.
+    QImage Decode();
 
     QString name_;
     QByteArray bytes_;
@@ -72,4 +78,5 @@ private:
     QByteArray format_;
     QString error_;
     QString reason_;
+    bool overBudget_ = false;
 };

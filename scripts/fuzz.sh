@@ -31,11 +31,11 @@ for f in "${targets[@]}"; do
   # A slow or swelling input is a failure: each input gets 2 s and far less
   # memory than a user's machine has, and inputs may be as long as the
   # hostile files that once froze the program. The memory limit sits above
-  # what the program allows by design under the sanitizers (a picture may
-  # decode to 512 MB; the kept decodes and base64 texts of recent pictures,
-  # and the sanitizer's quarantine, come on top), so that only an input
-  # that gets past those bounds fails it.
-  if "$f" -max_total_time="$secs" -timeout=2 -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 \
+  # what the program allows by design under the sanitizers (the fuzz
+  # build's budget of decoded pictures, document/CMakeLists.txt; the kept
+  # base64 texts of recent pictures and the sanitizer's quarantine come on
+  # top), so that only an input that gets past those bounds fails it.
+  if "$f" -max_total_time="$secs" -timeout=2 -rss_limit_mb=768 -max_len=262144 -print_final_stats=1 \
        -artifact_prefix="build-fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     runs="$(awk '/^stat::number_of_executed_units:/ { print $2 }' "$log")"
     echo "   ok: ${runs:-?} runs, corpus $(find "$corpus" -type f | wc -l) inputs"

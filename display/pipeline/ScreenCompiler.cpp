@@ -4,6 +4,7 @@
 #include "display/pipeline/DataHeads.h"
 
 #include "display/render/NDispData.h"
+#include "display/richtext/StoredPicture.h"
 
 #include "platform/Cancel.h"
 #include "platform/Messages.h"
@@ -309,6 +310,10 @@ bool Reporting(QString& error, const CompileServices& services, Compile&& compil
                         .GetParam(QStringLiteral("RegionTooLargeToDraw"), QStringLiteral("Cannot make a %1 x %2 LED image"))
                         .arg(e.width)
                         .arg(e.height);
+        } else if (e.picturesOverBudget > 0) {
+            error = richtext::PicturesOverBudgetText(
+                e.picturesOverBudget,
+                CompileTexts(services.language).GetParam(QLatin1String(richtext::kPicturesOverBudgetKey), {}));
         } else {
             error = QString::fromStdString(e.what());
         }

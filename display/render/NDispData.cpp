@@ -489,6 +489,8 @@ int NDispData::RenderPicture(const QString& path, const QImage* bitmap)
         return counted;
     }
     QImage work = picture.First();
+    if (picture.OverBudget())
+        throw RenderError::PicturesOverBudget(1);
     if (work.isNull())
         throw RenderError(QStringLiteral("Cannot read picture \"%1\": %2").arg(path, picture.Reason()).toStdString());
     // Every image of an animation is decoded at the size of its whole

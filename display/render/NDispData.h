@@ -94,6 +94,11 @@ public:
     bool tooManyFrames = false;
     bool overRoom = false;
     std::int64_t frames = 0;
+    // `count` pictures were not decoded: the decoded pictures would take
+    // more memory than they may (document/PictureBudget.h). The compiler
+    // tells the user in their language (richtext::PicturesOverBudgetText).
+    static RenderError PicturesOverBudget(int count);
+    int picturesOverBudget = 0;
 };
 
 class NDispData {

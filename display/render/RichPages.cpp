@@ -3,6 +3,7 @@
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
 #include "display/richtext/SealedDocument.h"
+#include "display/richtext/StoredPicture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -27,12 +28,23 @@ std::unique_ptr<QTextDocument> LoadDocument(const QByteArray& content)
     if (content.isEmpty())
         return doc;
     QString error;
-    if (!richtext::Read(content, *doc, &error))
+    richtext::ReadCuts cuts;
+    if (!richtext::Read(content, *doc, &error, &cuts))
         throw RenderError(QStringLiteral("Rich content cannot be read: %1").arg(error).toStdString());
+    // The LEDs never show a text without the pictures it holds.
+    if (cuts.picturesOverBudget > 0)
+        throw RenderError::PicturesOverBudget(cuts.picturesOverBudget);
     return doc;
 }
 
 }  // namespace
+
+RenderError RenderError::PicturesOverBudget(int count)
+{
+    RenderError error(richtext::PicturesOverBudgetText(count).toStdString());
+    error.picturesOverBudget = count;
+    return error;
+}
 
 RichPages::RichPages(const QByteArray& content, int width) : content_(content), doc_(LoadDocument(content))
 {

@@ -869,6 +869,18 @@ private:
         // instead, and a stored name may be any path (a FIFO that blocks, a
         // picture of someone else's).
         const StoredPicture picture = PictureFromStored(data);
+        if (picture.overBudget) {
+            ++cuts_.picturesOverBudget;
+            // An editor keeps the picture's place and stored bytes, so that
+            // what it writes back still holds the picture; it draws nothing.
+            if (keep_) {
+                QImage nothing(1, 1, QImage::Format_ARGB32_Premultiplied);
+                nothing.fill(Qt::transparent);
+                AddPicture(doc_, f.name(), StoredPicture{data, nothing});
+                cursor_.insertImage(f);
+            }
+            return;
+        }
         if (picture.image.isNull()) {
             qWarning("Rich content: picture \"%s\" left out (line %lld): "
                      "its stored data is not a picture that can be read",
@@ -1240,7 +1252,9 @@ bool ReadParagraphsAt(const QByteArray& bytes, const QTextCursor& cursor, bool i
     if (!cursor.document())
         return false;
     Reader reader(bytes, cursor, intoBlock);
-    return reader.Run(nullptr);
+    // A picture the memory budget refused is never left out quietly: the
+    // caller reads the whole content again, which says so.
+    return reader.Run(nullptr) && reader.Cuts().picturesOverBudget == 0;
 }
 
 QByteArray PngBytes(const QImage& image)

@@ -74,7 +74,14 @@ struct ReadCuts {
     // Pictures whose data the content does not carry (named by a file or web
     // address, or damaged); counted where content is inserted, not by Read.
     int picturesWithoutData = 0;
-    bool Any() const { return deepTables > 0 || deepMarkup > 0 || manyPictures > 0 || bigTables > 0 || picturesWithoutData > 0; }
+    // Pictures not decoded: the decoded pictures would take more memory
+    // than they may (document/PictureBudget.h).
+    int picturesOverBudget = 0;
+    bool Any() const
+    {
+        return deepTables > 0 || deepMarkup > 0 || manyPictures > 0 || bigTables > 0 || picturesWithoutData > 0 ||
+               picturesOverBudget > 0;
+    }
 };
 
 // What a read does with a table beyond its bounds. Drop leaves it out. Keep
@@ -128,7 +135,8 @@ TopParagraphs ParagraphsOf(const QByteArray& bytes);
 // document at the cursor: the first paragraph into the cursor's block (an
 // empty one) when `intoBlock`, as Read fills a new document; otherwise each
 // paragraph into a block inserted at the cursor. False on damaged bytes
-// (the document is then changed in part).
+// or a picture the memory budget refused (the document is then changed in
+// part).
 bool ReadParagraphsAt(const QByteArray& bytes, const QTextCursor& cursor, bool intoBlock);
 
 // Serialises doc. The same document always gives the same bytes. A picture

@@ -1,5 +1,6 @@
 #include "display/richtext/StoredPicture.h"
 
+#include "document/PictureBudget.h"
 #include "document/PictureFile.h"
 #include "platform/Cancel.h"
 #include "display/richtext/RichContent.h"
@@ -10,6 +11,7 @@
 
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace richtext {
 
@@ -22,7 +24,9 @@ QUrl BytesUrl(const QString& name) { return QUrl(QStringLiteral("tavrel-stored-p
 // Opaque pictures are held as RGB32 and others as premultiplied ARGB32: the
 // forms the window's pixmaps take as they are, so that drawing never
 // converts the whole picture again. The pixels drawn stay the same.
-QImage DrawingForm(QImage image)
+// The form converted to is counted in the memory budget of decoded pictures
+// (the decode it came from gives its share back as it goes).
+QImage DrawingFormOf(QImage image)
 {
     if (image.isNull())
         return image;
@@ -38,11 +42,19 @@ QImage DrawingForm(QImage image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+QImage DrawingForm(QImage image)
+{
+    return picturebudget::Held(DrawingFormOf(std::move(image)));
+}
+
 // The pictures decoded last, by their stored bytes. A text's content is read
 // again at each render of its preview and on each edit, and a 12-megapixel
 // photo takes a tenth of a second to decode; the same bytes decode to the
 // same image, which is shared (not copied) by every reader. Bounded in
 // pixels, so that at most a few photos stay held once no document has them.
+// A picture still shown by some document (the region's editor, the panel's
+// render, the compiler) is found as well, however large, so that one decode
+// serves them all within the memory budget.
 class DecodedPictures {
 public:
     struct Entry {
@@ -67,15 +79,31 @@ public:
             held_.push_front(entry);
             return entry;
         }
+        for (auto it = live_.begin(); it != live_.end();) {
+            if (it->bytes.size() != bytes.size() || it->bytes != bytes) {
+                ++it;
+                continue;
+            }
+            if (QImage image = picturebudget::Again(it->id); !image.isNull())
+                return {it->bytes, std::move(image)};
+            it = live_.erase(it);
+        }
         return {};
     }
 
     void Keep(const QByteArray& bytes, const QImage& image)
     {
-        const qint64 pixels = qint64(image.width()) * image.height();
-        if (image.isNull() || pixels > kPixels)
+        if (image.isNull())
             return;
         std::lock_guard lock(mutex_);
+        if (const quint64 id = picturebudget::HeldId(image)) {
+            // Pictures no document shows any longer are forgotten as others come.
+            std::erase_if(live_, [](const Live& l) { return picturebudget::Again(l.id).isNull(); });
+            live_.push_back({bytes, id});
+        }
+        const qint64 pixels = qint64(image.width()) * image.height();
+        if (pixels > kPixels)
+            return;
         held_.push_front({bytes, image});
         pixels_ += pixels;
         while (pixels_ > kPixels) {
@@ -85,9 +113,14 @@ public:
     }
 
 private:
+    struct Live {
+        QByteArray bytes;
+        quint64 id = 0;
+    };
     static constexpr qint64 kPixels = qint64(32) << 20;
     std::mutex mutex_;
     std::deque<Entry> held_;
+    std::vector<Live> live_;
     qint64 pixels_ = 0;
 };
 
@@ -114,7 +147,7 @@ StoredPicture PictureFromFile(PictureFile& file)
     }
     QImage image = DrawingForm(file.First());
     if (image.isNull())
-        return {};
+        return {.overBudget = file.OverBudget()};
     const int frames = file.FrameCount();
     if (ownBytes && image.size() == file.SourceSize()) {
         Decoded().Keep(file.Bytes(), image);
@@ -153,7 +186,7 @@ StoredPicture PictureFromStored(const QByteArray& bytes)
     QImage image = DrawingForm(file.First());
     platform::ThrowIfCancelled();
     Decoded().Keep(bytes, image);
-    return {bytes, std::move(image)};
+    return {bytes, std::move(image), 1, file.OverBudget()};
 }
 
 void AddPicture(QTextDocument& doc, const QString& name, const StoredPicture& picture)
@@ -188,6 +221,15 @@ void CopyPicture(const QTextDocument& source, const QString& from, QTextDocument
         return;
     }
     target.addResource(QTextDocument::ImageResource, QUrl(to), drawn);
+}
+
+QString PicturesOverBudgetText(int count, const QString& words)
+{
+    const QString text = words.isEmpty()
+                             ? QStringLiteral("%1 pictures were left out: the pictures decoded at once would take "
+                                              "more than the %2 MB of memory they may have.")
+                             : words;
+    return text.arg(count).arg(picturebudget::Bytes() / (1024 * 1024));
 }
 
 qint64 StoredCost(qint64 storedBytes)

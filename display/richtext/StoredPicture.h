@@ -18,6 +18,9 @@ struct StoredPicture {
     QByteArray bytes;  // what the content stores; empty: nothing to store
     QImage image;      // what is drawn; null when the bytes do not decode
     int frames = 1;    // frames the picture came with; only the first is kept
+    // Not decoded: the decoded pictures would take more memory than they
+    // may (PictureBudget.h).
+    bool overBudget = false;
 
     bool IsNull() const { return bytes.isEmpty() || image.isNull(); }
 };
@@ -33,6 +36,12 @@ StoredPicture PictureFromImage(const QImage& image);
 // they are (so that writing them back gives them unchanged) and decoded.
 // Throws platform::Cancelled when the thread's work is given up.
 StoredPicture PictureFromStored(const QByteArray& bytes);
+
+// The words for pictures left out by the memory budget of decoded pictures:
+// `words` from the language files (key kPicturesOverBudgetKey, the count as
+// %1 and the budget in MB as %2), or English when empty.
+inline constexpr const char* kPicturesOverBudgetKey = "CutPicturesOverMemory";
+QString PicturesOverBudgetText(int count, const QString& words = {});
 
 // Puts the picture into doc under `name` (both the image drawn and the
 // bytes stored), replacing any picture of that name.

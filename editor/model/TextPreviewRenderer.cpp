@@ -1,7 +1,12 @@
 #include "editor/model/TextPreviewRenderer.h"
 
+#include "editor/model/NControl.h"
+#include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
 #include "editor/model/NRegion.h"
 #include "editor/widgets/NPanel.h"
+
+#include "display/richtext/StoredPicture.h"
 
 #include "document/NStream.h"
 #include "document/NkqRegion.h"
@@ -106,6 +111,8 @@ void TextPreviewRenderer::Run(std::stop_token stop)
         }
         QByteArray pages;
         display::NDispData::FramesHeld held;
+        QString fault;
+        int overBudget = 0;
         try {
             // Leaving the program stops the render where it is: decoding a
             // picture and drawing a page ask the stop token.
@@ -125,18 +132,22 @@ void TextPreviewRenderer::Run(std::stop_token stop)
                 pages = disp.OutStream().Bytes();
         } catch (const platform::Cancelled&) {
             return;
+        } catch (const display::RenderError& e) {
+            fault = QString::fromStdString(e.what());
+            overBudget = e.picturesOverBudget;
         } catch (const std::exception& e) {
             qWarning("%s", e.what());
         }
-        deliver_->Enqueue([this, id = job.id, pages = std::move(pages), held, settings = job.settings] {
-            Deliver(id, pages, held, settings);
+        deliver_->Enqueue([this, id = job.id, pages = std::move(pages), held, settings = job.settings,
+                           fault = std::move(fault), overBudget] {
+            Deliver(id, pages, held, settings, Fault{fault, overBudget});
         });
     }
 }
 
 void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages,
                                   const display::NDispData::FramesHeld& held,
-                                  const display::ConversionSettings& settings)
+                                  const display::ConversionSettings& settings, const Fault& fault)
 {
     const auto it = waiting_.find(id);
     if (it == waiting_.end())
@@ -145,7 +156,20 @@ void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages,
     waiting_.erase(it);
     std::erase_if(idOfPanel_, [&](const auto& entry) { return entry.second == id; });
     NPanel* panel = waiting.panel.data();
-    if (!panel || !panel->region || panel->region->previewTicket != waiting.ticket || pages.isEmpty())
+    if (!panel || !panel->region || panel->region->previewTicket != waiting.ticket)
+        return;
+    if (!fault.text.isEmpty()) {
+        // Said in the panel, never an old picture left in its place.
+        const auto& host = panel->region->program->file->control->host;
+        const QString text =
+            fault.overBudget > 0
+                ? richtext::PicturesOverBudgetText(fault.overBudget,
+                                                  host.GetParam(QLatin1String(richtext::kPicturesOverBudgetKey)))
+                : fault.text;
+        panel->ShowFault(host.GetParam("RegionCannotBeShown") + QLatin1Char('\n') + text);
+        return;
+    }
+    if (pages.isEmpty())
         return;
     // A page outside these is rendered when the panel turns to it, from the
     // region as it is then.

@@ -84,9 +84,16 @@ private:
         std::uint64_t ticket = 0;
     };
 
+    // Why a render gave no pages: the renderer's words, and how many
+    // pictures the memory budget of decoded pictures left out.
+    struct Fault {
+        QString text;
+        int overBudget = 0;
+    };
+
     void Run(std::stop_token stop);
     void Deliver(std::uint64_t id, const QByteArray& pages, const display::NDispData::FramesHeld& held,
-                 const display::ConversionSettings& settings);
+                 const display::ConversionSettings& settings, const Fault& fault);
 
     // User-interface thread only. A panel's id is its request queued or
     // under way; a render of it asked for later while that one is queued

@@ -3,6 +3,7 @@
 #include "frames/richtext/RtfText.h"
 
 #include "display/richtext/Nesting.h"
+#include "display/richtext/StoredPicture.h"
 
 #include <QStringList>
 
@@ -46,6 +47,9 @@ QString CutReport(const richtext::ReadCuts& cuts, int rtfGroups, const Texts& te
         lines << texts.GetParam(QStringLiteral("CutPictureWithoutData"));
     else if (cuts.picturesWithoutData > 1)
         lines << texts.GetParam(QStringLiteral("CutPicturesWithoutData")).arg(cuts.picturesWithoutData);
+    if (cuts.picturesOverBudget > 0)
+        lines << richtext::PicturesOverBudgetText(cuts.picturesOverBudget,
+                                                 texts.GetParam(QLatin1String(richtext::kPicturesOverBudgetKey)));
     if (cuts.kept && (cuts.deepTables > 0 || cuts.bigTables > 0))
         lines << texts.GetParam(QStringLiteral("CutKeptAsStored"));
     if (rtfGroups > 0)

@@ -12,11 +12,14 @@
 #include "display/richtext/StoredPicture.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
+#include "editor/widgets/NPanel.h"
 
 #include "document/FileRead.h"
+#include "document/PictureBudget.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QFileInfo>
@@ -312,6 +315,143 @@ TEST_F(PhotoProject, LeavingDoesNotWaitForAPreviewOfPhotos)
     // About half a second here, most of it saving the project; the old code
     // waited minutes for the preview worker.
     EXPECT_LT(clock.elapsed(), testsupport::Budget(6000)) << "ms from closing the window to its end";
+}
+
+}  // namespace
+
+namespace {
+
+// Resident memory of the process now, and the most it took since
+// ResetPeakResident (bytes).
+struct Resident {
+    qint64 now = 0;
+    qint64 peak = 0;
+};
+
+Resident ReadResident()
+{
+    Resident r;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return r;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() >= 2 && words[0] == "VmRSS:")
+            r.now = words[1].toLongLong() * 1024;
+        else if (words.size() >= 2 && words[0] == "VmHWM:")
+            r.peak = words[1].toLongLong() * 1024;
+    }
+    return r;
+}
+
+void ResetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A PNG of `side` x `side` pixels of one colour but for pixel `mark` of the
+// first row: a few hundred KB for a picture of hundreds of MB decoded, and
+// no two alike.
+QByteArray HugePlainPng(int side, int mark)
+{
+    QImage image(side, side, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(20, 40, 200), qRgb(250, 250, 250)});
+    image.fill(0);
+    image.setPixel(mark, 0, 1);
+    return Encoded(image, "PNG");
+}
+
+// A project of eight pictures of 11000 x 11000 pixels (376 KB each as PNG,
+// 484 MB each decoded) in one text region, opened, the region clicked,
+// previewed, saved and opened again. The decoded pictures stay within their
+// one memory budget: the pictures beyond it are left out of what is drawn,
+// the user is told on the panel, in the editor and at the preview, and the
+// saved project still holds every picture. The old code decoded all eight
+// wherever the content was read, several gigabytes.
+TEST_F(PhotoProject, HugePicturesStayWithinTheirMemoryBudgetAndTheUserIsTold)
+{
+    constexpr int kPictures = 8;
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    std::vector<QByteArray> pngs;
+    for (int i = 0; i < kPictures; ++i) {
+        pngs.push_back(HugePlainPng(11000, i));
+        const QString name = QStringLiteral("huge%1").arg(i);
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), pngs.back());
+        QTextImageFormat f;
+        f.setName(name);
+        cursor.insertImage(f);
+    }
+    NkqFile project;
+    project.type = 11;
+    NkqRegion* region = project.AddProgram()->AddRegion(RegionText);
+    region->content.Assign(richtext::Write(doc));
+    QDir().mkpath(Paths().projDir);
+    const QString path = Paths().projDir + QStringLiteral("huge.kq3");
+    ASSERT_TRUE(project.SaveToFile(path));
+    pngs.clear();
+
+    CopyLanguages();
+    const QString leftOut = QStringLiteral("pictures were left out: the pictures decoded at once");
+    const Resident start = ReadResident();
+    ResetPeakResident();
+    {
+        auto form = Make();
+        NFile* screen = form->Control().OpenFile(path);
+        ASSERT_TRUE(screen);
+        form->Control().SelectProgram(0, 0);
+        NRegion* shown = screen->programs.at(0)->regions.at(0).get();
+        // The panel says why it shows nothing.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->panel->Fault().isEmpty(); }, 120000));
+        EXPECT_TRUE(shown->panel->Fault().contains(leftOut)) << shown->panel->Fault().toStdString();
+
+        // Clicking the region opens its editor, which says so too.
+        QStringList boxes;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->close();
+            }
+        });
+        closer.start(20);
+        form->Control().SelectRegion(0, 0, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
+        EXPECT_TRUE(boxes.join(QLatin1Char('\n')).contains(leftOut)) << boxes.join(QLatin1Char('\n')).toStdString();
+
+        // The preview refuses the program with the reason.
+        form->balloons.clear();
+        int previews = 0;
+        form->windows.preview = [&](NFile&, NProgram&, NStream&) { ++previews; };
+        form->preveiwBtnClick();
+        EXPECT_EQ(previews, 0);
+        EXPECT_TRUE(form->balloons.join(QLatin1Char('\n')).contains(leftOut))
+            << form->balloons.join(QLatin1Char('\n')).toStdString();
+
+        // A letter typed, then saved: every picture is kept as stored.
+        RichPanel* panel = Panel(*form);
+        ASSERT_TRUE(panel);
+        QTest::keyClicks(panel->rve, QStringLiteral("A"));
+        messages.clear();
+        form->Action(QStringLiteral("fSave"))->trigger();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    }
+    const Resident end = ReadResident();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The budget and what the program needs besides it; each picture
+    // decoded once took 484 MB more.
+    constexpr qint64 kMB = 1024 * 1024;
+    EXPECT_LT(end.peak - start.now, picturebudget::Bytes() + 512 * kMB)
+        << "peak " << end.peak / kMB << " MB, " << start.now / kMB << " MB at the start";
+#endif
+
+    const auto reopened = NkqFile::Open(path);
+    ASSERT_TRUE(reopened);
+    const QByteArray stored = reopened->GetProgram(0)->regions.at(0)->content.Bytes();
+    EXPECT_EQ(stored.count("<img "), kPictures);
+    EXPECT_TRUE(stored.contains("A"));
 }
 
 }  // namespace

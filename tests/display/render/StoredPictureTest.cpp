@@ -3,6 +3,7 @@
 // thread and on a worker, and writing the content back gives its bytes.
 #include "display/render/RichPages.h"
 #include "display/richtext/RichContent.h"
+#include "document/PictureBudget.h"
 
 #include "tests/support/NoisePhoto.h"
 
@@ -147,6 +148,38 @@ TEST(StoredPicture, APictureReadAgainIsDecodedOnceAndOnlyForItsOwnBytes)
     QImage onWorker;
     std::thread([&] { onWorker = ReadPicture(b); }).join();
     EXPECT_EQ(onWorker.convertToFormat(QImage::Format_RGB32), second.convertToFormat(QImage::Format_RGB32));
+}
+
+// A picture too large for the cache of recent decodes, read by two documents
+// (the region's editor and its preview), is decoded once; its memory counts
+// against the budget of decoded pictures until the last document holding it
+// goes, on whichever thread, and is then given back whole.
+TEST(StoredPicture, ALargePictureIsDecodedOnceWhileShownAndGivenBackAfter)
+{
+    QImage plain(6000, 6000, QImage::Format_Indexed8);
+    plain.setColorTable({qRgb(0, 0, 255), qRgb(255, 255, 0)});
+    plain.fill(0);
+    plain.setPixel(3, 0, 1);
+    const QByteArray content = richtext::Write(*WithPicture(Encoded(plain, "PNG"), 0, 0));
+    const qint64 decoded = qint64(6000) * 6000 * 4;
+    const qint64 before = picturebudget::InUse();
+
+    auto editor = std::make_unique<QTextDocument>();
+    ASSERT_TRUE(richtext::Read(content, *editor));
+    EXPECT_EQ(picturebudget::InUse() - before, decoded);
+    auto preview = std::make_unique<QTextDocument>();
+    ASSERT_TRUE(richtext::Read(content, *preview));
+    EXPECT_EQ(picturebudget::InUse() - before, decoded) << "decoded again";
+    const auto shown = [](const QTextDocument& doc) {
+        return doc.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("picture1"))).value<QImage>();
+    };
+    EXPECT_EQ(shown(*editor).constBits(), shown(*preview).constBits());
+    EXPECT_EQ(shown(*preview).pixel(3, 0), qRgb(255, 255, 0));
+
+    std::thread([doc = std::move(editor)]() mutable { doc.reset(); }).join();
+    EXPECT_EQ(picturebudget::InUse() - before, decoded) << "the preview still shows it";
+    preview.reset();
+    EXPECT_EQ(picturebudget::InUse(), before);
 }
 
 }  // namespace

@@ -273,11 +273,21 @@ void RichTextTools::BuildControls(QWidget* bar)
 
     // The editor tells the tools what stands at the caret.
     QObject::connect(rve, &QTextEdit::currentCharFormatChanged, bar, [this, bar] {
-        ShowTextStyle();
-        // Once the edit that moved the caret is done: Qt reports the caret
-        // while it finishes an edit, when the caret's format cannot be set.
-        if (TypesWithoutFont())
+        if (!TypesWithoutFont()) {
+            ShowTextStyle();
+        } else if (rve->document()->isEmpty()) {
+            // An undo that emptied the whole content: the caret types in the
+            // normal text again at once, as in a new region, so that what is
+            // pasted or typed next has a font and a colour.
+            KeepTypingFont();
+            ShowTextStyle();
+        } else {
+            ShowTextStyle();
+            // Once the edit that moved the caret is done: Qt reports the
+            // caret while it finishes an edit, when the caret's format
+            // cannot be set.
             QMetaObject::invokeMethod(bar, [this] { KeepTypingFont(); }, Qt::QueuedConnection);
+        }
     });
     QObject::connect(rve, &QTextEdit::cursorPositionChanged, bar, [this] { ShowParaStyle(); });
     // Undo and redo can change the paragraph under a caret that stays put.

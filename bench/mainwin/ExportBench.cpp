@@ -5,6 +5,8 @@
 //
 //   BM_ExportKqs: File > Export .kqs.
 //   BM_ExportToFolder: Operations > Export to USB disk, into a folder.
+//   BM_PreviewFirstProgram: Ctrl+P on the first program (five of the
+//   texts), until the preview opens.
 //
 // Counters: total_ms (click to file written), longest_stall_ms (the largest
 // gap of a 5 ms timer on the main thread), rss_before_mb, rss_peak_mb (the
@@ -15,6 +17,7 @@
 
 #include "editor/model/NControl.h"
 #include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
 #include "comm/widgets/send/TExportFileForm.h"
 
 #include "document/NCardType.h"
@@ -202,3 +205,16 @@ void BM_ExportToFolder(benchmark::State& state)
 BENCHMARK(BM_ExportToFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
+
+void BM_PreviewFirstProgram(benchmark::State& state)
+{
+    Window w;
+    int previews = 0;
+    w.form->windows.preview = [&](NFile&, NProgram&, NStream&) { ++previews; };
+    w.form->Control().SelectProgram(0, 0);
+    for (auto _ : state) {
+        const int before = previews;
+        Measure(state, [&] { w.form->preveiwBtnClick(); }, [&] { return previews > before; });
+    }
+}
+BENCHMARK(BM_PreviewFirstProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -47,6 +47,9 @@ public:
     {
         return future_.valid() && future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }
+    // Asks the job to stop without waiting for it: its result, when it
+    // comes, is replaced by the next Start's.
+    void RequestStop() { thread_.request_stop(); }
     // Gives up the job: stops its thread and waits for it; its result and
     // its message are lost.
     void Stop()

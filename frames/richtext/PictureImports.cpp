@@ -61,8 +61,13 @@ void PictureImports::TakeDecoded()
 {
     // A message of a decoding given up may come after the next has started:
     // only a finished one is taken, so the window never waits for a decoder.
-    if (waiting_.empty() || !decoder_.Ready())
+    if (!decoder_.Ready())
         return;
+    if (waiting_.empty()) {
+        // A decoding given up (DropAll): its picture goes now.
+        decoder_.Take();
+        return;
+    }
     std::optional<Decoded> decoded = decoder_.Take();
     Waiting picture = std::move(waiting_.front());
     waiting_.pop_front();
@@ -117,8 +122,10 @@ void PictureImports::DropAll()
 {
     if (waiting_.empty())
         return;
-    // Stops and joins the decoder; its message, if posted, finds nothing.
-    decoder_.Stop();
+    // The decoder is told to stop but not waited for (the window goes on at
+    // once); its message, if it comes, finds no picture waiting, and the
+    // next picture's decoding takes its place.
+    decoder_.RequestStop();
     std::deque<Waiting> dropped = std::exchange(waiting_, {});
     for (const Waiting& picture : dropped)
         Done(picture.batch);

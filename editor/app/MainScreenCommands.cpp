@@ -130,7 +130,9 @@ void TMainForm::KqsWritten(const QString& path, bool written, const QString& why
     platform::ReleaseFreeMemory();
     if (shutDown_)
         return;
-    ShowProgress();
+    // A preview still being prepared keeps the bar running.
+    if (!previewBuilder_.Running())
+        ShowProgress();
     if (!written && !why.isEmpty())
         ReportError(path + QStringLiteral(": ") + why);
 }

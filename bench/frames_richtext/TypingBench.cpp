@@ -27,6 +27,8 @@
 #include "tests/support/EditorScreens.h"
 #include "tests/support/FramePanelHost.h"
 #include "tests/support/StubBorderPatterns.h"
+#include "tests/support/TestGif.h"
+#include "frames/richtext/RichTextTools.h"
 #include "document/NLanguage.h"
 #include "document/NSetting.h"
 #include "document/NkqFile.h"
@@ -42,10 +44,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -352,6 +357,48 @@ void BM_PastePhoto(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PastePhoto)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The picture button of a text region's frame (1,000 characters) with a
+// 4000 x 3000 photo (JPEG, argument 0) or a 3000 x 2000 GIF (argument 1)
+// chosen: stallMs is the longest the window's thread stays busy at once from
+// the click until the picture is in (the goal: under 200 ms); then undone.
+void BM_InsertPictureStall(benchmark::State& state)
+{
+    Editor e(1000);
+    const bool gif = state.range(0) == 1;
+    const QString path = e.tmp.filePath(gif ? QStringLiteral("big.gif") : QStringLiteral("photo.jpg"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            state.SkipWithError("no file");
+        file.write(gif ? testsupport::MovingDotGif(3000, 2000, 1) : PhotoBytes(Photos::Jpeg));
+    }
+    RichTextTools& tools = *e.frame->richPanel->tools;
+    tools.choosePicture = [path] { return path; };
+    const auto pictureIn = [&] { return e.rve->toPlainText().contains(QChar::ObjectReplacementCharacter); };
+    qint64 worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer turn;
+        turn.start();
+        QTest::mouseClick(tools.InsertPic, Qt::LeftButton);
+        qint64 longest = turn.elapsed();
+        QElapsedTimer clock;
+        clock.start();
+        while (!pictureIn() && clock.elapsed() < 20000) {
+            turn.restart();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, turn.elapsed());
+            QThread::msleep(1);
+        }
+        worst = std::max(worst, longest);
+        state.PauseTiming();
+        e.rve->undo();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["stallMs"] = double(worst);
+}
+BENCHMARK(BM_InsertPictureStall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Ctrl+S on a screen holding a text region with two photos stored as PNG
 // (a project file of about 35 MB), saved once before, nothing changed since.

@@ -5,6 +5,10 @@
 //
 //   BM_ExportKqs: File > Export .kqs.
 //   BM_ExportToFolder: Operations > Export to USB disk, into a folder.
+//   BM_PreviewFirstProgram: Ctrl+P on the first program (five of the
+//   texts), until the preview opens.
+//   BM_MovingPictureItem: a hypertext item of a GIF of 3,000 frames (or a
+//   1 x 1 canvas of 60,000) selected, until its panel shows the frames.
 //
 // Counters: total_ms (click to file written), longest_stall_ms (the largest
 // gap of a 5 ms timer on the main thread), rss_before_mb, rss_peak_mb (the
@@ -15,6 +19,10 @@
 
 #include "editor/model/NControl.h"
 #include "editor/model/NFile.h"
+#include "editor/model/NProgram.h"
+#include "editor/model/NRegion.h"
+#include "editor/widgets/NPanel.h"
+#include "tests/support/TestGif.h"
 #include "comm/widgets/send/TExportFileForm.h"
 
 #include "document/NCardType.h"
@@ -202,3 +210,52 @@ void BM_ExportToFolder(benchmark::State& state)
 BENCHMARK(BM_ExportToFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
+
+void BM_PreviewFirstProgram(benchmark::State& state)
+{
+    Window w;
+    int previews = 0;
+    w.form->windows.preview = [&](NFile&, NProgram&, NStream&) { ++previews; };
+    w.form->Control().SelectProgram(0, 0);
+    for (auto _ : state) {
+        const int before = previews;
+        Measure(state, [&] { w.form->preveiwBtnClick(); }, [&] { return previews > before; });
+    }
+}
+BENCHMARK(BM_PreviewFirstProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_MovingPictureItem(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form = MakeBenchMainWindow(dir);
+    form->CreateWindows();
+    form->resize(1280, 800);
+    form->show();
+    const QString gif = dir.filePath(QStringLiteral("moving.gif"));
+    {
+        QFile f(gif);
+        if (!f.open(QIODevice::WriteOnly))
+            state.SkipWithError("no file");
+        f.write(state.range(0) == 0 ? testsupport::MovingDotGif(64, 16, 3000)
+                                    : testsupport::DotsOnLargeCanvas(1, 1, 60000));
+    }
+    NkqFile doc;
+    doc.type = 11;
+    doc.width = 128;
+    doc.height = 32;
+    NkqRegion* items = doc.AddProgram()->AddRegion(RegionHypertext);
+    items->SetRegionW(64);
+    items->SetRegionH(16);
+    items->AddItem(gif, 1);
+    const QString path = AppPaths::ForProgramDir(dir.path()).projDir + QStringLiteral("moving.kq3");
+    doc.SaveToFile(path);
+    form->Control().OpenFile(path);
+    Window::Settle(1000);
+    NRegion* region = form->Control().GetFile(0)->GetProgram(0)->regions[0].get();
+    for (auto _ : state) {
+        region->panel->ShowFault(QString());
+        Measure(state, [&] { region->RefreshPreview(); }, [&] { return region->panel->pageCount > 0; });
+        state.counters["frames"] = region->panel->pageCount;
+    }
+}
+BENCHMARK(BM_MovingPictureItem)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

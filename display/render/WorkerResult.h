@@ -10,6 +10,7 @@
 #include "display/render/WorkerThread.h"
 #include "platform/Messages.h"
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -39,6 +40,23 @@ public:
 
     // True from Start until the result is taken.
     bool Running() const { return future_.valid(); }
+    // True once the job has returned and its result waits to be taken: a
+    // message that comes for an earlier job, given up since, finds false
+    // while a later one still runs.
+    bool Ready() const
+    {
+        return future_.valid() && future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+    // Asks the job to stop without waiting for it: its result, when it
+    // comes, is replaced by the next Start's.
+    void RequestStop() { thread_.request_stop(); }
+    // Gives up the job: stops its thread and waits for it; its result and
+    // its message are lost.
+    void Stop()
+    {
+        thread_ = {};
+        future_ = {};
+    }
 
     // On the window's thread, when `msg` has come: the job's result, once
     // its thread has ended. Empty when no job runs.

@@ -10,6 +10,7 @@
 #include "editor/model/NRegion.h"
 #include "editor/model/TextPreviewRenderer.h"
 #include "editor/widgets/NBalloon.h"
+#include "editor/widgets/NPanel.h"
 
 #include "document/NLanguage.h"
 #include "document/NSetting.h"
@@ -121,6 +122,20 @@ bool TMainForm::RenderPreview(NRegion& region, NStream& out, QString& fault)
     // the pages are in.
     if (textRenderer_->QueueIfLong(region, r, dispData_->Settings()))
         return false;
+    // A picture that may take long to draw (an animation of thousands of
+    // frames, a big photo) is drawn on the worker too; the panel stays dark
+    // until its frames are in, never showing another item's picture.
+    if (doc.Type == RegionHypertext) {
+        const NKQITEM* item = doc.GetItem(doc.GetItemIndex());
+        if (item && TextPreviewRenderer::RendersItemLater(item->text)) {
+            textRenderer_->QueueItem(region, r, dispData_->Settings(),
+                                     display::RenderItemSpec{item->text, item->dispEffect, item->valign},
+                                     GetParam(QStringLiteral("RegionCannotBeShown")));
+            if (region.panel)
+                region.panel->ShowFault(QString());
+            return false;
+        }
+    }
     try {
         auto lock = dispData_->Lock();
         int frames = 0;

@@ -333,6 +333,7 @@ void TMainForm::Shutdown()
     // the pattern library and the texts freed below; it is stopped (an
     // unfinished build abandoned) first.
     dataThread_.reset();
+    previewBuilder_.Stop();
     StoreWindowPlace();
     ReleaseEditor();
     // The serial engine reads the settings and texts: it goes before them.

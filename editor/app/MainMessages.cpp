@@ -31,6 +31,10 @@ platform::LRESULT TMainForm::WndProc(platform::UINT msg, platform::WPARAM wParam
         KqsImageBuilt(msg, wParam);
         return 0;
     }
+    if (msg == WM_PREVIEW_BUILT) {
+        PreviewBuilt();
+        return 0;
+    }
     if (msg == WM_KQS_WRITTEN) {
         if (const std::optional<KqsWrite> result = kqsWriter_.Take())
             KqsWritten(kqsPath_, result->written, result->why);

@@ -18,10 +18,14 @@
 #include "document/NkqProgram.h"
 #include "document/WholeFile.h"
 #include "display/pipeline/NCreateDataThread.h"
+#include "display/pipeline/ScreenCompiler.h"
 #include "display/pipeline/SnapshotCompiler.h"
 #include "platform/FreeMemory.h"
 
 #include <QProgressBar>
+
+#include <algorithm>
+#include <utility>
 
 using mainform::FileFilter;
 
@@ -126,7 +130,9 @@ void TMainForm::KqsWritten(const QString& path, bool written, const QString& why
     platform::ReleaseFreeMemory();
     if (shutDown_)
         return;
-    ShowProgress();
+    // A preview still being prepared keeps the bar running.
+    if (!previewBuilder_.Running())
+        ShowProgress();
     if (!written && !why.isEmpty())
         ReportError(path + QStringLiteral(": ") + why);
 }
@@ -211,18 +217,82 @@ void TMainForm::preveiwBtnClick()
     }
     if (!windows.preview)
         return;
-    QString error;
-    if (!p->CreateData(error)) {
-        if (!error.isEmpty())
-            ShowBalloon(error);
+    // Pressed again while this program's preview is being prepared: that
+    // one opens. Another program's preview replaces it.
+    if (previewBuilder_.Running() && previewFile_ == f && previewProgram_ == p)
+        return;
+    const auto& programs = f->document->programs;
+    const auto at = std::find_if(programs.begin(), programs.end(),
+                                 [p](const std::unique_ptr<NkqProgram>& q) { return q.get() == p->document; });
+    if (at == programs.end())
+        return;
+    // The worker compiles its own copy of the screen: the screen may be
+    // edited or closed meanwhile. The services outlive it (Shutdown stops
+    // the worker before they go).
+    std::shared_ptr<NkqFile> copy = f->document->Copy();
+    const std::size_t index = std::size_t(at - programs.begin());
+    pipeline::CompileServices services = services_;
+    services.pagesCompiled = nullptr;
+    previewFile_ = f;
+    previewProgram_ = p;
+    previewBuilder_.Start(Handle(), WM_PREVIEW_BUILT,
+                          [copy, index, services](std::stop_token stop) mutable {
+                              PreviewBuild build;
+                              services.stop = stop;
+                              NkqProgram& program = *copy->programs[index];
+                              NStream block;
+                              ImageError imageError{};
+                              if (!pipeline::CompileProgram(program, services, build.error))
+                                  block.Clear();
+                              else if (!program.CreateData(block, 0, &imageError))
+                                  build.imageError = imageError;
+                              else
+                                  build.block = block.Bytes();
+                              // The copy and its compiled regions go now, not
+                              // when the next preview replaces this thread.
+                              copy.reset();
+                              return build;
+                          });
+    // Being prepared: the bar runs as for an export.
+    if (progressBar_)
+        progressBar_->setRange(0, 0);
+}
+
+void TMainForm::PreviewBuilt()
+{
+    if (!previewBuilder_.Ready())
+        return;
+    std::optional<PreviewBuild> build = previewBuilder_.Take();
+    NFile* f = std::exchange(previewFile_, nullptr);
+    NProgram* p = std::exchange(previewProgram_, nullptr);
+    // The worker's copy of the screen has gone: its memory goes back to the
+    // system, as after an export.
+    platform::ReleaseFreeMemory();
+    if (!kqsBusy_)
+        ShowProgress();
+    if (!build || shutDown_)
+        return;
+    // The screen or the program closed while it was being prepared: no
+    // preview of what is gone.
+    const auto& files = control_->files;
+    const auto file = std::find_if(files.begin(), files.end(),
+                                   [f](const std::unique_ptr<NFile>& g) { return g.get() == f; });
+    if (file == files.end())
+        return;
+    bool programThere = false;
+    for (int i = 0; i < f->GetProgramCount(); ++i)
+        programThere = programThere || f->GetProgram(i) == p;
+    if (!programThere || !windows.preview)
+        return;
+    if (build->imageError) {
+        ShowBalloon(ImageErrorText(*build->imageError, language_.get()));
         return;
     }
-    NStream block;
-    ImageError imageError{};
-    if (!p->document->CreateData(block, 0, &imageError)) {
-        ShowBalloon(ImageErrorText(imageError, language_.get()));
+    if (build->block.isEmpty()) {
+        if (!build->error.isEmpty())
+            ShowBalloon(build->error);
         return;
     }
-    block.Seek(0);
+    NStream block(build->block);
     windows.preview(*f, *p, block);
 }

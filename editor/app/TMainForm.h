@@ -17,6 +17,7 @@
 
 #include "document/AppPaths.h"
 #include "document/CarryOver.h"
+#include "document/ImageError.h"
 #include "document/NLanguage.h"
 #include "lanpost/lanpost.h"
 #include "platform/Messages.h"
@@ -346,6 +347,20 @@ private:
         QString why;   // the system's words when not written
     };
     display::WorkerResult<KqsWrite> kqsWriter_;
+    // Ctrl+P compiles a copy of the current program, taken when the key is
+    // pressed, on a worker (a program of long moving texts takes a good part
+    // of a second); the preview opens when the image is ready, unless its
+    // screen or program has gone meanwhile.
+    static constexpr platform::UINT WM_PREVIEW_BUILT = platform::WM_USER + 51;
+    struct PreviewBuild {
+        QByteArray block;       // the program's image; empty when not built
+        QString error;          // the compiler's words
+        std::optional<ImageError> imageError;
+    };
+    display::WorkerResult<PreviewBuild> previewBuilder_;
+    NFile* previewFile_ = nullptr;       // what the build under way is for
+    NProgram* previewProgram_ = nullptr;
+    void PreviewBuilt();
     std::optional<AdvertFile> advertIni_;
     QString advertStamp_; // the Advert file's state when it was read
     std::unique_ptr<platform::QtWindow> window_;

@@ -12,6 +12,9 @@
 #include "document/NkqRegion.h"
 
 #include "platform/Cancel.h"
+#include "display/render/ItemFiles.h"
+
+#include <QFileInfo>
 
 #include "display/render/RichPages.h"
 
@@ -23,6 +26,9 @@ namespace {
 // Stored rich text takes about a byte a character; a thousand characters
 // render within a few milliseconds, past that the time grows with the text.
 constexpr qsizetype kLaterFromBytes = 1024;
+// A picture file of a megabyte is a photo of several megapixels, which takes
+// a tenth of a second or more to decode.
+constexpr qint64 kLaterFromPictureBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -73,10 +79,30 @@ void TextPreviewRenderer::Queue(NRegion& region, const display::RenderRegion& re
 void TextPreviewRenderer::Queue(NRegion& region, const display::RenderRegion& rect,
                                 const display::ConversionSettings& settings, int shown)
 {
+    Enqueue(region, Job{0, 0, region.document->content.Bytes(), rect, settings, shown, std::nullopt, QString()});
+}
+
+void TextPreviewRenderer::QueueItem(NRegion& region, const display::RenderRegion& rect,
+                                    const display::ConversionSettings& settings, const display::RenderItemSpec& item,
+                                    const QString& faultPrefix)
+{
+    Enqueue(region, Job{0, 0, QByteArray(), rect, settings, 0, item, faultPrefix});
+}
+
+bool TextPreviewRenderer::RendersItemLater(const QString& path)
+{
+    if (display::ItemKindOf(path) != display::ItemKind::Picture)
+        return false;
+    const QFileInfo info(path);
+    return info.suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0 || info.size() >= kLaterFromPictureBytes;
+}
+
+void TextPreviewRenderer::Enqueue(NRegion& region, Job job)
+{
     NPanel* panel = region.panel.get();
     if (!panel)
         return;
-    Job job{0, reinterpret_cast<std::uintptr_t>(panel), region.document->content.Bytes(), rect, settings, shown};
+    job.panel = reinterpret_cast<std::uintptr_t>(panel);
     std::lock_guard lock(mutex_);
     if (const auto known = idOfPanel_.find(panel); known != idOfPanel_.end()) {
         const auto queued = std::find_if(queue_.begin(), queue_.end(),
@@ -108,6 +134,30 @@ void TextPreviewRenderer::Run(std::stop_token stop)
                 return;
             job = std::move(queue_.front());
             queue_.pop_front();
+        }
+        if (job.item) {
+            QByteArray frames;
+            QString fault;
+            try {
+                const platform::CancelScope scope(stop);
+                const display::ConversionSettings settings = job.settings;
+                display::NDispData disp([settings] { return settings; });
+                // Frames are counted from the file before any is drawn.
+                const int count = disp.RenderItem(job.rect, *job.item);
+                if (count <= 0 || count > display::NDispData::kMaxItemFrames)
+                    fault = disp.LastError();
+                else
+                    frames = disp.OutStream().Bytes();
+            } catch (const platform::Cancelled&) {
+                return;
+            } catch (const std::exception& e) {
+                fault = QString::fromStdString(e.what());
+            }
+            deliver_->Enqueue([this, id = job.id, frames = std::move(frames), fault = std::move(fault),
+                               prefix = job.faultPrefix] {
+                DeliverItem(id, frames, fault.isEmpty() ? QString() : prefix + QLatin1Char('\n') + fault);
+            });
+            continue;
         }
         QByteArray pages;
         display::NDispData::FramesHeld held;
@@ -179,4 +229,22 @@ void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages,
                               if (self)
                                   self->Queue(region, RectOf(region), settings, page);
                           });
+}
+
+void TextPreviewRenderer::DeliverItem(std::uint64_t id, const QByteArray& frames, const QString& fault)
+{
+    const auto it = waiting_.find(id);
+    if (it == waiting_.end())
+        return;
+    const Waiting waiting = it->second;
+    waiting_.erase(it);
+    std::erase_if(idOfPanel_, [&](const auto& entry) { return entry.second == id; });
+    NPanel* panel = waiting.panel.data();
+    if (!panel || !panel->region || panel->region->previewTicket != waiting.ticket)
+        return;
+    // Never an old picture in its place: the frames, or why there are none.
+    if (!frames.isEmpty())
+        panel->LoadPages(NStream(frames));
+    else if (!fault.isEmpty())
+        panel->ShowFault(fault);
 }

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class NPanel;
@@ -65,6 +66,17 @@ public:
     bool QueueIfLong(NRegion& region, const display::RenderRegion& rect,
                      const display::ConversionSettings& settings);
 
+    // Draws a hypertext item's picture on the worker, for a picture that may
+    // take long (RendersItemLater); its panel shows the frames when they are
+    // in, or `faultPrefix`, a new line and the reason when the picture
+    // cannot be drawn.
+    void QueueItem(NRegion& region, const display::RenderRegion& rect, const display::ConversionSettings& settings,
+                   const display::RenderItemSpec& item, const QString& faultPrefix);
+    // True for an item file whose frames may take long to draw: a GIF (an
+    // animation may hold tens of thousands of frames) or a picture file of
+    // a megabyte or more.
+    static bool RendersItemLater(const QString& path);
+
     // Renders asked for whose pages have not reached their panel yet.
     int Outstanding() const { return int(waiting_.size()); }
 
@@ -78,6 +90,8 @@ private:
         display::RenderRegion rect;
         display::ConversionSettings settings;
         int shown = 0;
+        std::optional<display::RenderItemSpec> item;   // set: an item's picture
+        QString faultPrefix;
     };
     struct Waiting {
         QPointer<NPanel> panel;
@@ -91,9 +105,11 @@ private:
         int overBudget = 0;
     };
 
+    void Enqueue(NRegion& region, Job job);
     void Run(std::stop_token stop);
     void Deliver(std::uint64_t id, const QByteArray& pages, const display::NDispData::FramesHeld& held,
                  const display::ConversionSettings& settings, const Fault& fault);
+    void DeliverItem(std::uint64_t id, const QByteArray& frames, const QString& fault);
 
     // User-interface thread only. A panel's id is its request queued or
     // under way; a render of it asked for later while that one is queued

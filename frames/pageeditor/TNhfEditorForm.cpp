@@ -227,14 +227,12 @@ void TNhfEditorForm::Build()
         }
     });
     rve->onFilesDropped = [this](const QStringList& paths) {
-        // One message for the whole drop, however many files fail.
-        QStringList reports;
-        auto report = std::exchange(tools->onImportError, [&reports](const QString& text) { reports << text; });
-        for (const QString& p : paths)
-            tools->ImportFile(p);
-        tools->onImportError = std::move(report);
-        if (!reports.isEmpty())
-            ShowFileReport(richtools::ReportSummary(reports, env_.texts));
+        // One message for the whole drop, however many files fail, once
+        // its pictures are in.
+        tools->ImportFiles(paths, [this](const QStringList& reports) {
+            if (!reports.isEmpty())
+                ShowFileReport(richtools::ReportSummary(reports, env_.texts));
+        });
     };
     tools->onImportError = [this](const QString& text) { ShowFileReport(text); };
     tools->onValign = [this](int v) {

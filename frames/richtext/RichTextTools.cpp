@@ -2,6 +2,7 @@
 
 #include "frames/richtext/FileReport.h"
 #include "frames/richtext/PasteFit.h"
+#include "frames/richtext/PictureImports.h"
 #include "frames/richtext/PictureRoom.h"
 #include "document/PictureFile.h"
 #include "frames/richtext/RichClipboard.h"
@@ -101,9 +102,12 @@ RichTextTools::RichTextTools(Member m, RichEdit* editor, QWidget* bar) : member(
         if (onImportError)
             onImportError(text);
     };
+    pictures_ = std::make_unique<PictureImports>(*this);
     BuildControls(bar);
     Reset();
 }
+
+RichTextTools::~RichTextTools() = default;
 
 int RichTextTools::ColorCount() const { return member == Member::TextFrame ? 4 : 3; }
 
@@ -405,6 +409,7 @@ void RichTextTools::Reset()
 
 void RichTextTools::Loaded()
 {
+    pictures_->DropAll();
     if (rve->document()->isEmpty())
         rve->setCurrentCharFormat(NormalText());
     ShowTextStyle();
@@ -612,24 +617,19 @@ int RichTextTools::Valign() const
 
 bool RichTextTools::InsertPicture(const QString& path)
 {
-    PictureFile file(path);
-    const richtext::StoredPicture picture = richtext::PictureFromFile(file);
-    if (picture.IsNull()) {
-        ReportImportError(path, file.Reason());
-        return false;
-    }
-    QTextCursor cursor = rve->textCursor();
-    if (QString refused; !richtools::InsertImage(cursor, picture, richtools::TypingFormat(*rve), &refused)) {
-        ReportImportError(path, refused);
-        return false;
-    }
-    rve->setTextCursor(cursor);
-    // Said as when the picture is pasted.
-    const QString larger = richtools::InsertedPictureReport(
-        picture, rve->regionSize ? rve->regionSize() : QSize(), rve->texts);
-    if (!larger.isEmpty() && rve->onReport)
-        rve->onReport(larger);
+    // Decoded on a worker; it goes in at this caret, in this format.
+    pictures_->Queue(path, rve->textCursor(), richtools::TypingFormat(*rve));
     return true;
+}
+
+bool RichTextTools::PicturesPending() const { return pictures_->Pending(); }
+
+void RichTextTools::ImportFiles(const QStringList& paths, std::function<void(const QStringList& reports)> told)
+{
+    pictures_->BeginBatch();
+    for (const QString& path : paths)
+        ImportFile(path);
+    pictures_->EndBatch(std::move(told));
 }
 
 bool RichTextTools::InsertRich(const QString& path, const QByteArray& bytes)
@@ -726,6 +726,5 @@ void RichTextTools::ReportCuts(const QString& path, const QString& cuts)
 
 void RichTextTools::ReportImportError(const QString& path, const QString& reason)
 {
-    if (onImportError)
-        onImportError(richtools::FileReport(path, reason));
+    pictures_->Report(richtools::FileReport(path, reason));
 }

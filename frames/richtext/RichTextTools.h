@@ -8,10 +8,12 @@
 #include "frames/richtext/RichColors.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextCharFormat>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -23,6 +25,7 @@ class QTextCharFormat;
 class QToolButton;
 class QWidget;
 class RichEdit;
+class PictureImports;
 
 class RichTextTools {
 public:
@@ -37,6 +40,8 @@ public:
     // Creates the tool controls as children of `bar` (laid out in one row) and
     // binds them to `editor`, then resets the editor.
     RichTextTools(Member member, RichEdit* editor, QWidget* bar);
+    // Pictures still being decoded are given up (their decoding stops).
+    ~RichTextTools();
     RichTextTools(const RichTextTools&) = delete;
     RichTextTools& operator=(const RichTextTools&) = delete;
 
@@ -88,7 +93,8 @@ public:
     void Reset();
     // What is typed into an empty document: red Arial.
     static QTextCharFormat NormalText();
-    // After loading: an empty document types in NormalText().
+    // After loading: an empty document types in NormalText(). Pictures
+    // still being decoded for the content shown before are given up.
     void Loaded();
     void ShowTextStyle();
     // In an empty paragraph whose format names no font, the caret types in
@@ -109,7 +115,18 @@ public:
     // (a text that is not valid in its encoding) is reported through
     // onImportError, an empty one is not. What an RTF file gives that its
     // reader leaves out (pictures, the layout of tables) is reported too.
+    // A picture is decoded on a worker, so that the window keeps answering
+    // while a big one decodes: true then means it goes in once decoded, at
+    // the place the caret held now (text typed meanwhile stays where it was
+    // typed), or is reported as any other refusal. Pictures go in in the
+    // order they were chosen.
     bool ImportFile(const QString& path);
+    // Imports `paths` in order as one action (files dropped together); what
+    // could not be imported, or was cut, is handed to `told` as one list
+    // once the last of their pictures is in.
+    void ImportFiles(const QStringList& paths, std::function<void(const QStringList& reports)> told);
+    // True while a picture chosen is still being decoded.
+    bool PicturesPending() const;
     // Colour list entries in the current language; hints of the spacing and
     // picture tools; edit menu texts.
     void ApplyTexts(const richtools::Texts& texts);
@@ -124,6 +141,7 @@ private:
     void SetCharSpacingShown(int v);
     void SetLineSpacingShown(int v);
     bool InsertPicture(const QString& path);
+    std::unique_ptr<PictureImports> pictures_;
     bool InsertRich(const QString& path, const QByteArray& bytes);
     void ReportImportError(const QString& path, const QString& reason);
     // True when `text` fits in the content and in the file it is saved in;

@@ -35,6 +35,7 @@
 namespace {
 
 using framestest::FramesTest;
+using framestest::WaitForPictures;
 
 QByteArray ClipboardFile(const QString& name)
 {
@@ -273,7 +274,7 @@ TEST_F(ForeignPaste, PictureLargerThanTheRegionIsSaid)
     tools.choosePicture = [file] { return file; };
     messages.clear();
     tools.InsertPic->click();
-    Pump();
+    WaitForPictures(tools);
     EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(),
               language->GetParam(QStringLiteral("PictureLargerThanRegion")).arg(300).arg(100).arg(256).arg(32).toStdString());
 }

@@ -83,6 +83,8 @@ QByteArray SamplePage()
 }
 
 using framestest::MessagesDuring;
+using framestest::ImportAndWait;
+using framestest::WaitForPictures;
 
 // True when doc holds no picture.
 bool HoldsNoPicture(const QTextDocument& doc)
@@ -1047,6 +1049,7 @@ TEST_F(PageEditorTest, HostileFilesAreRefusedAtOnceThroughEveryDoor)
                 case Drop: form.rve->onFilesDropped({path}); break;
                 case EditorOnFile: break;
                 }
+                WaitForPictures(*form.tools);
             });
             EXPECT_LT(clock.elapsed(), testsupport::Budget(2000)) << "the editor waited on the file";
             EXPECT_FALSE(watchdog.Fired()) << "a read waited on the FIFO";
@@ -1077,7 +1080,10 @@ TEST_F(PageEditorTest, InsertedOrPastedPictureTooLargeSaysWhy)
     NStream stream;
     NStreamEdit record{&stream, 0, 0};
     TNhfEditorForm form(nullptr, record, env);
-    const QStringList messages = MessagesDuring([&] { form.insertPicture->trigger(); });
+    const QStringList messages = MessagesDuring([&] {
+        form.insertPicture->trigger();
+        WaitForPictures(*form.tools);
+    });
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("20000 x 20000"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(chosen))) << messages[0].toStdString();
@@ -1137,6 +1143,7 @@ TEST_F(PageEditorTest, AMovingPictureSaysThatOnlyItsFirstFrameIsKept)
                 break;
             }
             }
+            WaitForPictures(*form.tools);
         });
         if (c.frames > 1) {
             EXPECT_EQ(said.join(QLatin1Char('\n')),
@@ -1309,11 +1316,57 @@ TEST_F(PageEditorTest, APictureTheFileCouldNotHoldIsRefusedWhenAdded)
             }
         });
         closer.start(20);
-        EXPECT_FALSE(form->tools->ImportFile(c.refused));
+        EXPECT_FALSE(ImportAndWait(*form->tools, c.refused));
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].contains(QStringLiteral("PictureTooLargeToStore"))) << shown[0].toStdString();
         EXPECT_TRUE(HoldsNoPicture(*form->rve->document()));
-        EXPECT_TRUE(form->tools->ImportFile(small));
+        EXPECT_TRUE(ImportAndWait(*form->tools, small));
         EXPECT_FALSE(HoldsNoPicture(*form->rve->document()));
+    }
+}
+
+// Files dropped together give one message, once their pictures are in, and
+// keep the order they were dropped in; the editor closed while a picture
+// decodes ends at once and nothing is inserted.
+TEST_F(PageEditorTest, DroppedFilesKeepTheirOrderAndAnEditorClosedWhileAPictureDecodesEndsCleanly)
+{
+    const QString big = dir.filePath(QStringLiteral("big.gif"));
+    WriteAll(big, testsupport::MovingDotGif(3000, 2000, 1));
+    const QString text = dir.filePath(QStringLiteral("after.txt"));
+    WriteAll(text, QByteArray("after"));
+    const QString bad = dir.filePath(QStringLiteral("bad.png"));
+    WriteAll(bad, QByteArray("not a picture"));
+    {
+        NStream stream;
+        NStreamEdit record{&stream, 0, 0};
+        TNhfEditorForm form(nullptr, record, Env());
+        const QStringList said = MessagesDuring([&] {
+            form.rve->onFilesDropped({big, bad, text});
+            // The text file is in at once, after the place the picture keeps.
+            EXPECT_EQ(form.rve->toPlainText(), QStringLiteral("after"));
+            WaitForPictures(*form.tools);
+            testsupport::RunFor(50);
+        });
+        EXPECT_EQ(form.rve->toPlainText(), QString(QChar::ObjectReplacementCharacter) + QStringLiteral("after"));
+        ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(said[0].contains(QDir::toNativeSeparators(bad))) << said[0].toStdString();
+    }
+    for (const bool accepted : {false, true}) {
+        NStream stream;
+        NStreamEdit record{&stream, 0, 0};
+        {
+            TNhfEditorForm form(nullptr, record, Env());
+            QTest::keyClicks(form.rve, QStringLiteral("kept"));
+            chosen = big;
+            form.insertPicture->trigger();
+            if (accepted)
+                form.done(QDialog::Accepted);
+        }
+        if (accepted) {
+            QTextDocument back;
+            ASSERT_TRUE(richtext::Read(stream.Bytes(), back));
+            EXPECT_EQ(back.toPlainText(), QStringLiteral("kept"));
+        }
+        testsupport::RunFor(50);
     }
 }

@@ -44,6 +44,8 @@ namespace {
 using framestest::FramesTest;
 
 using framestest::MessagesDuring;
+using framestest::ImportAndWait;
+using framestest::WaitForPictures;
 
 // A picture of two colours: the left half `left`, the right half `right`.
 QImage TwoColours(QColor left, QColor right, int width = 8, int height = 4)
@@ -108,6 +110,7 @@ protected:
         RichTextTools& tools = *Frame()->richPanel->tools;
         tools.choosePicture = [path] { return path; };
         tools.InsertPic->click();
+        WaitForPictures(tools);
     }
     void CaretToEnd()
     {
@@ -227,7 +230,7 @@ TEST_F(RichPaste, PageEditorPastesPicturesAndClipboardImages)
         // The page has a picture of its own under the first name.
         const QString own = PictureFile(QStringLiteral("own.png"), green, blue);
         env.chooseFile = [own](QWidget*, const QString&) { return own; };
-        ASSERT_TRUE(form.tools->ImportFile(own));
+        ASSERT_TRUE(ImportAndWait(*form.tools, own));
         Key(form.rve, Qt::Key_V);
         QGuiApplication::clipboard()->setImage(TwoColours(blue, red));
         Key(form.rve, Qt::Key_V);
@@ -453,7 +456,7 @@ TEST_F(RichPaste, EditorShowsTheColoursThePanelLights)
         QTest::keyClicks(form.rve, QStringLiteral("a"));
         // A picture in the colour of the text, so that only the cell text
         // can bring another colour in.
-        ASSERT_TRUE(form.tools->ImportFile(PictureFile(QStringLiteral("red.png"), red, red)));
+        ASSERT_TRUE(ImportAndWait(*form.tools, PictureFile(QStringLiteral("red.png"), red, red)));
         form.tmNew->trigger();
         QTextCursor cell = form.rve->textCursor();
         QTextTable* table = cell.currentTable();

@@ -7,6 +7,7 @@
 #include "frames/richtext/SingleLine.h"
 
 #include "display/richtext/RichContent.h"
+#include "tests/support/FramesFixture.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include <memory>
 
 namespace {
+
+using framestest::ImportAndWait;
 
 struct Tools {
     explicit Tools(RichTextTools::Member member = RichTextTools::Member::PageEditor)
@@ -307,7 +310,7 @@ TEST(RichTools, ImportsByExtension)
         Tools t;
         QStringList errors;
         t.tools->onImportError = [&](const QString& p) { errors << p; };
-        EXPECT_EQ(t.tools->ImportFile(dir.filePath(QLatin1String(c.file))), c.inserted) << c.file;
+        EXPECT_EQ(ImportAndWait(*t.tools, dir.filePath(QLatin1String(c.file))), c.inserted) << c.file;
         EXPECT_EQ(t.edit->toPlainText(), c.text) << c.file;
         EXPECT_EQ(errors.size(), c.reported ? 1 : 0) << c.file;
     }
@@ -320,8 +323,8 @@ TEST(RichTools, ImportedPicturesSurviveTheStoredFormat)
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("p.bmp")), "BMP"));
     Tools t;
-    ASSERT_TRUE(t.tools->ImportFile(dir.filePath(QStringLiteral("p.bmp"))));
-    ASSERT_TRUE(t.tools->ImportFile(dir.filePath(QStringLiteral("p.bmp"))));
+    ASSERT_TRUE(ImportAndWait(*t.tools, dir.filePath(QStringLiteral("p.bmp"))));
+    ASSERT_TRUE(ImportAndWait(*t.tools, dir.filePath(QStringLiteral("p.bmp"))));
     const QByteArray bytes = richtext::Write(*t.edit->document());
     QTextDocument back;
     ASSERT_TRUE(richtext::Read(bytes, back));
@@ -353,6 +356,8 @@ TEST(RichTools, SingleLineRefusesReturn)
 }
 
 namespace {
+
+using framestest::ImportAndWait;
 
 // Fragments of the document in order: text runs as their text, pictures as "[img]".
 QStringList Runs(const QTextDocument& doc)

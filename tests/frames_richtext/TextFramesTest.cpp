@@ -14,8 +14,10 @@
 #include "display/richtext/RichContent.h"
 
 #include "document/FileRead.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestGif.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -111,6 +113,9 @@ TEST_F(RegionFrames, UnreadablePictureIsReportedWithTheReadersReason)
         messages.clear();
         tools.choosePicture = [&path] { return path; };
         tools.InsertPic->click();
+        // Told once the picture has been tried, as before it was decoded
+        // on a worker.
+        ASSERT_TRUE(testsupport::RunUntil([&] { return !messages.isEmpty(); }));
         QImageReader reader(path);
         ASSERT_TRUE(reader.read().isNull());
         const QString reason =
@@ -120,6 +125,154 @@ TEST_F(RegionFrames, UnreadablePictureIsReportedWithTheReadersReason)
         EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(reason)) << messages[0].toStdString() << " / " << reason.toStdString();
     }
+}
+
+namespace {
+
+int PicturesIn(const QString& text) { return int(text.count(QChar::ObjectReplacementCharacter)); }
+
+QString WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// Counts the turns of the window's thread: ticks of a 5 ms timer.
+struct TurnCount {
+    TurnCount()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+        timer.start(5);
+    }
+    QTimer timer;
+    int ticks = 0;
+};
+
+}  // namespace
+
+// The picture button decodes on a worker: the window keeps answering while a
+// big picture decodes, and the picture goes in where the caret was when it
+// was chosen, whatever the user does meanwhile.
+TEST_F(RegionFrames, APictureChosenDecodesWhileTheWindowAnswersAndGoesWhereTheCaretWas)
+{
+    NFile* screen = NewScreen();
+    NRegion* region = NewRegion(screen, RegionText);
+    NRegion* other = NewRegion(screen, RegionText);
+    region->ShowFrame();
+    auto* f = FrameOf<TNTextParams>(RegionText);
+    ASSERT_TRUE(f);
+    RichEdit* edit = f->richPanel->rve;
+    RichTextTools& tools = *f->richPanel->tools;
+    const QString big = WriteFile(tmp.filePath(QStringLiteral("big.gif")), testsupport::MovingDotGif(3000, 2000, 1));
+    QImage dot(4, 4, QImage::Format_RGB32);
+    dot.fill(Qt::green);
+    const QString small = tmp.filePath(QStringLiteral("small.png"));
+    ASSERT_TRUE(dot.save(small));
+    ASSERT_FALSE(big.isEmpty());
+
+    const auto showText = [&](const QString& text, int caret) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTextCursor c = edit->textCursor();
+        c.setPosition(caret);
+        edit->setTextCursor(c);
+    };
+    const auto choose = [&](const QString& path) {
+        tools.choosePicture = [path] { return path; };
+        QTest::mouseClick(tools.InsertPic, Qt::LeftButton);
+    };
+    const auto stored = [&](NRegion* r) {
+        QTextDocument doc;
+        if (r->document->content.Size() > 0)
+            EXPECT_TRUE(richtext::Read(r->document->content.Bytes(), doc));
+        return doc.toPlainText();
+    };
+    const QString pic(QChar::ObjectReplacementCharacter);
+    TurnCount turns;
+
+    struct Case {
+        const char* what;
+        QString path;
+        int moveTo;         // where the user puts the caret meanwhile (-1: stays)
+        const char* typed;  // what the user types meanwhile
+        QString edited;     // the text once the picture is in
+        int caret;          // the caret then
+    } cases[] = {
+        {"typed at the caret", big, -1, "xy", "a" + pic + "xybc", 4},
+        {"caret moved, then typed", big, 3, "z", "a" + pic + "bcz", 5},
+        {"nothing done", small, -1, "", "a" + pic + "bc", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        showText(QStringLiteral("abc"), 1);
+        messages.clear();
+        choose(c.path);
+        const int ticksAtClick = turns.ticks;
+        // The click has returned; the picture is not in yet.
+        EXPECT_EQ(PicturesIn(edit->toPlainText()), 0);
+        if (c.moveTo >= 0) {
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(c.moveTo);
+            edit->setTextCursor(cursor);
+        }
+        QTest::keyClicks(edit, QLatin1String(c.typed));
+        int ticksWhileDecoding = 0;
+        ASSERT_TRUE(testsupport::RunUntil([&] {
+            ticksWhileDecoding = turns.ticks - ticksAtClick;
+            return PicturesIn(edit->toPlainText()) == 1;
+        }));
+        EXPECT_EQ(edit->toPlainText(), c.edited);
+        EXPECT_EQ(edit->textCursor().position(), c.caret);
+        EXPECT_EQ(stored(region), c.edited);
+        if (c.path == big) {
+            // Said as before: larger than the region.
+            EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+            // The window kept turning while the picture decoded.
+            EXPECT_GT(ticksWhileDecoding, 0);
+        }
+        // Typing goes on after the picture.
+        QTest::keyClicks(edit, QStringLiteral("!"));
+        EXPECT_EQ(stored(region).count(QLatin1Char('!')), 1);
+    }
+
+    // Two pictures chosen in turn at one caret go in in that order.
+    showText(QStringLiteral("ab"), 1);
+    choose(big);
+    choose(small);
+    ASSERT_TRUE(testsupport::RunUntil([&] { return PicturesIn(edit->toPlainText()) == 2; }));
+    EXPECT_FALSE(tools.PicturesPending());
+    {
+        QTextDocument doc;
+        ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), doc));
+        std::vector<QSize> sizes;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    sizes.push_back(
+                        doc.resource(QTextDocument::ImageResource,
+                                     QUrl(it.fragment().charFormat().toImageFormat().name()))
+                            .value<QImage>()
+                            .size());
+        EXPECT_EQ(sizes, (std::vector<QSize>{{3000, 2000}, {4, 4}}));
+    }
+    EXPECT_EQ(edit->toPlainText(), "a" + pic + pic + "b");
+
+    // Another region selected while the picture decodes: it goes into
+    // neither, and the first keeps what it had.
+    showText(QStringLiteral("first"), 2);
+    const QByteArray before = region->document->content.Bytes();
+    choose(big);
+    other->ShowFrame();
+    // Longer than the decoding takes.
+    testsupport::RunFor(1500);
+    EXPECT_EQ(PicturesIn(stored(other)), 0);
+    EXPECT_EQ(region->document->content.Bytes(), before);
+    EXPECT_FALSE(tools.PicturesPending());
+    QTest::keyClicks(edit, QStringLiteral("second"));
+    EXPECT_EQ(stored(other), QStringLiteral("second"));
 }
 
 TEST_F(RegionFrames, HorizontalMoveAsksBeforeMergingMultiLineContent)

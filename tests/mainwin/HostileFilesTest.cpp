@@ -7,14 +7,18 @@
 
 #include "editor/app/AdvertFile.h"
 #include "editor/widgets/NPanel.h"
+#include "display/render/NDispData.h"
 
 #include "document/FileRead.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/TestGif.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -141,6 +145,8 @@ TEST_F(HostileDoors, LedPanelSaysWhenARegionCannotBeShown)
     QFile::remove(picture);
     ThroughEveryKind(picture, fileread::Kind::Picture, [&] {
         region->RefreshPreview();
+        // A file large enough to be drawn on the worker is refused from there.
+        EXPECT_TRUE(testsupport::RunUntil([&] { return !region->panel->Fault().isEmpty(); }, 1500));
         EXPECT_EQ(region->panel->pageCount, 0) << "an old picture is still shown";
         EXPECT_TRUE(region->panel->Fault().startsWith(form->GetParam(QStringLiteral("RegionCannotBeShown"))));
         return region->panel->Fault();
@@ -150,6 +156,84 @@ TEST_F(HostileDoors, LedPanelSaysWhenARegionCannotBeShown)
 // A project from before pictures were checked by kind may hold an item the
 // LEDs do not show (a TIFF, say). Selecting it says so in the panel instead
 // of leaving the previous item's picture there.
+// A moving picture's frames are drawn on a worker: selecting the item leaves
+// the window answering and the panel dark (never the previous item's
+// picture) until they are in. One with more frames than an item may give is
+// said; a screen closed while its frames are drawn gets nothing.
+TEST_F(HostileDoors, LedPanelDrawsAMovingPictureWhileTheWindowAnswers)
+{
+    CopyLanguages();
+    auto form = Make();
+    form->show();
+    NFile* screen = form->Control().OpenFile(Project(QStringLiteral("p.kq3"), 11, 1));
+    ASSERT_TRUE(screen);
+    form->Control().AddRegion(RegionHypertext);
+    NRegion* region = form->Control().GetCurrentRegion();
+    ASSERT_TRUE(region);
+    const QString still = dir.filePath(QStringLiteral("still.png"));
+    {
+        QImage red(16, 16, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(still, "PNG"));
+    }
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    constexpr int kFrames = 3000;
+    region->document->AddItem(still, 1);
+    region->document->AddItem(write(QStringLiteral("moving.gif"), testsupport::MovingDotGif(64, 16, kFrames)), 1);
+    region->document->AddItem(
+        write(QStringLiteral("endless.gif"), testsupport::DotsOnLargeCanvas(1, 1, display::NDispData::kMaxItemFrames + 1)),
+        1);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    const auto show = [&](int item) {
+        region->document->itemIndex = item;
+        region->RefreshPreview();
+    };
+
+    show(0);
+    ASSERT_EQ(region->panel->pageCount, 1);
+    show(1);
+    EXPECT_EQ(region->panel->pageCount, 0) << "the previous picture, or the frames drawn before the window went on";
+    EXPECT_TRUE(region->panel->Fault().isEmpty());
+    const int ticksAtSelect = ticks;
+    int ticksWhileDrawn = 0;
+    ASSERT_TRUE(testsupport::RunUntil([&] {
+        ticksWhileDrawn = ticks - ticksAtSelect;
+        return region->panel->pageCount > 0;
+    }));
+    EXPECT_GT(ticksWhileDrawn, 0) << "the window stood still while the frames were drawn";
+    EXPECT_EQ(region->panel->pageCount, kFrames);
+    EXPECT_TRUE(region->panel->Fault().isEmpty());
+
+    show(2);
+    ASSERT_TRUE(testsupport::RunUntil([&] { return !region->panel->Fault().isEmpty(); }));
+    EXPECT_EQ(region->panel->pageCount, 0);
+    EXPECT_TRUE(region->panel->Fault().startsWith(form->GetParam(QStringLiteral("RegionCannotBeShown"))))
+        << region->panel->Fault().toStdString();
+
+    // Another item chosen before the frames are in: only its picture shows.
+    show(1);
+    show(0);
+    EXPECT_EQ(region->panel->pageCount, 1);
+    // Longer than the frames take.
+    testsupport::RunFor(1500);
+    EXPECT_EQ(region->panel->pageCount, 1);
+
+    // The screen closed while the frames are drawn.
+    show(1);
+    ASSERT_TRUE(form->Control().CloseFile(form->Control().IndexOfFile(screen)));
+    testsupport::RunFor(500);
+    EXPECT_EQ(form->Control().GetFileCount(), 0);
+}
+
 TEST_F(HostileDoors, LedPanelSaysWhenAnItemIsOfAKindTheLedsDoNotShow)
 {
     CopyLanguages();

@@ -2,6 +2,7 @@
 // bar from F10 and Alt+letter, the tree's keys, the panes Ctrl+Tab walks and
 // the shortcuts of the commands. Keys are real key events on the shown
 // window.
+#include "tests/support/EventLoopWait.h"
 #include "tests/mainwin/MainFixture.h"
 
 #include "editor/app/TSysSettingForm.h"
@@ -351,6 +352,7 @@ TEST_F(Keyboard, PreviewAndSendHaveShortcuts)
     QTest::keyClick(form->treeView, Qt::Key_F9);
     EXPECT_EQ(sends, 1);
     QTest::keyClick(form->treeView, Qt::Key_P, Qt::ControlModifier);
+    testsupport::RunUntil([&] { return previews + form->balloons.size() > 0; });
     EXPECT_EQ(previews + int(form->balloons.size()), 1) << "the preview runs or names why it cannot";
     const int regions = int(form->Control().GetCurrentProgram()->regions.size());
     QTest::keyClick(form->treeView, Qt::Key_2, Qt::ControlModifier);

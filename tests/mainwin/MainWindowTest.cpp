@@ -1,4 +1,5 @@
 // The main window as a whole: start-up, shut-down, commands and status bar.
+#include "tests/support/EventLoopWait.h"
 #include "tests/mainwin/MainFixture.h"
 #include "tests/support/TimeBudget.h"
 
@@ -8,6 +9,7 @@
 #include "comm/NCommBox.h"
 
 #include "display/pipeline/NCreateDataThread.h"
+#include "display/richtext/RichContent.h"
 #include "ui/Mnemonics.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QPointer>
+#include <QProgressBar>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -610,12 +613,82 @@ TEST_F(MainFixture, PreviewCompilesTheCurrentProgramIntoAStandAloneBlock)
         EXPECT_EQ(b.Position(), 0);
     };
     form->preveiwBtnClick();
+    ASSERT_TRUE(testsupport::RunUntil([&] { return shown || !form->balloons.isEmpty(); }));
     EXPECT_TRUE(form->balloons.isEmpty()) << form->balloons.join('|').toStdString();
     EXPECT_EQ(shown, p);
-    EXPECT_GT(region->data.Size(), 0) << "the region was compiled";
+    // What the program compiles to.
+    QString error;
+    ASSERT_TRUE(p->CreateData(error)) << error.toStdString();
+    EXPECT_GT(region->data.Size(), 0);
     NStream expected;
     ASSERT_TRUE(p->document->CreateData(expected, 0));
     EXPECT_EQ(block, expected.Bytes());
+}
+
+// Ctrl+P on a program of five long moving texts: the preview is prepared
+// while the window keeps answering, the bar shows the work, and the preview
+// opens once however often the key is pressed meanwhile; a screen closed
+// before it is ready gets none.
+TEST_F(MainFixture, PreviewIsPreparedWhileTheWindowAnswers)
+{
+    auto form = Make();
+    NFile* f = form->Control().OpenFile(Project(QStringLiteral("moving.kq3"), 12, 1));
+    ASSERT_TRUE(f);
+    form->Control().SelectProgram(0, 0);
+    NProgram* p = form->Control().GetCurrentProgram();
+    ASSERT_TRUE(p);
+    QString text;
+    while (text.size() < 20000)
+        text += QStringLiteral("The quick brown fox jumps over the lazy dog 0123 ");
+    for (int i = 0; i < 5; ++i) {
+        p->AddRegion(RegionText);
+        NRegion& r = *p->regions.back();
+        r.SetBounds(i * 24, 0, 24, 16);
+        r.document->content.Assign(richtext::FromPlainText(text, QStringLiteral("DejaVu Sans"), 12, 0xFF0000));
+        r.document->DispEffect = 202;
+    }
+    ASSERT_EQ(p->GetRegionCount(), 5);
+    ASSERT_FALSE(p->HasOverlap());
+    std::vector<NProgram*> shown;
+    form->windows.preview = [&](NFile&, NProgram& program, NStream& block) {
+        EXPECT_GT(block.Size(), 0);
+        shown.push_back(&program);
+    };
+    form->show();
+    form->UpdateCommands();
+    auto* bar = form->findChild<QProgressBar*>();
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    // The command Ctrl+P runs (Keyboard.PreviewAndSendHaveShortcuts binds the key).
+    const auto pressCtrlP = [&] { form->Action(QStringLiteral("preveiwBtn"))->trigger(); };
+
+    pressCtrlP();
+    EXPECT_TRUE(shown.empty()) << "the key waited for the preview";
+    if (bar)
+        EXPECT_EQ(bar->maximum(), 0) << "the bar shows the preview being prepared";
+    const int ticksAtKey = ticks;
+    pressCtrlP();
+    int ticksWhilePrepared = 0;
+    ASSERT_TRUE(testsupport::RunUntil([&] {
+        ticksWhilePrepared = ticks - ticksAtKey;
+        return !shown.empty();
+    }));
+    EXPECT_GT(ticksWhilePrepared, 0) << "the window stood still while the preview was prepared";
+    testsupport::RunFor(200);
+    EXPECT_EQ(shown, std::vector<NProgram*>{p}) << "one preview for two presses";
+    EXPECT_TRUE(form->balloons.isEmpty()) << form->balloons.join('|').toStdString();
+    if (bar)
+        EXPECT_NE(bar->maximum(), 0);
+
+    // The screen closed while its preview is prepared.
+    shown.clear();
+    pressCtrlP();
+    ASSERT_TRUE(form->Control().CloseFile(form->Control().IndexOfFile(f)));
+    testsupport::RunFor(1500);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(form->balloons.isEmpty()) << form->balloons.join('|').toStdString();
 }
 
 TEST_F(MainFixture, ALongSerialPortNameIsShortenedAndThePortStateAlwaysShows)

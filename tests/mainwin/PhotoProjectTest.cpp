@@ -80,6 +80,8 @@ protected:
         });
         closer.start(20);
         panel.tools->InsertPic->click();
+        // The picture decodes on a worker; what it raises comes when it is in.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.tools->PicturesPending(); }, 20000));
         return shown;
     }
 

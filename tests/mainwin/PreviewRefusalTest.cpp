@@ -1,4 +1,5 @@
 // A program the block writer refuses is explained, not previewed.
+#include "tests/support/EventLoopWait.h"
 #include "tests/mainwin/MainFixture.h"
 
 #include "document/ImageError.h"
@@ -29,6 +30,7 @@ TEST_F(MainFixture, PreviewOfAProgramTheWriterRefusesShowsWhy)
     form->Control().OpenFile(path);
     form->Control().SelectProgram(0, 0);
     form->preveiwBtnClick();
+    EXPECT_TRUE(testsupport::RunUntil([&] { return previews > 0 || !form->balloons.isEmpty(); }));
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(form->balloons, QStringList({ImageErrorText(ImageError::TooManyRegions, &form->Language())}));
 }

@@ -1,6 +1,7 @@
 // Regions in the main window when a border, the screen size or a typed
 // number changes them: what the frame shows is what the commands use, and
 // regions side by side neither pile up nor overlap.
+#include "tests/support/EventLoopWait.h"
 #include "tests/mainwin/MainFixture.h"
 
 #include "frames/family/NParamsFrameSet.h"
@@ -269,6 +270,7 @@ TEST_F(RegionLayout, TypedGeometryIsStoredBeforeEveryCommand)
              form.windows.preview = [&](NFile&, NProgram&, NStream&) { seen = regionA(form); };
              form.UpdateCommands();
              form.Action(QStringLiteral("preveiwBtn"))->trigger();
+             EXPECT_TRUE(testsupport::RunUntil([&] { return seen != LedRect{}; }));
              return seen;
          }},
         {"add a region",

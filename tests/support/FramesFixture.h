@@ -20,7 +20,10 @@
 #include "document/NkqFile.h"
 #include "document/NkqProgram.h"
 #include "document/NkqRegion.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichTextTools.h"
 #include "tests/support/EditorScreens.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/FramePanelHost.h"
 #include "tests/support/SourceTree.h"
 
@@ -47,6 +50,23 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace framestest {
 
 using testsupport::LanguageDir;
+
+// Runs the event loop until the pictures `tools` decodes on its worker are
+// in (or refused and said).
+inline void WaitForPictures(const RichTextTools& tools)
+{
+    EXPECT_TRUE(testsupport::RunUntil([&] { return !tools.PicturesPending(); })) << "a picture never came in";
+}
+
+// Imports `path` as the user does, then waits for a picture to go in: true
+// when the content changed.
+inline bool ImportAndWait(RichTextTools& tools, const QString& path)
+{
+    const int revision = tools.rve->document()->revision();
+    const bool accepted = tools.ImportFile(path);
+    WaitForPictures(tools);
+    return accepted && tools.rve->document()->revision() != revision;
+}
 
 // Runs `action`, closing every message box it opens; the boxes' texts.
 inline QStringList MessagesDuring(const std::function<void()>& action)

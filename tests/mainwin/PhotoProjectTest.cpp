@@ -428,9 +428,10 @@ TEST_F(PhotoProject, HugePicturesStayWithinTheirMemoryBudgetAndTheUserIsTold)
         int previews = 0;
         form->windows.preview = [&](NFile&, NProgram&, NStream&) { ++previews; };
         form->preveiwBtnClick();
-        EXPECT_EQ(previews, 0);
-        EXPECT_TRUE(form->balloons.join(QLatin1Char('\n')).contains(leftOut))
+        // The program is compiled on a worker; its refusal comes when that ends.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->balloons.join(QLatin1Char('\n')).contains(leftOut); }, 60000))
             << form->balloons.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(previews, 0);
 
         // A letter typed, then saved: every picture is kept as stored.
         RichPanel* panel = Panel(*form);
@@ -438,6 +439,7 @@ TEST_F(PhotoProject, HugePicturesStayWithinTheirMemoryBudgetAndTheUserIsTold)
         QTest::keyClicks(panel->rve, QStringLiteral("A"));
         messages.clear();
         form->Action(QStringLiteral("fSave"))->trigger();
+        ASSERT_TRUE(SavesEnded(*form));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     }
     const Resident end = ReadResident();

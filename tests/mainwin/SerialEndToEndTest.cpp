@@ -207,7 +207,11 @@ TEST_F(MainFixture, ASerialSendGoesOnInTheMainWindowAndASecondSendIsRefused)
     ASSERT_GT(count, 2);
     EXPECT_TRUE(form->Progress().running);
     EXPECT_FALSE(form->ReportText().contains(text("SerialPortIsClosed"))) << form->ReportText().toStdString();
-    EXPECT_TRUE(form->ReportText().contains(text("InitializeSuccess"))) << form->ReportText().toStdString();
+    // The transfer's last report: the answer to its start, or its packets
+    // being sent if it got that far before the dialog closed.
+    EXPECT_TRUE(form->ReportText().contains(text("InitializeSuccess")) ||
+                form->ReportText().contains(text("SendingData")))
+        << form->ReportText().toStdString();
     ASSERT_TRUE(RunUntil([&] { return form->Progress().position >= 1; })) << "the main window's bar stands still";
 
     QString secondLines;

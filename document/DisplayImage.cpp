@@ -14,11 +14,6 @@
 
 namespace {
 
-// The largest image a controller takes, serial or Ethernet: an image beyond
-// it is refused here, before it is put together, rather than when it is
-// written or sent. Every offset then fits its 32 bits.
-constexpr std::uint64_t kMaxOffset = lanpost::kMaxImageSize;
-
 bool Fail(ImageError* error, ImageError why)
 {
     if (error)
@@ -35,7 +30,7 @@ std::uint64_t RegionBlockSize(const NkqRegion& r)
 // Checks a program against the layout and returns the size of its block.
 std::optional<std::uint64_t> ProgramBlockSize(const NkqProgram& p, ImageError* error)
 {
-    if (p.regions.size() > image::kMaxRegions) {
+    if (!image::RegionsFit(p.regions.size())) {
         Fail(error, ImageError::TooManyRegions);
         return std::nullopt;
     }
@@ -54,7 +49,7 @@ std::optional<std::uint64_t> ProgramBlockSize(const NkqProgram& p, ImageError* e
 std::optional<std::uint32_t> NkqRegion::CreateData(NStream& out, std::uint32_t offset, ImageError* error) const
 {
     const std::uint64_t end = std::uint64_t(offset) + RegionBlockSize(*this);
-    if (end > kMaxOffset) {
+    if (!image::Fits(end)) {
         Fail(error, ImageError::ImageTooLarge);
         return std::nullopt;
     }
@@ -81,7 +76,7 @@ std::optional<std::uint32_t> NkqProgram::CreateData(NStream& out, std::uint32_t 
     const auto size = ProgramBlockSize(*this, error);
     if (!size)
         return std::nullopt;
-    if (offset + *size > kMaxOffset) {
+    if (!image::Fits(offset + *size)) {
         Fail(error, ImageError::ImageTooLarge);
         return std::nullopt;
     }
@@ -125,7 +120,7 @@ bool NkqFile::CreateData(NStream& out, ImageError* error) const
     // would reach the controller cut or as 0.
     if (!ScreenSizeAllowed(type, width, height))
         return Fail(error, ImageError::ScreenSizeOutOfRange);
-    if (programs.size() > image::kMaxPrograms)
+    if (!image::ProgramsFit(programs.size()))
         return Fail(error, ImageError::TooManyPrograms);
     std::uint64_t total = image::kHeadSize + 2;
     for (const auto& p : programs) {
@@ -134,7 +129,10 @@ bool NkqFile::CreateData(NStream& out, ImageError* error) const
             return false;
         total += *size;
     }
-    if (total > kMaxOffset)
+    // An image larger than a controller takes is refused before it is put
+    // together, as the compiler refused it before drawing the region that
+    // took it past the limit. Every offset then fits its 32 bits.
+    if (!image::Fits(total))
         return Fail(error, ImageError::ImageTooLarge);
 
     std::array<std::uint8_t, image::kHeadSize> head{};

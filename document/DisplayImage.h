@@ -19,6 +19,15 @@ inline constexpr std::size_t kRegionTableOffset = 48;
 inline constexpr std::size_t kMaxPrograms = (kHeadSize - kProgramTableOffset) / 4;        // 35
 inline constexpr std::size_t kMaxRegions = (kProgramHeadSize - kRegionTableOffset) / 4;   // 8
 inline constexpr std::size_t kMaxBorderData = 0xFFFF;
+// What the heads' tables hold, checked by the writer; the compiler checks
+// the programs before it compiles any.
+constexpr bool ProgramsFit(std::size_t programs) { return programs <= kMaxPrograms; }
+constexpr bool RegionsFit(std::size_t regions) { return regions <= kMaxRegions; }
+// The largest display image, what a transfer carries over the serial line
+// or Ethernet: the one limit of the compiler, the image writer, the files
+// the image is written to and the senders.
+inline constexpr std::uint64_t kMaxSize = lanpost::kMaxImageSize;
+constexpr bool Fits(std::uint64_t size) { return size <= kMaxSize; }
 // Byte 19 of a program head when the program has no classic border.
 inline constexpr std::uint8_t kNoClassicEffect = 201;
 

@@ -1,7 +1,8 @@
 #include "document/FileRead.h"
 
+#include "document/DisplayImage.h"
+
 #include "lanpost/FirmwareHead.h"
-#include "lanpost/TransferSizes.h"
 #include "platform/BoundedRead.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ qint64 Limit(Kind kind)
     case Kind::Picture: return 256 * kMB;
     case Kind::Pattern: return 16 * kMB;
     case Kind::Firmware: return qint64(lanpost::FirmwareHead::kMaxFileSize);
-    case Kind::Image: return qint64(lanpost::kMaxImageSize);
+    case Kind::Image: return qint64(image::kMaxSize);
     }
     return 0;
 }

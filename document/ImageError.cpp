@@ -1,9 +1,10 @@
 #include "document/ImageError.h"
 
+#include "document/DisplayImage.h"
+
 #include "document/NCardType.h"
 #include "document/NLanguage.h"
 #include "document/NkqFile.h"
-#include "lanpost/TransferSizes.h"
 #include "platform/BoundedRead.h"
 
 QString ImageErrorKey(ImageError error)
@@ -61,7 +62,7 @@ QString ImageErrorText(ImageError error, const NLanguage* language)
 {
     QString text = Text(error, language);
     if (error == ImageError::ImageTooLarge)
-        text = text.arg(QString::fromStdString(platform::SizeText(lanpost::kMaxImageSize)));
+        text = text.arg(QString::fromStdString(platform::SizeText(image::kMaxSize)));
     return text;
 }
 

@@ -4,6 +4,7 @@
 // cell (what every key costs). The arguments are rows and columns; the cell
 // budget of a content is set from these figures.
 #include "display/richtext/RichContent.h"
+#include "frames/richtext/PasteFit.h"
 #include "frames/richtext/RichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -89,6 +90,25 @@ void BM_TypeIntoTable(benchmark::State& state)
     }
     state.counters["cells"] = double(state.range(0) * state.range(1));
 }
+
+// What a table pasted into a region too narrow for its words costs for what
+// is said of it (the width that shows every word whole), beside the paste.
+void BM_TableOversizeReport(benchmark::State& state)
+{
+    const QByteArray content = TableContent(int(state.range(0)), int(state.range(1)));
+    QTextDocument piece;
+    if (!richtext::Read(content, piece)) {
+        state.SkipWithError("the table was not read");
+        return;
+    }
+    richtools::FitTables(piece, 128);
+    richtools::Texts texts;
+    texts.lookup = [](const QString&) { return QStringLiteral("%1 %2 %3"); };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(richtools::OversizeReports(piece, piece, QSize(128, 32), texts));
+    state.counters["cells"] = double(state.range(0) * state.range(1));
+}
+BENCHMARK(BM_TableOversizeReport)->Args({4, 12})->Args({45, 45})->Unit(benchmark::kMillisecond);
 
 void BM_OpenNestedTable(benchmark::State& state)
 {

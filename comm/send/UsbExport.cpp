@@ -138,6 +138,10 @@ ExportResult ExportFileSession::Export()
 {
     if (!hasImage_)
         return {ExportResult::Failed, GetParam(QStringLiteral("GeneratingData")), {}};
+    // The limit of sending holds for the disk too: an image no controller
+    // takes is not written, and the set on the disk is kept.
+    if (QString why; !fileread::Fits(fileread::Kind::Image, image_.size(), &why))
+        return Failure(QLatin1String(kImageFileName) + QLatin1Char(' ') + why);
     if (selected_ < 0 || selected_ >= Count())
         return {ExportResult::NoDevice, GetParam(QStringLiteral("PlaseSelectDevice")), {}};
     QString root = selected_ < int(drives_.size()) ? drives_[std::size_t(selected_)].rootPath : folder_;

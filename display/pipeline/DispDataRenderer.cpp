@@ -56,25 +56,29 @@ DispDataRenderer::DispDataRenderer(display::NDispData& disp, dials::Clock clock)
 {
 }
 
-QByteArray DispDataRenderer::Text(const NkqRegion& region)
+QByteArray DispDataRenderer::Text(const NkqRegion& region, std::uint64_t room)
 {
     const display::RenderRegion r = RenderRegionOf(region);
     auto lock = disp_.Lock();
+    const display::NDispData::RoomScope bound(disp_, room);
     const int count = disp_.RenderText(region.content, &r);
     return Frames(disp_, count, region.name);
 }
 
-ItemFrames DispDataRenderer::Item(const NkqRegion& region, int index)
+ItemFrames DispDataRenderer::Item(const NkqRegion& region, int index, std::uint64_t room)
 {
     const NKQITEM* item = region.GetItem(index);
     if (!item)
         return {};
     const display::RenderRegion r = RenderRegionOf(region);
     auto lock = disp_.Lock();
+    const display::NDispData::RoomScope bound(disp_, room);
     ItemFrames result;
     result.count = disp_.RenderItem(r, display::RenderItemSpec{item->text, item->dispEffect, item->valign});
     if (result.count < 0)
         result.error = disp_.LastError();
+    else if (!display::NDispData::FramesAllowed(result.count))
+        result.error = disp_.LastError();   // refused by its count: nothing was drawn
     else if (result.count > 0)
         result.frames = Frames(disp_, result.count, item->text);
     return result;

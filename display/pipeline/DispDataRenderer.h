@@ -20,8 +20,8 @@ class DispDataRenderer : public IRegionRenderer {
 public:
     explicit DispDataRenderer(display::NDispData& disp, dials::Clock clock = dials::SystemClock);
 
-    QByteArray Text(const NkqRegion& region) override;
-    ItemFrames Item(const NkqRegion& region, int index) override;
+    QByteArray Text(const NkqRegion& region, std::uint64_t room) override;
+    ItemFrames Item(const NkqRegion& region, int index, std::uint64_t room) override;
     QByteArray ClockDial(const NkqRegion& region) override;
     QByteArray CountDownBackground(const NkqRegion& region) override;
     QByteArray TemperatureBackground(const NkqRegion& region) override;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 class NkqRegion;
 
 namespace pipeline {
@@ -19,11 +21,15 @@ struct ItemFrames {
 class IRegionRenderer {
 public:
     virtual ~IRegionRenderer() = default;
-    // Frames of a text region's content (pages or move strip).
-    virtual QByteArray Text(const NkqRegion& region) = 0;
-    // Frames of hypertext item `index`. Throws when the file exists but
-    // cannot be read.
-    virtual ItemFrames Item(const NkqRegion& region, int index) = 0;
+    // Frames of a text region's content (pages or move strip). Frames that
+    // would take more than `room` bytes are refused by their count, before
+    // any is drawn (display::RenderError, overRoom), as are more pages than
+    // a text may give (tooManyFrames).
+    virtual QByteArray Text(const NkqRegion& region, std::uint64_t room) = 0;
+    // Frames of hypertext item `index`, bounded by `room` as Text is. Throws
+    // when the file exists but cannot be read. A count over what an item
+    // may give comes back with no frames.
+    virtual ItemFrames Item(const NkqRegion& region, int index, std::uint64_t room) = 0;
     // The single background frame of each dial kind, without the parts the
     // controller draws itself (hands, count, value).
     virtual QByteArray ClockDial(const NkqRegion& region) = 0;

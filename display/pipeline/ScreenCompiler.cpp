@@ -8,6 +8,7 @@
 #include "platform/Cancel.h"
 #include "platform/Messages.h"
 
+#include "document/DisplayImage.h"
 #include "document/ImageError.h"
 #include "document/NCardType.h"
 #include "document/NLanguage.h"
@@ -61,24 +62,69 @@ QString MissingFileText(const CompileServices& services, const QString& path, co
     return text.isEmpty() ? rendererText : text.arg(path);
 }
 
-void CompileHypertext(NkqRegion& region, const CompileServices& services, NStream& out)
+// The bytes of the display image counted while it is compiled: the heads,
+// the border data and each region's data as it is made. What is left is
+// the room a region's frames get: the renderer counts them before drawing
+// and refuses more, so a screen whose image would be larger than a
+// controller takes stops at the region that takes it past the limit, not
+// after every region has been drawn. The image writer checks the whole
+// again with the same limit.
+class ImageRoom {
+public:
+    explicit ImageRoom(std::uint64_t used) : used_(used) {}
+
+    std::uint64_t Left() const { return image::Fits(used_) ? image::kMaxSize - used_ : 0; }
+    // What is left after `bytes` more, 0 when they do not fit.
+    std::uint64_t LeftAfter(std::uint64_t bytes) const { return Left() > bytes ? Left() - bytes : 0; }
+    // Counts `bytes` more; throws the image's size refusal past the limit.
+    void Take(std::uint64_t bytes, const CompileServices& services)
+    {
+        used_ += bytes;
+        if (!image::Fits(used_))
+            throw CompileError(ImageErrorText(ImageError::ImageTooLarge, services.language));
+    }
+
+private:
+    std::uint64_t used_ = 0;
+};
+
+// More frames than a text or an item may give, named by the region or the
+// item's file.
+QString TooManyFramesText(const CompileServices& services, const QString& name)
+{
+    return CompileTexts(services.language)
+        .GetParam(QStringLiteral("ItemTooManyFrames"), QStringLiteral("\"%1\" gives more than 65535 frames."))
+        .arg(name);
+}
+
+// Runs a render; a count refused by the frame rule is told by `name`.
+template <typename Render>
+auto NamingTooManyFrames(const CompileServices& services, const QString& name, Render&& render)
+{
+    try {
+        return render();
+    } catch (const display::RenderError& e) {
+        if (e.tooManyFrames)
+            throw CompileError(TooManyFramesText(services, name));
+        throw;
+    }
+}
+
+void CompileHypertext(NkqRegion& region, const CompileServices& services, NStream& out, const ImageRoom& room)
 {
     IRegionRenderer& renderer = Renderer(services);
     for (int i = 0; i < region.GetItemCount(); ++i) {
         const NKQITEM item = *region.GetItem(i);
-        ItemFrames rendered = renderer.Item(region, i);
+        const std::uint64_t left = room.LeftAfter(std::uint64_t(out.Size()) + kHeadSize);
+        ItemFrames rendered = NamingTooManyFrames(services, item.text, [&] { return renderer.Item(region, i, left); });
         if (rendered.count < 0) {
             // Never let the previous item's frames stand in for a missing file.
             throw CompileError(MissingFileText(services, item.text, rendered.error));
         }
         if (rendered.count == 0)
             continue;   // a file kind that is not rendered: the item is left out
-        if (rendered.count > display::NDispData::kMaxItemFrames) {
-            throw CompileError(CompileTexts(services.language)
-                                   .GetParam(QStringLiteral("ItemTooManyFrames"),
-                                             QStringLiteral("\"%1\" gives more than 65535 frames."))
-                                   .arg(item.text));
-        }
+        if (!display::NDispData::FramesAllowed(rendered.count))
+            throw CompileError(TooManyFramesText(services, item.text));
         const ItemHeadFields fields{item.dispEffect, item.clearEffect, item.dispSpeed, item.clearSpeed,
                                     item.dwellTime, rendered.count, IsGifPath(item.text)};
         Append(out, ItemHead(fields));
@@ -151,21 +197,25 @@ QString OutsideScreenMessage(const NkqProgram& program, const CompileServices& s
     return {};
 }
 
-void CompileRegion(NkqRegion& region, const CompileServices& services)
+namespace {
+
+void CompileRegionIn(NkqRegion& region, const CompileServices& services, ImageRoom& room)
 {
     NStream& out = region.data;
     out.Clear();
     try {
+        room.Take(image::kRegionHeadSize, services);
         switch (region.Type) {
         case RegionText: {
-            const QByteArray pages = Renderer(services).Text(region);
+            const QByteArray pages = NamingTooManyFrames(
+                services, region.name, [&] { return Renderer(services).Text(region, room.Left()); });
             out.Write(pages);
             if (services.pagesCompiled)
                 services.pagesCompiled(region, pages);
             break;
         }
         case RegionHypertext:
-            CompileHypertext(region, services, out);
+            CompileHypertext(region, services, out, room);
             break;
         case RegionTime:
             Append(out, TimeHead(AttributesOf(region)));
@@ -193,13 +243,14 @@ void CompileRegion(NkqRegion& region, const CompileServices& services)
         default:
             break;   // an unknown kind carries no data
         }
+        room.Take(std::uint64_t(out.Size()), services);
     } catch (...) {
         out.Clear();
         throw;
     }
 }
 
-void CompileProgram(NkqProgram& program, const CompileServices& services)
+void CompileProgramIn(NkqProgram& program, const CompileServices& services, ImageRoom& room)
 {
     CheckStop(services);
     CheckInsideScreen(program, services);
@@ -216,10 +267,25 @@ void CompileProgram(NkqProgram& program, const CompileServices& services)
     } else {
         program.borderData.Clear();
     }
+    room.Take(image::kProgramHeadSize + std::uint64_t(program.borderData.Size()), services);
     for (const auto& region : program.regions) {
         CheckStop(services);
-        CompileRegion(*region, services);
+        CompileRegionIn(*region, services, room);
     }
+}
+
+} // namespace
+
+void CompileRegion(NkqRegion& region, const CompileServices& services)
+{
+    ImageRoom room(0);   // a region block alone
+    CompileRegionIn(region, services, room);
+}
+
+void CompileProgram(NkqProgram& program, const CompileServices& services)
+{
+    ImageRoom room(0);   // a program block alone, as the preview writes it
+    CompileProgramIn(program, services, room);
 }
 
 namespace {
@@ -236,7 +302,9 @@ bool Reporting(QString& error, const CompileServices& services, Compile&& compil
     } catch (const platform::Cancelled&) {
         error = StoppedText(services);
     } catch (const display::RenderError& e) {
-        if (e.imageTooLarge) {
+        if (e.overRoom) {
+            error = ImageErrorText(ImageError::ImageTooLarge, services.language);
+        } else if (e.imageTooLarge) {
             error = CompileTexts(services.language)
                         .GetParam(QStringLiteral("RegionTooLargeToDraw"), QStringLiteral("Cannot make a %1 x %2 LED image"))
                         .arg(e.width)
@@ -292,14 +360,23 @@ bool CompileScreen(NkqFile& file, NStream& out, QString& error, const CompileSer
         if (!error.isEmpty())
             return false;
     }
+    // More programs than the image's head holds: refused by the count
+    // before any of them is compiled. (Regions are bounded by the model's
+    // limit below, which is under what a program head holds.)
+    if (!image::ProgramsFit(file.programs.size())) {
+        error = ImageErrorText(ImageError::TooManyPrograms, services.language);
+        return false;
+    }
     // A program over its model's region limit would give an image the
     // controller cannot hold.
     if (const std::vector<RegionExcess> over = ProgramsOverRegionLimit(file, file.type); !over.empty()) {
         error = RegionExcessText(over.front(), services.language);
         return false;
     }
+    // The image's head and trailer, then every program block as it is made.
+    ImageRoom room(image::kHeadSize + 2);
     for (const auto& program : file.programs) {
-        if (!CompileProgram(*program, services, error))
+        if (!Reporting(error, services, [&] { CompileProgramIn(*program, services, room); }))
             return false;
     }
     NStream image;

@@ -63,7 +63,8 @@ struct CompileServices {
 QString OutsideScreenMessage(const NkqProgram& program, const CompileServices& services);
 
 // Refills region.data. Throws CompileError (or the renderer's error) when
-// the region cannot be compiled; region.data is then empty.
+// the region cannot be compiled, or its block would be larger than the
+// largest image; region.data is then empty.
 void CompileRegion(NkqRegion& region, const CompileServices& services);
 
 // The same, reporting a failure as false with its text instead of throwing.
@@ -84,9 +85,13 @@ QString OverlapMessage(const NkqFile& file, const CompileServices& services);
 
 // Compiles the whole screen and appends the display image to `out`. Returns
 // false with the reason in `error`, and leaves `out` unchanged, when regions
-// overlap or lie outside the screen, or a program holds more regions than
-// the screen's controller model takes (nothing is compiled then), a region
-// cannot be compiled, or the document does not fit the image layout.
+// overlap or lie outside the screen, the screen holds more programs than the
+// image does or a program more regions than the screen's controller model
+// takes (nothing is compiled then), a region cannot be compiled, or the
+// document does not fit the image layout. The image is counted as it is
+// compiled: a region whose frames would take it past the largest image is
+// refused by their count before any is drawn, and no later region is
+// compiled.
 bool CompileScreen(NkqFile& file, NStream& out, QString& error, const CompileServices& services);
 
 } // namespace pipeline

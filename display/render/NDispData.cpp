@@ -35,6 +35,39 @@ RenderError RenderError::ImageTooLarge(int width, int height)
     return error;
 }
 
+RenderError RenderError::TooManyFrames(std::int64_t frames)
+{
+    RenderError error(QStringLiteral("The content gives %1 frames, more than %2.")
+                          .arg(frames)
+                          .arg(NDispData::kMaxItemFrames)
+                          .toStdString());
+    error.tooManyFrames = true;
+    error.frames = frames;
+    return error;
+}
+
+RenderError RenderError::OverRoom(std::int64_t frames, std::uint64_t bytes, std::uint64_t room)
+{
+    RenderError error(QStringLiteral("%1 frames would take %2 bytes, more than the %3 left for them.")
+                          .arg(frames)
+                          .arg(bytes)
+                          .arg(room)
+                          .toStdString());
+    error.overRoom = true;
+    error.frames = frames;
+    return error;
+}
+
+NDispData::RoomScope::RoomScope(NDispData& disp, std::uint64_t bytes) : disp_(disp), before_(disp.room_)
+{
+    disp_.room_ = std::min(before_, bytes);
+}
+
+NDispData::RoomScope::~RoomScope()
+{
+    disp_.room_ = before_;
+}
+
 namespace {
 
 // Floor modulo 8 for any sign.
@@ -226,6 +259,16 @@ std::int32_t NDispData::VerticalOffset(std::int32_t align, std::int32_t box, std
     }
 }
 
+void NDispData::CheckRoom(std::int64_t frames) const
+{
+    if (room_ == UINT64_MAX || frames <= 0)
+        return;
+    const std::uint64_t frameSize = std::uint64_t(std::max<qsizetype>(FrameSize(), 0));
+    // Compared without multiplying: no count and frame size can wrap.
+    if (frameSize != 0 && std::uint64_t(frames) > room_ / frameSize)
+        throw RenderError::OverRoom(frames, std::uint64_t(frames) * frameSize, room_);
+}
+
 void NDispData::AppendFrame(const QImage& image, std::int32_t threshold, ColorRef filter)
 {
     // A render given up on its worker stops at its next frame.
@@ -333,6 +376,7 @@ NDispData::FramesHeld NDispData::RenderTextFrames(const QByteArray& content, con
         const int count = int(std::min<std::int64_t>((natural + W - 1) / W, kMaxStripFrames));
         const double top = VerticalOffset(vAlign, H, first.endAt);
         const FramesHeld held = pick(count);
+        CheckRoom(held.held);
         AppendStripFrames(held.first, held.first + held.held, true, [&](QPainter& p, int offset, const QRectF& clip) {
             pages->Draw(p, -double(offset), top, first.top, first.endAt, clip);
         });
@@ -351,6 +395,7 @@ NDispData::FramesHeld NDispData::RenderTextFrames(const QByteArray& content, con
         const double top = content > stripH ? 0.0
                                             : double(VerticalOffset(vAlign, std::int32_t(stripH), std::int32_t(content)));
         const FramesHeld held = pick(int(std::min<std::int64_t>(count, INT32_MAX)));
+        CheckRoom(held.held);
         AppendStripFrames(held.first, held.first + held.held, false,
                           [&](QPainter& p, int offset, const QRectF& clip) {
                               pages.Draw(p, 0, top - double(offset), 0, double(content), clip);
@@ -359,10 +404,16 @@ NDispData::FramesHeld NDispData::RenderTextFrames(const QByteArray& content, con
     }
 
     // Cutting into pages needs the layout only; a page is drawn when it is
-    // one the caller keeps.
+    // one the caller keeps. A render of every page is refused by the count,
+    // before any is drawn, when the text gives more pages than an item may
+    // give frames, or more than its room holds; a view that draws a few
+    // pages about the one it shows is not.
     const auto paged = pages.Paginate(H);
-    const FramesHeld held = pick(int(paged.size()));
+    if (!window && !FramesAllowed(std::int64_t(paged.size())))
+        throw RenderError::TooManyFrames(std::int64_t(paged.size()));
+    const FramesHeld held = pick(int(std::min<std::size_t>(paged.size(), INT32_MAX)));
     QImage page = BlackImage(FW, H);
+    CheckRoom(held.held);
     for (int n = held.first; n < held.first + held.held; ++n) {
         const RichPages::Page& pg = paged[std::size_t(n)];
         page.fill(Qt::black);
@@ -412,25 +463,29 @@ int NDispData::RenderPicture(const QString& path, const QImage* bitmap)
     // an image holds is refused by its count (outStream stays empty), not
     // after minutes of drawing.
     const bool animation = QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
-    if (const int frames = animation ? picture.FrameCount() : 1; frames > kMaxItemFrames) {
+    const int counted = animation ? picture.FrameCount() : 1;
+    if (!FramesAllowed(counted)) {
         lastError_ = QStringLiteral("\"%1\" gives more than %2 frames.").arg(path).arg(kMaxItemFrames);
-        return frames;
+        return counted;
     }
     QImage work = picture.First();
     if (work.isNull())
         throw RenderError(QStringLiteral("Cannot read picture \"%1\": %2").arg(path, picture.Reason()).toStdString());
+    // Every image of an animation is decoded at the size of its whole
+    // canvas and drawn at the region's: a small file can hold thousands
+    // of images on a canvas of millions of pixels, or on one pixel drawn
+    // over a large region, which would keep the program busy for minutes.
+    // Each image counts the larger of the two; images beyond the bound
+    // are left out, and a line says so.
+    const qint64 canvasPixels = std::max<qint64>({1, qint64(work.width()) * work.height(), qint64(W) * H});
+    if (!frame.isNull()) {
+        // The frames the count and the bound allow, against the room.
+        CheckRoom(std::min<qint64>(std::max(counted, 1), std::max<qint64>(1, kMaxAnimationPixels / canvasPixels)));
+    }
     work.convertTo(QImage::Format_ARGB32_Premultiplied);
     appendPicture(work);
     int count = 1;
     if (animation) {
-        // Every image of an animation is decoded at the size of its whole
-        // canvas and drawn at the region's: a small file can hold thousands
-        // of images on a canvas of millions of pixels, or on one pixel drawn
-        // over a large region, which would keep the program busy for minutes.
-        // Each image counts the larger of the two; images beyond the bound
-        // are left out, and a line says so.
-        const qint64 canvasPixels =
-            std::max<qint64>({1, qint64(work.width()) * work.height(), qint64(W) * H});
         // Each later image is drawn over the composition of the earlier ones.
         for (;;) {
             if ((count + 1) * canvasPixels > kMaxAnimationPixels) {

@@ -81,6 +81,16 @@ public:
     bool imageTooLarge = false;
     int width = 0;
     int height = 0;
+
+    // Refused by its count before any frame is drawn: more frames than one
+    // text or item may give (NDispData::FramesAllowed), or frames that would
+    // take more bytes than the room the render was given
+    // (NDispData::RoomScope). `frames` is the count.
+    static RenderError TooManyFrames(std::int64_t frames);
+    static RenderError OverRoom(std::int64_t frames, std::uint64_t bytes, std::uint64_t room);
+    bool tooManyFrames = false;
+    bool overRoom = false;
+    std::int64_t frames = 0;
 };
 
 class NDispData {
@@ -109,6 +119,23 @@ public:
     void SetMoves(bool horizontal, bool vertical) { hMove = horizontal; vMove = vertical; }
     void SetTwoColor(bool two) { twoColor = two ? 1 : 0; }
     bool IsTwoColor() const { return twoColor != 0; }
+
+    // The most bytes the frames of one render may take while the scope
+    // lasts (the compiler gives what is left of the display image). Frames
+    // are counted before any is drawn, and a render that would give more
+    // throws RenderError (overRoom) with nothing drawn. Unbounded outside a
+    // scope. Hold Lock() across the scope and the renders it bounds.
+    class RoomScope {
+    public:
+        RoomScope(NDispData& disp, std::uint64_t bytes);
+        ~RoomScope();
+        RoomScope(const RoomScope&) = delete;
+        RoomScope& operator=(const RoomScope&) = delete;
+
+    private:
+        NDispData& disp_;
+        std::uint64_t before_;
+    };
 
     // Frames of the last render. Readers seek to 0 first.
     NStream& OutStream() { return outStream; }
@@ -178,7 +205,10 @@ public:
     static constexpr std::int64_t kMaxAnimationPixels = std::int64_t(1) << 30;
     // The most frames one item may give: the display image counts them in
     // 16 bits. A GIF that holds more is refused before any frame is drawn.
+    // The pages of a text, of a text region as of a page item, are bounded
+    // by the same rule (FramesAllowed).
     static constexpr int kMaxItemFrames = 0xFFFF;
+    static constexpr bool FramesAllowed(std::int64_t frames) { return frames <= kMaxItemFrames; }
     // The most frames a moving text gives, across or up: a strip of at most
     // this many region widths or heights. What lies beyond is not shown.
     static constexpr int kMaxStripFrames = 1001;
@@ -200,6 +230,10 @@ public:
     static std::int32_t VerticalOffset(std::int32_t vAlign, std::int32_t box, std::int32_t endAt);
 
 private:
+    // Throws when `frames` frames of the current region would take more
+    // than the room a RoomScope gives; called once they are counted, before
+    // any is drawn.
+    void CheckRoom(std::int64_t frames) const;
     // Appends one frame made from image (FW x H), or a dark frame when the
     // conversion fails.
     void AppendFrame(const QImage& image, std::int32_t threshold, ColorRef filter);
@@ -219,6 +253,7 @@ private:
 
     std::recursive_mutex mutex_;
     SettingsSource settings_;
+    std::uint64_t room_ = UINT64_MAX;
     QString lastError_;
 
     // Field names follow the renderer's established state.

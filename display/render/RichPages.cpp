@@ -134,6 +134,32 @@ std::vector<double> Breaks(std::vector<Interval> lines, double top, double botto
     return breaks;
 }
 
+// The span of table rows from top to bottom holding `lines`: cut only
+// between two of its lines, never between its padding and its text.
+RichPages::Span RowSpan(const std::vector<Interval>& lines, double top, double bottom)
+{
+    RichPages::Span span{top, bottom, true, {}};
+    if (lines.empty())
+        return span;
+    span.row = true;
+    double firstBottom = bottom;
+    double lastTop = top;
+    span.textTop = bottom;
+    span.textBottom = top;
+    for (const Interval& l : lines) {
+        firstBottom = std::min(firstBottom, l.second);
+        lastTop = std::max(lastTop, l.first);
+        span.textTop = std::min(span.textTop, l.first);
+        span.textBottom = std::max(span.textBottom, l.second);
+    }
+    span.textTop = std::max(span.textTop, top);
+    span.textBottom = std::min(span.textBottom, bottom);
+    for (double b : Breaks(lines, top, bottom))
+        if (b >= firstBottom - 1e-6 && b <= lastTop + 1e-6)
+            span.breaks.push_back(b);
+    return span;
+}
+
 // Spans of a table's rows, rows joined where a cell spans them. Row tops are
 // found by hit testing down the first column: the layout keeps them to
 // itself, and the cells' text moves with their vertical alignment. `widest`
@@ -210,7 +236,7 @@ void AddTable(const QAbstractTextDocumentLayout& layout, QTextTable& table, std:
         double bottom = k == rows ? last : rowTop[std::size_t(k)] - border - spacing;
         top = std::max(top, first);
         bottom = std::min(std::max(bottom, top + 1), last);
-        spans.push_back({top, bottom, true, Breaks(cellLines(a, k - 1), top, bottom)});
+        spans.push_back(RowSpan(cellLines(a, k - 1), top, bottom));
         a = k;
     }
 }
@@ -308,13 +334,44 @@ std::vector<RichPages::Page> RichPages::Paginate(int pageHeight) const
             continue;
         }
         // A row taller than what is left of the page: cut it at the lowest
-        // break between its lines that fits, else at the page's foot.
-        double cut = start + height;
+        // break between its lines that fits.
+        double cut = -1;
         for (double b : span.breaks)
             if (b > start + 0.5 && b - start <= limit)
                 cut = b;
-        add(start, cut);
-        from = cut;
+        if (cut >= 0) {
+            add(start, cut);
+            from = cut;
+            continue;
+        }
+        if (span.row) {
+            // No break fits: the text up to the next break (or the row's
+            // last) is shown whole when it fits a page, with as much of the
+            // row around it as the page takes; what is left of the row
+            // below its text has no page of its own.
+            const double text = std::max(start, span.textTop);
+            double end = span.textBottom;
+            for (double b : span.breaks)
+                if (b > start + 0.5) {
+                    end = b;
+                    break;
+                }
+            if (end - text <= limit) {
+                const bool last = end >= span.textBottom - 1e-6;
+                const double foot = last ? std::max(end, std::min(span.bottom, text + height)) : end;
+                add(std::max(start, foot - height), foot);
+                if (last) {
+                    if (++i < spans_.size())
+                        from = spans_[i].top;
+                } else {
+                    from = end;
+                }
+                continue;
+            }
+        }
+        // Text taller than the page: cut at its foot.
+        add(start, start + height);
+        from = start + height;
     }
     if (pages.empty())
         pages.push_back({0, 0});

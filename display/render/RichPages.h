@@ -7,8 +7,9 @@
 // rows only: a row's span runs from the line above it to the line below it,
 // so the line between two rows shows at the foot of one page and at the top
 // of the next. A row taller than the page is cut, between its lines where
-// one fits, and continues on the next page. EndAt of a page is the height of
-// its content.
+// one fits, and continues on the next page; no page of it holds its padding
+// and lines without text, and a line of it that fits a page is not cut.
+// EndAt of a page is the height of its content.
 #pragma once
 
 #include <QByteArray>
@@ -62,6 +63,11 @@ public:
         double bottom = 0;
         bool cuttable = false;         // table rows: cut when taller than a page
         std::vector<double> breaks;    // where a cut falls between lines
+        // A table row's text, from its first line's top to its last line's
+        // bottom (the rest is the row's padding and lines); unset elsewhere.
+        bool row = false;
+        double textTop = 0;
+        double textBottom = 0;
     };
 
 private:

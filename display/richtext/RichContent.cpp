@@ -933,6 +933,19 @@ QTextCharFormat TextFormatBeside(const QTextCharFormat& format)
     return f;
 }
 
+QTextCharFormat LinkAsText(const QTextCharFormat& format)
+{
+    QTextCharFormat f = format;
+    const bool link = !f.anchorHref().isEmpty();
+    for (int p : {int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref), int(QTextFormat::AnchorName)})
+        f.clearProperty(p);
+    if (link)
+        for (int p : {int(QTextFormat::ForegroundBrush), int(QTextFormat::TextUnderlineStyle),
+                      int(QTextFormat::FontUnderline)})
+            f.clearProperty(p);
+    return f;
+}
+
 bool Read(const QByteArray& bytes, QTextDocument& doc, QString* error, ReadCuts* cuts, ReadBeyond beyond)
 {
     doc.clear();
@@ -978,9 +991,7 @@ ReadCuts KeepStoredFormat(QTextDocument& doc, int enclosingTables)
     }
     QTextCursor c(&doc);
     c.beginEditBlock();
-    // A link becomes its text: the colour and underline that mark it as a
-    // link go with it. A named anchor (a place to go to, as a word processor
-    // puts before every heading) has no such look: its text keeps its colour.
+    // A link becomes its text (LinkAsText).
     struct Link {
         int position;
         int length;
@@ -990,18 +1001,10 @@ ReadCuts KeepStoredFormat(QTextDocument& doc, int enclosingTables)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
-            QTextCharFormat f = frag.charFormat();
+            const QTextCharFormat f = frag.charFormat();
             if (!f.isAnchor() && !f.hasProperty(QTextFormat::AnchorHref))
                 continue;
-            const bool link = !f.anchorHref().isEmpty();
-            for (int p : {int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref), int(QTextFormat::AnchorName)})
-                f.clearProperty(p);
-            if (link) {
-                for (int p : {int(QTextFormat::ForegroundBrush), int(QTextFormat::TextUnderlineStyle),
-                              int(QTextFormat::FontUnderline)})
-                    f.clearProperty(p);
-            }
-            links.push_back({frag.position(), frag.length(), f});
+            links.push_back({frag.position(), frag.length(), LinkAsText(f)});
         }
     }
     for (const Link& link : links) {

@@ -95,6 +95,12 @@ bool IsKeptElement(const QTextFormat& format);
 // is text.
 QTextCharFormat TextFormatBeside(const QTextCharFormat& format);
 
+// A link or anchor of `format` as plain text: a link (an address) loses the
+// colour and underline that mark it as one, so that it takes the format
+// around it; a named anchor (a place to go to, as a word processor puts
+// before every heading) has no such look and keeps its colour.
+QTextCharFormat LinkAsText(const QTextCharFormat& format);
+
 // Replaces doc's content with the stored document. Returns false (doc left
 // empty) when the bytes are not in our format or are damaged; error explains.
 // Tables beyond the bounds above are counted in cuts and left out or kept

@@ -105,6 +105,11 @@ void TMainForm::BuildPanes()
     lowerScroll_->setWidgetResizable(true);
     lowerScroll_->setFrameShape(QFrame::NoFrame);
     lowerScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The area only holds the frame: a click on something in the frame that
+    // takes no focus itself (a format button, a label) leaves the keys where
+    // they were, in the text being edited, instead of giving them to the
+    // area.
+    lowerScroll_->setFocusPolicy(Qt::NoFocus);
     emptyFrame_ = new QWidget(addiPanel);
     emptyFrame_->setMinimumHeight(200);
     lowerScroll_->setWidget(emptyFrame_);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -138,6 +139,82 @@ bool NoFontDraws(char32_t ch, const QFont& font)
     return missing;
 }
 
+// The width of the widest table of doc as laid out, in whole pixels.
+int TablesWidth(QTextDocument& doc)
+{
+    qreal widest = 0;
+    for (QTextFrame* child : doc.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            widest = std::max(widest, doc.documentLayout()->frameBoundingRect(table).width());
+    return int(std::ceil(widest - 0.5));
+}
+
+// A word of a table's cell (at any depth) that doc, laid out at `width`,
+// breaks over two lines where it offers no break; empty when none is.
+QString BrokenTableWord(QTextDocument& doc, int width)
+{
+    doc.setTextWidth(width);
+    (void)doc.documentLayout()->documentSize();
+    QString found;
+    ForEachTable(*doc.rootFrame(), [&found](QTextTable& table) {
+        for (QTextFrame::iterator it = table.begin(); found.isEmpty() && !it.atEnd(); ++it) {
+            const QTextBlock block = it.currentBlock();
+            const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+            if (!layout || layout->lineCount() < 2)
+                continue;
+            const QString text = block.text();
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+            for (int i = 1; i < layout->lineCount(); ++i) {
+                const int at = layout->lineAt(i).textStart();
+                breaks.setPosition(at);
+                if (at <= 0 || at >= text.size() || breaks.isAtBoundary())
+                    continue;
+                // The word as written, between the spaces around it.
+                qsizetype from = at;
+                while (from > 0 && !text[from - 1].isSpace())
+                    --from;
+                qsizetype to = at;
+                while (to < text.size() && !text[to].isSpace())
+                    ++to;
+                found = text.mid(from, to - from);
+                break;
+            }
+        }
+    });
+    return found;
+}
+
+// A width, from `from` up, at which doc breaks no word of its tables, and
+// little more than the least. Qt lays a table out breaking lines between
+// words and, when that makes it wider than its room, again breaking them
+// anywhere: laid out between words alone, the tables take the width their
+// columns' widest words need, which is where to start. Rounding can leave a
+// word broken there; the width then grows by an eighth at a time and is
+// narrowed back by halving. Each try lays the whole of doc out. Widths
+// beyond a few thousand pixels are not told apart.
+int WidthForWholeWords(QTextDocument& doc, int from)
+{
+    constexpr int kWidest = 1 << 14;
+    const QTextOption kept = doc.defaultTextOption();
+    QTextOption betweenWords = kept;
+    betweenWords.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(betweenWords);
+    doc.setTextWidth(from);
+    int whole = std::clamp(TablesWidth(doc), from + 1, kWidest);
+    doc.setDefaultTextOption(kept);
+    int broken = whole - 1;
+    const int step = std::max(1, whole / 8);
+    while (whole < kWidest && !BrokenTableWord(doc, whole).isEmpty()) {
+        broken = whole;
+        whole = std::min(kWidest, whole + step);
+    }
+    while (whole - broken > 1) {
+        const int mid = broken + (whole - broken) / 2;
+        (BrokenTableWord(doc, mid).isEmpty() ? whole : broken) = mid;
+    }
+    return whole;
+}
+
 }  // namespace
 
 void FitTables(QTextDocument& piece, int width)
@@ -189,16 +266,23 @@ QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSi
     const qreal oldWidth = piece.textWidth();
     const qreal oldMargin = piece.documentMargin();
     piece.setDocumentMargin(0);
-    piece.setTextWidth(region.width());
-    qreal widest = 0;
-    for (QTextFrame* child : piece.rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(child))
-            widest = std::max(widest, piece.documentLayout()->frameBoundingRect(table).width());
+    const QString broken = BrokenTableWord(piece, region.width());
+    if (!broken.isEmpty()) {
+        // The panel wraps a word that does not fit its cell at any letter
+        // ("08:15" one digit a line): what to say is the width at which
+        // none is.
+        out << texts.GetParam(QStringLiteral("TableWordsBroken"))
+                   .arg(WidthForWholeWords(piece, region.width()))
+                   .arg(region.width())
+                   .arg(broken);
+    } else {
+        piece.setTextWidth(region.width());
+        const int needed = TablesWidth(piece);
+        if (needed > region.width())
+            out << texts.GetParam(QStringLiteral("TableWiderThanRegion")).arg(needed).arg(region.width());
+    }
     piece.setTextWidth(oldWidth);
     piece.setDocumentMargin(oldMargin);
-    const int needed = int(std::ceil(widest - 0.5));
-    if (needed > region.width())
-        out << texts.GetParam(QStringLiteral("TableWiderThanRegion")).arg(needed).arg(region.width());
     return out;
 }
 

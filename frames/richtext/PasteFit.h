@@ -24,7 +24,9 @@ namespace richtools {
 void FitTables(QTextDocument& piece, int width);
 
 // What of piece the region cannot show whole, one line each: pictures larger
-// than the region, tables wider than it. `data` holds the pictures' data (the
+// than the region; tables whose words the panel breaks over lines (it wraps
+// a word too wide for its cell at any letter), with a width that shows every
+// word whole; else tables wider than the region. `data` holds the pictures' data (the
 // piece itself, or the document it was inserted into). Empty when region is
 // empty.
 QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSize region, const Texts& texts);

@@ -1,5 +1,6 @@
 #include "frames/richtext/RichClipboard.h"
 
+#include "frames/richtext/HtmlColumns.h"
 #include "frames/richtext/LedTextColours.h"
 #include "frames/richtext/PasteFit.h"
 #include "frames/richtext/PictureRoom.h"
@@ -87,8 +88,10 @@ void LayOver(QTextDocument& piece, const QTextCharFormat& base)
     for (QTextBlock b = piece.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
+            // A link is laid over as its text, so that it takes the format
+            // typed around it where its look named a colour.
             QTextCharFormat f = base;
-            f.merge(frag.charFormat());
+            f.merge(richtext::LinkAsText(frag.charFormat()));
             runs.push_back({frag.position(), frag.length(), f});
         }
         QTextCharFormat bf = base;
@@ -131,28 +134,48 @@ void TypeOnInEmptyParagraphs(QTextDocument& doc, int from, int to, const QTextCh
 
 // A background declared transparent draws nothing, but Qt's reader lays the
 // background of a cell's paragraph over the cell's own colour: a word
-// processor, which writes "background: transparent" on its paragraphs, would
-// lose the colours of its cells. Those declarations are left out of the
-// style attributes; nothing else changes.
+// processor, which writes "background: transparent" for its paragraphs (in
+// their style attributes, and in the style sheet of the page it copies: "td p
+// { background: transparent }"), would lose the colours of its cells. Those
+// declarations are left out of style attributes and style elements; nothing
+// else changes.
 QString WithoutTransparentBackgrounds(const QString& html)
 {
     static const QRegularExpression style(QStringLiteral(R"(\bstyle\s*=\s*("[^"]*"|'[^']*'))"),
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression transparent(
-        QStringLiteral(R"(background(-color)?\s*:\s*transparent\s*(;|(?=["'])))"),
+        QStringLiteral(R"(background(-color)?\s*:\s*transparent\s*(;|(?=["'}])))"),
         QRegularExpression::CaseInsensitiveOption);
     if (!html.contains(QLatin1String("transparent"), Qt::CaseInsensitive))
         return html;
-    QString out;
-    out.reserve(html.size());
+    // Style elements first: each runs to its end tag, found by one forward
+    // search (a style element left open ends the search, so that the cost
+    // stays linear in the HTML).
+    QString sheets;
+    sheets.reserve(html.size());
     qsizetype from = 0;
-    for (auto it = style.globalMatch(html); it.hasNext();) {
+    for (;;) {
+        const qsizetype open = html.indexOf(QLatin1String("<style"), from, Qt::CaseInsensitive);
+        const qsizetype close =
+            open < 0 ? -1 : html.indexOf(QLatin1String("</style"), open, Qt::CaseInsensitive);
+        if (close < 0)
+            break;
+        sheets += QStringView(html).mid(from, open - from);
+        sheets += html.mid(open, close - open).remove(transparent);
+        from = close;
+    }
+    sheets += QStringView(html).mid(from);
+
+    QString out;
+    out.reserve(sheets.size());
+    from = 0;
+    for (auto it = style.globalMatch(sheets); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        out += QStringView(html).mid(from, m.capturedStart() - from);
+        out += QStringView(sheets).mid(from, m.capturedStart() - from);
         out += m.captured().remove(transparent);
         from = m.capturedEnd();
     }
-    out += QStringView(html).mid(from);
+    out += QStringView(sheets).mid(from);
     return out;
 }
 
@@ -293,6 +316,9 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
             return refuse(offeredText(html.size()));
         bounded = richtext::BoundHtmlNesting(html, richtext::TablesAround(cursor));
         piece.setHtml(WithoutTransparentBackgrounds(bounded.html));
+        // The copied columns' widths, which Qt's reader passes over; a
+        // table wider than the region is fitted to it below.
+        KeepColumnWidths(piece, DeclaredColumnWidths(bounded.html));
         ResolveHtmlPictures(piece);
         LayOver(piece, typing);
         FitTables(piece, region.width());

@@ -272,7 +272,13 @@ void RichTextTools::BuildControls(QWidget* bar)
     }
 
     // The editor tells the tools what stands at the caret.
-    QObject::connect(rve, &QTextEdit::currentCharFormatChanged, bar, [this] { ShowTextStyle(); });
+    QObject::connect(rve, &QTextEdit::currentCharFormatChanged, bar, [this] {
+        // An undo that empties the editor leaves the caret with no format
+        // at all (the undone text took it along): it types in the normal
+        // text again, as a new region does.
+        TypeNormalTextWhenEmpty();
+        ShowTextStyle();
+    });
     QObject::connect(rve, &QTextEdit::cursorPositionChanged, bar, [this] { ShowParaStyle(); });
     // Undo and redo can change the paragraph under a caret that stays put.
     QObject::connect(rve->document(), &QTextDocument::contentsChanged, bar, [this] { ShowParaStyle(); });
@@ -290,6 +296,7 @@ void RichTextTools::BuildControls(QWidget* bar)
     QObject::connect(EditColor, &QComboBox::activated, bar, [this] {
         if (!textStyleShowing)
             ConvertText(TextColor);
+        FocusEditor();
     });
     if (BackColor) {
         // A pick in the background list also applies the text colour shown.
@@ -298,6 +305,7 @@ void RichTextTools::BuildControls(QWidget* bar)
                 ConvertText(TextColor);
                 ConvertText(BackgroundColor);
             }
+            FocusEditor();
         });
     }
     QObject::connect(EditBold, &QToolButton::clicked, bar, [this] { ConvertText(Bold); });
@@ -391,6 +399,12 @@ void RichTextTools::Loaded()
         rve->setCurrentCharFormat(NormalText());
     ShowTextStyle();
     ShowParaStyle();
+}
+
+void RichTextTools::TypeNormalTextWhenEmpty()
+{
+    if (rve->document()->isEmpty() && !rve->currentCharFormat().hasProperty(QTextFormat::FontFamilies))
+        rve->setCurrentCharFormat(NormalText());
 }
 
 void RichTextTools::FocusEditor()

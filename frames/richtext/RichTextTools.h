@@ -90,6 +90,9 @@ public:
     static QTextCharFormat NormalText();
     // After loading: an empty document types in NormalText().
     void Loaded();
+    // An empty document whose caret names no font types in NormalText()
+    // again.
+    void TypeNormalTextWhenEmpty();
     void ShowTextStyle();
     void ShowParaStyle();
     // Applies one property, taken from its tool, to the selection (or to the

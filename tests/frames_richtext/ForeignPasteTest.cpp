@@ -498,20 +498,27 @@ TEST_F(ForeignPaste, NamedAnchorsKeepTheirColourAndLinksLoseTheLinkLook)
 
 // A table cell's colour is kept whether the program writes it as an
 // attribute (a spreadsheet) or as a style beside paragraphs whose background
-// is transparent (a word processor): white on red "no service" stays so.
+// is transparent (a word processor, in the paragraphs' own style or in the
+// style sheet of the page it copies): white on red "no service" stays so.
 TEST_F(ForeignPaste, TableCellColoursAreKeptFromEitherProgram)
 {
     const struct {
         const char* program;
-        const char* html;
+        QString html;
+        QStringList cells; // each cell's colour in the first row, "" for none
     } copied[] = {
-        {"spreadsheet", "<table cellspacing=\"0\" border=\"0\"><tr><td bgcolor=\"#FF0000\"><font color=\"#FFFFFF\">"
-                        "no service</font></td><td>08:15</td></tr></table>"},
+        {"spreadsheet",
+         QStringLiteral("<table cellspacing=\"0\" border=\"0\"><tr><td bgcolor=\"#FF0000\"><font color=\"#FFFFFF\">"
+                        "no service</font></td><td>08:15</td></tr></table>"),
+         {QStringLiteral("#ffff0000"), QString()}},
         {"word processor",
-         "<table width=\"100%\" cellpadding=\"4\" cellspacing=\"0\"><tr valign=\"top\"><td width=\"50%\" "
-         "style=\"background: #ff0000; border: 1px solid #000000; padding: 0.1cm\"><p style=\"background: "
-         "transparent\"><font color=\"#ffffff\">no service</font></p></td><td style=\"border: 1px solid #000000\">"
-         "<p style=\"margin-bottom: 0in; background-color: transparent\">08:15</p></td></tr></table>"},
+         QStringLiteral("<table width=\"100%\" cellpadding=\"4\" cellspacing=\"0\"><tr valign=\"top\"><td width=\"50%\" "
+                        "style=\"background: #ff0000; border: 1px solid #000000; padding: 0.1cm\"><p style=\"background: "
+                        "transparent\"><font color=\"#ffffff\">no service</font></p></td><td style=\"border: 1px solid "
+                        "#000000\"><p style=\"margin-bottom: 0in; background-color: transparent\">08:15</p></td></tr></table>"),
+         {QStringLiteral("#ffff0000"), QString()}},
+        {"word processor, whole page", QString::fromUtf8(ClipboardFile(QStringLiteral("office-notices.html"))),
+         {QStringLiteral("#ffff0000"), QStringLiteral("#ffffff00"), QStringLiteral("#ff00ff00")}},
     };
     NFile* screen = NewScreen(256, 32, 11);
     screen->document->color = 1; // red and green LEDs
@@ -520,19 +527,30 @@ TEST_F(ForeignPaste, TableCellColoursAreKeptFromEitherProgram)
         control->AddProgram();
         NRegion* region = NewRegion(screen, RegionText);
         auto* mime = new QMimeData;
-        mime->setHtml(QString::fromUtf8(c.html));
+        mime->setHtml(c.html);
         Paste(RegionEditor(), mime);
         Pump();
+        // Typing on after the paste keeps the colours too.
+        QTest::keyClicks(RegionEditor(), QStringLiteral("x"));
         QTextDocument stored;
         ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
-        QTextTable* table = nullptr;
-        for (QTextFrame* frame : stored.rootFrame()->childFrames())
-            if ((table = qobject_cast<QTextTable*>(frame)))
-                break;
-        ASSERT_NE(table, nullptr);
-        EXPECT_EQ(table->cellAt(0, 0).format().background().color().name(QColor::HexArgb).toStdString(), "#ffff0000");
-        EXPECT_FALSE(table->cellAt(0, 1).format().hasProperty(QTextFormat::BackgroundBrush) &&
-                     table->cellAt(0, 1).format().background().color().alpha() > 0);
+        for (const QTextDocument* doc : {static_cast<const QTextDocument*>(RegionEditor()->document()),
+                                         static_cast<const QTextDocument*>(&stored)}) {
+            QTextTable* table = nullptr;
+            for (QTextFrame* frame : doc->rootFrame()->childFrames())
+                if ((table = qobject_cast<QTextTable*>(frame)))
+                    break;
+            ASSERT_NE(table, nullptr);
+            ASSERT_EQ(table->columns(), c.cells.size());
+            for (int col = 0; col < table->columns(); ++col) {
+                const QTextTableCellFormat f = table->cellAt(0, col).format().toTableCellFormat();
+                const bool coloured =
+                    f.hasProperty(QTextFormat::BackgroundBrush) && f.background().color().alpha() > 0;
+                EXPECT_EQ(coloured ? f.background().color().name(QColor::HexArgb).toStdString() : std::string(),
+                          c.cells[col].toStdString())
+                    << "cell " << col << (doc == &stored ? " stored" : " in the editor");
+            }
+        }
     }
 }
 
@@ -722,4 +740,27 @@ TEST_F(ForeignPaste, TextThatTheProjectCannotHoldIsRefusedWhenItComesIn)
     EXPECT_TRUE(shown[0].contains(language->GetParam(QStringLiteral("TextTooLargeToStore")).section(QLatin1Char(':'), 0, 0)))
         << shown[0].toStdString();
     EXPECT_EQ(form.rve->toPlainText(), QString());
+}
+
+// A page with a link, copied whole in a web browser, pasted after a few
+// words typed into a new region, then typed after: every run of the stored
+// content has the region's font and a colour, the link's text included (it
+// takes the colour typed around it), so the panel lights it as the editor
+// shows it.
+TEST_F(ForeignPaste, ALinkInACopiedPageTakesTheColourTypedAroundIt)
+{
+    NRegion* region = NewRegion(NewScreen(256, 64, 11), RegionText);
+    QTest::keyClicks(RegionEditor(), QStringLiteral("Now: "));
+    auto* mime = new QMimeData;
+    mime->setHtml(QString::fromUtf8(ClipboardFile(QStringLiteral("browser-departures.html"))));
+    Paste(RegionEditor(), mime);
+    Pump();
+    QTest::keyClicks(RegionEditor(), QStringLiteral(" x"));
+    Pump();
+    const QByteArray stored = region->document->content.Bytes();
+    EXPECT_EQ(StoredRunsWithoutFontOrColour(stored).join(QLatin1Char('|')).toStdString(), "");
+    EXPECT_EQ(RunsWithoutFontOrColour(*RegionEditor()->document()).join(QLatin1Char('|')).toStdString(), "");
+    const QString text = StoredText(stored);
+    EXPECT_TRUE(text.contains(QStringLiteral("minute. More"))) << text.toStdString();
+    EXPECT_EQ(text.toStdString(), RegionEditor()->toPlainText().toStdString());
 }

@@ -9,6 +9,7 @@
 #include "frames/pageeditor/TNhfEditorForm.h"
 #include "frames/richtext/RichEdit.h"
 #include "frames/richtext/RichPanel.h"
+#include "frames/richtext/RichTextTools.h"
 #include "frames/text/TNTextParams.h"
 
 #include "display/render/RichPages.h"
@@ -16,6 +17,7 @@
 #include "document/NStream.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
@@ -186,4 +188,39 @@ TEST_F(TextBesidePictures, TextAfterAPictureIsStoredAsText)
             ExpectPictureAndText(page.Bytes(), *form.rve->document(), regionSize);
         }
     }
+}
+
+// A picture pasted into a new region and taken back with Ctrl+Z leaves the
+// caret with the region's font and colour: the tools show them, and what
+// comes next (the picture pasted again, text typed after it) is stored in
+// them, as the panel draws it.
+TEST_F(TextBesidePictures, UndoingAPicturePasteKeepsTheFontAndColourOfWhatComesNext)
+{
+    NFile* screen = NewScreen(128, 32, 11);
+    NRegion* region = NewRegion(screen, RegionText);
+    RichEdit* editor = RegionEditor();
+    RichTextTools& tools = *FrameOf<TNTextParams>(RegionText)->richPanel->tools;
+    const QString font = tools.EditFont->currentText();
+    const QString colour = tools.EditColor->currentText();
+    ASSERT_FALSE(font.isEmpty());
+    Paste(editor, CopiedPicture());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(tools.EditFont->currentText(), font) << "after the undo";
+    EXPECT_EQ(tools.EditColor->currentText(), colour) << "after the undo";
+    Paste(editor, CopiedPicture());
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, kTyped);
+    Pump();
+    EXPECT_EQ(tools.EditFont->currentText(), font) << "typing after the picture";
+    QTextDocument stored;
+    ASSERT_TRUE(richtext::Read(region->document->content.Bytes(), stored));
+    EXPECT_EQ(TextOf(stored), kTyped.toStdString());
+    for (QTextBlock b = stored.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat())
+                continue;
+            EXPECT_TRUE(f.hasProperty(QTextFormat::FontFamilies)) << it.fragment().text().toStdString();
+            EXPECT_TRUE(f.hasProperty(QTextFormat::ForegroundBrush)) << it.fragment().text().toStdString();
+        }
 }

@@ -413,7 +413,7 @@ TEST_F(RegionFrames, PastedTableOfAnOfficeProgramIsStoredWholeAndComesBack)
     Pump();
     // Stored whole; only its width, wider than the region, is said.
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("A table needs "))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral(" pixels across"))) << messages[0].toStdString();
     const QByteArray stored = region->document->content.Bytes();
     QTextDocument doc;
     ASSERT_TRUE(richtext::Read(stored, doc));

@@ -7,6 +7,9 @@
 #include "editor/app/TSysSettingForm.h"
 #include "ui/Mnemonics.h"
 #include "editor/widgets/TG_NWindow.h"
+#include "frames/richtext/RichEdit.h"
+#include "frames/richtext/RichPanel.h"
+#include "frames/richtext/RichTextTools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QKeySequence>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <map>
@@ -427,6 +431,75 @@ TEST_F(Keyboard, SystemSettingsOpensWithItsFocusPlainlyShown)
     ASSERT_EQ(focused.size(), unfocused.size());
     EXPECT_GT(ChangedShare(focused, unfocused), 0.3);
     settings->hide();
+}
+
+} // namespace
+
+namespace {
+
+// A click on a format button of a text region's tool strip leaves the keys
+// in the region's editor, as a word processor's tool bar does: what is typed
+// next is text in that format, and Ctrl+Z takes the change back. The frame
+// sits in the main window's scroll area, which took the focus of every click
+// on something in the frame that takes none itself.
+TEST_F(Keyboard, AFormatButtonClickedLeavesTheKeysInTheTextEditor)
+{
+    auto form = ShownWithRegion();
+    RichPanel* panel = nullptr;
+    for (RichPanel* p : form->findChildren<RichPanel*>())
+        if (p->isVisible())
+            panel = p;
+    ASSERT_NE(panel, nullptr);
+    RichEdit* edit = panel->rve;
+    RichTextTools& t = *panel->tools;
+    for (QToolButton* button : {t.EditBold, t.EditItalic, t.EditUnderline, t.EditAlignCenter, t.EditAlignLeft}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("ab"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_EQ(keys, edit) << keys->metaObject()->className();
+        QTest::keyClicks(keys, QStringLiteral("c"));
+        EXPECT_EQ(edit->toPlainText().toStdString(), "abc");
+        QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit->toPlainText().toStdString(), "ab");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A pick in a list of the tool strip (font, size, colour, background) gives
+// the keys back to the editor: the next letter typed is text, not a search
+// in the list that would pick another colour without a word.
+TEST_F(Keyboard, APickInAToolListGivesTheKeysBackToTheTextEditor)
+{
+    auto form = ShownWithRegion();
+    RichPanel* panel = nullptr;
+    for (RichPanel* p : form->findChildren<RichPanel*>())
+        if (p->isVisible())
+            panel = p;
+    ASSERT_NE(panel, nullptr);
+    RichEdit* edit = panel->rve;
+    RichTextTools& t = *panel->tools;
+    for (QComboBox* list : {t.EditFont, t.EditSize, t.EditColor, t.BackColor}) {
+        ASSERT_NE(list, nullptr);
+        SCOPED_TRACE(list->objectName().toStdString());
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("ab"));
+        // The list takes the focus as a click on it does, and a pick is made.
+        list->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list, list->currentIndex() + 1 < list->count() ? Qt::Key_Down : Qt::Key_Up);
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_EQ(keys, edit) << keys->metaObject()->className();
+        QTest::keyClicks(keys, QStringLiteral("r"));
+        EXPECT_EQ(edit->toPlainText().toStdString(), "abr");
+    }
 }
 
 } // namespace

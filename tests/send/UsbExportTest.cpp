@@ -3,6 +3,7 @@
 // the volume, and the failures that must not be reported as success.
 #include "tests/send/SendFixture.h"
 
+#include "document/DisplayImage.h"
 #include "document/NStream.h"
 #include "comm/widgets/send/TExportFileForm.h"
 #include "comm/send/UsbExport.h"
@@ -225,6 +226,18 @@ TEST(UsbExport, FailuresAreNeverReportedAsSuccess)
         FakeSystem sys;
         Put(sys.dir.path() + QStringLiteral("/not-a-dir"), "x");
         sending::ExportFileSession session(image, sys.Services(sys.dir.path() + QStringLiteral("/not-a-dir/")));
+        Put(sys.Media("stick") + QStringLiteral("/default.kqs"), "an older image");
+        const ExportResult result = session.Export();
+        EXPECT_EQ(result.kind, ExportResult::Failed);
+        EXPECT_TRUE(result.text.startsWith(error)) << result.text.toStdString();
+        EXPECT_EQ(Get(sys.Media("stick") + QStringLiteral("/default.kqs")), QByteArray("an older image"));
+    }
+    {
+        SCOPED_TRACE("an image larger than a controller takes");
+        FakeSystem sys;
+        NStream large;
+        large.Write(QByteArray(qsizetype(image::kMaxSize) + 1, 'x'));
+        sending::ExportFileSession session(large, sys.Services());
         Put(sys.Media("stick") + QStringLiteral("/default.kqs"), "an older image");
         const ExportResult result = session.Export();
         EXPECT_EQ(result.kind, ExportResult::Failed);

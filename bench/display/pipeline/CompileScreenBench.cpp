@@ -13,6 +13,7 @@
 #include "document/NkqRegion.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -103,5 +104,83 @@ void BM_CompileLargeScreen(benchmark::State& state)
 }
 BENCHMARK(BM_CompileLargeScreen)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-} // namespace
+// A screen of LC-11 (1536 x 64) whose image would be far larger than a
+// controller takes: `programs` programs of one text of 5,600 pages each
+// (69 MB of frames apiece). Goal: refused at the first long text, before
+// any of its pages is drawn, in about the time its layout takes, whatever
+// the number of programs (the refusal once came after every page of every
+// program was drawn and held). Peak memory: run alone under /usr/bin/time.
+void BM_RefuseImageOverLimit(benchmark::State& state)
+{
+    const int programs = int(state.range(0));
+    QStringList lines;
+    for (int i = 0; i < 5600; ++i)
+        lines << QStringLiteral("Page %1").arg(i + 1);
+    const QByteArray content =
+        richtext::FromPlainText(lines.join(QLatin1Char('\n')), QStringLiteral("DejaVu Sans"), 56, 0xFF0000);
+    auto doc = std::make_unique<NkqFile>();
+    doc->type = 11;
+    doc->SetWidth(1536);
+    doc->SetHeight(64);
+    for (int p = 0; p < programs; ++p) {
+        NkqProgram& program = *doc->AddProgram();
+        program.regions.push_back(std::make_unique<NkqRegion>(&program, RegionText));
+        NkqRegion& region = *program.regions.back();
+        region.RegionW = doc->width;
+        region.RegionH = doc->height;
+        region.content.Assign(content);
+    }
+    display::NDispData disp;
+    pipeline::DispDataRenderer renderer(disp);
+    NoBorders borders;
+    pipeline::CompileServices services;
+    services.renderer = &renderer;
+    services.patterns = &borders;
+    for (auto _ : state) {
+        NStream out;
+        QString error;
+        if (pipeline::CompileScreen(*doc, out, error, services)) {
+            state.SkipWithError("an image over the limit was compiled");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RefuseImageOverLimit)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A text region one line high holding 70,000 short lines: 70,000 pages, more
+// than a text may give. Goal: refused once the pages are counted, in about
+// the time the layout takes (every page was drawn into the image before).
+void BM_RefuseTextOfTooManyPages(benchmark::State& state)
+{
+    QStringList lines;
+    for (int i = 0; i < 70000; ++i)
+        lines << QString::number(i);
+    auto doc = std::make_unique<NkqFile>();
+    doc->type = 11;
+    doc->SetWidth(64);
+    doc->SetHeight(12);
+    NkqProgram& program = *doc->AddProgram();
+    program.regions.push_back(std::make_unique<NkqRegion>(&program, RegionText));
+    NkqRegion& region = *program.regions.back();
+    region.RegionW = 64;
+    region.RegionH = 12;
+    region.content.Assign(
+        richtext::FromPlainText(lines.join(QLatin1Char('\n')), QStringLiteral("DejaVu Sans"), 10, 0xFF0000));
+    display::NDispData disp;
+    pipeline::DispDataRenderer renderer(disp);
+    NoBorders borders;
+    pipeline::CompileServices services;
+    services.renderer = &renderer;
+    services.patterns = &borders;
+    qsizetype imageSize = 0;
+    for (auto _ : state) {
+        NStream out;
+        QString error;
+        pipeline::CompileScreen(*doc, out, error, services);
+        imageSize = out.Size();
+    }
+    state.counters["image_MB"] = double(imageSize) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_RefuseTextOfTooManyPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -9,13 +9,18 @@
 #include "tests/support/NoisePhoto.h"
 #include "tests/support/TimeBudget.h"
 
+#include "document/DisplayImage.h"
+#include "document/ImageError.h"
 #include "document/NLanguage.h"
 #include "document/NStream.h"
 #include "document/NkqFile.h"
 #include "document/NkqProgram.h"
 #include "document/NkqRegion.h"
 #include "tests/support/SourceTree.h"
+#include "tests/support/TestGif.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -28,6 +33,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +41,15 @@ namespace {
 using pipeline::CompileServices;
 
 QByteArray Frames(char fill, int count, int frameSize = 4) { return QByteArray(count * frameSize, fill); }
+
+// `count` short lines of `px` pixels, one paragraph each.
+QByteArray Lines(int count, int px)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    return richtext::FromPlainText(lines.join(QLatin1Char('\n')), QStringLiteral("DejaVu Sans"), px, 0xFF0000);
+}
 
 QByteArray HeadOf(const pipeline::HeadBytes& head)
 {
@@ -48,12 +63,12 @@ public:
     std::vector<QString> calls;
     QString throwFor;                                // item path whose file cannot be read
 
-    QByteArray Text(const NkqRegion& region) override
+    QByteArray Text(const NkqRegion& region, std::uint64_t) override
     {
         calls.push_back(QStringLiteral("text ") + region.name);
         return Frames('T', 2);
     }
-    pipeline::ItemFrames Item(const NkqRegion& region, int index) override
+    pipeline::ItemFrames Item(const NkqRegion& region, int index, std::uint64_t) override
     {
         const QString path = region.GetItem(index)->text;
         calls.push_back(QStringLiteral("item ") + path);
@@ -433,6 +448,87 @@ TEST_F(ScreenCompilerTest, StopEndsTheBuildWithinARegionOfPhotos)
     EXPECT_LT(took, testsupport::Budget(1000)) << "ms from the stop to the end of the build";
 }
 
+// Fills each text region and each item with the bytes `fill` gives for the
+// room it is told is left, and records the rooms.
+class RoomFiller : public FakeRenderer {
+public:
+    std::function<std::uint64_t(std::uint64_t room)> fill = [](std::uint64_t room) { return room; };
+    std::vector<std::uint64_t> rooms;
+
+    QByteArray Text(const NkqRegion& region, std::uint64_t room) override
+    {
+        calls.push_back(QStringLiteral("text ") + region.name);
+        rooms.push_back(room);
+        return QByteArray(qsizetype(fill(room)), 't');
+    }
+    pipeline::ItemFrames Item(const NkqRegion& region, int index, std::uint64_t room) override
+    {
+        calls.push_back(QStringLiteral("item ") + region.GetItem(index)->text);
+        rooms.push_back(room);
+        return {1, QByteArray(qsizetype(fill(room)), 'i')};
+    }
+};
+
+// The image is counted while it is compiled, heads included: frames that
+// fill exactly the room each region is given make an image of exactly the
+// largest size, and a region that takes one byte more stops the build
+// there, with the message the image writer gives, before any later region
+// is asked for its frames.
+TEST_F(ScreenCompilerTest, TheImageIsCountedAsItIsCompiled)
+{
+    constexpr std::uint64_t kLimit = image::kMaxSize;
+    const struct Case {
+        const char* what;
+        bool compiles;
+    } cases[] = {
+        {"the regions fill the image", true},
+        {"the first region takes one byte more than its room", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NkqFile doc;
+        NkqProgram& one = *doc.AddProgram();
+        NkqRegion& first = AddRegion(one, RegionText, "first", 0, 0, 32, 16);
+        AddRegion(one, RegionTime, "time", 32, 0, 32, 16);
+        NkqRegion& pages = AddRegion(*doc.AddProgram(), RegionHypertext, "pages", 0, 0, 32, 16);
+        pages.AddItem(QStringLiteral("/items/a.png"), 1);
+        AddRegion(*doc.AddProgram(), RegionText, "last", 0, 0, 32, 16);
+
+        // Half the room, half of what is then left, and the rest; or one
+        // byte more than the room at once.
+        RoomFiller filler;
+        int call = 0;
+        filler.fill = [&](std::uint64_t room) {
+            ++call;
+            if (!c.compiles)
+                return room + 1;
+            return call < 3 ? room / 2 : room;
+        };
+        CompileServices s = services;
+        s.renderer = &filler;
+        NStream out;
+        QString error;
+        const bool compiled = pipeline::CompileScreen(doc, out, error, s);
+        if (c.compiles) {
+            ASSERT_TRUE(compiled) << error.toStdString();
+            EXPECT_EQ(std::uint64_t(out.Size()), kLimit);
+            // Image head and trailer, program head and region head before
+            // the first region; the time region's two heads, a program and a
+            // region head before the item, and its own 20-byte head.
+            const std::uint64_t firstRoom = kLimit - 202 - 80 - 40;
+            const std::uint64_t itemRoom = firstRoom - firstRoom / 2 - 40 - 20 - 80 - 40 - 20;
+            const std::uint64_t lastRoom = itemRoom - itemRoom / 2 - 80 - 40;
+            EXPECT_EQ(filler.rooms, (std::vector<std::uint64_t>{firstRoom, itemRoom, lastRoom}));
+        } else {
+            EXPECT_FALSE(compiled);
+            EXPECT_EQ(error, ImageErrorText(ImageError::ImageTooLarge, nullptr));
+            EXPECT_EQ(out.Size(), 0);
+            EXPECT_EQ(first.data.Size(), 0) << "the refused region keeps no frames";
+            EXPECT_EQ(filler.calls, std::vector<QString>{QStringLiteral("text first")});
+        }
+    }
+}
+
 TEST_F(ScreenCompilerTest, ImageLayoutRefusalIsReported)
 {
     for (int i = 0; i < 10; ++i) {
@@ -447,6 +543,35 @@ TEST_F(ScreenCompilerTest, ImageLayoutRefusalIsReported)
     EXPECT_FALSE(pipeline::CompileScreen(file, out, error, services));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(out.Size(), 0);
+}
+
+// A screen of more programs than the image's head holds (a project made
+// elsewhere opens with them) is refused by the count before any program is
+// compiled; every program was compiled first.
+TEST_F(ScreenCompilerTest, MoreProgramsThanTheImageHoldsAreRefusedBeforeAnyIsCompiled)
+{
+    for (const std::size_t programs : {image::kMaxPrograms, image::kMaxPrograms + 1}) {
+        SCOPED_TRACE(programs);
+        NkqFile doc;
+        doc.width = 256;
+        doc.height = 32;
+        for (std::size_t p = 0; p < programs; ++p) {
+            doc.programs.push_back(std::make_unique<NkqProgram>(&doc));
+            AddRegion(*doc.programs.back(), RegionText, "t", 0, 0, 16, 16);
+        }
+        renderer.calls.clear();
+        NStream out;
+        QString error;
+        const bool compiled = pipeline::CompileScreen(doc, out, error, services);
+        if (programs == image::kMaxPrograms) {
+            EXPECT_TRUE(compiled) << error.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(compiled);
+        EXPECT_EQ(error, ImageErrorText(ImageError::TooManyPrograms, nullptr));
+        EXPECT_EQ(out.Size(), 0);
+        EXPECT_TRUE(renderer.calls.empty()) << renderer.calls.size() << " regions compiled before the refusal";
+    }
 }
 
 } // namespace
@@ -508,6 +633,13 @@ TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
     };
     const QString gone = QStringLiteral("/items/gone.png");
     const QString endless = QStringLiteral("/items/endless.gif");
+    QTemporaryDir dir;
+    const QString dots = dir.filePath(QStringLiteral("dots.gif"));
+    {
+        QFile gif(dots);
+        ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+        gif.write(testsupport::MovingDotGif(1, 1, 70000));
+    }
     const std::vector<Case> cases{
         {"stopped",
          [](NkqFile& doc, CompileServices& s) {
@@ -529,6 +661,12 @@ TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
              renderer.items[endless] = {70000, Frames('e', 70000)};
          },
          text("ItemTooManyFrames").arg(endless)},
+        {"a GIF of more frames than an item may give, counted by the renderer",
+         [&](NkqFile& doc, CompileServices& s) {
+             AddRegion(*doc.AddProgram(), RegionHypertext, "pages", 0, 0, 32, 16).AddItem(dots, 1);
+             s.renderer = &realRenderer;
+         },
+         text("ItemTooManyFrames").arg(dots)},
         {"border data of the wrong size",
          [](NkqFile& doc, CompileServices&) {
              NkqProgram* p = doc.AddProgram();
@@ -549,6 +687,20 @@ TEST_F(ScreenCompilerTest, BuildFailuresSpeakTheUsersLanguage)
              s.renderer = &realRenderer;
          },
          text("ScreenSizeOutOfRange") + QStringLiteral(" : 1073741824 x 1048576 (LC-11: 1536 x 64)")},
+        {"image larger than a controller takes",
+         [&](NkqFile& doc, CompileServices& s) {
+             doc.width = 1536;
+             doc.height = 64;
+             AddRegion(*doc.AddProgram(), RegionText, "long", 0, 0, 1536, 64).content.Assign(Lines(5600, 56));
+             s.renderer = &realRenderer;
+         },
+         ImageErrorText(ImageError::ImageTooLarge, &spanish)},
+        {"more pages than a text may give",
+         [&](NkqFile& doc, CompileServices& s) {
+             AddRegion(*doc.AddProgram(), RegionText, "long", 0, 0, 64, 12).content.Assign(Lines(70000, 10));
+             s.renderer = &realRenderer;
+         },
+         text("ItemTooManyFrames").arg(QStringLiteral("long"))},
         {"region outside the screen",
          [](NkqFile& doc, CompileServices&) {
              NkqProgram* p = doc.AddProgram();

@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -96,6 +99,30 @@ void BM_ImageTransfer(benchmark::State& state)
     for (auto& n : win.Notes())
         if (n.msg != WM_KQP_REPLY || n.reply.status != 0)
             state.SkipWithError("a frame was not acknowledged");
+
+    // The gaps between frames as the controller received them: each is the
+    // pause, one round trip and whatever both sides add.
+    std::vector<double> gapsUs;
+    const auto received = net.ReceivedBy(0);
+    for (std::size_t i = 1; i < received.size(); ++i)
+        gapsUs.push_back(std::chrono::duration<double, std::micro>(received[i].when - received[i - 1].when).count());
+    std::sort(gapsUs.begin(), gapsUs.end());
+    if (!gapsUs.empty()) {
+        const double expectedUs = 10'000.0 + rtt.count() * 1e6;
+        const auto at = [&](double q) { return gapsUs[std::size_t(q * double(gapsUs.size() - 1))] - expectedUs; };
+        state.counters["gap_over_p50_us"] = at(0.5);
+        state.counters["gap_over_p90_us"] = at(0.9);
+        state.counters["gap_over_max_us"] = at(1.0);
+        // How much of the time over the floor the few long gaps account for.
+        double longCount = 0, longOverMs = 0;
+        for (const double g : gapsUs)
+            if (g - expectedUs > 2'000.0) {
+                ++longCount;
+                longOverMs += (g - expectedUs) / 1000.0;
+            }
+        state.counters["long_gaps"] = longCount;
+        state.counters["long_gaps_over_ms"] = longOverMs;
+    }
 
     const double floor = double(frames - 1) * 0.010 + double(frames) * rtt.count();
     state.counters["blocks"] = double(blocks);

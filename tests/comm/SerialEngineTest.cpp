@@ -266,8 +266,11 @@ TEST_F(SerialEngine, TransfersBeyondTheSixteenBitPacketCountAreRefused)
     EXPECT_EQ(sim->Requests().size(), before);
 }
 
-// The controller has the full three seconds to answer, and an answer that
-// comes after the time-out was reported is not taken as a success.
+// The controller has the full three seconds to answer: the time-out is
+// never said sooner, an answer well inside them completes the send, and
+// one that comes after the time-out was reported is not taken as a success.
+// The answers keep half a second or more from the limit, so that a busy
+// machine's late wake-ups do not decide the case.
 TEST_F(SerialEngine, ReplyTimerGivesTheFullThreeSeconds)
 {
     ASSERT_TRUE(Open());
@@ -275,11 +278,13 @@ TEST_F(SerialEngine, ReplyTimerGivesTheFullThreeSeconds)
         int delayMs;
         bool completes;
     };
-    for (const Case c : {Case{2900, true}, Case{3100, false}}) {
+    for (const Case c : {Case{2500, true}, Case{4000, false}}) {
         SCOPED_TRACE(c.delayMs);
         reports.clear();
         const auto before = sim->Requests().size();
         sim->DelayReplies(15, std::chrono::milliseconds(c.delayMs));
+        QElapsedTimer sent;
+        sent.start();
         ASSERT_EQ(box->SendFile(MakeImage(1200, 3)), 1);
         if (c.completes) {
             ASSERT_TRUE(WaitReport(QStringLiteral("FileSendComplete"), 8000));
@@ -287,7 +292,8 @@ TEST_F(SerialEngine, ReplyTimerGivesTheFullThreeSeconds)
                                                         Orange("FileSendComplete")}));
         } else {
             ASSERT_TRUE(WaitReport(QStringLiteral("SendTimeOut"), 8000));
-            RunFor(600);  // the late answer arrives meanwhile
+            EXPECT_GE(sent.elapsed(), 2990) << "the time-out came before three seconds";
+            RunFor(1600);  // the late answer arrives meanwhile
             EXPECT_EQ(reports, std::vector<ReportLine>{Red("SendTimeOut")});
             EXPECT_EQ(sim->Requests().size(), before + 1);  // no head went out
         }

@@ -281,7 +281,7 @@ qsizetype PasteRoom(const QTextEdit& edit)
 }
 
 PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts, QSize region,
-                        const std::optional<display::LedRule>& leds)
+                        const std::optional<display::LedRule>& leds, bool paged)
 {
     PasteOutcome out;
     const qsizetype room = PasteRoom(edit);
@@ -353,7 +353,7 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         cuts.deepMarkup += bounded.flattened;
         cuts.manyPictures += bounded.pictures;
         if (out.inserted)
-            oversize = OversizeReports(piece, *cursor.document(), region, texts);
+            oversize = OversizeReports(piece, *cursor.document(), region, texts, paged);
     } else if (!rtf.isEmpty()) {
         out.inserted = InsertRtf(cursor, rtf, typing, &rtfCuts);
     }
@@ -366,7 +366,8 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         if (out.inserted)
             cuts.picturesWithoutData = 0;
         if (out.inserted)
-            oversize << InsertedPictureReport(picture, region, texts);
+            oversize << InsertedPictureReport(picture, region, texts, *cursor.document(), cursor.position() - 1,
+                                              paged);
         // The kind offered cannot be used; why, when the picture itself was
         // refused (too large, damaged).
         if (!out.inserted && refused.isEmpty())

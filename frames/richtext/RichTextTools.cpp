@@ -599,8 +599,9 @@ bool RichTextTools::InsertPicture(const QString& path)
     }
     rve->setTextCursor(cursor);
     // Said as when the picture is pasted.
-    const QString larger = richtools::InsertedPictureReport(
-        picture, rve->regionSize ? rve->regionSize() : QSize(), rve->texts);
+    const QString larger =
+        richtools::InsertedPictureReport(picture, rve->regionSize ? rve->regionSize() : QSize(), rve->texts,
+                                         *rve->document(), cursor.position() - 1, rve->pagedRegion);
     if (!larger.isEmpty() && rve->onReport)
         rve->onReport(larger);
     return true;

@@ -252,6 +252,30 @@ void FitTables(QTextDocument& piece, int width)
     });
 }
 
+void TrimCellEnds(QTextDocument& piece)
+{
+    ForEachTable(*piece.rootFrame(), [&piece](QTextTable& table) {
+        for (int r = 0; r < table.rows(); ++r) {
+            for (int c = 0; c < table.columns(); ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextBlock last = piece.findBlock(cell.lastPosition());
+                const QString text = last.text();
+                qsizetype keep = text.size();
+                while (keep > 0 && text.at(keep - 1) == QLatin1Char(' '))
+                    --keep;
+                if (keep == text.size())
+                    continue;
+                QTextCursor end(&piece);
+                end.setPosition(last.position() + int(keep));
+                end.setPosition(last.position() + int(text.size()), QTextCursor::KeepAnchor);
+                end.removeSelectedText();
+            }
+        }
+    });
+}
+
 QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSize region, const Texts& texts,
                             bool paged)
 {

@@ -23,6 +23,13 @@ namespace richtools {
 // the text of neighbouring cells stays apart.
 void FitTables(QTextDocument& piece, int width);
 
+// Spaces at the end of each table cell of piece (nested ones too) are
+// removed: an office program writes its markup's line breaks and indent
+// between a cell's last paragraph and the cell's end, which Qt's reader
+// keeps as a space the program never showed, and a centred cell's text
+// would sit half a space to the left. Spaces inside the text are kept.
+void TrimCellEnds(QTextDocument& piece);
+
 // What of piece the region cannot show whole, one line each: pictures larger
 // than the region (a region that is `paged` shows one taller than itself in
 // the pages its layout gives; see PicturePages); tables whose words the panel breaks over lines (it wraps

@@ -319,6 +319,7 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         // The copied columns' widths, which Qt's reader passes over; a
         // table wider than the region is fitted to it below.
         KeepColumnWidths(piece, DeclaredColumnWidths(bounded.html));
+        TrimCellEnds(piece);
         ResolveHtmlPictures(piece);
         LayOver(piece, typing);
         FitTables(piece, region.width());

@@ -11,12 +11,17 @@
 #include "display/render/NDispData.h"
 #include "display/richtext/RichContent.h"
 #include "tests/display/render/FrameView.h"
+#include "tests/support/SourceTree.h"
+#include "tests/support/TestFiles.h"
 
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextTable>
+
+#include <vector>
 
 namespace {
 
@@ -30,6 +35,24 @@ protected:
     {
         QGuiApplication::clipboard()->setMimeData(mime);
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    }
+    static QString ClipboardHtml(const QString& name)
+    {
+        return QString::fromUtf8(
+            testsupport::ReadAll(testsupport::SourcePath(QStringLiteral("tests/frames_richtext/clipboard/") + name)));
+    }
+    static void PasteHtml(QWidget* editor, const QString& html)
+    {
+        auto* mime = new QMimeData;
+        mime->setHtml(html);
+        Paste(editor, mime);
+    }
+    // The screen saved, closed and opened again.
+    NFile* Reopened(NFile* screen)
+    {
+        const QString path = screen->document->dir + screen->document->fileName;
+        control->CloseFile(control->IndexOfFile(screen));
+        return control->OpenFile(path);
     }
     // The frames the panel shows of the region's stored content.
     static QByteArray Rendered(const NkqRegion& stored, int* frames)
@@ -98,4 +121,52 @@ TEST_F(PastedIntoRegion, APictureTallerThanTheRegionIsSaidAsThePanelPagesIt)
             expected = expected.arg(showing);
         EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(), expected.toStdString());
     }
+}
+
+// The cells of a table a word processor copied end where their text ends,
+// in the project saved and opened again: its markup's line breaks between
+// a cell's paragraph and the cell's end are no space. A centred header
+// cell is drawn where the same header without those breaks is drawn.
+TEST_F(PastedIntoRegion, CellsEndWhereTheirTextEnds)
+{
+    NFile* screen = NewScreen(kWidth, kHeight);
+    NewRegion(screen, RegionText);
+    PasteHtml(RegionEditor(), ClipboardHtml(QStringLiteral("office-notices.html")));
+    Pump();
+    // What the user does next: a word after the table.
+    QTest::keyClick(RegionEditor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(RegionEditor(), QStringLiteral("x"));
+    Pump();
+    NFile* again = Reopened(screen);
+    ASSERT_NE(again, nullptr);
+    QTextDocument stored;
+    ASSERT_TRUE(richtext::Read(again->programs.at(0)->regions.at(0)->document->content.Bytes(), stored));
+    std::vector<QString> cells;
+    for (QTextFrame* frame : stored.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextCursor text = table->cellAt(0, c).firstCursorPosition();
+                text.setPosition(table->cellAt(0, c).lastPosition(), QTextCursor::KeepAnchor);
+                cells.push_back(text.selectedText());
+            }
+    EXPECT_EQ(cells, (std::vector<QString>{QStringLiteral("no service"), QStringLiteral("delays"),
+                                           QStringLiteral("on time")}));
+    control->CloseFile(control->IndexOfFile(again));
+
+    // A header centred in a cell as wide as the region.
+    const QString header = QStringLiteral(
+        "<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\"><tr><th width=\"100%\">"
+        "<p align=\"center\">Line</p>%1</th></tr></table>");
+    std::vector<QByteArray> shown;
+    for (const QString& between : {QStringLiteral("\n\t\t"), QString()}) {
+        NRegion* region = NewRegion(NewScreen(kWidth, kHeight), RegionText);
+        PasteHtml(RegionEditor(), header.arg(between));
+        Pump();
+        int frames = 0;
+        shown.push_back(Rendered(*region->document, &frames));
+        ASSERT_EQ(frames, 1);
+        const FrameView v{shown.back(), kWidth, kHeight, false};
+        ASSERT_FALSE(v.FrameDark(0));
+    }
+    EXPECT_TRUE(shown[0] == shown[1]) << "the header written with line breaks before its cell's end is drawn elsewhere";
 }

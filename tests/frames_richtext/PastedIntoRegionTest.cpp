@@ -9,6 +9,7 @@
 #include "frames/text/TNTextParams.h"
 
 #include "display/render/NDispData.h"
+#include "display/render/RichPages.h"
 #include "display/richtext/RichContent.h"
 #include "tests/display/render/FrameView.h"
 #include "tests/support/SourceTree.h"
@@ -17,7 +18,9 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
 
@@ -55,10 +58,11 @@ protected:
         return control->OpenFile(path);
     }
     // The frames the panel shows of the region's stored content.
-    static QByteArray Rendered(const NkqRegion& stored, int* frames)
+    static QByteArray Rendered(const NkqRegion& stored, int* frames, QSize size = {kWidth, kHeight},
+                               bool twoColor = false)
     {
         display::NDispData render;
-        const display::RenderRegion rect{0, 0, kWidth, kHeight, 0, 0, false};
+        const display::RenderRegion rect{0, 0, size.width(), size.height(), 0, 0, twoColor};
         *frames = render.RenderText(stored.content, &rect);
         return render.OutStream().Bytes();
     }
@@ -169,4 +173,69 @@ TEST_F(PastedIntoRegion, CellsEndWhereTheirTextEnds)
         ASSERT_FALSE(v.FrameDark(0));
     }
     EXPECT_TRUE(shown[0] == shown[1]) << "the header written with line breaks before its cell's end is drawn elsewhere";
+}
+
+// A word processor's table of coloured cells whose text has no colour of its
+// own (it drew it dark on a light cell): pasted into a region typing in the
+// colour of one of the cells, then saved and opened again, every cell's text
+// stands out from its cell on the panel, on a screen of one colour and on
+// one of two, and no message calls that text unlit.
+TEST_F(PastedIntoRegion, TextWithoutItsOwnColourStandsOutFromItsCell)
+{
+    const QSize size(256, 96);
+    for (const bool twoColor : {false, true}) {
+        SCOPED_TRACE(twoColor ? "two colours" : "one colour");
+        NFile* screen = NewScreen(std::uint32_t(size.width()), std::uint32_t(size.height()));
+        screen->document->color = twoColor ? 1 : 0;
+        NewRegion(screen, RegionText);
+        RichEdit* editor = RegionEditor();
+        // Typing in green, the colour of the "on time" cell; on a screen of
+        // one colour green lights nothing, as the green cell does not.
+        QTextCharFormat green;
+        green.setForeground(QColor(0, 255, 0));
+        editor->mergeCurrentCharFormat(green);
+        messages.clear();
+        PasteHtml(editor, ClipboardHtml(QStringLiteral("office-notices.html")));
+        Pump();
+        // Only the blue heading is said to light no LED.
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("7 characters came in a colour"))) << messages[0].toStdString();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("x"));
+        Pump();
+
+        NFile* again = Reopened(screen);
+        ASSERT_NE(again, nullptr);
+        const NkqRegion& stored = *again->programs.at(0)->regions.at(0)->document;
+        int frames = 0;
+        const QByteArray bytes = Rendered(stored, &frames, size, twoColor);
+        ASSERT_EQ(frames, 1);
+        const FrameView v{bytes, size.width(), size.height(), twoColor};
+
+        // Where the panel lays each cell's text out.
+        display::RichPages pages(stored.content.Bytes(), size.width());
+        QTextDocument& laid = pages.Document();
+        QTextTable* table = nullptr;
+        for (QTextFrame* frame : laid.rootFrame()->childFrames())
+            if (auto* t = qobject_cast<QTextTable*>(frame))
+                table = t;
+        ASSERT_NE(table, nullptr);
+        // The first cell's text is white of its own; the others have none.
+        for (int c = 1; c < table->columns(); ++c) {
+            const QTextBlock block = laid.findBlock(table->cellAt(0, c).firstPosition());
+            SCOPED_TRACE(block.text().toStdString());
+            const QRect text = laid.documentLayout()->blockBoundingRect(block).toAlignedRect() & QRect({0, 0}, size);
+            ASSERT_FALSE(text.isEmpty());
+            // Some of the text's LEDs differ from the cell's around it.
+            const auto leds = [&](int x, int y) {
+                return std::pair(v.Lit(0, x, y, 0), twoColor && v.Lit(0, x, y, 1));
+            };
+            bool stands = false;
+            for (int y = text.top(); y <= text.bottom() && !stands; ++y)
+                for (int x = text.left(); x <= text.right() && !stands; ++x)
+                    stands = leds(x, y) != leds(text.left(), text.top());
+            EXPECT_TRUE(stands) << "the text is the colour of its cell";
+        }
+        control->CloseFile(control->IndexOfFile(again));
+    }
 }

@@ -3,6 +3,7 @@
 #include "frames/richtext/RichPictures.h"
 
 #include "display/render/RichPages.h"
+#include "display/richtext/SealedDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
@@ -12,6 +13,7 @@
 #include <QTextLayout>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QUrl>
@@ -348,9 +350,18 @@ int PicturePages(const QTextDocument& doc, const QTextDocument& data, int pos, Q
 {
     if (region.isEmpty())
         return 1;
-    std::unique_ptr<QTextDocument> copy(doc.clone());
-    for (const auto& [at, f] : PicturesOf(doc))
-        copy->addResource(QTextDocument::ImageResource, QUrl(f.name()), PictureImage(data, f.name()));
+    // A copy that opens no file a picture's name may point at; the pictures
+    // come from `data` as they are held there.
+    auto copy = std::make_unique<richtext::SealedDocument>();
+    copy->setDefaultFont(doc.defaultFont());
+    copy->setDefaultTextOption(doc.defaultTextOption());
+    copy->rootFrame()->setFrameFormat(doc.rootFrame()->frameFormat());
+    for (const auto& [at, f] : PicturesOf(doc)) {
+        const QUrl name(f.name());
+        if (const QVariant picture = data.resource(QTextDocument::ImageResource, name); picture.isValid())
+            copy->addResource(QTextDocument::ImageResource, name, picture);
+    }
+    QTextCursor(copy.get()).insertFragment(QTextDocumentFragment(&doc));
     display::RichPages pages(std::move(copy), region.width());
     const QTextDocument& laid = pages.Document();
     const QTextBlock block = laid.findBlock(pos);

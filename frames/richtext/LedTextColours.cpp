@@ -3,12 +3,24 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 namespace richtools {
+
+namespace {
+
+bool LitCell(const QTextDocument& doc, int pos, const display::LedRule& rule)
+{
+    const QColor cell = CellBackground(doc, pos);
+    return cell.isValid() && display::LedColorOf(cell.rgb(), rule) != display::LedColor::Dark;
+}
+
+}  // namespace
 
 QColor ShownColour(display::LedColor led, const display::LedRule& rule, const QColor& original)
 {
@@ -26,6 +38,31 @@ QColor ShownColour(display::LedColor led, const display::LedRule& rule, const QC
         if (display::LedColorOf(rgb, rule) == led)
             return QColor(rgb);
     return original;
+}
+
+QColor CellBackground(const QTextDocument& doc, int pos)
+{
+    QTextCursor at(const_cast<QTextDocument*>(&doc));
+    at.setPosition(pos);
+    for (QTextFrame* frame = at.currentFrame(); frame; frame = frame->parentFrame()) {
+        const auto* table = qobject_cast<const QTextTable*>(frame);
+        if (!table)
+            continue;
+        const QTextTableCell cell = table->cellAt(pos);
+        const QBrush background = cell.isValid() ? cell.format().background() : QBrush();
+        if (background.style() != Qt::NoBrush && background.color().alpha() > 0)
+            return background.color();
+    }
+    return {};
+}
+
+QColor LegibleOnCell(const QColor& typing, const QColor& cell, const display::LedRule& rule)
+{
+    using display::LedColor;
+    const LedColor under = display::LedColorOf(cell.rgb(), rule);
+    if (display::LedColorOf(typing.rgb(), rule) != under)
+        return typing;
+    return under == LedColor::Dark ? ShownColour(LedColor::Red, rule, typing) : ShownColour(LedColor::Dark, rule, typing);
 }
 
 qsizetype ShowAsLeds(QTextDocument& doc, int from, int to, const display::LedRule& rule)
@@ -49,7 +86,7 @@ qsizetype ShowAsLeds(QTextDocument& doc, int from, int to, const display::LedRul
                 continue;
             const QColor colour = format.foreground().color();
             const display::LedColor led = display::LedColorOf(colour.rgb(), rule);
-            if (led == display::LedColor::Dark) {
+            if (led == display::LedColor::Dark && !LitCell(doc, start, rule)) {
                 const QString text = frag.text().mid(start - frag.position(), end - start);
                 dark += std::count_if(text.begin(), text.end(), [](QChar c) {
                     return !c.isSpace() && c != QChar::ObjectReplacementCharacter;

@@ -2,6 +2,9 @@
 
 #include "frames/richtext/RichPictures.h"
 
+#include "display/render/RichPages.h"
+#include "display/richtext/SealedDocument.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
 #include <QImage>
@@ -10,8 +13,10 @@
 #include <QTextLayout>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -249,7 +254,32 @@ void FitTables(QTextDocument& piece, int width)
     });
 }
 
-QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSize region, const Texts& texts)
+void TrimCellEnds(QTextDocument& piece)
+{
+    ForEachTable(*piece.rootFrame(), [&piece](QTextTable& table) {
+        for (int r = 0; r < table.rows(); ++r) {
+            for (int c = 0; c < table.columns(); ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextBlock last = piece.findBlock(cell.lastPosition());
+                const QString text = last.text();
+                qsizetype keep = text.size();
+                while (keep > 0 && text.at(keep - 1) == QLatin1Char(' '))
+                    --keep;
+                if (keep == text.size())
+                    continue;
+                QTextCursor end(&piece);
+                end.setPosition(last.position() + int(keep));
+                end.setPosition(last.position() + int(text.size()), QTextCursor::KeepAnchor);
+                end.removeSelectedText();
+            }
+        }
+    });
+}
+
+QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSize region, const Texts& texts,
+                            bool paged)
 {
     QStringList out;
     if (region.isEmpty())
@@ -259,7 +289,8 @@ QStringList OversizeReports(QTextDocument& piece, const QTextDocument& data, QSi
         if (image.isNull())
             continue;
         const QSize drawn = DrawnSize(f, image);
-        if (QString larger = PictureLargerReportIfLarger(drawn, region, texts); !larger.isEmpty())
+        const int pages = paged && drawn.height() > region.height() ? PicturePages(piece, data, pos, region) : 1;
+        if (QString larger = PictureLargerReportIfLarger(drawn, region, texts, pages); !larger.isEmpty())
             out << larger;
     }
     // Laid out as the panel lays it out: at the region's width, no margin.
@@ -315,29 +346,78 @@ QString UndrawableReport(QTextDocument& doc, int from, int to, const Texts& text
     return texts.GetParam(QStringLiteral("TextNoFontDraws")).arg(count).arg(sample);
 }
 
-QString PictureLargerReport(QSize picture, QSize region, const Texts& texts)
+int PicturePages(const QTextDocument& doc, const QTextDocument& data, int pos, QSize region)
+{
+    if (region.isEmpty())
+        return 1;
+    // A copy that opens no file a picture's name may point at; the pictures
+    // come from `data` as they are held there.
+    auto copy = std::make_unique<richtext::SealedDocument>();
+    copy->setDefaultFont(doc.defaultFont());
+    copy->setDefaultTextOption(doc.defaultTextOption());
+    copy->rootFrame()->setFrameFormat(doc.rootFrame()->frameFormat());
+    for (const auto& [at, f] : PicturesOf(doc)) {
+        const QUrl name(f.name());
+        if (const QVariant picture = data.resource(QTextDocument::ImageResource, name); picture.isValid())
+            copy->addResource(QTextDocument::ImageResource, name, picture);
+    }
+    QTextCursor(copy.get()).insertFragment(QTextDocumentFragment(&doc));
+    display::RichPages pages(std::move(copy), region.width());
+    const QTextDocument& laid = pages.Document();
+    const QTextBlock block = laid.findBlock(pos);
+    const QTextLayout* layout = block.layout();
+    if (!block.isValid() || !layout)
+        return 1;
+    const QTextLine line = layout->lineForTextPosition(pos - block.position());
+    if (!line.isValid())
+        return 1;
+    const double top = laid.documentLayout()->blockBoundingRect(block).top() + line.y();
+    const double bottom = top + line.height();
+    // A page shows at most the region's height of what it holds.
+    int count = 0;
+    for (const display::RichPages::Page& page : pages.Paginate(region.height()))
+        if (page.top < bottom - 0.5 && page.top + std::min(page.endAt, region.height()) > top + 0.5)
+            ++count;
+    return std::max(count, 1);
+}
+
+QString PictureLargerReport(QSize picture, QSize region, const Texts& texts, int pages)
 {
     // What the panel does with it: a picture only wider than the region is
     // cut at its right; one only taller is a page of its own, cut at its
-    // foot, and the content pages on after it.
+    // foot, and the content pages on after it; one the region pages through
+    // shows on its pages, cut at its right when it is wider too.
     const bool wider = picture.width() > region.width();
     const bool taller = picture.height() > region.height();
+    if (taller && pages > 1) {
+        const QString key = wider ? QStringLiteral("PictureLargerPagedThrough") : QStringLiteral("PictureTallerPagedThrough");
+        return texts.GetParam(key)
+            .arg(picture.width())
+            .arg(picture.height())
+            .arg(region.width())
+            .arg(region.height())
+            .arg(pages);
+    }
     const QString key = wider && !taller   ? QStringLiteral("PictureWiderThanRegion")
                         : taller && !wider ? QStringLiteral("PictureTallerThanRegion")
                                            : QStringLiteral("PictureLargerThanRegion");
     return texts.GetParam(key).arg(picture.width()).arg(picture.height()).arg(region.width()).arg(region.height());
 }
 
-QString PictureLargerReportIfLarger(QSize picture, QSize region, const Texts& texts)
+QString PictureLargerReportIfLarger(QSize picture, QSize region, const Texts& texts, int pages)
 {
     if (region.isEmpty() || (picture.width() <= region.width() && picture.height() <= region.height()))
         return {};
-    return PictureLargerReport(picture, region, texts);
+    return PictureLargerReport(picture, region, texts, pages);
 }
 
-QString InsertedPictureReport(const richtext::StoredPicture& picture, QSize region, const Texts& texts)
+QString InsertedPictureReport(const richtext::StoredPicture& picture, QSize region, const Texts& texts,
+                              const QTextDocument& doc, int at, bool paged)
 {
-    QStringList said{PictureLargerReportIfLarger(picture.image.size(), region, texts)};
+    const int pages = paged && !region.isEmpty() && picture.image.height() > region.height()
+                          ? PicturePages(doc, doc, at, region)
+                          : 1;
+    QStringList said{PictureLargerReportIfLarger(picture.image.size(), region, texts, pages)};
     // A page of text draws its pictures still: the first frame is stored.
     if (picture.frames > 1)
         said << texts.GetParam(QStringLiteral("AnimationFirstFrameOnly")).arg(picture.frames);

@@ -112,8 +112,9 @@ void PictureImports::Insert(Waiting& picture, const Decoded& decoded)
     if (caretThere)
         edit.setTextCursor(cursor);
     // Said as when the picture is pasted.
-    const QString larger = richtools::InsertedPictureReport(
-        decoded.picture, edit.regionSize ? edit.regionSize() : QSize(), edit.texts);
+    const QString larger =
+        richtools::InsertedPictureReport(decoded.picture, edit.regionSize ? edit.regionSize() : QSize(), edit.texts,
+                                         *edit.document(), cursor.position() - 1, edit.pagedRegion);
     if (!larger.isEmpty())
         ReportTo(tools_, picture.batch, larger);
 }

@@ -74,11 +74,21 @@ QImage LonePicture(const QTextDocument& doc)
 }
 
 // Lays the piece's formats over `base`: what the piece leaves unset is
-// typed as at the caret. The runs and paragraphs are collected before any is
-// changed: a changed run that comes to match its neighbour is joined with it,
-// which ends the run a walk would be standing on.
-void LayOver(QTextDocument& piece, const QTextCharFormat& base)
+// typed as at the caret, but for text of no colour of its own in a coloured
+// cell, which takes a colour the LEDs (under `rule`) show on that cell. The
+// runs and paragraphs are collected before any is changed: a changed run
+// that comes to match its neighbour is joined with it, which ends the run a
+// walk would be standing on.
+void LayOver(QTextDocument& piece, const QTextCharFormat& base, const display::LedRule& rule)
 {
+    // The format of text at `pos` that leaves its colour unset.
+    const auto uncoloured = [&](int pos) {
+        QTextCharFormat f = base;
+        const QColor cell = CellBackground(piece, pos);
+        if (cell.isValid() && base.hasProperty(QTextFormat::ForegroundBrush))
+            f.setForeground(LegibleOnCell(base.foreground().color(), cell, rule));
+        return f;
+    };
     struct Run {
         int position;
         int length;
@@ -91,11 +101,12 @@ void LayOver(QTextDocument& piece, const QTextCharFormat& base)
             const QTextFragment frag = it.fragment();
             // A link is laid over as its text, so that it takes the format
             // typed around it where its look named a colour.
-            QTextCharFormat f = base;
-            f.merge(richtext::LinkAsText(frag.charFormat()));
+            const QTextCharFormat own = richtext::LinkAsText(frag.charFormat());
+            QTextCharFormat f = own.hasProperty(QTextFormat::ForegroundBrush) ? base : uncoloured(frag.position());
+            f.merge(own);
             runs.push_back({frag.position(), frag.length(), f});
         }
-        QTextCharFormat bf = base;
+        QTextCharFormat bf = b.charFormat().hasProperty(QTextFormat::ForegroundBrush) ? base : uncoloured(b.position());
         bf.merge(b.charFormat());
         paragraphs.emplace_back(b.position(), bf);
     }
@@ -282,7 +293,7 @@ qsizetype PasteRoom(const QTextEdit& edit)
 }
 
 PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts, QSize region,
-                        const std::optional<display::LedRule>& leds)
+                        const std::optional<display::LedRule>& leds, bool paged)
 {
     PasteOutcome out;
     const qsizetype room = PasteRoom(edit);
@@ -320,8 +331,9 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         // The copied columns' widths, which Qt's reader passes over; a
         // table wider than the region is fitted to it below.
         KeepColumnWidths(piece, DeclaredColumnWidths(bounded.html));
+        TrimCellEnds(piece);
         ResolveHtmlPictures(piece);
-        LayOver(piece, typing);
+        LayOver(piece, typing, leds.value_or(display::LedRule{}));
         FitTables(piece, region.width());
         have = HasTextOrPicture(piece);
     }
@@ -347,7 +359,6 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
     RtfCuts rtfCuts;
     QStringList oversize;
     const int start = cursor.selectionStart();
-    qsizetype dark = 0;
     {
         EditStep step(cursor);
         if (have) {
@@ -356,7 +367,7 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
             cuts.deepMarkup += bounded.flattened;
             cuts.manyPictures += bounded.pictures;
             if (out.inserted)
-                oversize = OversizeReports(piece, *cursor.document(), region, texts);
+                oversize = OversizeReports(piece, *cursor.document(), region, texts, paged);
         } else if (!rtf.isEmpty()) {
             out.inserted = InsertRtf(cursor, rtf, typing, &rtfCuts);
         }
@@ -369,7 +380,8 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
             if (out.inserted)
                 cuts.picturesWithoutData = 0;
             if (out.inserted)
-                oversize << InsertedPictureReport(picture, region, texts);
+                oversize << InsertedPictureReport(picture, region, texts, *cursor.document(), cursor.position() - 1,
+                                                  paged);
             // The kind offered cannot be used; why, when the picture itself was
             // refused (too large, damaged).
             if (!out.inserted && refused.isEmpty())
@@ -377,8 +389,14 @@ PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& tex
         }
         if (out.inserted)
             TypeOnInEmptyParagraphs(*cursor.document(), start, cursor.position(), typing);
-        if (out.inserted && leds)
-            dark = ShowAsLeds(*cursor.document(), start, cursor.position(), *leds);
+    }
+    // In the same undo step; after the edit is ended, as the document knows
+    // the tables it inserted (and their cells' colours) only then.
+    qsizetype dark = 0;
+    if (out.inserted && leds) {
+        cursor.joinPreviousEditBlock();
+        dark = ShowAsLeds(*cursor.document(), start, cursor.position(), *leds);
+        cursor.endEditBlock();
     }
     if (!refused.isEmpty())
         out.report = refused;

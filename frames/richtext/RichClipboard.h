@@ -49,8 +49,10 @@ struct PasteOutcome {
 // is fitted to it, and what still is larger is named in the report, with
 // what was left out. With `leds` (the rule of the region's screen), the
 // colours of the text that comes in become the colours its LEDs show, and
-// text that lights no LED is named in the report.
+// text that lights no LED is named in the report. A `paged` region shows
+// its content page by page (a text region), so what is said of a picture
+// taller than it counts the pages it is shown on.
 PasteOutcome InsertRich(QTextEdit& edit, const QMimeData& mime, const Texts& texts, QSize region = {},
-                        const std::optional<display::LedRule>& leds = {});
+                        const std::optional<display::LedRule>& leds = {}, bool paged = false);
 
 }  // namespace richtools

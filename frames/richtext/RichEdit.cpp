@@ -149,7 +149,7 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         return;
     richtools::PasteOutcome outcome =
         richtools::InsertRich(*this, *source, texts, regionSize ? regionSize() : QSize(),
-                              ledRule ? ledRule() : std::nullopt);
+                              ledRule ? ledRule() : std::nullopt, pagedRegion);
     if (outcome.inserted) {
         ensureCursorVisible();
     } else if (outcome.report.isEmpty() && source->hasText()) {

@@ -38,6 +38,9 @@ public:
     // The size of the region the content is shown in (unset or empty: not
     // known): what is pasted is fitted to it, and what is larger is said.
     std::function<QSize()> regionSize;
+    // The region shows the content page by page (a text region), rather
+    // than cut to one page: a picture taller than it is paged through.
+    bool pagedRegion = false;
     // Which LEDs the region's screen lights for text (unset or nothing: not
     // known): pasted text takes the colours its LEDs show, and text that
     // lights none is said.

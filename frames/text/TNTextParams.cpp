@@ -56,6 +56,7 @@ TNTextParams::TNTextParams(frames::FrameEnvironment& e, QWidget* parent) : NRegi
     tools.onImportError = [this](const QString& text) { ShowMessage(text); };
     richPanel->rve->regionSize = [this] { return doc ? QSize(int(doc->RegionW), int(doc->RegionH)) : QSize(); };
     richPanel->rve->ledRule = [this] { return TextLedRule(); };
+    richPanel->rve->pagedRegion = true;
     connect(richPanel->rve->document(), &QTextDocument::contentsChanged, this, [this] { ContentChanged(); });
 }
 

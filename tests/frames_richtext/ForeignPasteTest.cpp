@@ -275,8 +275,12 @@ TEST_F(ForeignPaste, PictureLargerThanTheRegionIsSaid)
     messages.clear();
     tools.InsertPic->click();
     WaitForPictures(tools);
-    EXPECT_EQ(messages.join(QLatin1Char('\n')).toStdString(),
-              language->GetParam(QStringLiteral("PictureLargerThanRegion")).arg(300).arg(100).arg(256).arg(32).toStdString());
+    // Inserted after what was pasted before, on a line the region pages
+    // through: what is said of it is how many pages show it.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(
+        QStringLiteral("A picture of 300 x 100 pixels is larger than the region (256 x 32 pixels)")))
+        << messages[0].toStdString();
 }
 
 // RTF alone on the clipboard, as a word processor offers it beside plain

@@ -312,7 +312,7 @@ TEST_F(RichPasteBounds, HtmlNestedThousandsDeepPastesWithinAMoment)
          "deep", "", QStringLiteral("nested deeper than %1 levels").arg(richtext::kMaxMarkupDepth)},
         {"divs nested 20,000 deep, never closed", repeat(QStringLiteral("<div>"), 20000) + QStringLiteral("deep"),
          "deep", "", QStringLiteral("nested deeper than %1 levels").arg(richtext::kMaxMarkupDepth)},
-        {"tables nested 5,000 deep", levels + repeat(QStringLiteral("</td></tr></table>"), 5000), "level7 ",
+        {"tables nested 5,000 deep", levels + repeat(QStringLiteral("</td></tr></table>"), 5000), "level7",
          "level8 ", QStringLiteral("nested deeper than %1 levels").arg(richtext::kMaxTableDepth)},
         // Not nested, but costing the square of their number in one paragraph.
         {"12,000 pictures in one paragraph", QStringLiteral("<p>pictures") + repeat(QStringLiteral("<img>"), 12000),

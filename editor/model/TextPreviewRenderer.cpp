@@ -195,18 +195,26 @@ void TextPreviewRenderer::Run(std::stop_token stop)
     }
 }
 
-void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages,
-                                  const display::NDispData::FramesHeld& held,
-                                  const display::ConversionSettings& settings, const Fault& fault)
+NPanel* TextPreviewRenderer::TakeWaiting(std::uint64_t id)
 {
     const auto it = waiting_.find(id);
     if (it == waiting_.end())
-        return;
+        return nullptr;
     const Waiting waiting = it->second;
     waiting_.erase(it);
     std::erase_if(idOfPanel_, [&](const auto& entry) { return entry.second == id; });
     NPanel* panel = waiting.panel.data();
     if (!panel || !panel->region || panel->region->previewTicket != waiting.ticket)
+        return nullptr;
+    return panel;
+}
+
+void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages,
+                                  const display::NDispData::FramesHeld& held,
+                                  const display::ConversionSettings& settings, const Fault& fault)
+{
+    NPanel* panel = TakeWaiting(id);
+    if (!panel)
         return;
     if (!fault.text.isEmpty()) {
         // Said in the panel, never an old picture left in its place.
@@ -233,14 +241,8 @@ void TextPreviewRenderer::Deliver(std::uint64_t id, const QByteArray& pages,
 
 void TextPreviewRenderer::DeliverItem(std::uint64_t id, const QByteArray& frames, const QString& fault)
 {
-    const auto it = waiting_.find(id);
-    if (it == waiting_.end())
-        return;
-    const Waiting waiting = it->second;
-    waiting_.erase(it);
-    std::erase_if(idOfPanel_, [&](const auto& entry) { return entry.second == id; });
-    NPanel* panel = waiting.panel.data();
-    if (!panel || !panel->region || panel->region->previewTicket != waiting.ticket)
+    NPanel* panel = TakeWaiting(id);
+    if (!panel)
         return;
     // Never an old picture in its place: the frames, or why there are none.
     if (!frames.isEmpty())

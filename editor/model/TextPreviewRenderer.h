@@ -110,6 +110,9 @@ private:
     void Deliver(std::uint64_t id, const QByteArray& pages, const display::NDispData::FramesHeld& held,
                  const display::ConversionSettings& settings, const Fault& fault);
     void DeliverItem(std::uint64_t id, const QByteArray& frames, const QString& fault);
+    // Forgets the render `id` waited for; its panel when that still shows
+    // the region as it was when the render was asked for, else null.
+    NPanel* TakeWaiting(std::uint64_t id);
 
     // User-interface thread only. A panel's id is its request queued or
     // under way; a render of it asked for later while that one is queued

@@ -1,5 +1,7 @@
 #include "frames/richtext/HtmlColumns.h"
 
+#include "frames/richtext/TableWalk.h"
+
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -312,16 +314,6 @@ private:
     std::vector<ColumnWidths> out_;
     std::vector<OpenTable> open_;
 };
-
-template <typename Visit>
-void ForEachTable(QTextFrame& frame, const Visit& visit)
-{
-    for (QTextFrame* child : frame.childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(child))
-            visit(*table);
-        ForEachTable(*child, visit);
-    }
-}
 
 }  // namespace
 

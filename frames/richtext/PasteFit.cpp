@@ -1,6 +1,7 @@
 #include "frames/richtext/PasteFit.h"
 
 #include "frames/richtext/RichPictures.h"
+#include "frames/richtext/TableWalk.h"
 
 #include "display/render/RichPages.h"
 #include "display/richtext/SealedDocument.h"
@@ -28,16 +29,6 @@ namespace {
 
 // Pixels between a pasted cell's text and its edge, at the least.
 constexpr qreal kMinCellPadding = 2;
-
-template <typename Visit>
-void ForEachTable(QTextFrame& frame, const Visit& visit)
-{
-    for (QTextFrame* child : frame.childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(child))
-            visit(*table);
-        ForEachTable(*child, visit);
-    }
-}
 
 struct Line {
     qreal width = 0;

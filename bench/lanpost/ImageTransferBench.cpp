@@ -7,10 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -133,7 +135,42 @@ void BM_ImageTransfer(benchmark::State& state)
     state.counters["lanpost_cpu_ms"] = cpu * 1e3;
 }
 
+// What the machine itself adds to a 10 ms pause: a plain thread sleeping to
+// absolute deadlines 1,000 times, with the same timer slack as lanpost's
+// worker. Read beside the transfer's gaps: where this shows long wake-ups
+// too, the transfer's long gaps are the machine's, not the protocol's.
+void BM_PlainPauseLateness(benchmark::State& state)
+{
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    std::vector<double> lateUs;
+    for (auto _ : state) {
+        lateUs.clear();
+        auto deadline = Clock::now();
+        for (int i = 0; i < 1000; ++i) {
+            deadline += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(deadline);
+            const auto woke = Clock::now();
+            lateUs.push_back(std::chrono::duration<double, std::micro>(woke - deadline).count());
+            deadline = woke;
+        }
+    }
+    std::sort(lateUs.begin(), lateUs.end());
+    double longCount = 0, longOverMs = 0;
+    for (const double l : lateUs)
+        if (l > 2'000.0) {
+            ++longCount;
+            longOverMs += l / 1000.0;
+        }
+    state.counters["late_p50_us"] = lateUs[lateUs.size() / 2];
+    state.counters["late_p90_us"] = lateUs[lateUs.size() * 9 / 10];
+    state.counters["late_max_us"] = lateUs.back();
+    state.counters["long_wakes"] = longCount;
+    state.counters["long_wakes_late_ms"] = longOverMs;
+}
+
 } // namespace
+
+BENCHMARK(BM_PlainPauseLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ImageTransfer)
     ->Arg(KQP_TRANSPORT_TCP)

@@ -610,8 +610,15 @@ TEST(PreviewRun, ARunningBorderRepaintsOnlyTheEdges)
             std::lock_guard lock(window->mutex);
             window->recording = true;
         }
-        // Long enough for the ring's runs to pass down both sides.
-        std::this_thread::sleep_for(400ms);
+        // Until the ring's runs have passed down both sides (about 400 ms
+        // of pictures), however long a busy machine takes to show them.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            std::this_thread::sleep_for(20ms);
+            std::lock_guard lock(window->mutex);
+            if (window->pictures >= 26 || std::chrono::steady_clock::now() > deadline)
+                break;
+        }
     }
     std::lock_guard lock(window->mutex);
     ASSERT_GT(window->pictures, 5);

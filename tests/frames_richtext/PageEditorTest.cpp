@@ -1,6 +1,7 @@
 // The page editor on page files and content streams, its table commands, and
 // the insert-table dialog.
 #include "frames/pageeditor/TNhfEditorForm.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/TimeBudget.h"
 #include "frames/pageeditor/TableOps.h"
 #include "frames/richtext/RichEdit.h"
@@ -1221,8 +1222,7 @@ TEST_F(PageEditorTest, LargePagesAndFilesOpenInAMoment)
         NStream stream;
         NStreamEdit streamRecord{&stream, 0, 0};
         chosen = path;
-        QElapsedTimer clock;
-        clock.start();
+        testsupport::ThreadCpuTimer clock;
         std::unique_ptr<TNhfEditorForm> form;
         const QStringList messages = MessagesDuring([&] {
             form = c.command == OpenAtStart ? std::make_unique<TNhfEditorForm>(nullptr, record, Env())

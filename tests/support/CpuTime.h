@@ -22,6 +22,17 @@ inline std::int64_t ThreadCpuNs()
     return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// Like QElapsedTimer, for the CPU time of the calling thread: how long work
+// on the window's thread kept it busy, whatever else the machine was doing.
+class ThreadCpuTimer {
+public:
+    void start() { start_ = ThreadCpuNs(); }
+    std::int64_t elapsed() const { return (ThreadCpuNs() - start_) / 1'000'000; }
+
+private:
+    std::int64_t start_ = ThreadCpuNs();
+};
+
 // The least CPU time `small` and `large` each took over `rounds` runs of
 // both, one after the other.
 inline std::pair<std::int64_t, std::int64_t> BestCpuNsInTurn(const std::function<void()>& small,

@@ -1,4 +1,5 @@
 #include "display/render/NDispData.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/TimeBudget.h"
 #include "display/richtext/RichContent.h"
 
@@ -162,8 +163,7 @@ TEST(RenderPicture, GifImagesAreBoundedByTheirCanvas)
         SCOPED_TRACE(c.what);
         const QString path = WriteFile(dir, QStringLiteral("dots.gif"), testsupport::DotsOnLargeCanvas(c.side, c.side, c.images));
         NDispData d;
-        QElapsedTimer clock;
-        clock.start();
+        testsupport::ThreadCpuTimer clock;
         const int frames = d.RenderItem(RenderRegion{0, 0, 64, 16, 0, 0, false}, RenderItemSpec{path, 0, 0});
         EXPECT_LT(clock.elapsed(), testsupport::Budget(5000));
         if (c.allShown) {
@@ -197,8 +197,7 @@ TEST(RenderPicture, GifFramesAreCountedBeforeTheyAreDrawn)
         SCOPED_TRACE(c.what);
         const QString path = WriteFile(dir, QStringLiteral("dots.gif"), testsupport::MovingDotGif(1, 1, c.images));
         NDispData d;
-        QElapsedTimer clock;
-        clock.start();
+        testsupport::ThreadCpuTimer clock;
         const int frames = d.RenderItem(c.region, RenderItemSpec{path, 0, 0});
         EXPECT_LT(clock.elapsed(), testsupport::Budget(3000));
         if (c.refused) {

@@ -472,9 +472,13 @@ TEST_F(MainFixture, APauseInTypingALongTextLaysOutWhatTheKeyChanged)
         disp.RenderTextWindow(content, TextPreviewRenderer::RectOf(*region), {0, TextPreviewRenderer::kPagesAround});
         afresh = std::min(afresh, testsupport::ThreadCpuNs() - start);
     }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Sanitized builds add to every allocation and to their own threads a
+    // cost this ratio cannot see past; the release build shows it.
     EXPECT_LT(3 * pause.others, afresh) << "the worker's time after a key in 100,000 characters: "
                                         << pause.others / 1000 << " us; the pages it shows rendered afresh: "
                                         << afresh / 1000 << " us";
+#endif
 
     // The panel shows the compiler's first page and counts every page; so
     // it does after the screen is saved and opened again.
